@@ -1,0 +1,82 @@
+#include "TerminalHost.h"
+
+#include <algorithm>
+
+namespace larkspan::cli {
+
+TerminalHost::TerminalHost(std::istream& answers, std::FILE* messages, bool assumeYes, bool live)
+    : answers_(answers), messages_(messages), assumeYes_(assumeYes), live_(live) {}
+
+bool TerminalHost::AskYesNo(const std::string& text, const std::string& caption) {
+  if (assumeYes_) return true;
+  FinishStatusLine();
+  std::fprintf(messages_, "%s: %s [y/N] ", caption.c_str(), text.c_str());
+  std::fflush(messages_);
+  std::string answer;
+  if (!std::getline(answers_, answer)) {
+    std::fputc('\n', messages_);
+    return false;
+  }
+  answer.erase(std::remove_if(answer.begin(), answer.end(),
+                              [](char c) { return c == ' ' || c == '\r' || c == '\t'; }),
+               answer.end());
+  return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES" ||
+         answer == "是";
+}
+
+void TerminalHost::ShowInformation(const std::string& text, const std::string& caption) {
+  FinishStatusLine();
+  std::fprintf(messages_, "%s: %s\n", caption.c_str(), text.c_str());
+}
+
+void TerminalHost::SetStatus(const std::string& text) {
+  status_ = text;
+  if (live_) {
+    Redraw();
+  } else {
+    std::fprintf(messages_, "%s\n", text.c_str());
+  }
+}
+
+void TerminalHost::SetProgress(int position, int maximum) {
+  position_ = position;
+  maximum_ = maximum;
+  if (live_) Redraw();
+}
+
+void TerminalHost::ClearManualFixList() {
+  manualFix_.clear();
+}
+
+void TerminalHost::AddManualFixEntry(const std::filesystem::path& script) {
+  manualFix_.push_back(script);
+}
+
+void TerminalHost::ProcessPendingEvents() {
+  if (live_) std::fflush(messages_);
+}
+
+void TerminalHost::OpenDocument(const std::filesystem::path&) {
+  // A terminal opens nothing: the front end prints the log's path at the end.
+}
+
+void TerminalHost::FinishStatusLine() {
+  if (!lineOpen_) return;
+  std::fputc('\n', messages_);
+  lineOpen_ = false;
+}
+
+void TerminalHost::Redraw() {
+  constexpr int kBarWidth = 30;
+  int filled = maximum_ > 0 ? static_cast<int>(std::int64_t{kBarWidth} *
+                                               std::clamp(position_, 0, maximum_) / maximum_)
+                            : 0;
+  std::string bar(static_cast<std::size_t>(filled), '#');
+  bar.append(static_cast<std::size_t>(kBarWidth - filled), '-');
+  std::fprintf(messages_, "\r\033[K%s [%s] %d/%d", status_.c_str(), bar.c_str(), position_,
+               maximum_);
+  std::fflush(messages_);
+  lineOpen_ = true;
+}
+
+}  // namespace larkspan::cli

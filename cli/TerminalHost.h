@@ -1,0 +1,51 @@
+// The run's host operations on a terminal: questions on standard input, status and
+// progress on standard error.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "conversion/HostOperations.h"
+
+namespace larkspan::cli {
+
+class TerminalHost : public conversion::HostOperations {
+ public:
+  // `assumeYes` answers the confirmation without asking. `live` redraws one status line
+  // with a progress bar; otherwise each status is a plain line.
+  TerminalHost(std::istream& answers, std::FILE* messages, bool assumeYes, bool live);
+
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
+  void ShowInformation(const std::string& text, const std::string& caption) override;
+  void SetStatus(const std::string& text) override;
+  void SetProgress(int position, int maximum) override;
+  void ClearManualFixList() override;
+  void AddManualFixEntry(const std::filesystem::path& script) override;
+  void ProcessPendingEvents() override;
+  void OpenDocument(const std::filesystem::path& document) override;
+
+  // Ends a live status line so that what follows starts on a line of its own.
+  void FinishStatusLine();
+
+  const std::string& status() const { return status_; }
+  const std::vector<std::filesystem::path>& manualFixList() const { return manualFix_; }
+
+ private:
+  void Redraw();
+
+  std::istream& answers_;
+  std::FILE* messages_;
+  bool assumeYes_;
+  bool live_;
+  bool lineOpen_ = false;
+  std::string status_;
+  int position_ = 0;
+  int maximum_ = 100;
+  std::vector<std::filesystem::path> manualFix_;
+};
+
+}  // namespace larkspan::cli

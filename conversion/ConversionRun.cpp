@@ -1,0 +1,58 @@
+#include "ConversionRun.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "TriggerLabels.h"
+#include "text/FileSystem.h"
+
+namespace larkspan::conversion {
+namespace fs = std::filesystem;
+
+fs::path MakeLogPath(const std::tm& localTime) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d.log", localTime.tm_year + 1900,
+                localTime.tm_mon + 1, localTime.tm_mday, localTime.tm_hour, localTime.tm_min,
+                localTime.tm_sec);
+  return fs::absolute(kLogFolderName) / name;
+}
+
+fs::path MakeEnvirDir(const fs::path& envirPath) {
+  fs::path dir = fs::absolute(envirPath);
+  if (!dir.native().empty() && dir.native().back() != fs::path::preferred_separator) {
+    dir += fs::path::preferred_separator;
+  }
+  return dir;
+}
+
+RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, HostOperations& host,
+                               const Clock& clock) {
+  RunResult result;
+  if (!host.AskYesNo(kConfirmText, kConfirmCaption)) return result;
+
+  std::time_t now = clock();
+  fs::path logPath = MakeLogPath(*std::localtime(&now));
+
+  if (inputs.envirPath.empty() || !text::IsExistingDirectory(inputs.envirPath)) {
+    host.ShowInformation(kMissingEnvirText, kMissingEnvirCaption);
+    result.outcome = RunOutcome::Stopped;
+    return result;
+  }
+  state.EnvirDir = MakeEnvirDir(inputs.envirPath);
+
+  try {
+    host.SetStatus(kStatusTriggers);
+    RenumberTriggerLabels(state, inputs.idOffset);
+  } catch (const std::exception& failure) {
+    result.outcome = RunOutcome::Failed;
+    result.error = failure.what();
+    return result;
+  }
+  host.SetProgress(0, 100);
+  host.SetStatus(kStatusDone);
+  result.outcome = RunOutcome::Complete;
+  (void)logPath;
+  return result;
+}
+
+}  // namespace larkspan::conversion

@@ -1,0 +1,62 @@
+// The conversion run: what the start button does.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "HostOperations.h"
+#include "SharedState.h"
+
+namespace larkspan::conversion {
+
+struct RunInputs {
+  std::filesystem::path envirPath;
+  std::filesystem::path effectFile;
+  std::filesystem::path bindingFile;
+  PluginKind pluginKind = PluginKind::Other;
+  std::int32_t idOffset = 10000;
+};
+
+enum class RunOutcome { Declined, Stopped, Failed, Complete };
+
+struct RunResult {
+  RunOutcome outcome = RunOutcome::Declined;
+  std::optional<std::filesystem::path> logPath;  // set when the log was written
+  std::string error;                             // the failure's message, UTF-8
+};
+
+// Texts the run shows, UTF-8.
+inline constexpr const char* kConfirmText = "转换前请确认是否备份好脚本？";
+inline constexpr const char* kConfirmCaption = "确认信息";
+inline constexpr const char* kMissingEnvirText = "版本Envir目录不存在！";
+inline constexpr const char* kMissingEnvirCaption = "提示信息";
+inline constexpr const char* kStatusIdle = "空闲中";
+inline constexpr const char* kStatusDropEffects = "正在转换光柱特效";
+inline constexpr const char* kStatusEffectImages = "正在转换WIL资源列表";
+inline constexpr const char* kStatusTriggers = "正在转换QF触发";
+inline constexpr const char* kStatusScripts = "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令";
+inline constexpr const char* kStatusDone = "完成";
+
+// The folder of the conversion logs, below the working directory.
+inline constexpr const char* kLogFolderName = "Logs";
+
+// Logs/<yyyyMMddHHmmss>.log below the working directory, for the given local time.
+std::filesystem::path MakeLogPath(const std::tm& localTime);
+
+// The Envir path made absolute, ending with the native separator.
+std::filesystem::path MakeEnvirDir(const std::filesystem::path& envirPath);
+
+using Clock = std::function<std::time_t()>;
+
+// Performs one run for the front end behind `host`: confirms it, checks the Envir
+// directory, runs the conversion steps in order and writes the conversion log. A failure
+// ends the run and comes back in the result; files written before it stay written.
+RunResult PerformConversionRun(
+    const RunInputs& inputs, SharedState& state, HostOperations& host,
+    const Clock& clock = [] { return std::time(nullptr); });
+
+}  // namespace larkspan::conversion

@@ -1,0 +1,35 @@
+#include "EnvirPaths.h"
+
+#include <system_error>
+
+#include "text/AsciiCase.h"
+#include "text/FileSystem.h"
+
+namespace larkspan::conversion {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ResolveName(const fs::path& folder, std::string_view name) {
+  fs::path exact = folder / fs::path(name);
+  std::error_code ignored;
+  if (fs::exists(fs::symlink_status(exact, ignored))) return exact;
+  try {
+    for (const text::DirectoryEntry& entry : text::ListDirectory(folder)) {
+      if (text::EqualsIgnoringAsciiCase(entry.name.string(), name)) return folder / entry.name;
+    }
+  } catch (const text::FileError&) {
+    // An unlistable folder: the exact name is used, and opening it reports the failure.
+  }
+  return exact;
+}
+
+}  // namespace
+
+fs::path ResolveEnvirPath(const fs::path& envirDir, std::initializer_list<std::string_view> names) {
+  fs::path resolved = envirDir;
+  for (std::string_view name : names) resolved = ResolveName(resolved, name);
+  return resolved;
+}
+
+}  // namespace larkspan::conversion

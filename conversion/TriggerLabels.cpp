@@ -1,0 +1,54 @@
+#include "TriggerLabels.h"
+
+#include "EnvirPaths.h"
+#include "IndexOffset.h"
+#include "text/AsciiCase.h"
+#include "text/HUtil32.h"
+#include "text/LineFile.h"
+#include "text/WorkingForm.h"
+
+namespace larkspan::conversion {
+namespace {
+
+struct LabelFamily {
+  std::string_view keyword;
+  std::string_view openingMarker;
+};
+
+// Tried in this order; a line belongs to the first family whose keyword it mentions.
+constexpr LabelFamily kLabelFamilies[] = {
+    {"STDMODEFUNC", "[@StdModeFunc"},
+    {"DROPITEM", "[@DropItem"},
+    {"PICKUPITEM", "[@PickUpItem"},
+};
+
+}  // namespace
+
+std::optional<std::string> RenumberTriggerLine(std::string_view line, std::int32_t idOffset) {
+  for (const LabelFamily& family : kLabelFamilies) {
+    if (!text::ContainsKeyword(family.keyword, line)) continue;
+    auto [rest, inner] = text::ExtractBetween(line, family.openingMarker, "]");
+    std::int32_t number = text::ParseIntDef(inner, 0);
+    if (number <= 0) return std::nullopt;
+    std::optional<std::int32_t> raised = RaiseIndex(number, idOffset);
+    if (!raised) return std::nullopt;
+    // The engine wants the bare label: whatever stood around it on the line goes.
+    return std::string(family.openingMarker) + std::to_string(*raised) + "]";
+  }
+  return std::nullopt;
+}
+
+void RenumberTriggerLabels(const SharedState& state, std::int32_t idOffset) {
+  auto path = ResolveEnvirPath(state.EnvirDir, {"Market_Def", "QFunction-0.txt"});
+  text::LineList list = text::ReadLineFile(path);
+  text::WorkingLine scratch;
+  for (std::string& line : list.lines) {
+    std::string_view working = text::ToWorkingForm(line, list.encoding, scratch);
+    if (auto renumbered = RenumberTriggerLine(working, idOffset)) {
+      line = text::FromWorkingForm(*renumbered, list.encoding, {});
+    }
+  }
+  text::WriteLineFile(path, list);
+}
+
+}  // namespace larkspan::conversion

@@ -1,0 +1,20 @@
+// Renumbering the numbered trigger labels of Market_Def\QFunction-0.txt.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "SharedState.h"
+
+namespace larkspan::conversion {
+
+// The new working form of one line of the trigger file, or nothing when it stays as it is.
+std::optional<std::string> RenumberTriggerLine(std::string_view line, std::int32_t idOffset);
+
+// Rewrites the trigger file of state.EnvirDir in place. Raises text::FileError when it
+// cannot be read or written; it is not written unless it was read completely.
+void RenumberTriggerLabels(const SharedState& state, std::int32_t idOffset);
+
+}  // namespace larkspan::conversion

@@ -1,0 +1,118 @@
+// larkspan-cli run as a user runs it, on fresh folders.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using larkspan::testing::Gbk;
+using larkspan::testing::ReadBytes;
+using larkspan::testing::TempDir;
+using larkspan::testing::WriteBytes;
+
+struct CliResult {
+  int exitStatus = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  // Runs the program in `work` with `arguments` (already quoted) and `answer` on its input.
+  CliResult Run(const std::string& arguments, const std::string& answer = "") {
+    WriteBytes(work / "stdin", answer);
+    std::string command = "cd " + Quoted(work.path().string()) + " && " +
+                          Quoted(LARKSPAN_CLI_PATH) + " " + arguments + " <stdin >stdout 2>stderr";
+    int status = std::system(command.c_str());
+    CliResult result;
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadBytes(work / "stdout");
+    result.err = ReadBytes(work / "stderr");
+    return result;
+  }
+
+  fs::path CopyOfExamples() {
+    fs::copy(LARKSPAN_EXAMPLES_DIR, work / "examples", fs::copy_options::recursive);
+    return work / "examples";
+  }
+
+  TempDir work;
+};
+
+TEST_F(CliTest, ConvertsTheExamplesAndReportsInJson) {
+  fs::path examples = CopyOfExamples();
+  CliResult result = Run("--envir examples/Envir --yes --json");
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  auto report = nlohmann::json::parse(result.out);
+  EXPECT_EQ(report["result"], "complete");
+  EXPECT_EQ(report["status"], "完成");
+  EXPECT_EQ(report["envirDir"], (work / "examples" / "Envir").string() + "/");
+  EXPECT_TRUE(report["error"].is_null());
+  EXPECT_NE(
+      ReadBytes(examples / "Envir" / "Market_Def" / "QFunction-0.txt").find("[@StdModeFunc10001]"),
+      std::string::npos);
+}
+
+TEST_F(CliTest, AsksBeforeConvertingAndDeclinesWithoutAYes) {
+  fs::path examples = CopyOfExamples();
+  std::string before = larkspan::testing::DescribeTree(examples);
+  for (std::string answer : {"", "n\n", "nope\n"}) {
+    CliResult result = Run("--envir examples/Envir", answer);
+    EXPECT_EQ(result.exitStatus, 4) << "answer: " << answer;
+    EXPECT_NE(result.err.find("转换前请确认是否备份好脚本？"), std::string::npos);
+  }
+  EXPECT_EQ(larkspan::testing::DescribeTree(examples), before);
+  EXPECT_EQ(Run("--envir examples/Envir", "y\n").exitStatus, 0);
+}
+
+TEST_F(CliTest, RejectsBadUsage) {
+  for (std::string arguments : {"", "--envir x --offset abc", "--envir x --offset 1000001",
+                                "--envir x --offset -1", "--envir x --unknown"}) {
+    CliResult result = Run(arguments + " --yes");
+    EXPECT_EQ(result.exitStatus, 2) << arguments;
+    EXPECT_FALSE(result.err.empty()) << arguments;
+  }
+  EXPECT_EQ(Run("--help").exitStatus, 0);
+}
+
+TEST_F(CliTest, AMissingEnvirDirectoryExitsWithThree) {
+  CliResult result = Run("--envir nowhere --yes --json");
+  EXPECT_EQ(result.exitStatus, 3);
+  EXPECT_NE(result.err.find("版本Envir目录不存在！"), std::string::npos);
+  auto report = nlohmann::json::parse(result.out);
+  EXPECT_EQ(report["result"], "stopped");
+  EXPECT_TRUE(report["logPath"].is_null());
+}
+
+TEST_F(CliTest, AFailedRunExitsWithOneAndItsMessage) {
+  fs::create_directories(work / "Envir");
+  CliResult result = Run("--envir Envir --yes --json");
+  EXPECT_EQ(result.exitStatus, 1);
+  auto report = nlohmann::json::parse(result.out);
+  EXPECT_EQ(report["result"], "failed");
+  EXPECT_NE(report["error"].get<std::string>().find("QFunction-0.txt"), std::string::npos);
+  EXPECT_NE(result.err.find("QFunction-0.txt"), std::string::npos);
+}
+
+TEST_F(CliTest, PathsWithSpacesAndChineseCharactersWork) {
+  fs::path envir = work / "我的 服务器" / "Envir";
+  WriteBytes(envir / "Market_Def" / "QFunction-0.txt", Gbk("[@DropItem5]\n"));
+  CliResult result = Run("--envir " + Quoted(envir.string()) + " --yes --offset 7");
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem12]\r\n");
+}
+
+}  // namespace

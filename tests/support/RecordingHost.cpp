@@ -1,0 +1,42 @@
+#include "RecordingHost.h"
+
+namespace larkspan::testing {
+
+bool RecordingHost::AskYesNo(const std::string& text, const std::string& caption) {
+  calls.push_back("ask: " + caption + ": " + text);
+  return answerYes;
+}
+
+void RecordingHost::ShowInformation(const std::string& text, const std::string& caption) {
+  calls.push_back("info: " + caption + ": " + text);
+}
+
+void RecordingHost::SetStatus(const std::string& text) {
+  calls.push_back("status: " + text);
+  statuses.push_back(text);
+}
+
+void RecordingHost::SetProgress(int position, int maximum) {
+  calls.push_back("progress: " + std::to_string(position) + "/" + std::to_string(maximum));
+}
+
+void RecordingHost::ClearManualFixList() {
+  calls.push_back("clear manual-fix list");
+  manualFix.clear();
+}
+
+void RecordingHost::AddManualFixEntry(const std::filesystem::path& script) {
+  calls.push_back("manual fix: " + script.string());
+  manualFix.push_back(script);
+}
+
+void RecordingHost::ProcessPendingEvents() {
+  ++pendingEventRuns;
+}
+
+void RecordingHost::OpenDocument(const std::filesystem::path& document) {
+  calls.push_back("open: " + document.string());
+  opened.push_back(document);
+}
+
+}  // namespace larkspan::testing

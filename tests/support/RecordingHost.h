@@ -1,0 +1,33 @@
+// Host operations that a test answers and records, in the order the run calls them.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "conversion/HostOperations.h"
+
+namespace larkspan::testing {
+
+class RecordingHost : public conversion::HostOperations {
+ public:
+  bool answerYes = true;
+
+  std::vector<std::string>
+      calls;  // "ask: text", "info: text", "status: text", "progress: 1/3", ...
+  std::vector<std::string> statuses;
+  std::vector<std::filesystem::path> manualFix;
+  std::vector<std::filesystem::path> opened;
+  int pendingEventRuns = 0;
+
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
+  void ShowInformation(const std::string& text, const std::string& caption) override;
+  void SetStatus(const std::string& text) override;
+  void SetProgress(int position, int maximum) override;
+  void ClearManualFixList() override;
+  void AddManualFixEntry(const std::filesystem::path& script) override;
+  void ProcessPendingEvents() override;
+  void OpenDocument(const std::filesystem::path& document) override;
+};
+
+}  // namespace larkspan::testing

@@ -1,0 +1,36 @@
+// A fresh folder for one test, removed with everything in it when the test ends.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace larkspan::testing {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::filesystem::path& relative) const {
+    return path_ / relative;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes `bytes` to `path`, creating missing folders.
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
+std::string ReadBytes(const std::filesystem::path& path);
+
+// Every file below `root` (relative path -> bytes), for comparing whole trees.
+std::string DescribeTree(const std::filesystem::path& root);
+
+// The GBK bytes of UTF-8 text, for writing fixtures in the ANSI code page.
+std::string Gbk(std::string_view utf8);
+
+}  // namespace larkspan::testing

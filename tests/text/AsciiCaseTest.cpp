@@ -1,0 +1,28 @@
+#include "text/AsciiCase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace larkspan::text {
+namespace {
+
+TEST(ContainsKeyword, IgnoresTheCaseOfAsciiLettersOnly) {
+  EXPECT_TRUE(ContainsKeyword("ITEMSHOW", "say <itemshow:5>"));
+  EXPECT_TRUE(ContainsKeyword("SOCKETABLEITEM", "CheckSocketableItem 1"));
+  EXPECT_FALSE(ContainsKeyword("ITEMSHOW", "ITEM SHOW"));
+  EXPECT_FALSE(ContainsKeyword("DROPITEM", ""));
+  // Bytes outside ASCII are never folded: 0xE9 is not "I".
+  EXPECT_FALSE(ContainsKeyword("ITEMSHOW", "\xE9TEMSHOW"));
+}
+
+TEST(FindIgnoringAsciiCase, StartsAtTheGivenPosition) {
+  std::string haystack = "<ItemShow:1:a> <ITEMSHOW:1:a>";
+  EXPECT_EQ(FindIgnoringAsciiCase(haystack, "<itemshow:1:a>"), 0u);
+  EXPECT_EQ(FindIgnoringAsciiCase(haystack, "<itemshow:1:a>", 1), 15u);
+  EXPECT_EQ(FindIgnoringAsciiCase(haystack, "<itemshow:1:a>", 16), std::string::npos);
+  EXPECT_EQ(FindIgnoringAsciiCase("ab", "abc"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace larkspan::text

@@ -1,0 +1,36 @@
+// Text files as lists of lines, read and written back without losing a byte of what stays.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace larkspan::text {
+
+// The encoding a line list remembers from the file it was read from. A list that was never
+// read from a file is in the ANSI code page, written without a byte-order mark.
+enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+// Each line holds exactly the bytes it had in the file, in the file's encoding, without its
+// byte-order mark and without its line break.
+struct LineList {
+  std::vector<std::string> lines;
+  TextEncoding encoding = TextEncoding::Ansi;
+};
+
+// Splits file contents into lines at CR LF, lone CR and lone LF; the byte-order mark picks
+// the encoding. A line break at the very end makes no empty last line.
+void ParseLines(std::string_view contents, LineList& into);
+
+// The bytes of a line list as a file: its byte-order mark, then each line followed by CR LF.
+std::string JoinLines(const LineList& list);
+
+// Reads the whole file into `into`, reusing its storage. Raises FileError on failure.
+void ReadLineFile(const std::filesystem::path& path, LineList& into);
+LineList ReadLineFile(const std::filesystem::path& path);
+
+// Replaces the file safely (see ReplaceFile). Raises FileError on failure.
+void WriteLineFile(const std::filesystem::path& path, const LineList& list);
+
+}  // namespace larkspan::text

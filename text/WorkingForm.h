@@ -1,0 +1,37 @@
+// The working form of a line: its bytes in the ANSI code page, the form in which the
+// conversion steps examine and change lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "LineFile.h"
+
+namespace larkspan::text {
+
+// A line of a file with a byte-order mark, in its working form. Characters the code page
+// cannot represent (and bytes that are no valid character) stand in `text` as one
+// kUnmappedPlaceholder byte each, and their stored bytes wait in `unmapped`, in order, so
+// that a changed line gives every one of them back.
+struct WorkingLine {
+  std::string text;
+  std::vector<std::string> unmapped;
+};
+
+// The working form of a stored line. For a file without a byte-order mark the working form
+// is the line's own bytes, returned without copying; otherwise it is built in `scratch`.
+std::string_view ToWorkingForm(std::string_view stored, TextEncoding encoding,
+                               WorkingLine& scratch);
+
+// The stored form of a changed working text. `unmapped` is the scratch's list from
+// ToWorkingForm: the rules keep placeholders in order and add none, so each placeholder
+// takes back the next stored character.
+std::string FromWorkingForm(std::string_view working, TextEncoding encoding,
+                            const std::vector<std::string>& unmapped);
+
+// The working text as it is shown in a log written in the ANSI code page: with "?" for each
+// placeholder, as the code page's default character.
+std::string ForAnsiLog(std::string_view working, TextEncoding encoding);
+
+}  // namespace larkspan::text

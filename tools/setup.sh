@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs whatever is missing on a Debian 12 machine, builds, then runs the demo conversion
+# on a scratch copy of examples/ ("demo") or every test ("test").
+set -euo pipefail
+
+mode=${1:-}
+if [[ $mode != demo && $mode != test ]]; then
+  echo "usage: tools/setup.sh demo|test" >&2
+  exit 2
+fi
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev qt6-base-dev)
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]})); then
+  sudo=()
+  if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+build=$root/build
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j "$(nproc)"
+
+if [[ $mode == test ]]; then
+  cd "$build"
+  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+  exit
+fi
+
+exec bash tools/demo.sh "$build/cli/larkspan-cli"
