@@ -1,6 +1,7 @@
 #include "TerminalHost.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace larkspan::cli {
 
@@ -41,7 +42,10 @@ void TerminalHost::SetStatus(const std::string& text) {
 void TerminalHost::SetProgress(int position, int maximum) {
   position_ = position;
   maximum_ = maximum;
-  if (live_) Redraw();
+  // Tens of thousands of scripts: redraw a few times a second, and always the last one.
+  auto now = std::chrono::steady_clock::now();
+  if (live_ && (position == maximum || now - lastDrawn_ >= std::chrono::milliseconds(100)))
+    Redraw();
 }
 
 void TerminalHost::ClearManualFixList() {
@@ -77,6 +81,7 @@ void TerminalHost::Redraw() {
                maximum_);
   std::fflush(messages_);
   lineOpen_ = true;
+  lastDrawn_ = std::chrono::steady_clock::now();
 }
 
 }  // namespace larkspan::cli

@@ -2,6 +2,7 @@
 // progress on standard error.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <istream>
@@ -45,6 +46,7 @@ class TerminalHost : public conversion::HostOperations {
   std::string status_;
   int position_ = 0;
   int maximum_ = 100;
+  std::chrono::steady_clock::time_point lastDrawn_;
   std::vector<std::filesystem::path> manualFix_;
 };
 

@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <exception>
 
+#include "ScriptItems.h"
 #include "TriggerLabels.h"
 #include "text/FileSystem.h"
+#include "text/LineFile.h"
 
 namespace larkspan::conversion {
 namespace fs = std::filesystem;
@@ -48,10 +50,33 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
     result.error = failure.what();
     return result;
   }
+
+  host.SetStatus(kStatusScripts);
+  std::string scriptFailure;
+  try {
+    RenumberScriptItems(state, host, inputs.idOffset);
+  } catch (const std::exception& failure) {
+    scriptFailure = failure.what();
+  }
+  // The log is written whenever the script step was reached, also when it failed.
+  try {
+    text::LineList log;
+    log.lines = state.ConvertLog;
+    text::WriteLineFile(logPath, log);
+    result.logPath = logPath;
+    host.OpenDocument(logPath);
+  } catch (const std::exception& failure) {
+    scriptFailure += (scriptFailure.empty() ? "" : "\n") + std::string(failure.what());
+  }
+  if (!scriptFailure.empty()) {
+    result.outcome = RunOutcome::Failed;
+    result.error = scriptFailure;
+    return result;
+  }
+
   host.SetProgress(0, 100);
   host.SetStatus(kStatusDone);
   result.outcome = RunOutcome::Complete;
-  (void)logPath;
   return result;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Converts a scratch copy of examples/ in ./demo and shows what changed, and the log.
 set -euo pipefail
-cli=$1
+cli=$(realpath "$1")
 cd "$(dirname "$0")/.."
 root=$(pwd)
 

@@ -61,6 +61,14 @@ TEST_F(CliTest, ConvertsTheExamplesAndReportsInJson) {
   EXPECT_EQ(report["status"], "完成");
   EXPECT_EQ(report["envirDir"], (work / "examples" / "Envir").string() + "/");
   EXPECT_TRUE(report["error"].is_null());
+  ASSERT_TRUE(report["logPath"].is_string());
+  EXPECT_TRUE(fs::exists(report["logPath"].get<std::string>()));
+  EXPECT_EQ(fs::path(report["logPath"].get<std::string>()).parent_path(), work / "Logs");
+  EXPECT_EQ(report["scriptFiles"], 6);
+  EXPECT_EQ(report["manualFix"],
+            (nlohmann::json{(examples / "Envir/Market_Def/杂货店-3.txt").string(),
+                            (examples / "Envir/Npc_def/比奇城/老兵.txt").string(),
+                            (examples / "Envir/QuestDiary/数据文件/新手任务.txt").string()}));
   EXPECT_NE(
       ReadBytes(examples / "Envir" / "Market_Def" / "QFunction-0.txt").find("[@StdModeFunc10001]"),
       std::string::npos);

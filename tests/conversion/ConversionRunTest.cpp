@@ -78,7 +78,7 @@ TEST_F(ConversionRunTest, EnvirDirIsAbsoluteWithOneTrailingSeparator) {
   EXPECT_EQ(state.EnvirDir.string(), (workDir / "relative").string() + "/");
 }
 
-TEST_F(ConversionRunTest, AFailedStepEndsTheRunWithItsMessage) {
+TEST_F(ConversionRunTest, AFailedTriggerStepEndsTheRunWithoutALog) {
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
   EXPECT_NE(result.error.find(TriggerPath().string()), std::string::npos) << result.error;
@@ -87,13 +87,60 @@ TEST_F(ConversionRunTest, AFailedStepEndsTheRunWithItsMessage) {
   EXPECT_FALSE(result.logPath.has_value());
 }
 
-TEST_F(ConversionRunTest, ACompleteRunRenumbersTheTriggersAndEndsWithDone) {
-  WriteBytes(TriggerPath(), "[@StdModeFunc12]\n");
+TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {
+  WriteBytes(TriggerPath(), "[@StdModeFunc12]\n<ItemShow:x:a>\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Complete);
-  EXPECT_EQ(ReadBytes(TriggerPath()), "[@StdModeFunc10012]\r\n");
-  EXPECT_EQ(host.statuses.back(), kStatusDone);
-  EXPECT_EQ(host.calls.back(), "status: 完成");
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@StdModeFunc10012]\r\n<ItemShow:x:a>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
+
+  std::time_t now = 1781500000;
+  fs::path logPath = MakeLogPath(*std::localtime(&now));
+  ASSERT_EQ(result.logPath, logPath);
+  std::string separator(42, '=');
+  EXPECT_EQ(ReadBytes(logPath),
+            testing::Gbk("行号：2\r\n失败：<ItemShow:x:a>->x\r\n出错：1\r\n脚本：" +
+                         TriggerPath().string() + "\r\n" + separator + "\r\n转换：1\r\n脚本：" +
+                         (envir / "Npc_def" / "a.txt").string() + "\r\n" + separator + "\r\n"));
+  EXPECT_EQ(host.manualFix, (std::vector<fs::path>{TriggerPath()}));
+  EXPECT_EQ(host.statuses,
+            (std::vector<std::string>{kStatusTriggers, kStatusScripts, kStatusDone}));
+  EXPECT_EQ(host.opened, (std::vector<fs::path>{logPath}));
+  std::vector<std::string> tail(host.calls.end() - 3, host.calls.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"open: " + logPath.string(), "progress: 0/100",
+                                            "status: 完成"}));
+}
+
+TEST_F(ConversionRunTest, AnEmptyLogIsStillWritten) {
+  WriteBytes(TriggerPath(), "");
+  RunResult result = Run();
+  ASSERT_TRUE(result.logPath.has_value());
+  EXPECT_EQ(ReadBytes(*result.logPath), "");
+}
+
+TEST_F(ConversionRunTest, AFailedScriptStepStillWritesAndOpensTheLog) {
+  WriteBytes(TriggerPath(), "<ItemShow:x:a>\n");
+  fs::create_directories(envir / "Npc_def");
+  fs::create_symlink(envir / "nowhere.txt", envir / "Npc_def" / "dangling.txt");
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("dangling.txt"), std::string::npos) << result.error;
+  ASSERT_TRUE(result.logPath.has_value());
+  EXPECT_NE(ReadBytes(*result.logPath).find("<ItemShow:x:a>->x"), std::string::npos);
+  EXPECT_EQ(host.opened.size(), 1u);
+  EXPECT_EQ(host.statuses.back(), kStatusScripts) << "the status keeps the failed step";
+}
+
+TEST_F(ConversionRunTest, ALogThatCannotBeWrittenFailsTheRun) {
+  WriteBytes(TriggerPath(), "");
+  fs::remove(workDir / "Logs");
+  WriteBytes(workDir / "Logs", "a file where the folder should be");
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("Logs"), std::string::npos) << result.error;
+  EXPECT_FALSE(result.logPath.has_value());
+  EXPECT_TRUE(host.opened.empty());
 }
 
 TEST(MakeLogPath, NamesTheLogAfterTheLocalTime) {
