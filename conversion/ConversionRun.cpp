@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "DropEffects.h"
+#include "EffectImageList.h"
 #include "ScriptItems.h"
 #include "TriggerLabels.h"
 #include "text/FileSystem.h"
@@ -43,6 +45,13 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
   state.EnvirDir = MakeEnvirDir(inputs.envirPath);
 
   try {
+    if (text::IsExistingFile(inputs.effectFile) && text::IsExistingFile(inputs.bindingFile)) {
+      host.SetStatus(kStatusDropEffects);
+      ConvertDropEffects(state, fs::absolute(inputs.effectFile), fs::absolute(inputs.bindingFile),
+                         inputs.pluginKind);
+    }
+    host.SetStatus(kStatusEffectImages);
+    ConvertEffectImageList(state);
     host.SetStatus(kStatusTriggers);
     RenumberTriggerLabels(state, inputs.idOffset);
   } catch (const std::exception& failure) {

@@ -15,8 +15,8 @@ constexpr int kSocketIndexArgument = 9;
 
 void LogFailure(const LineFailureLog& failures, std::string_view what, std::string_view number) {
   failures.log.push_back(logtext::LineNumber() + std::to_string(failures.lineNumber));
-  failures.log.push_back(logtext::Failed() + text::ForAnsiLog(what, failures.encoding) + "->" +
-                         text::ForAnsiLog(number, failures.encoding));
+  failures.log.push_back(logtext::Failed() + text::ForAnsiOutput(what, failures.encoding) + "->" +
+                         text::ForAnsiOutput(number, failures.encoding));
 }
 
 bool ApplySocketRule(std::string_view line, std::int32_t idOffset, ScriptCounters& counters,

@@ -104,11 +104,21 @@ std::string FromWorkingForm(std::string_view working, TextEncoding encoding,
   return stored;
 }
 
-std::string ForAnsiLog(std::string_view working, TextEncoding encoding) {
+std::string ForAnsiOutput(std::string_view working, TextEncoding encoding) {
   std::string shown(working);
   if (encoding != TextEncoding::Ansi)
     std::replace(shown.begin(), shown.end(), kUnmappedPlaceholder, '?');
   return shown;
+}
+
+std::vector<std::string> AnsiLinesOf(const LineList& list) {
+  std::vector<std::string> lines;
+  lines.reserve(list.lines.size());
+  WorkingLine scratch;
+  for (const std::string& line : list.lines) {
+    lines.push_back(ForAnsiOutput(ToWorkingForm(line, list.encoding, scratch), list.encoding));
+  }
+  return lines;
 }
 
 }  // namespace larkspan::text

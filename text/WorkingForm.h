@@ -30,8 +30,11 @@ std::string_view ToWorkingForm(std::string_view stored, TextEncoding encoding,
 std::string FromWorkingForm(std::string_view working, TextEncoding encoding,
                             const std::vector<std::string>& unmapped);
 
-// The working text as it is shown in a log written in the ANSI code page: with "?" for each
-// placeholder, as the code page's default character.
-std::string ForAnsiLog(std::string_view working, TextEncoding encoding);
+// The working text as it is written to a file in the ANSI code page (the log, the lists the
+// tool writes): with "?", the code page's default character, for each placeholder.
+std::string ForAnsiOutput(std::string_view working, TextEncoding encoding);
+
+// Every line of a line list in the ANSI code page, as ForAnsiOutput gives it.
+std::vector<std::string> AnsiLinesOf(const LineList& list);
 
 }  // namespace larkspan::text

@@ -54,8 +54,18 @@ class CliTest : public ::testing::Test {
 
 TEST_F(CliTest, ConvertsTheExamplesAndReportsInJson) {
   fs::path examples = CopyOfExamples();
-  CliResult result = Run("--envir examples/Envir --yes --json");
+  CliResult result =
+      Run("--envir examples/Envir --effects examples/Plugin/特效ID文件.txt --bindings "
+          "examples/Plugin/绑定特效文件.txt "
+          "--esp --yes --json");
   ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_NE(ReadBytes(examples / "Envir" / "DropEffectList.txt")
+                .find("10000\t12\t8\t0\t1\t-20\t100\t0\t5\t0\t"),
+            std::string::npos)
+      << "--esp picks the ESP layout";
+  EXPECT_EQ(ReadBytes(examples / "Envir" / "EffectImageList.txt"),
+            "Data\\Effect.Wzl\r\nData\\Magic.Jpk\r\nData\\Prguse.wzl\r\nData\\Npc.wil.bak\r\nData."
+            "old\\Effect\r\n");
   auto report = nlohmann::json::parse(result.out);
   EXPECT_EQ(report["result"], "complete");
   EXPECT_EQ(report["status"], "完成");

@@ -104,12 +104,31 @@ TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {
                          TriggerPath().string() + "\r\n" + separator + "\r\n转换：1\r\n脚本：" +
                          (envir / "Npc_def" / "a.txt").string() + "\r\n" + separator + "\r\n"));
   EXPECT_EQ(host.manualFix, (std::vector<fs::path>{TriggerPath()}));
-  EXPECT_EQ(host.statuses,
-            (std::vector<std::string>{kStatusTriggers, kStatusScripts, kStatusDone}));
+  EXPECT_EQ(host.statuses, (std::vector<std::string>{kStatusEffectImages, kStatusTriggers,
+                                                     kStatusScripts, kStatusDone}));
   EXPECT_EQ(host.opened, (std::vector<fs::path>{logPath}));
   std::vector<std::string> tail(host.calls.end() - 3, host.calls.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"open: " + logPath.string(), "progress: 0/100",
                                             "status: 完成"}));
+}
+
+TEST_F(ConversionRunTest, ConvertsDropEffectsOnlyWhenBothPluginFilesExist) {
+  WriteBytes(TriggerPath(), "");
+  WriteBytes(workDir / "特效ID文件.txt", "Glow 1 2 3 4 5 6 7\n");
+  Run();
+  EXPECT_FALSE(fs::exists(envir / "DropEffectList.txt"));
+  EXPECT_EQ(host.statuses.front(), kStatusEffectImages);
+
+  host.statuses.clear();
+  WriteBytes(workDir / "绑定特效文件.txt", "Sword Glow\n");
+  inputs.pluginKind = PluginKind::Esp;
+  Run();
+  EXPECT_EQ(host.statuses.front(), kStatusDropEffects);
+  EXPECT_NE(
+      ReadBytes(envir / "DropEffectList.txt").find("10000\t2\t3\t4\t7\t5\t6\t0\t1\t0\tGlow\r\n"),
+      std::string::npos);
+  EXPECT_NE(ReadBytes(envir / "DropItemEffectList.txt").find("10000\tSword\r\n"),
+            std::string::npos);
 }
 
 TEST_F(ConversionRunTest, AnEmptyLogIsStillWritten) {

@@ -1,0 +1,150 @@
+#include "DropEffects.h"
+
+#include <unordered_map>
+
+#include "EnvirPaths.h"
+#include "text/AnsiCodePage.h"
+#include "text/AnsiText.h"
+#include "text/AsciiCase.h"
+#include "text/HUtil32.h"
+#include "text/LineFile.h"
+#include "text/WorkingForm.h"
+
+namespace larkspan::conversion {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kPluginNameBytes = 20;
+constexpr std::size_t kNoteBytes = 200;
+
+std::string FoldedKey(std::string_view text) {
+  std::string key(text);
+  for (char& c : key) c = text::AsciiUpper(c);
+  return key;
+}
+
+std::vector<std::string> ReadPluginLines(const fs::path& path) {
+  return text::AnsiLinesOf(text::ReadLineFile(path));
+}
+
+void WriteList(const fs::path& path, std::string_view headingUtf8, std::vector<std::string> rows) {
+  text::LineList list;
+  list.lines.reserve(rows.size() + 1);
+  list.lines.push_back(text::AnsiFromUtf8(headingUtf8));
+  for (std::string& row : rows) list.lines.push_back(std::move(row));
+  text::WriteLineFile(path, list);
+}
+
+}  // namespace
+
+bool ParsePluginLine(std::string_view line, PluginLine& parsed) {
+  std::string_view text = text::TrimControlAndBlank(line);
+  if (text.empty() || text.front() == ';') return false;
+  auto [name, rest] = text::SplitField(text, text::kFieldSeparators);
+  if (name.empty()) return false;
+  parsed.first.assign(name);
+  parsed.second.clear();
+  for (std::size_t i = 0; i < parsed.values.size(); ++i) {
+    auto [field, after] = text::SplitField(rest, text::kFieldSeparators);
+    rest = after;
+    if (i == 0) parsed.second.assign(field);
+    parsed.values[i] = text::ParseIntDef(field, -1);
+  }
+  return true;
+}
+
+TDropEffect MakeDropEffect(const TPluginEffect& plugin, std::int32_t id, PluginKind kind) {
+  const auto& v = plugin.Values;
+  TDropEffect effect;
+  effect.Id = id;
+  if (kind == PluginKind::Esp) {
+    effect.NormalDraw = v[0];
+    effect.WilIndex = v[1];
+    effect.ImageIndex = v[2];
+    effect.ImageCount = v[3];
+    effect.OffsetX = v[4];
+    effect.OffsetY = v[5];
+    effect.PlaySpeed = v[6];
+  } else {
+    effect.WilIndex = v[0];
+    effect.ImageIndex = v[1];
+    effect.ImageCount = v[2];
+    effect.OffsetX = v[3];
+    effect.OffsetY = v[4];
+    effect.PlaySpeed = v[5];
+    effect.NormalDraw = v[6];
+  }
+  effect.RepairMode = 0;
+  effect.TopLayer = 0;
+  effect.Note = std::string(text::CutAtCharacterBoundary(plugin.Name, kNoteBytes));
+  return effect;
+}
+
+void ConvertDropEffects(SharedState& state, const fs::path& effectFile, const fs::path& bindingFile,
+                        PluginKind kind) {
+  std::vector<std::string> effectLines = ReadPluginLines(effectFile);
+  std::vector<std::string> bindingLines = ReadPluginLines(bindingFile);
+
+  state.DropEffects.clear();
+  state.DropItemBindings.clear();
+  std::unordered_map<std::string, std::int32_t> firstIdByName;
+  PluginLine parsed;
+  for (const std::string& line : effectLines) {
+    if (!ParsePluginLine(line, parsed)) continue;
+    TPluginEffect plugin{std::string(text::CutAtCharacterBoundary(parsed.first, kPluginNameBytes)),
+                         parsed.values};
+    auto id = kFirstDropEffectId + static_cast<std::int32_t>(state.DropEffects.size());
+    state.DropEffects.push_back({parsed.first, MakeDropEffect(plugin, id, kind)});
+    firstIdByName.try_emplace(FoldedKey(parsed.first), id);
+  }
+
+  std::unordered_map<std::string, std::size_t> bindingByItem;
+  for (const std::string& line : bindingLines) {
+    if (!ParsePluginLine(line, parsed) || parsed.second.empty()) continue;
+    auto effect = firstIdByName.find(FoldedKey(parsed.second));
+    if (effect == firstIdByName.end()) continue;
+    auto [existing, added] =
+        bindingByItem.try_emplace(FoldedKey(parsed.first), state.DropItemBindings.size());
+    if (added) {
+      state.DropItemBindings.push_back({parsed.first, effect->second});
+    } else {
+      state.DropItemBindings[existing->second] = {parsed.first, effect->second};
+    }
+  }
+
+  SaveDropEffectList(state);
+  SaveDropItemEffectList(state);
+}
+
+void SaveDropEffectList(const SharedState& state) {
+  std::vector<std::string> rows;
+  rows.reserve(state.DropEffects.size());
+  for (const DropEffectEntry& entry : state.DropEffects) {
+    const TDropEffect& e = entry.effect;
+    std::string row;
+    for (std::int32_t number : {e.Id, e.WilIndex, e.ImageIndex, e.ImageCount, e.PlaySpeed,
+                                e.OffsetX, e.OffsetY, e.RepairMode, e.NormalDraw, e.TopLayer}) {
+      row += std::to_string(number);
+      row += '\t';
+    }
+    row += e.Note;
+    rows.push_back(std::move(row));
+  }
+  WriteList(ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"}),
+            ";光柱特效ID,WIL资源序号,图片索引,图片张数,播放速度,绘制偏移X,绘制偏移Y,修复模式,"
+            "普通绘制,最上层显示,特效备注",
+            std::move(rows));
+}
+
+void SaveDropItemEffectList(const SharedState& state) {
+  std::vector<std::string> rows;
+  rows.reserve(state.DropItemBindings.size());
+  for (const DropItemBinding& binding : state.DropItemBindings) {
+    rows.push_back(std::to_string(binding.effectId) + "\t" + binding.itemName);
+  }
+  WriteList(ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"}), ";光柱特效ID,物品名字",
+            std::move(rows));
+}
+
+}  // namespace larkspan::conversion
