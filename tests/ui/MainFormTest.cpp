@@ -1,0 +1,259 @@
+#include "ui/MainForm.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolButton>
+#include <cstdlib>
+
+#include "support/TempDir.h"
+#include "tests/ui/ScriptedDialogs.h"
+#include "ui/ButtonEdit.h"
+
+namespace larkspan::ui {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DescribeTree;
+using testing::ReadBytes;
+using testing::ScriptedDialogs;
+using testing::TempDir;
+using testing::WriteBytes;
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  MainFormTest() : previousWorkingDir(fs::current_path()) {
+    fs::current_path(work.path());
+    auto scripted = std::make_unique<ScriptedDialogs>(record);
+    dialogs = scripted.get();
+    form = std::make_unique<TMainForm>(std::move(scripted));
+  }
+  ~MainFormTest() override {
+    form.reset();
+    fs::current_path(previousWorkingDir);
+  }
+
+  fs::path CopyOfExamples(const std::string& name) {
+    fs::copy(LARKSPAN_EXAMPLES_DIR, work / name, fs::copy_options::recursive);
+    return work / name;
+  }
+  QString Status() const { return form->StatusPanel0->text(); }
+
+  fs::path previousWorkingDir;
+  TempDir work;
+  ScriptedDialogs::Record record;
+  ScriptedDialogs* dialogs;
+  std::unique_ptr<TMainForm> form;
+};
+
+struct ControlPlace {
+  const char* name;
+  QRect geometry;
+  QString text;
+};
+
+QString TextOf(QWidget* widget) {
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+  return {};
+}
+
+TEST_F(MainFormTest, HasTheControlsOfTheLayoutTable) {
+  form->show();
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Veyra 版本转换工具"));
+  EXPECT_EQ(form->size(), QSize(692, 412));
+  EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "fixed size";
+  const ControlPlace places[] = {
+      {"RzLabel4", {39, 22, 91, 15}, QStringLiteral("Envir 版本目录：")},
+      {"EditEnvirDir", {138, 19, 525, 22}, QStringLiteral("D:\\Xelserver\\Xel200\\Envir")},
+      {"RzLabel2", {22, 50, 108, 15}, QStringLiteral("光柱绑定特效文件：")},
+      {"EditDropItemEffectList", {138, 47, 525, 22}, QStringLiteral("绑定特效文件.txt")},
+      {"RzLabel1", {32, 78, 98, 15}, QStringLiteral("光柱特效ID文件：")},
+      {"EditDropEffectList", {138, 75, 525, 22}, QStringLiteral("特效ID文件.txt")},
+      {"RzRadioButtonDropPlugin", {138, 106, 95, 19}, QStringLiteral("其他光柱插件")},
+      {"RzRadioButtonDropESPlugin", {245, 106, 92, 19}, QStringLiteral("ESP光柱插件")},
+      {"RzLabel6", {359, 107, 83, 17}, QStringLiteral("转换物品IDX +")},
+      {"SpinEdit1", {448, 106, 81, 23}, {}},
+      {"RzButtonStart", {544, 107, 119, 41}, QStringLiteral("开始转换")},
+      {"RzLabel3", {22, 131, 108, 17}, QStringLiteral("以下脚本需手动修改")},
+      {"ProgressBar1", {138, 135, 391, 13}, {}},
+      {"ListBoxTransform", {22, 160, 639, 121}, {}},
+      {"StatusBar1", {0, 393, 692, 19}, {}},
+  };
+  for (const ControlPlace& place : places) {
+    auto* widget = form->findChild<QWidget*>(QString::fromLatin1(place.name));
+    ASSERT_NE(widget, nullptr) << place.name;
+    EXPECT_EQ(widget->geometry(), place.geometry) << place.name;
+    EXPECT_EQ(TextOf(widget), place.text) << place.name;
+  }
+  auto* help = form->findChild<QLabel*>(QStringLiteral("RzLabel5"));
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->geometry(), QRect(22, 301, 639, 75));
+  QStringList lines = help->text().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 5);
+  EXPECT_EQ(lines[0],
+            QStringLiteral("1、支持ESP、GK、盘古、绿盟插件和GOM新引擎的光柱配置转换，请指定文件"));
+  EXPECT_EQ(
+      lines[4],
+      QStringLiteral("5、读取Envir版本目录下 QFunction-0.txt，脚本触发[@StdModeFuncX] [@DropItemX] "
+                     "[@PickUpItemX]，转换IDX+10000 "));
+  for (const char* red : {"RzLabel3", "RzLabel5", "RzLabel6"}) {
+    EXPECT_EQ(
+        form->findChild<QLabel*>(QString::fromLatin1(red))->palette().color(QPalette::WindowText),
+        Qt::red)
+        << red;
+  }
+  EXPECT_EQ(form->EditEnvirDir->button()->width(), TRzButtonEdit::kButtonWidth);
+  EXPECT_EQ(form->StatusPanel0->width(), 300);
+  EXPECT_EQ(form->StatusPanel1->width(), 50);
+  EXPECT_TRUE(form->StatusPanel1->text().isEmpty());
+}
+
+TEST_F(MainFormTest, TabsThroughTheControlsInTheirOrder) {
+  QList<QWidget*> expected = {form->EditDropEffectList,
+                              form->EditDropItemEffectList,
+                              form->EditEnvirDir,
+                              form->RzButtonStart,
+                              form->ProgressBar1,
+                              form->ListBoxTransform,
+                              form->RzRadioButtonDropESPlugin,
+                              form->RzRadioButtonDropPlugin,
+                              form->SpinEdit1};
+  QList<QWidget*> order;
+  QWidget* widget = form->EditDropEffectList;
+  do {
+    if (expected.contains(widget) && !order.contains(widget)) order << widget;
+    widget = widget->nextInFocusChain();
+  } while (widget != form->EditDropEffectList);
+  EXPECT_EQ(order, expected);
+}
+
+TEST_F(MainFormTest, StartsIdleWithItsDefaultsAndTheLogFolder) {
+  EXPECT_EQ(Status(), QStringLiteral("空闲中"));
+  EXPECT_TRUE(fs::is_directory(work / "Logs"));
+  EXPECT_TRUE(form->RzRadioButtonDropPlugin->isChecked());
+  EXPECT_FALSE(form->RzRadioButtonDropESPlugin->isChecked());
+  EXPECT_EQ(form->SpinEdit1->minimum(), 0);
+  EXPECT_EQ(form->SpinEdit1->maximum(), 1000000);
+  EXPECT_EQ(form->SpinEdit1->value(), 10000);
+  EXPECT_EQ(form->ProgressBar1->maximum(), 100);
+  EXPECT_EQ(form->ListBoxTransform->count(), 0);
+}
+
+TEST_F(MainFormTest, AFullRunConvertsTheExamplesAsTheCommandLineToolDoes) {
+  fs::path byWindow = CopyOfExamples("window");
+  fs::path byCli = CopyOfExamples("cli");
+  form->EditEnvirDir->setText(QString::fromStdString((byWindow / "Envir").string()));
+  form->EditDropEffectList->setText(
+      QString::fromStdString((byWindow / "Plugin" / "特效ID文件.txt").string()));
+  form->EditDropItemEffectList->setText(
+      QString::fromStdString((byWindow / "Plugin" / "绑定特效文件.txt").string()));
+  form->RzRadioButtonDropESPlugin->setChecked(true);
+  form->SpinEdit1->setValue(20000);
+  form->RzButtonStart->click();
+
+  std::string command =
+      "cd '" + byCli.string() +
+      "' && '" LARKSPAN_CLI_PATH
+      "' --envir Envir --effects Plugin/特效ID文件.txt --bindings Plugin/绑定特效文件.txt --esp "
+      "--offset 20000 --yes >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  EXPECT_EQ(DescribeTree(byWindow / "Envir"), DescribeTree(byCli / "Envir"));
+  EXPECT_NE(DescribeTree(byWindow / "Envir"),
+            DescribeTree(fs::path(LARKSPAN_EXAMPLES_DIR) / "Envir"));
+  EXPECT_EQ(Status(), QStringLiteral("完成"));
+  EXPECT_EQ(form->ProgressBar1->value(), 0);
+  EXPECT_EQ(form->ProgressBar1->maximum(), 100);
+  ASSERT_EQ(form->ListBoxTransform->count(), 3);
+  EXPECT_EQ(form->ListBoxTransform->item(0)->text(),
+            QString::fromStdString((byWindow / "Envir" / "Market_Def" / "杂货店-3.txt").string()));
+  ASSERT_EQ(record.opened.size(), 1);
+  EXPECT_TRUE(record.opened[0].startsWith(QString::fromStdString((work / "Logs").string())));
+  EXPECT_EQ(record.calls,
+            QStringList{QStringLiteral("ask: 确认信息: 转换前请确认是否备份好脚本？")});
+  EXPECT_TRUE(form->RzButtonStart->isEnabled());
+}
+
+TEST_F(MainFormTest, ADeclinedRunChangesNothing) {
+  fs::path examples = CopyOfExamples("examples");
+  std::string before = DescribeTree(examples);
+  form->EditEnvirDir->setText(QString::fromStdString((examples / "Envir").string()));
+  dialogs->answerYes = false;
+  form->RzButtonStart->click();
+  EXPECT_EQ(DescribeTree(examples), before);
+  EXPECT_EQ(Status(), QStringLiteral("空闲中"));
+}
+
+TEST_F(MainFormTest, AMissingEnvirDirectoryIsToldInAnInformationBox) {
+  form->EditEnvirDir->setText(QStringLiteral("nowhere"));
+  form->RzButtonStart->click();
+  EXPECT_EQ(record.calls.last(), QStringLiteral("info: 提示信息: 版本Envir目录不存在！"));
+}
+
+TEST_F(MainFormTest, AFailedRunShowsItsMessageInAnErrorBox) {
+  fs::create_directories(work / "Envir");
+  form->EditEnvirDir->setText(QStringLiteral("Envir"));
+  form->RzButtonStart->click();
+  ASSERT_TRUE(record.calls.last().startsWith(QStringLiteral("error: ")));
+  EXPECT_TRUE(record.calls.last().contains(QStringLiteral("QFunction-0.txt")));
+  EXPECT_EQ(Status(), QStringLiteral("正在转换QF触发"));
+  EXPECT_TRUE(form->RzButtonStart->isEnabled());
+}
+
+TEST_F(MainFormTest, ASecondClickOrACloseDuringARunWaitsForItsEnd) {
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
+  form->EditEnvirDir->setText(QStringLiteral("Envir"));
+  form->show();
+  dialogs->whileAsking = [&] {
+    EXPECT_FALSE(form->RzButtonStart->isEnabled());
+    form->RzButtonStartClick();
+    form->close();
+    EXPECT_TRUE(form->isVisible());
+  };
+  form->RzButtonStart->click();
+  EXPECT_EQ(record.calls.filter(QStringLiteral("ask:")).size(), 1) << "no second run";
+  EXPECT_EQ(ReadBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+  EXPECT_FALSE(form->isVisible()) << "the close waited for the run and then happened";
+}
+
+TEST_F(MainFormTest, DoubleClickOpensTheSelectedScriptOnly) {
+  form->ListBoxTransform->addItem(QStringLiteral("/srv/Envir/Npc_def/a.txt"));
+  form->ListBoxTransformDblClick();
+  EXPECT_TRUE(record.opened.isEmpty()) << "nothing selected";
+  form->ListBoxTransform->setCurrentRow(0);
+  form->ListBoxTransformDblClick();
+  EXPECT_EQ(record.opened, QStringList{QStringLiteral("/srv/Envir/Npc_def/a.txt")});
+}
+
+TEST_F(MainFormTest, BrowsingStartsInTheEnvirFolderAndACancelChangesNothing) {
+  form->EditEnvirDir->setText(QStringLiteral("/srv/Envir"));
+  dialogs->chosenPath = QStringLiteral("/srv/plugin/effects.txt");
+  form->EditDropEffectList->button()->click();
+  EXPECT_EQ(record.calls.last(),
+            QStringLiteral("file: 选择光柱特效ID文件 | 文本文件 (*.txt) | /srv/Envir"));
+  EXPECT_EQ(form->EditDropEffectList->text(), QStringLiteral("/srv/plugin/effects.txt"));
+
+  dialogs->chosenPath.reset();
+  form->EditDropItemEffectList->button()->click();
+  EXPECT_EQ(record.calls.last(),
+            QStringLiteral("file: 选择光柱绑定特效文件 | 文本文件 (*.txt) | /srv/Envir"));
+  EXPECT_EQ(form->EditDropItemEffectList->text(), QStringLiteral("绑定特效文件.txt"));
+
+  dialogs->chosenPath = QStringLiteral("/srv/other/Envir");
+  form->EditEnvirDir->button()->click();
+  EXPECT_EQ(record.calls.last(), QStringLiteral("folder: 版本Envir目录 | /srv/Envir"));
+  EXPECT_EQ(form->EditEnvirDir->text(), QStringLiteral("/srv/other/Envir"));
+}
+
+}  // namespace
+}  // namespace larkspan::ui

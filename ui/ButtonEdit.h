@@ -1,0 +1,29 @@
+// An edit field with a small browse button at its right end.
+#pragma once
+
+#include <QLineEdit>
+
+class QToolButton;
+
+namespace larkspan::ui {
+
+class TRzButtonEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  static constexpr int kButtonWidth = 15;
+
+  explicit TRzButtonEdit(QWidget* parent = nullptr);
+  QToolButton* button() const { return button_; }
+
+ signals:
+  void buttonClicked();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QToolButton* button_;
+};
+
+}  // namespace larkspan::ui

@@ -1,0 +1,241 @@
+#include "MainForm.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <exception>
+
+#include "ButtonEdit.h"
+#include "QtPaths.h"
+#include "WindowDialogs.h"
+#include "WindowHost.h"
+#include "conversion/ConversionRun.h"
+#include "conversion/LogFolder.h"
+
+namespace larkspan::ui {
+
+namespace {
+
+constexpr int kClientWidth = 692;
+constexpr int kClientHeight = 412;
+const QString kPluginFileFilter = QStringLiteral("文本文件 (*.txt)");
+
+QFont PixelFont(const QString& family, int pixelHeight) {
+  QFont font(family);
+  font.setPixelSize(pixelHeight);
+  return font;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect place,
+                  int pixelHeight, bool red) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(place);
+  label->setFont(PixelFont(QStringLiteral("Comic Sans MS"), pixelHeight));
+  if (red) label->setStyleSheet(QStringLiteral("color: red;"));
+  return label;
+}
+
+TRzButtonEdit* MakeButtonEdit(QWidget* parent, const char* name, const QString& text, QRect place) {
+  auto* edit = new TRzButtonEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setGeometry(place);
+  edit->setFont(PixelFont(QStringLiteral("Tahoma"), 12));
+  edit->setText(text);
+  return edit;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(std::unique_ptr<WindowDialogs> dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<SystemDialogs>()) {
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(QStringLiteral("Veyra 版本转换工具"));
+  setFixedSize(kClientWidth, kClientHeight);
+  setFont(PixelFont(QStringLiteral("Tahoma"), 12));
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  CreateControls();
+  SetTabOrder();
+  host_ = std::make_unique<WindowHost>(*this, *dialogs_, *StatusPanel0, *ProgressBar1,
+                                       *ListBoxTransform);
+  FormCreate();
+}
+
+// The shared state is released with the window; its records are owned by value.
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateControls() {
+  MakeLabel(this, "RzLabel4", QStringLiteral("Envir 版本目录："), {39, 22, 91, 15}, 11, false);
+  EditEnvirDir = MakeButtonEdit(this, "EditEnvirDir",
+                                QStringLiteral("D:\\Xelserver\\Xel200\\Envir"), {138, 19, 525, 22});
+  MakeLabel(this, "RzLabel2", QStringLiteral("光柱绑定特效文件："), {22, 50, 108, 15}, 11, false);
+  EditDropItemEffectList = MakeButtonEdit(this, "EditDropItemEffectList",
+                                          QStringLiteral("绑定特效文件.txt"), {138, 47, 525, 22});
+  MakeLabel(this, "RzLabel1", QStringLiteral("光柱特效ID文件："), {32, 78, 98, 15}, 11, false);
+  EditDropEffectList = MakeButtonEdit(this, "EditDropEffectList", QStringLiteral("特效ID文件.txt"),
+                                      {138, 75, 525, 22});
+
+  RzRadioButtonDropPlugin = new QRadioButton(QStringLiteral("其他光柱插件"), this);
+  RzRadioButtonDropPlugin->setObjectName(QStringLiteral("RzRadioButtonDropPlugin"));
+  RzRadioButtonDropPlugin->setGeometry(138, 106, 95, 19);
+  RzRadioButtonDropPlugin->setChecked(true);
+  RzRadioButtonDropESPlugin = new QRadioButton(QStringLiteral("ESP光柱插件"), this);
+  RzRadioButtonDropESPlugin->setObjectName(QStringLiteral("RzRadioButtonDropESPlugin"));
+  RzRadioButtonDropESPlugin->setGeometry(245, 106, 92, 19);
+
+  MakeLabel(this, "RzLabel6", QStringLiteral("转换物品IDX +"), {359, 107, 83, 17}, 12, true);
+  SpinEdit1 = new QSpinBox(this);
+  SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+  SpinEdit1->setGeometry(448, 106, 81, 23);
+  SpinEdit1->setRange(0, 1000000);
+  SpinEdit1->setValue(10000);
+
+  RzButtonStart = new QPushButton(QStringLiteral("开始转换"), this);
+  RzButtonStart->setObjectName(QStringLiteral("RzButtonStart"));
+  RzButtonStart->setGeometry(544, 107, 119, 41);
+  connect(RzButtonStart, &QPushButton::clicked, this, &TMainForm::RzButtonStartClick);
+
+  MakeLabel(this, "RzLabel3", QStringLiteral("以下脚本需手动修改"), {22, 131, 108, 17}, 12, true);
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+  ProgressBar1->setGeometry(138, 135, 391, 13);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setFocusPolicy(Qt::TabFocus);
+
+  ListBoxTransform = new QListWidget(this);
+  ListBoxTransform->setObjectName(QStringLiteral("ListBoxTransform"));
+  ListBoxTransform->setGeometry(22, 160, 639, 121);
+  ListBoxTransform->setUniformItemSizes(true);
+  connect(ListBoxTransform, &QListWidget::itemDoubleClicked, this,
+          &TMainForm::ListBoxTransformDblClick);
+
+  MakeLabel(
+      this, "RzLabel5",
+      QStringLiteral(
+          "1、支持ESP、GK、盘古、绿盟插件和GOM新引擎的光柱配置转换，请指定文件\n"
+          "2、读取Envir版本目录下 EffectImageList.txt WIL资源，转换Wil->Wzl，Pak->Jpk\n"
+          "3、读取Envir版本目录下 Market_Def、Npc_def、QuestDiary 脚本命令ITEMSHOW，转换IDX+10000\n"
+          "4、读取Envir版本目录下 Market_Def、Npc_def、QuestDiary "
+          "脚本命令SOCKETABLEITEM，转换IDX+10000\n"
+          "5、读取Envir版本目录下 QFunction-0.txt，脚本触发[@StdModeFuncX] [@DropItemX] "
+          "[@PickUpItemX]，转换IDX+10000 "),
+      {22, 301, 639, 75}, 11, true);
+
+  StatusBar1 = new QStatusBar(this);
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setGeometry(0, 393, 692, 19);
+  StatusBar1->setSizeGripEnabled(false);
+  StatusPanel0 = new QLabel(StatusBar1);
+  StatusPanel0->setFixedWidth(300);
+  StatusPanel1 = new QLabel(StatusBar1);
+  StatusPanel1->setFixedWidth(50);
+  StatusBar1->addWidget(StatusPanel0);
+  StatusBar1->addWidget(StatusPanel1);
+
+  connect(EditDropEffectList, &TRzButtonEdit::buttonClicked, this,
+          &TMainForm::EditDropEffectListButtonClick);
+  connect(EditDropItemEffectList, &TRzButtonEdit::buttonClicked, this,
+          &TMainForm::EditDropItemEffectListButtonClick);
+  connect(EditEnvirDir, &TRzButtonEdit::buttonClicked, this, &TMainForm::EditEnvirDirButtonClick);
+}
+
+void TMainForm::SetTabOrder() {
+  QWidget* order[] = {EditDropEffectList,
+                      EditDropItemEffectList,
+                      EditEnvirDir,
+                      RzButtonStart,
+                      ProgressBar1,
+                      ListBoxTransform,
+                      RzRadioButtonDropESPlugin,
+                      RzRadioButtonDropPlugin,
+                      SpinEdit1};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TMainForm::FormCreate() {
+  StatusPanel0->setText(QString::fromUtf8(conversion::kStatusIdle));
+  try {
+    conversion::CreateLogFolder();
+  } catch (const std::exception& failure) {
+    dialogs_->ShowError(this, QString::fromStdString(failure.what()));
+  }
+}
+
+void TMainForm::ChoosePluginFile(TRzButtonEdit* edit, const QString& title) {
+  if (auto chosen = dialogs_->ChooseFile(this, title, kPluginFileFilter, EditEnvirDir->text())) {
+    edit->setText(*chosen);
+  }
+}
+
+void TMainForm::EditDropEffectListButtonClick() {
+  ChoosePluginFile(EditDropEffectList, QStringLiteral("选择光柱特效ID文件"));
+}
+
+void TMainForm::EditDropItemEffectListButtonClick() {
+  ChoosePluginFile(EditDropItemEffectList, QStringLiteral("选择光柱绑定特效文件"));
+}
+
+void TMainForm::EditEnvirDirButtonClick() {
+  if (auto chosen =
+          dialogs_->ChooseFolder(this, QStringLiteral("版本Envir目录"), EditEnvirDir->text())) {
+    EditEnvirDir->setText(*chosen);
+  }
+}
+
+void TMainForm::RzButtonStartClick() {
+  // The run lets pending events run after each script, so a second click can arrive here.
+  if (runInProgress_) return;
+  runInProgress_ = true;
+  RzButtonStart->setEnabled(false);
+  SpinEdit1->interpretText();
+
+  conversion::RunInputs inputs;
+  inputs.envirPath = PathFromQString(EditEnvirDir->text());
+  inputs.effectFile = PathFromQString(EditDropEffectList->text());
+  inputs.bindingFile = PathFromQString(EditDropItemEffectList->text());
+  inputs.pluginKind = RzRadioButtonDropESPlugin->isChecked() ? conversion::PluginKind::Esp
+                                                             : conversion::PluginKind::Other;
+  inputs.idOffset = SpinEdit1->value();
+  conversion::RunResult result;
+  try {
+    result = conversion::PerformConversionRun(inputs, state_, *host_);
+  } catch (const std::exception& failure) {
+    result.outcome = conversion::RunOutcome::Failed;
+    result.error = failure.what();
+  }
+  if (result.outcome == conversion::RunOutcome::Failed) {
+    dialogs_->ShowError(this, QString::fromStdString(result.error));
+  }
+
+  RzButtonStart->setEnabled(true);
+  runInProgress_ = false;
+  if (closeRequested_) close();
+}
+
+void TMainForm::ListBoxTransformDblClick() {
+  QListWidgetItem* selected = ListBoxTransform->currentItem();
+  if (selected == nullptr || !selected->isSelected()) return;
+  dialogs_->OpenDocument(selected->text());
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  // Closing during a run waits for its end: the run uses the window's shared state.
+  if (runInProgress_) {
+    closeRequested_ = true;
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+}  // namespace larkspan::ui

@@ -1,0 +1,21 @@
+// File paths between Qt's strings and the core's std::filesystem paths.
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <string>
+
+#include "text/PathText.h"
+
+namespace larkspan::ui {
+
+inline std::filesystem::path PathFromQString(const QString& text) {
+  QByteArray utf8 = text.toUtf8();
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+inline QString QStringFromPath(const std::filesystem::path& path) {
+  return QString::fromStdString(text::Utf8FromPath(path));
+}
+
+}  // namespace larkspan::ui

@@ -1,0 +1,37 @@
+// The conversion run's host operations, carried out by the main window.
+#pragma once
+
+#include "conversion/HostOperations.h"
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QWidget;
+
+namespace larkspan::ui {
+
+class WindowDialogs;
+
+class WindowHost : public conversion::HostOperations {
+ public:
+  WindowHost(QWidget& window, WindowDialogs& dialogs, QLabel& statusPanel, QProgressBar& progress,
+             QListWidget& manualFixList);
+
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
+  void ShowInformation(const std::string& text, const std::string& caption) override;
+  void SetStatus(const std::string& text) override;
+  void SetProgress(int position, int maximum) override;
+  void ClearManualFixList() override;
+  void AddManualFixEntry(const std::filesystem::path& script) override;
+  void ProcessPendingEvents() override;
+  void OpenDocument(const std::filesystem::path& document) override;
+
+ private:
+  QWidget& window_;
+  WindowDialogs& dialogs_;
+  QLabel& statusPanel_;
+  QProgressBar& progress_;
+  QListWidget& manualFixList_;
+};
+
+}  // namespace larkspan::ui
