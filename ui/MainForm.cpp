@@ -12,6 +12,7 @@
 
 #include "ButtonEdit.h"
 #include "QtPaths.h"
+#include "SpinEdit.h"
 #include "WindowDialogs.h"
 #include "WindowHost.h"
 #include "conversion/ConversionRun.h"
@@ -92,7 +93,7 @@ void TMainForm::CreateControls() {
   RzRadioButtonDropESPlugin->setGeometry(245, 106, 92, 19);
 
   MakeLabel(this, "RzLabel6", QStringLiteral("转换物品IDX +"), {359, 107, 83, 17}, 12, true);
-  SpinEdit1 = new QSpinBox(this);
+  SpinEdit1 = new TSpinEdit(this);
   SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
   SpinEdit1->setGeometry(448, 106, 81, 23);
   SpinEdit1->setRange(0, 1000000);
@@ -116,8 +117,8 @@ void TMainForm::CreateControls() {
   ListBoxTransform->setObjectName(QStringLiteral("ListBoxTransform"));
   ListBoxTransform->setGeometry(22, 160, 639, 121);
   ListBoxTransform->setUniformItemSizes(true);
-  connect(ListBoxTransform, &QListWidget::itemDoubleClicked, this,
-          &TMainForm::ListBoxTransformDblClick);
+  // A double-click anywhere on the list opens the selected entry, on an empty part of it too.
+  ListBoxTransform->viewport()->installEventFilter(this);
 
   MakeLabel(
       this, "RzLabel5",
@@ -224,8 +225,15 @@ void TMainForm::RzButtonStartClick() {
 
 void TMainForm::ListBoxTransformDblClick() {
   QListWidgetItem* selected = ListBoxTransform->currentItem();
-  if (selected == nullptr || !selected->isSelected()) return;
+  if (selected == nullptr) return;
   dialogs_->OpenDocument(selected->text());
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListBoxTransform->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    ListBoxTransformDblClick();
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -13,12 +13,12 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QStatusBar;
 
 namespace larkspan::ui {
 
 class TRzButtonEdit;
+class TSpinEdit;
 class WindowHost;
 
 class TMainForm : public QWidget {
@@ -36,7 +36,7 @@ class TMainForm : public QWidget {
   TRzButtonEdit* EditDropEffectList;
   QRadioButton* RzRadioButtonDropPlugin;
   QRadioButton* RzRadioButtonDropESPlugin;
-  QSpinBox* SpinEdit1;
+  TSpinEdit* SpinEdit1;
   QPushButton* RzButtonStart;
   QProgressBar* ProgressBar1;
   QListWidget* ListBoxTransform;
@@ -53,6 +53,7 @@ class TMainForm : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();

@@ -10,12 +10,14 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 #include <cstdlib>
 
 #include "support/TempDir.h"
 #include "tests/ui/ScriptedDialogs.h"
 #include "ui/ButtonEdit.h"
+#include "ui/SpinEdit.h"
 
 namespace larkspan::ui {
 namespace {
@@ -226,12 +228,36 @@ TEST_F(MainFormTest, ASecondClickOrACloseDuringARunWaitsForItsEnd) {
   EXPECT_FALSE(form->isVisible()) << "the close waited for the run and then happened";
 }
 
+TEST_F(MainFormTest, TheOffsetFieldTakesWhatIsTypedAndReadsItAsAWholeNumberInBounds) {
+  const std::pair<QString, int> cases[] = {
+      {QStringLiteral("250"), 250},
+      {QStringLiteral("+7"), 7},
+      {QStringLiteral("2000000"), 1000000},
+      {QStringLiteral("-5"), 0},
+      {QStringLiteral("1.5"), 0},
+      {QStringLiteral(""), 0},
+      {QStringLiteral("--"), 0},
+  };
+  for (const auto& [typed, value] : cases) {
+    form->SpinEdit1->findChild<QLineEdit*>()->setText(typed);
+    form->SpinEdit1->interpretText();
+    EXPECT_EQ(form->SpinEdit1->value(), value) << typed.toStdString();
+  }
+  QLineEdit* edit = form->SpinEdit1->findChild<QLineEdit*>();
+  edit->clear();
+  edit->insert(QStringLiteral("12a"));
+  EXPECT_EQ(edit->text(), QStringLiteral("")) << "letters are not taken";
+}
+
 TEST_F(MainFormTest, DoubleClickOpensTheSelectedScriptOnly) {
   form->ListBoxTransform->addItem(QStringLiteral("/srv/Envir/Npc_def/a.txt"));
-  form->ListBoxTransformDblClick();
+  form->show();
+  QWidget* viewport = form->ListBoxTransform->viewport();
+  QPoint emptyPart(viewport->width() / 2, viewport->height() - 5);
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, emptyPart);
   EXPECT_TRUE(record.opened.isEmpty()) << "nothing selected";
   form->ListBoxTransform->setCurrentRow(0);
-  form->ListBoxTransformDblClick();
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, emptyPart);
   EXPECT_EQ(record.opened, QStringList{QStringLiteral("/srv/Envir/Npc_def/a.txt")});
 }
 
