@@ -14,12 +14,8 @@ fs::path ResolveName(const fs::path& folder, std::string_view name) {
   fs::path exact = folder / fs::path(name);
   std::error_code ignored;
   if (fs::exists(fs::symlink_status(exact, ignored))) return exact;
-  try {
-    for (const text::DirectoryEntry& entry : text::ListDirectory(folder)) {
-      if (text::EqualsIgnoringAsciiCase(entry.name.string(), name)) return folder / entry.name;
-    }
-  } catch (const text::FileError&) {
-    // An unlistable folder: the exact name is used, and opening it reports the failure.
+  for (const text::DirectoryEntry& entry : text::ListDirectory(folder)) {
+    if (text::EqualsIgnoringAsciiCase(entry.name.string(), name)) return folder / entry.name;
   }
   return exact;
 }

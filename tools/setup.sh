@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs whatever is missing on a Debian 12 machine, builds, then runs the demo conversion
-# on a scratch copy of examples/ ("demo") or every test ("test").
+# on a scratch copy of examples/ ("demo") or every test ("test"): the test suite, the same
+# suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for
+# a bounded time.
 set -euo pipefail
 
 mode=${1:-}
@@ -12,6 +14,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev qt6-base-dev)
+if [[ $mode == test ]]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -31,8 +34,15 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 if [[ $mode == test ]]; then
-  cd "$build"
-  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+  (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+
+  echo "== The tests again, with AddressSanitizer and UndefinedBehaviorSanitizer =="
+  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLARKSPAN_SANITIZE=ON >/dev/null
+  cmake --build build-sanitize -j "$(nproc)"
+  (cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+
+  echo "== Fuzzing =="
+  bash tools/fuzz.sh "${LARKSPAN_FUZZ_SECONDS:-60}"
   exit
 fi
 

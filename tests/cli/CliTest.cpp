@@ -125,6 +125,51 @@ TEST_F(CliTest, AFailedRunExitsWithOneAndItsMessage) {
   EXPECT_NE(result.err.find("QFunction-0.txt"), std::string::npos);
 }
 
+TEST_F(CliTest, BadInputEndsWithAClearMessageAndTheRightStatus) {
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem5]\n");
+  WriteBytes(work / "Envir" / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  WriteBytes(work / "plain.txt", "x");
+  fs::create_directories(work / "folder.txt");
+  struct BadInput {
+    std::string arguments;
+    int exitStatus;
+    std::string message;  // in standard error
+  };
+  const BadInput cases[] = {
+      {"--envir plain.txt", 3, "版本Envir目录不存在！"},
+      {"--envir ''", 3, "版本Envir目录不存在！"},
+      {"--envir Envir/missing", 3, "版本Envir目录不存在！"},
+      {"--envir plain.txt/Envir", 3, "版本Envir目录不存在！"},
+      {"--envir Envir --effects folder.txt --bindings folder.txt", 0,
+       "完成"},  // no plug-in files: skipped
+  };
+  for (const BadInput& c : cases) {
+    CliResult result = Run(c.arguments + " --yes");
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << c.arguments << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.arguments << "\n" << result.err;
+  }
+  EXPECT_EQ(ReadBytes(work / "plain.txt"), "x");
+  EXPECT_FALSE(fs::exists(work / "Envir" / "DropEffectList.txt"));
+}
+
+TEST_F(CliTest, ScriptsThatAreNoFilesAreHandled) {
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "");
+  WriteBytes(work / "Envir" / "Npc_def" / "x.txt" / "inner.txt",
+             "<ItemShow:1:a>\n");  // a folder named like a script
+  CliResult walked = Run("--envir Envir --yes");
+  EXPECT_EQ(walked.exitStatus, 0) << walked.err;
+  EXPECT_EQ(ReadBytes(work / "Envir" / "Npc_def" / "x.txt" / "inner.txt"),
+            "<ItemShow:10001:a>\r\n");
+
+  fs::create_directories(work / "Envir" / "QuestDiary");
+  fs::create_symlink(work / "nowhere.txt", work / "Envir" / "QuestDiary" / "dangling.txt");
+  CliResult failed = Run("--envir Envir --yes --json");
+  EXPECT_EQ(failed.exitStatus, 1);
+  auto report = nlohmann::json::parse(failed.out);
+  EXPECT_NE(report["error"].get<std::string>().find("dangling.txt"), std::string::npos);
+  EXPECT_TRUE(report["logPath"].is_string()) << "the log is written when the script step fails";
+}
+
 TEST_F(CliTest, PathsWithSpacesAndChineseCharactersWork) {
   fs::path envir = work / "我的 服务器" / "Envir";
   WriteBytes(envir / "Market_Def" / "QFunction-0.txt", Gbk("[@DropItem5]\n"));

@@ -1,0 +1,88 @@
+// Micro-benchmarks of the hot paths: the field helpers and the two script rules.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "conversion/ScriptLineRules.h"
+#include "text/AnsiCodePage.h"
+#include "text/AsciiCase.h"
+#include "text/HUtil32.h"
+
+namespace {
+
+using namespace larkspan;
+
+const std::string kTagLine =
+    text::AnsiFromUtf8("SENDMSG 6 欢迎光临，今日特价<ItemShow:25:回城卷轴>与<ItemShow:40:祝福油>");
+const std::string kSocketLine = "SOCKETABLEITEM\t1  2 3 4 5 6 7 8 25 ;x";
+const std::string kPlainLine =
+    text::AnsiFromUtf8("SENDMSG 6 背包空间不足，无法领取奖励。请整理背包后再来。");
+
+std::string LongTagLine(int tags) {
+  std::string line;
+  for (int i = 1; i <= tags; ++i)
+    line += "<ItemShow:" + std::to_string(i) + ":" + text::AnsiFromUtf8("屠龙") + ">";
+  return line;
+}
+
+void BM_SplitField(benchmark::State& state) {
+  for (auto _ : state) {
+    std::string_view rest = kSocketLine;
+    while (!rest.empty()) rest = text::SplitField(rest, text::kWordSeparators).rest;
+    benchmark::DoNotOptimize(rest);
+  }
+}
+BENCHMARK(BM_SplitField);
+
+void BM_ExtractBetween(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(text::ExtractBetween(kTagLine, "<ItemShow:", ">"));
+}
+BENCHMARK(BM_ExtractBetween);
+
+void BM_ParseIntDef(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(text::ParseIntDef("123456", 0));
+}
+BENCHMARK(BM_ParseIntDef);
+
+void BM_ContainsKeyword(benchmark::State& state) {
+  for (auto _ : state)
+    benchmark::DoNotOptimize(text::ContainsKeyword("SOCKETABLEITEM", kPlainLine));
+}
+BENCHMARK(BM_ContainsKeyword);
+
+void ConvertLine(benchmark::State& state, const std::string& line) {
+  std::vector<std::string> log;
+  std::string output;
+  for (auto _ : state) {
+    conversion::ScriptCounters counters;
+    log.clear();
+    benchmark::DoNotOptimize(conversion::ConvertScriptLine(
+        line, 10000, counters, {log, 1, text::TextEncoding::Ansi}, output));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+}
+
+void BM_TagRule(benchmark::State& state) {
+  ConvertLine(state, kTagLine);
+}
+BENCHMARK(BM_TagRule);
+
+void BM_SocketRule(benchmark::State& state) {
+  ConvertLine(state, kSocketLine);
+}
+BENCHMARK(BM_SocketRule);
+
+void BM_PlainLine(benchmark::State& state) {
+  ConvertLine(state, kPlainLine);
+}
+BENCHMARK(BM_PlainLine);
+
+void BM_TagRuleLongLine(benchmark::State& state) {
+  ConvertLine(state, LongTagLine(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_TagRuleLongLine)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,135 @@
+// larkspan-cli killed at several moments of a long run: every file is still whole, either
+// as it was or as the run converts it.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "EnvirGenerator.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using larkspan::testing::ReadBytes;
+using larkspan::testing::TempDir;
+
+using Tree = std::map<fs::path, std::string>;
+
+Tree FilesBelow(const fs::path& root) {
+  Tree files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root)] = ReadBytes(entry.path());
+  }
+  return files;
+}
+
+// The write times of the files below `root`, while the program may be replacing them.
+std::map<fs::path, fs::file_time_type> WriteTimes(const fs::path& root) {
+  std::map<fs::path, fs::file_time_type> times;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code gone;
+    bool file = it->is_regular_file(gone);
+    auto time = it->last_write_time(gone);
+    if (file && !gone && it->path().filename().string().find(".larkspan-") == std::string::npos) {
+      times[it->path()] = time;
+    }
+  }
+  return times;
+}
+
+class KillTest : public ::testing::Test {
+ protected:
+  KillTest() {
+    larkspan::bench::GenerateEnvir(pristine.path(), {.scripts = 1500, .seed = 7});
+    fs::create_directories(work / "Logs");
+  }
+
+  fs::path FreshCopy(const std::string& name) {
+    fs::copy(pristine.path(), work / name, fs::copy_options::recursive);
+    return work / name;
+  }
+
+  // Starts the program on the tree below `root`; returns its process id.
+  pid_t Start(const fs::path& root) {
+    std::string envir = (root / "Envir").string();
+    std::string effects = (root / "Plugin" / "特效ID文件.txt").string();
+    std::string bindings = (root / "Plugin" / "绑定特效文件.txt").string();
+    const char* arguments[] = {LARKSPAN_CLI_PATH, "--envir",    envir.c_str(),    "--effects",
+                               effects.c_str(),   "--bindings", bindings.c_str(), "--yes",
+                               "--json",          nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string logsDir = (work / "").string();
+    posix_spawn_file_actions_addchdir_np(&actions, logsDir.c_str());
+    pid_t pid = -1;
+    int error = posix_spawn(&pid, LARKSPAN_CLI_PATH, &actions, nullptr,
+                            const_cast<char**>(arguments), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(error, 0);
+    return pid;
+  }
+
+  TempDir pristine;
+  TempDir work;
+};
+
+TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
+  fs::path reference = FreshCopy("reference");
+  int status = 0;
+  waitpid(Start(reference), &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const Tree original = FilesBelow(pristine / "Envir");
+  const Tree converted = FilesBelow(reference / "Envir");
+
+  for (int changedBeforeKill : {0, 1, 50, 300}) {
+    SCOPED_TRACE("killed after " + std::to_string(changedBeforeKill) + " changed files");
+    fs::path root = FreshCopy("run" + std::to_string(changedBeforeKill));
+    auto before = WriteTimes(root / "Envir");
+    pid_t pid = Start(root);
+    bool exited = false;
+    while (changedBeforeKill > 0 && !exited) {
+      int changed = 0;
+      for (const auto& [path, time] : WriteTimes(root / "Envir"))
+        changed += before.count(path) == 0 || before[path] != time;
+      if (changed >= changedBeforeKill) break;
+      exited = waitpid(pid, &status, WNOHANG) == pid;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!exited) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+
+    int changedFiles = 0;
+    for (const auto& [relative, bytes] : FilesBelow(root / "Envir")) {
+      if (relative.filename().string().find(".larkspan-") != std::string::npos)
+        continue;  // cut off mid-write
+      auto was = original.find(relative);
+      auto becomes = converted.find(relative);
+      bool isOriginal = was != original.end() && was->second == bytes;
+      bool isConverted = becomes != converted.end() && becomes->second == bytes;
+      bool isTriggerFile = relative == fs::path("Market_Def") / "QFunction-0.txt";
+      EXPECT_TRUE(isOriginal || isConverted || isTriggerFile) << relative << " is damaged";
+      changedFiles += !isOriginal;
+    }
+    if (changedBeforeKill > 0) {
+      EXPECT_GE(changedFiles, changedBeforeKill) << "the kill came in the middle of the run";
+    }
+  }
+}
+
+}  // namespace
