@@ -31,11 +31,11 @@ class Writer {
   int Below(int bound) { return static_cast<int>(random_() % static_cast<std::uint64_t>(bound)); }
   bool Chance(int percent) { return Below(100) < percent; }
 
-  // Mostly small scripts, a few large ones: 300 bytes to 300 kilobytes, about 5 kilobytes
+  // Mostly small scripts, a few large ones: 300 bytes to 300 kilobytes, about 7 kilobytes
   // on average.
   std::size_t ScriptSize() {
     double u = static_cast<double>(random_() % 1000000) / 1000000.0;
-    return static_cast<std::size_t>(300.0 * std::pow(1000.0, u * u * u * u));
+    return static_cast<std::size_t>(300.0 * std::pow(1000.0, std::pow(u, 8)));
   }
 
   // A line of a script; `withIndexes` scripts also hold item tags and socket commands.

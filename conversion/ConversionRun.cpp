@@ -29,6 +29,22 @@ fs::path MakeEnvirDir(const fs::path& envirPath) {
   return dir;
 }
 
+namespace {
+
+// Puts the files the run wrote on disk before it reports its end; the failure's message, or
+// nothing.
+std::string SyncWhatWasWritten(const fs::path& envirDir, const fs::path& logFolder) {
+  try {
+    text::SyncFileSystemOf(envirDir);
+    text::SyncFileSystemOf(logFolder);
+  } catch (const std::exception& failure) {
+    return failure.what();
+  }
+  return {};
+}
+
+}  // namespace
+
 RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, HostOperations& host,
                                const Clock& clock) {
   RunResult result;
@@ -57,6 +73,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
   } catch (const std::exception& failure) {
     result.outcome = RunOutcome::Failed;
     result.error = failure.what();
+    SyncWhatWasWritten(state.EnvirDir, logPath.parent_path());
     return result;
   }
 
@@ -76,6 +93,10 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
     host.OpenDocument(logPath);
   } catch (const std::exception& failure) {
     scriptFailure += (scriptFailure.empty() ? "" : "\n") + std::string(failure.what());
+  }
+  if (std::string syncFailure = SyncWhatWasWritten(state.EnvirDir, logPath.parent_path());
+      !syncFailure.empty()) {
+    scriptFailure += (scriptFailure.empty() ? "" : "\n") + syncFailure;
   }
   if (!scriptFailure.empty()) {
     result.outcome = RunOutcome::Failed;

@@ -26,10 +26,27 @@ bool IsScriptName(const fs::path& name) {
          text::EqualsIgnoringAsciiCase(std::string_view(text).substr(dot), ".TXT");
 }
 
-// Converts one script, reusing `list` and the scratch buffers from script to script.
+// Whether any line of the file could hold an index the rules convert or log. Both rules need
+// their ASCII marker spelled exactly so, which in a GBK or UTF-8 file stands as those very
+// bytes; UTF-16 files are always examined.
+bool MayHoldItemIndexes(std::string_view contents) {
+  if (contents.starts_with("\xFF\xFE") || contents.starts_with("\xFE\xFF")) return true;
+  return contents.find("<ItemShow:") != std::string_view::npos ||
+         contents.find("SOCKETABLEITEM") != std::string_view::npos;
+}
+
+// What one script needs, reused from script to script so that only the current one is held.
+struct ScriptBuffers {
+  std::string contents;
+  text::LineList list;
+};
+
 void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& state,
-                   HostOperations& host, text::LineList& list) {
-  text::ReadLineFile(script, list);
+                   HostOperations& host, ScriptBuffers& buffers) {
+  text::ReadWholeFile(script, buffers.contents);
+  if (!MayHoldItemIndexes(buffers.contents)) return;
+  text::LineList& list = buffers.list;
+  text::ParseLines(buffers.contents, list);
   ScriptCounters counters;
   text::WorkingLine scratch;
   std::string output;
@@ -37,7 +54,10 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
     std::string& line = list.lines[i];
     std::string_view working = text::ToWorkingForm(line, list.encoding, scratch);
     LineFailureLog failures{state.ConvertLog, static_cast<int>(i + 1), list.encoding};
-    if (ConvertScriptLine(working, idOffset, counters, failures, output)) {
+    if (!ConvertScriptLine(working, idOffset, counters, failures, output)) continue;
+    if (list.encoding == text::TextEncoding::Ansi) {
+      line.swap(output);  // the working form is the stored form; the old buffer is reused
+    } else {
       line = text::FromWorkingForm(output, list.encoding, scratch.unmapped);
     }
   }
@@ -67,7 +87,7 @@ void CollectScriptFiles(const fs::path& folder, SharedState& state, VisitedFolde
     if (entry.isDirectory) {
       CollectScriptFiles(folder / entry.name, state, visited);
     } else if (IsScriptName(entry.name)) {
-      state.ScriptFiles.push_back(folder / entry.name);
+      state.ScriptFiles.push_back((folder / entry.name).native());
     }
   }
 }
@@ -82,10 +102,11 @@ void RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
   }
   const int count = static_cast<int>(state.ScriptFiles.size());
   host.SetProgress(0, count);
-  text::LineList list;
+  ScriptBuffers buffers;
   for (int k = 0; k < count; ++k) {
     host.SetProgress(k + 1, count);
-    ConvertScript(state.ScriptFiles[static_cast<std::size_t>(k)], idOffset, state, host, list);
+    ConvertScript(fs::path(state.ScriptFiles[static_cast<std::size_t>(k)]), idOffset, state, host,
+                  buffers);
     host.ProcessPendingEvents();
   }
 }

@@ -1,5 +1,7 @@
 #include "ScriptLineRules.h"
 
+#include <charconv>
+
 #include "ConvertLogTexts.h"
 #include "IndexOffset.h"
 #include "text/AsciiCase.h"
@@ -12,6 +14,12 @@ namespace {
 constexpr std::string_view kSocketCommand = "SOCKETABLEITEM";
 constexpr std::string_view kTagOpening = "<ItemShow:";
 constexpr int kSocketIndexArgument = 9;
+
+void AppendNumber(std::int32_t number, std::string& out) {
+  char digits[16];
+  auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  out.append(digits, end);
+}
 
 void LogFailure(const LineFailureLog& failures, std::string_view what, std::string_view number) {
   failures.log.push_back(logtext::LineNumber() + std::to_string(failures.lineNumber));
@@ -35,7 +43,7 @@ bool ApplySocketRule(std::string_view line, std::int32_t idOffset, ScriptCounter
     std::int32_t index = text::ParseIntDef(word, 0);
     std::optional<std::int32_t> raised = index > 0 ? RaiseIndex(index, idOffset) : std::nullopt;
     if (raised) {
-      rebuilt += std::to_string(*raised);
+      AppendNumber(*raised, rebuilt);
       ++counters.converted;
     } else {
       rebuilt += word;
@@ -71,7 +79,8 @@ bool ApplyTagRule(std::string_view line, std::int32_t idOffset, ScriptCounters& 
     auto [number, tail] = text::SplitField(inner, text::kTagSeparator);
     std::int32_t index = text::ParseIntDef(number, 0);
     std::optional<std::int32_t> raised = index > 0 ? RaiseIndex(index, idOffset) : std::nullopt;
-    std::string old = std::string(kTagOpening) + std::string(inner) + ">";
+    // The whole tag as it stands in the scanned text, from its opening marker to its ">".
+    std::string_view old(inner.data() - kTagOpening.size(), kTagOpening.size() + inner.size() + 1);
     if (!raised) {
       LogFailure(failures, old, number);
       ++counters.failed;
@@ -80,9 +89,14 @@ bool ApplyTagRule(std::string_view line, std::int32_t idOffset, ScriptCounters& 
     ++counters.converted;
     std::size_t at = text::FindIgnoringAsciiCase(line, old, copied);
     if (at == std::string_view::npos) continue;
-    if (!changed) output.clear();
+    if (!changed) {
+      output.clear();
+      output.reserve(line.size() + line.size() / 4 + 16);
+    }
     output.append(line.substr(copied, at - copied));
-    output.append(kTagOpening).append(std::to_string(*raised)).append(":").append(tail).append(">");
+    output.append(kTagOpening);
+    AppendNumber(*raised, output);
+    output.append(":").append(tail).append(">");
     copied = at + old.size();
     changed = true;
   }

@@ -44,7 +44,9 @@ struct SharedState {
   std::vector<DropEffectEntry> DropEffects;
   std::vector<DropItemBinding> DropItemBindings;
   std::vector<std::string> EffectImages;
-  std::vector<std::filesystem::path> ScriptFiles;
+  // Native path strings: a std::filesystem::path also holds each of its components, which
+  // would make this list the largest thing in memory on tens of thousands of scripts.
+  std::vector<std::filesystem::path::string_type> ScriptFiles;
   std::vector<std::string> ConvertLog;
 };
 

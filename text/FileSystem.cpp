@@ -50,16 +50,10 @@ fs::path TemporaryNameBeside(const fs::path& target) {
   return target.parent_path() / name;
 }
 
-void WriteAndSync(std::FILE* file, const fs::path& path, std::string_view contents) {
-  CheckFault(FileOperation::Write, "cannot write file", path);
+void Flush(std::FILE* file, const fs::path& path) {
+  CheckFault(FileOperation::Flush, "cannot write file", path);
   errno = 0;
-  if (!contents.empty() &&
-      std::fwrite(contents.data(), 1, contents.size(), file) != contents.size()) {
-    throw FileError("cannot write file", path, SystemReason(errno != 0 ? errno : EIO));
-  }
-  CheckFault(FileOperation::Sync, "cannot write file", path);
-  errno = 0;
-  if (!platform::SyncFile(file)) {
+  if (std::fflush(file) != 0) {
     throw FileError("cannot write file", path, SystemReason(errno != 0 ? errno : EIO));
   }
 }
@@ -71,28 +65,52 @@ FileError::FileError(std::string_view action, const fs::path& path, std::string_
       path_(path) {}
 
 std::string ReadWholeFile(const fs::path& path) {
+  std::string contents;
+  ReadWholeFile(path, contents);
+  return contents;
+}
+
+void ReadWholeFile(const fs::path& path, std::string& contents) {
   FileHandle file = Open(path, "rb", "cannot open file");
   CheckFault(FileOperation::Read, "cannot read file", path);
-  std::string contents;
+  contents.clear();
+  // Read straight into the string: its expected size first, then whatever more there is.
   std::error_code sizeError;
-  auto size = fs::file_size(path, sizeError);
-  if (!sizeError) contents.reserve(static_cast<std::size_t>(size));
-  char buffer[1 << 16];
+  auto expected = fs::file_size(path, sizeError);
+  std::size_t chunk = sizeError ? std::size_t{1} << 16 : static_cast<std::size_t>(expected) + 1;
   errno = 0;
-  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get())) {
-    contents.append(buffer, got);
+  for (;;) {
+    std::size_t filled = contents.size();
+    contents.resize(filled + chunk);
+    std::size_t got = std::fread(contents.data() + filled, 1, chunk, file.get());
+    contents.resize(filled + got);
+    if (got < chunk) break;
+    chunk = std::max<std::size_t>(chunk, std::size_t{1} << 16);
   }
   if (std::ferror(file.get())) {
     throw FileError("cannot read file", path, SystemReason(errno != 0 ? errno : EIO));
   }
-  return contents;
+}
+
+void FileSink::Write(std::string_view bytes) {
+  errno = 0;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    throw FileError("cannot write file", path_, SystemReason(errno != 0 ? errno : EIO));
+  }
 }
 
 void ReplaceFile(const fs::path& path, std::string_view contents) {
+  ReplaceFileWith(path, [contents](FileSink& sink) { sink.Write(contents); });
+}
+
+void ReplaceFileWith(const fs::path& path, const std::function<void(FileSink&)>& produce) {
   fs::path temporary = TemporaryNameBeside(path);
   FileHandle file = Open(temporary, "wbx", "cannot create file");
   try {
-    WriteAndSync(file.get(), temporary, contents);
+    CheckFault(FileOperation::Write, "cannot write file", temporary);
+    FileSink sink(file.get(), temporary);
+    produce(sink);
+    Flush(file.get(), temporary);
     if (std::fclose(file.release()) != 0) {
       throw FileError("cannot write file", temporary, SystemReason(errno != 0 ? errno : EIO));
     }
@@ -142,6 +160,14 @@ std::vector<DirectoryEntry> ListDirectory(const fs::path& path) {
     return a.name.native() < b.name.native();
   });
   return entries;
+}
+
+void SyncFileSystemOf(const fs::path& folder) {
+  CheckFault(FileOperation::Sync, "cannot sync", folder);
+  errno = 0;
+  if (!platform::SyncFileSystem(folder)) {
+    throw FileError("cannot sync", folder, SystemReason(errno != 0 ? errno : EIO));
+  }
 }
 
 void SetFaultHook(FaultHook hook) {

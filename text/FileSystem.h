@@ -2,6 +2,7 @@
 // replaces, tests and lists, and one seam through which tests make those operations fail.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -23,12 +24,35 @@ class FileError : public std::runtime_error {
 
 // The file's whole contents. Raises FileError when it is missing or cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path);
+// The same into `contents`, reusing its storage.
+void ReadWholeFile(const std::filesystem::path& path, std::string& contents);
 
 // Replaces the file's contents as a whole, or creates it. The bytes go to a temporary file
-// in the same folder, which is synced and renamed over the target, keeping the target's
-// permissions: readers see the old or the new file, never half of one. On failure the
-// target is untouched, no temporary file remains, and FileError is raised.
+// in the same folder, which is flushed, closed and renamed over the target, keeping the
+// target's permissions: readers see the old or the new file, never half of one, also when
+// the process is killed. On failure the target is untouched, no temporary file remains, and
+// FileError is raised.
 void ReplaceFile(const std::filesystem::path& path, std::string_view contents);
+
+// Where ReplaceFileWith's producer writes the new contents, piece by piece.
+class FileSink {
+ public:
+  FileSink(std::FILE* file, const std::filesystem::path& path) : file_(file), path_(path) {}
+  // Raises FileError when the bytes cannot be written.
+  void Write(std::string_view bytes);
+
+ private:
+  std::FILE* file_;
+  const std::filesystem::path& path_;
+};
+
+// ReplaceFile with contents that `produce` writes, so that they need not be joined first.
+void ReplaceFileWith(const std::filesystem::path& path,
+                     const std::function<void(FileSink&)>& produce);
+
+// Puts everything written to the file system that holds `folder` on disk: once at the end of
+// a run costs far less than a sync for each of thousands of files. Raises FileError.
+void SyncFileSystemOf(const std::filesystem::path& folder);
 
 bool IsExistingFile(const std::filesystem::path& path);
 bool IsExistingDirectory(const std::filesystem::path& path);
@@ -46,7 +70,7 @@ struct DirectoryEntry {
 std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& path);
 
 // The operations that tests can make fail.
-enum class FileOperation { Open, Read, Write, Sync, Rename, List };
+enum class FileOperation { Open, Read, Write, Flush, Rename, List, Sync };
 
 // Called before each operation with its path; when it returns a reason, the operation fails
 // with that reason instead of running. Used only by tests.

@@ -4,7 +4,13 @@ namespace larkspan::text {
 
 SplitFieldResult SplitField(std::string_view source, std::string_view separators) {
   if (source.size() >= kSplitFieldSourceLimit || source.empty()) return {};
-  auto isSeparator = [&](char c) { return separators.find(c) != std::string_view::npos; };
+  // A plain loop: the sets have one to four characters, and this runs for every byte.
+  auto isSeparator = [&](char c) {
+    for (char separator : separators) {
+      if (c == separator) return true;
+    }
+    return false;
+  };
   std::size_t start = 0;
   while (start < source.size() && isSeparator(source[start])) ++start;
   std::size_t end = start;
@@ -58,12 +64,16 @@ std::int32_t ParseIntDef(std::string_view text, std::int32_t defaultValue) {
   // Decimal numbers must fit a signed 64-bit value; hexadecimal ones may use all 64 bits.
   const std::uint64_t limit =
       base == 16 ? UINT64_MAX : static_cast<std::uint64_t>(INT64_MAX) + (negative ? 1 : 0);
+  const std::uint64_t limitByBase = limit / base;
+  const unsigned lastDigitAtLimit = static_cast<unsigned>(limit % base);
   std::uint64_t value = 0;
   for (char c : text) {
     int digit = DigitValue(c, base);
     if (digit < 0) return defaultValue;
-    if (value > (limit - static_cast<unsigned>(digit)) / base) return defaultValue;
-    value = value * base + static_cast<unsigned>(digit);
+    auto unsignedDigit = static_cast<unsigned>(digit);
+    if (value > limitByBase || (value == limitByBase && unsignedDigit > lastDigitAtLimit))
+      return defaultValue;
+    value = value * base + unsignedDigit;
   }
   if (negative) value = ~value + 1;
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFFu));

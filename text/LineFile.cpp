@@ -56,6 +56,11 @@ void SplitAtBreaks(std::string_view text, std::size_t unit, bool bigEndian,
   std::size_t start = 0;
   std::size_t at = 0;
   while (at + unit <= text.size()) {
+    if (unit == 1) {
+      // Most bytes are above CR: skip them in a tight loop.
+      while (at < text.size() && static_cast<unsigned char>(text[at]) > '\r') ++at;
+      if (at == text.size()) break;
+    }
     unsigned code = codeAt(at);
     if (code != '\r' && code != '\n') {
       at += unit;
@@ -67,6 +72,18 @@ void SplitAtBreaks(std::string_view text, std::size_t unit, bool bigEndian,
     start = at;
   }
   if (start < text.size()) emit(start, text.size());
+}
+
+// Hands the file's bytes to `emit` piece by piece: the byte-order mark, then each line and
+// its CR LF.
+template <typename Emit>
+void EmitFile(const LineList& list, Emit&& emit) {
+  emit(ByteOrderMark(list.encoding));
+  std::string_view lineBreak = LineBreak(list.encoding);
+  for (const std::string& line : list.lines) {
+    emit(line);
+    emit(lineBreak);
+  }
 }
 
 }  // namespace
@@ -88,17 +105,11 @@ void ParseLines(std::string_view contents, LineList& into) {
 }
 
 std::string JoinLines(const LineList& list) {
-  std::string_view bom = ByteOrderMark(list.encoding);
-  std::string_view lineBreak = LineBreak(list.encoding);
-  std::size_t size = bom.size();
-  for (const std::string& line : list.lines) size += line.size() + lineBreak.size();
+  std::size_t size = ByteOrderMark(list.encoding).size();
+  for (const std::string& line : list.lines) size += line.size() + LineBreak(list.encoding).size();
   std::string contents;
   contents.reserve(size);
-  contents += bom;
-  for (const std::string& line : list.lines) {
-    contents += line;
-    contents += lineBreak;
-  }
+  EmitFile(list, [&](std::string_view piece) { contents += piece; });
   return contents;
 }
 
@@ -113,7 +124,9 @@ LineList ReadLineFile(const std::filesystem::path& path) {
 }
 
 void WriteLineFile(const std::filesystem::path& path, const LineList& list) {
-  ReplaceFile(path, JoinLines(list));
+  ReplaceFileWith(path, [&](FileSink& sink) {
+    EmitFile(list, [&](std::string_view piece) { sink.Write(piece); });
+  });
 }
 
 }  // namespace larkspan::text

@@ -125,7 +125,7 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
           << replaced << " was finished before the fault";
     }
     if (host.statuses.back() == kStatusScripts) {
-      bool faultInLog = result.error.find((work / "Logs").string()) != std::string::npos;
+      bool faultInLog = result.error.find((work / "Logs" / "").string()) != std::string::npos;
       EXPECT_EQ(result.logPath.has_value(), !faultInLog)
           << "the log is written after a failed script step";
     }

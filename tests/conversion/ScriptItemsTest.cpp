@@ -28,7 +28,7 @@ class ScriptItemsTest : public ::testing::Test {
   std::vector<std::string> CollectedNames() {
     RenumberScriptItems(state, host, 10000);
     std::vector<std::string> names;
-    for (const fs::path& script : state.ScriptFiles)
+    for (fs::path script : state.ScriptFiles)
       names.push_back(fs::relative(script, envir.path()).string());
     return names;
   }

@@ -41,7 +41,7 @@ TEST(ReplaceFile, AFailureLeavesTheOriginalAndNoTemporaryFile) {
   TempDir dir;
   WriteBytes(dir / "a.txt", "original");
   for (FileOperation failing :
-       {FileOperation::Open, FileOperation::Write, FileOperation::Sync, FileOperation::Rename}) {
+       {FileOperation::Open, FileOperation::Write, FileOperation::Flush, FileOperation::Rename}) {
     SetFaultHook([failing](FileOperation operation, const fs::path&) {
       return operation == failing ? std::string("injected") : std::string();
     });

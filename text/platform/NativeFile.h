@@ -1,4 +1,5 @@
-// Opening and syncing files: the calls that differ between Windows and POSIX systems.
+// Opening files and syncing a file system: the calls that differ between Windows and POSIX
+// systems.
 #pragma once
 
 #include <cstdio>
@@ -9,7 +10,8 @@ namespace larkspan::text::platform {
 // std::fopen for a path of any characters. On failure returns null with errno set.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 
-// Flushes the stream and asks the system to put the file's data on disk.
-bool SyncFile(std::FILE* file);
+// Asks the system to put everything written to the file system that holds `folder` on disk.
+// On failure returns false with errno set.
+bool SyncFileSystem(const std::filesystem::path& folder);
 
 }  // namespace larkspan::text::platform

@@ -1,4 +1,3 @@
-#include <io.h>
 #include <share.h>
 
 #include <string>
@@ -13,8 +12,10 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
   return _wfsopen(path.c_str(), wideMode.c_str(), _SH_DENYWR);
 }
 
-bool SyncFile(std::FILE* file) {
-  return std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
+bool SyncFileSystem(const std::filesystem::path&) {
+  // Flushing a whole volume needs administrator rights on Windows; the system writes the
+  // closed files' data back by itself.
+  return true;
 }
 
 }  // namespace larkspan::text::platform
