@@ -3,13 +3,17 @@
 
 #include <string>
 
-namespace larkspan::conversion::logtext {
+namespace larkspan::conversion {
 
-const std::string& LineNumber();  // "行号："
-const std::string& Failed();      // "失败："
-const std::string& Converted();   // "转换："
-const std::string& Errors();      // "出错："
-const std::string& Script();      // "脚本："
-const std::string& Separator();   // 42 "="
+struct ConvertLogLabels {
+  std::string lineNumber;  // "行号："
+  std::string failed;      // "失败："
+  std::string converted;   // "转换："
+  std::string errors;      // "出错："
+  std::string script;      // "脚本："
+  std::string separator;   // 42 "="
+};
 
-}  // namespace larkspan::conversion::logtext
+const ConvertLogLabels& LogLabels();
+
+}  // namespace larkspan::conversion

@@ -55,26 +55,23 @@ bool ParsePluginLine(std::string_view line, PluginLine& parsed) {
 }
 
 TDropEffect MakeDropEffect(const TPluginEffect& plugin, std::int32_t id, PluginKind kind) {
+  // Where each number stands among the seven values of a line, per layout.
+  struct Positions {
+    int wilIndex, imageIndex, imageCount, offsetX, offsetY, playSpeed, normalDraw;
+  };
+  constexpr Positions kOther{0, 1, 2, 3, 4, 5, 6};
+  constexpr Positions kEsp{1, 2, 3, 4, 5, 6, 0};
+  const Positions& at = kind == PluginKind::Esp ? kEsp : kOther;
   const auto& v = plugin.Values;
   TDropEffect effect;
   effect.Id = id;
-  if (kind == PluginKind::Esp) {
-    effect.NormalDraw = v[0];
-    effect.WilIndex = v[1];
-    effect.ImageIndex = v[2];
-    effect.ImageCount = v[3];
-    effect.OffsetX = v[4];
-    effect.OffsetY = v[5];
-    effect.PlaySpeed = v[6];
-  } else {
-    effect.WilIndex = v[0];
-    effect.ImageIndex = v[1];
-    effect.ImageCount = v[2];
-    effect.OffsetX = v[3];
-    effect.OffsetY = v[4];
-    effect.PlaySpeed = v[5];
-    effect.NormalDraw = v[6];
-  }
+  effect.WilIndex = v[at.wilIndex];
+  effect.ImageIndex = v[at.imageIndex];
+  effect.ImageCount = v[at.imageCount];
+  effect.OffsetX = v[at.offsetX];
+  effect.OffsetY = v[at.offsetY];
+  effect.PlaySpeed = v[at.playSpeed];
+  effect.NormalDraw = v[at.normalDraw];
   effect.RepairMode = 0;
   effect.TopLayer = 0;
   effect.Note = std::string(text::CutAtCharacterBoundary(plugin.Name, kNoteBytes));

@@ -62,16 +62,16 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
     }
   }
   if (counters.converted > 0) {
-    state.ConvertLog.push_back(logtext::Converted() + std::to_string(counters.converted));
+    state.ConvertLog.push_back(LogLabels().converted + std::to_string(counters.converted));
     text::WriteLineFile(script, list);
   }
   if (counters.failed > 0) {
-    state.ConvertLog.push_back(logtext::Errors() + std::to_string(counters.failed));
+    state.ConvertLog.push_back(LogLabels().errors + std::to_string(counters.failed));
     host.AddManualFixEntry(script);
   }
   if (counters.converted > 0 || counters.failed > 0) {
-    state.ConvertLog.push_back(logtext::Script() + text::AnsiFromUtf8(text::Utf8FromPath(script)));
-    state.ConvertLog.push_back(logtext::Separator());
+    state.ConvertLog.push_back(LogLabels().script + text::AnsiFromUtf8(text::Utf8FromPath(script)));
+    state.ConvertLog.push_back(LogLabels().separator);
   }
 }
 

@@ -22,8 +22,8 @@ void AppendNumber(std::int32_t number, std::string& out) {
 }
 
 void LogFailure(const LineFailureLog& failures, std::string_view what, std::string_view number) {
-  failures.log.push_back(logtext::LineNumber() + std::to_string(failures.lineNumber));
-  failures.log.push_back(logtext::Failed() + text::ForAnsiOutput(what, failures.encoding) + "->" +
+  failures.log.push_back(LogLabels().lineNumber + std::to_string(failures.lineNumber));
+  failures.log.push_back(LogLabels().failed + text::ForAnsiOutput(what, failures.encoding) + "->" +
                          text::ForAnsiOutput(number, failures.encoding));
 }
 

@@ -32,20 +32,24 @@ QFont PixelFont(const QString& family, int pixelHeight) {
   return font;
 }
 
+// Names the control and puts it at its place in the window.
+template <typename Control>
+Control* Place(Control* control, const char* name, QRect place) {
+  control->setObjectName(QString::fromLatin1(name));
+  control->setGeometry(place);
+  return control;
+}
+
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect place,
                   int pixelHeight, bool red) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(place);
+  auto* label = Place(new QLabel(text, parent), name, place);
   label->setFont(PixelFont(QStringLiteral("Comic Sans MS"), pixelHeight));
   if (red) label->setStyleSheet(QStringLiteral("color: red;"));
   return label;
 }
 
 TRzButtonEdit* MakeButtonEdit(QWidget* parent, const char* name, const QString& text, QRect place) {
-  auto* edit = new TRzButtonEdit(parent);
-  edit->setObjectName(QString::fromLatin1(name));
-  edit->setGeometry(place);
+  auto* edit = Place(new TRzButtonEdit(parent), name, place);
   edit->setFont(PixelFont(QStringLiteral("Tahoma"), 12));
   edit->setText(text);
   return edit;
@@ -84,38 +88,29 @@ void TMainForm::CreateControls() {
   EditDropEffectList = MakeButtonEdit(this, "EditDropEffectList", QStringLiteral("特效ID文件.txt"),
                                       {138, 75, 525, 22});
 
-  RzRadioButtonDropPlugin = new QRadioButton(QStringLiteral("其他光柱插件"), this);
-  RzRadioButtonDropPlugin->setObjectName(QStringLiteral("RzRadioButtonDropPlugin"));
-  RzRadioButtonDropPlugin->setGeometry(138, 106, 95, 19);
+  RzRadioButtonDropPlugin = Place(new QRadioButton(QStringLiteral("其他光柱插件"), this),
+                                  "RzRadioButtonDropPlugin", {138, 106, 95, 19});
   RzRadioButtonDropPlugin->setChecked(true);
-  RzRadioButtonDropESPlugin = new QRadioButton(QStringLiteral("ESP光柱插件"), this);
-  RzRadioButtonDropESPlugin->setObjectName(QStringLiteral("RzRadioButtonDropESPlugin"));
-  RzRadioButtonDropESPlugin->setGeometry(245, 106, 92, 19);
+  RzRadioButtonDropESPlugin = Place(new QRadioButton(QStringLiteral("ESP光柱插件"), this),
+                                    "RzRadioButtonDropESPlugin", {245, 106, 92, 19});
 
   MakeLabel(this, "RzLabel6", QStringLiteral("转换物品IDX +"), {359, 107, 83, 17}, 12, true);
-  SpinEdit1 = new TSpinEdit(this);
-  SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-  SpinEdit1->setGeometry(448, 106, 81, 23);
+  SpinEdit1 = Place(new TSpinEdit(this), "SpinEdit1", {448, 106, 81, 23});
   SpinEdit1->setRange(0, 1000000);
   SpinEdit1->setValue(10000);
 
-  RzButtonStart = new QPushButton(QStringLiteral("开始转换"), this);
-  RzButtonStart->setObjectName(QStringLiteral("RzButtonStart"));
-  RzButtonStart->setGeometry(544, 107, 119, 41);
+  RzButtonStart = Place(new QPushButton(QStringLiteral("开始转换"), this), "RzButtonStart",
+                        {544, 107, 119, 41});
   connect(RzButtonStart, &QPushButton::clicked, this, &TMainForm::RzButtonStartClick);
 
   MakeLabel(this, "RzLabel3", QStringLiteral("以下脚本需手动修改"), {22, 131, 108, 17}, 12, true);
-  ProgressBar1 = new QProgressBar(this);
-  ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-  ProgressBar1->setGeometry(138, 135, 391, 13);
+  ProgressBar1 = Place(new QProgressBar(this), "ProgressBar1", {138, 135, 391, 13});
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setFocusPolicy(Qt::TabFocus);
 
-  ListBoxTransform = new QListWidget(this);
-  ListBoxTransform->setObjectName(QStringLiteral("ListBoxTransform"));
-  ListBoxTransform->setGeometry(22, 160, 639, 121);
+  ListBoxTransform = Place(new QListWidget(this), "ListBoxTransform", {22, 160, 639, 121});
   ListBoxTransform->setUniformItemSizes(true);
   // A double-click anywhere on the list opens the selected entry, on an empty part of it too.
   ListBoxTransform->viewport()->installEventFilter(this);
@@ -132,9 +127,7 @@ void TMainForm::CreateControls() {
           "[@PickUpItemX]，转换IDX+10000 "),
       {22, 301, 639, 75}, 11, true);
 
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->setGeometry(0, 393, 692, 19);
+  StatusBar1 = Place(new QStatusBar(this), "StatusBar1", {0, 393, 692, 19});
   StatusBar1->setSizeGripEnabled(false);
   StatusPanel0 = new QLabel(StatusBar1);
   StatusPanel0->setFixedWidth(300);

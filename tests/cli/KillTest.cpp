@@ -23,15 +23,8 @@ namespace fs = std::filesystem;
 using larkspan::testing::ReadBytes;
 using larkspan::testing::TempDir;
 
-using Tree = std::map<fs::path, std::string>;
-
-Tree FilesBelow(const fs::path& root) {
-  Tree files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root)] = ReadBytes(entry.path());
-  }
-  return files;
-}
+using larkspan::testing::FilesBelow;
+using Tree = larkspan::testing::FileTree;
 
 // The write times of the files below `root`, while the program may be replacing them.
 std::map<fs::path, fs::file_time_type> WriteTimes(const fs::path& root) {

@@ -20,15 +20,8 @@ using testing::ReadBytes;
 using testing::RecordingHost;
 using testing::TempDir;
 
-using Tree = std::map<fs::path, std::string>;  // relative path -> bytes
-
-Tree FilesBelow(const fs::path& root) {
-  Tree files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root)] = ReadBytes(entry.path());
-  }
-  return files;
-}
+using testing::FilesBelow;
+using Tree = testing::FileTree;
 
 class FaultInjectionTest : public ::testing::Test {
  protected:

@@ -1,11 +1,9 @@
 #include "TempDir.h"
 
-#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
-#include <vector>
 
 #include "text/AnsiCodePage.h"
 
@@ -44,16 +42,18 @@ std::string ReadBytes(const fs::path& path) {
   return contents.str();
 }
 
-std::string DescribeTree(const fs::path& root) {
-  std::vector<std::string> files;
+FileTree FilesBelow(const fs::path& root) {
+  FileTree files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) {
-      files.push_back(fs::relative(entry.path(), root).string() + " => " + ReadBytes(entry.path()));
-    }
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), root)] = ReadBytes(entry.path());
   }
-  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string DescribeTree(const fs::path& root) {
   std::string description;
-  for (const std::string& file : files) description += file + "\n";
+  for (const auto& [relative, bytes] : FilesBelow(root))
+    description += relative.string() + " => " + bytes + "\n";
   return description;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,11 @@ class TempDir {
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& path);
 
-// Every file below `root` (relative path -> bytes), for comparing whole trees.
+// Every file below `root`: relative path -> bytes.
+using FileTree = std::map<std::filesystem::path, std::string>;
+FileTree FilesBelow(const std::filesystem::path& root);
+
+// The same as one text, for comparing whole trees in an assertion.
 std::string DescribeTree(const std::filesystem::path& root);
 
 // The GBK bytes of UTF-8 text, for writing fixtures in the ANSI code page.
