@@ -13,7 +13,7 @@ fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev qt6-base-dev)
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev qt6-base-dev libbenchmark-dev)
 if [[ $mode == test ]]; then packages+=(clang libclang-rt-14-dev); fi
 missing=()
 for package in "${packages[@]}"; do
