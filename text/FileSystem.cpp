@@ -7,6 +7,7 @@
 #include <random>
 #include <system_error>
 
+#include "PathText.h"
 #include "platform/NativeFile.h"
 
 namespace larkspan::text {
@@ -61,7 +62,8 @@ void Flush(std::FILE* file, const fs::path& path) {
 }  // namespace
 
 FileError::FileError(std::string_view action, const fs::path& path, std::string_view reason)
-    : std::runtime_error(std::string(action) + " '" + path.string() + "': " + std::string(reason)),
+    : std::runtime_error(std::string(action) + " '" + Utf8FromPath(path) +
+                         "': " + std::string(reason)),
       path_(path) {}
 
 std::string ReadWholeFile(const fs::path& path) {

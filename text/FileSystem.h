@@ -12,7 +12,8 @@
 
 namespace larkspan::text {
 
-// A file or folder that could not be opened, read, written, renamed or listed.
+// A file or folder that could not be opened, read, written, renamed or listed. The message,
+// in UTF-8, names the action, the path and the system's reason.
 class FileError : public std::runtime_error {
  public:
   FileError(std::string_view action, const std::filesystem::path& path, std::string_view reason);
