@@ -39,6 +39,8 @@ bool MayHoldItemIndexes(std::string_view contents) {
 struct ScriptBuffers {
   std::string contents;
   text::LineList list;
+  text::WorkingLine workingLine;
+  std::string output;
 };
 
 void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& state,
@@ -48,8 +50,8 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
   text::LineList& list = buffers.list;
   text::ParseLines(buffers.contents, list);
   ScriptCounters counters;
-  text::WorkingLine scratch;
-  std::string output;
+  text::WorkingLine& scratch = buffers.workingLine;
+  std::string& output = buffers.output;
   for (std::size_t i = 0; i < list.lines.size(); ++i) {
     std::string& line = list.lines[i];
     std::string_view working = text::ToWorkingForm(line, list.encoding, scratch);
