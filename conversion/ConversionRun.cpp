@@ -86,9 +86,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
   }
   // The log is written whenever the script step was reached, also when it failed.
   try {
-    text::LineList log;
-    log.lines = state.ConvertLog;
-    text::WriteLineFile(logPath, log);
+    text::WriteLineFile(logPath, state.ConvertLog);
     result.logPath = logPath;
     host.OpenDocument(logPath);
   } catch (const std::exception& failure) {

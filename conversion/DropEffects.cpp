@@ -28,12 +28,10 @@ std::vector<std::string> ReadPluginLines(const fs::path& path) {
   return text::AnsiLinesOf(text::ReadLineFile(path));
 }
 
+// A list file: its heading, then one line per row.
 void WriteList(const fs::path& path, std::string_view headingUtf8, std::vector<std::string> rows) {
-  text::LineList list;
-  list.lines.reserve(rows.size() + 1);
-  list.lines.push_back(text::AnsiFromUtf8(headingUtf8));
-  for (std::string& row : rows) list.lines.push_back(std::move(row));
-  text::WriteLineFile(path, list);
+  rows.insert(rows.begin(), text::AnsiFromUtf8(headingUtf8));
+  text::WriteLineFile(path, rows);
 }
 
 }  // namespace

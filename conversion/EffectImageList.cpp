@@ -46,9 +46,7 @@ void ConvertEffectImageList(SharedState& state) {
     if (entry.empty() || entry.front() == ';') continue;
     state.EffectImages.push_back(RewriteImageLibraryName(entry).value_or(std::string(entry)));
   }
-  text::LineList list;
-  list.lines = state.EffectImages;
-  text::WriteLineFile(path, list);
+  text::WriteLineFile(path, state.EffectImages);
 }
 
 }  // namespace larkspan::conversion

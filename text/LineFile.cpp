@@ -77,10 +77,10 @@ void SplitAtBreaks(std::string_view text, std::size_t unit, bool bigEndian,
 // Hands the file's bytes to `emit` piece by piece: the byte-order mark, then each line and
 // its CR LF.
 template <typename Emit>
-void EmitFile(const LineList& list, Emit&& emit) {
-  emit(ByteOrderMark(list.encoding));
-  std::string_view lineBreak = LineBreak(list.encoding);
-  for (const std::string& line : list.lines) {
+void EmitFile(const std::vector<std::string>& lines, TextEncoding encoding, Emit&& emit) {
+  emit(ByteOrderMark(encoding));
+  std::string_view lineBreak = LineBreak(encoding);
+  for (const std::string& line : lines) {
     emit(line);
     emit(lineBreak);
   }
@@ -109,7 +109,7 @@ std::string JoinLines(const LineList& list) {
   for (const std::string& line : list.lines) size += line.size() + LineBreak(list.encoding).size();
   std::string contents;
   contents.reserve(size);
-  EmitFile(list, [&](std::string_view piece) { contents += piece; });
+  EmitFile(list.lines, list.encoding, [&](std::string_view piece) { contents += piece; });
   return contents;
 }
 
@@ -124,8 +124,13 @@ LineList ReadLineFile(const std::filesystem::path& path) {
 }
 
 void WriteLineFile(const std::filesystem::path& path, const LineList& list) {
+  WriteLineFile(path, list.lines, list.encoding);
+}
+
+void WriteLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                   TextEncoding encoding) {
   ReplaceFileWith(path, [&](FileSink& sink) {
-    EmitFile(list, [&](std::string_view piece) { sink.Write(piece); });
+    EmitFile(lines, encoding, [&](std::string_view piece) { sink.Write(piece); });
   });
 }
 

@@ -32,5 +32,8 @@ LineList ReadLineFile(const std::filesystem::path& path);
 
 // Replaces the file safely (see ReplaceFile). Raises FileError on failure.
 void WriteLineFile(const std::filesystem::path& path, const LineList& list);
+// The same for lines held elsewhere, such as the lists the tool writes in the ANSI code page.
+void WriteLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                   TextEncoding encoding = TextEncoding::Ansi);
 
 }  // namespace larkspan::text
