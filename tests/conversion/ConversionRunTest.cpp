@@ -19,22 +19,20 @@ using testing::WriteBytes;
 
 class ConversionRunTest : public ::testing::Test {
  protected:
-  ConversionRunTest() : previousWorkingDir(fs::current_path()) {
-    fs::current_path(workDir.path());
+  ConversionRunTest() {
     fs::create_directory(kLogFolderName);
     inputs.envirPath = envir.path();
     inputs.effectFile = "特效ID文件.txt";
     inputs.bindingFile = "绑定特效文件.txt";
   }
-  ~ConversionRunTest() override { fs::current_path(previousWorkingDir); }
 
   RunResult Run() {
     return PerformConversionRun(inputs, state, host, [] { return std::time_t{1781500000}; });
   }
   fs::path TriggerPath() const { return envir / "Market_Def" / "QFunction-0.txt"; }
 
-  fs::path previousWorkingDir;
   TempDir workDir;
+  testing::WorkingDirectory inWorkDir{workDir.path()};
   TempDir envir;
   RunInputs inputs;
   SharedState state;

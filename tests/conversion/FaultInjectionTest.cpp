@@ -25,14 +25,8 @@ using Tree = testing::FileTree;
 
 class FaultInjectionTest : public ::testing::Test {
  protected:
-  FaultInjectionTest() : previousWorkingDir(fs::current_path()) {
-    fs::current_path(work.path());
-    fs::create_directory("Logs");
-  }
-  ~FaultInjectionTest() override {
-    text::SetFaultHook(nullptr);
-    fs::current_path(previousWorkingDir);
-  }
+  FaultInjectionTest() { fs::create_directory("Logs"); }
+  ~FaultInjectionTest() override { text::SetFaultHook(nullptr); }
 
   // A fresh copy of the examples, and the inputs of a run on it.
   RunInputs FreshCopy(const std::string& name) {
@@ -45,8 +39,8 @@ class FaultInjectionTest : public ::testing::Test {
     return inputs;
   }
 
-  fs::path previousWorkingDir;
   TempDir work;
+  testing::WorkingDirectory inWork{work.path()};
 };
 
 TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {

@@ -31,16 +31,12 @@ using testing::WriteBytes;
 
 class MainFormTest : public ::testing::Test {
  protected:
-  MainFormTest() : previousWorkingDir(fs::current_path()) {
-    fs::current_path(work.path());
+  MainFormTest() {
     auto scripted = std::make_unique<ScriptedDialogs>(record);
     dialogs = scripted.get();
     form = std::make_unique<TMainForm>(std::move(scripted));
   }
-  ~MainFormTest() override {
-    form.reset();
-    fs::current_path(previousWorkingDir);
-  }
+  ~MainFormTest() override { form.reset(); }
 
   fs::path CopyOfExamples(const std::string& name) {
     fs::copy(LARKSPAN_EXAMPLES_DIR, work / name, fs::copy_options::recursive);
@@ -48,8 +44,8 @@ class MainFormTest : public ::testing::Test {
   }
   QString Status() const { return form->StatusPanel0->text(); }
 
-  fs::path previousWorkingDir;
   TempDir work;
+  testing::WorkingDirectory inWork{work.path()};
   ScriptedDialogs::Record record;
   ScriptedDialogs* dialogs;
   std::unique_ptr<TMainForm> form;
