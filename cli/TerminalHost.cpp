@@ -5,29 +5,32 @@
 
 namespace larkspan::cli {
 
-TerminalHost::TerminalHost(std::istream& answers, std::FILE* messages, bool assumeYes, bool live)
-    : answers_(answers), messages_(messages), assumeYes_(assumeYes), live_(live) {}
+TerminalHost::TerminalHost(AnswerSource answers, platform::ConsoleStream& messages, bool assumeYes)
+    : answers_(std::move(answers)),
+      messages_(messages),
+      assumeYes_(assumeYes),
+      live_(messages.SupportsLiveLine()) {}
 
 bool TerminalHost::AskYesNo(const std::string& text, const std::string& caption) {
   if (assumeYes_) return true;
   FinishStatusLine();
-  std::fprintf(messages_, "%s: %s [y/N] ", caption.c_str(), text.c_str());
-  std::fflush(messages_);
-  std::string answer;
-  if (!std::getline(answers_, answer)) {
-    std::fputc('\n', messages_);
+  messages_.Write(caption + ": " + text + " [y/N] ");
+  messages_.Flush();
+  std::optional<std::string> answer = answers_();
+  if (!answer) {
+    messages_.Write("\n");
     return false;
   }
-  answer.erase(std::remove_if(answer.begin(), answer.end(),
-                              [](char c) { return c == ' ' || c == '\r' || c == '\t'; }),
-               answer.end());
-  return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes" || answer == "YES" ||
-         answer == "是";
+  answer->erase(std::remove_if(answer->begin(), answer->end(),
+                               [](char c) { return c == ' ' || c == '\r' || c == '\t'; }),
+                answer->end());
+  return *answer == "y" || *answer == "Y" || *answer == "yes" || *answer == "Yes" ||
+         *answer == "YES" || *answer == "是";
 }
 
 void TerminalHost::ShowInformation(const std::string& text, const std::string& caption) {
   FinishStatusLine();
-  std::fprintf(messages_, "%s: %s\n", caption.c_str(), text.c_str());
+  messages_.Write(caption + ": " + text + "\n");
 }
 
 void TerminalHost::SetStatus(const std::string& text) {
@@ -35,7 +38,7 @@ void TerminalHost::SetStatus(const std::string& text) {
   if (live_) {
     Redraw();
   } else {
-    std::fprintf(messages_, "%s\n", text.c_str());
+    messages_.Write(text + "\n");
   }
 }
 
@@ -57,7 +60,7 @@ void TerminalHost::AddManualFixEntry(const std::filesystem::path& script) {
 }
 
 void TerminalHost::ProcessPendingEvents() {
-  if (live_) std::fflush(messages_);
+  if (live_) messages_.Flush();
 }
 
 void TerminalHost::OpenDocument(const std::filesystem::path&) {
@@ -66,7 +69,7 @@ void TerminalHost::OpenDocument(const std::filesystem::path&) {
 
 void TerminalHost::FinishStatusLine() {
   if (!lineOpen_) return;
-  std::fputc('\n', messages_);
+  messages_.Write("\n");
   lineOpen_ = false;
 }
 
@@ -77,9 +80,9 @@ void TerminalHost::Redraw() {
                             : 0;
   std::string bar(static_cast<std::size_t>(filled), '#');
   bar.append(static_cast<std::size_t>(kBarWidth - filled), '-');
-  std::fprintf(messages_, "\r\033[K%s [%s] %d/%d", status_.c_str(), bar.c_str(), position_,
-               maximum_);
-  std::fflush(messages_);
+  messages_.Write("\r\033[K" + status_ + " [" + bar + "] " + std::to_string(position_) + "/" +
+                  std::to_string(maximum_));
+  messages_.Flush();
   lineOpen_ = true;
   lastDrawn_ = std::chrono::steady_clock::now();
 }

@@ -3,22 +3,25 @@
 #pragma once
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <istream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "conversion/HostOperations.h"
+#include "platform/Console.h"
 
 namespace larkspan::cli {
 
 class TerminalHost : public conversion::HostOperations {
  public:
-  // `assumeYes` answers the confirmation without asking. `live` redraws one status line
-  // with a progress bar; otherwise each status is a plain line.
-  TerminalHost(std::istream& answers, std::FILE* messages, bool assumeYes, bool live);
+  // One line of the user's answer; nothing when the input has ended.
+  using AnswerSource = std::function<std::optional<std::string>()>;
+
+  // `assumeYes` answers the confirmation without asking. Where `messages` supports it, one
+  // status line with a progress bar is redrawn; otherwise each status is a plain line.
+  TerminalHost(AnswerSource answers, platform::ConsoleStream& messages, bool assumeYes);
 
   bool AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowInformation(const std::string& text, const std::string& caption) override;
@@ -38,8 +41,8 @@ class TerminalHost : public conversion::HostOperations {
  private:
   void Redraw();
 
-  std::istream& answers_;
-  std::FILE* messages_;
+  AnswerSource answers_;
+  platform::ConsoleStream& messages_;
   bool assumeYes_;
   bool live_;
   bool lineOpen_ = false;

@@ -1,21 +1,15 @@
 // larkspan-cli: the conversion run without a window, for servers, automation and tests.
-#ifdef _WIN32
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
-
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "TerminalHost.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/LogFolder.h"
+#include "platform/Console.h"
+#include "text/PathText.h"
 
 namespace {
 
@@ -52,18 +46,22 @@ int ExitStatusOf(RunOutcome outcome) {
 }
 
 nlohmann::json PathOrNull(const std::filesystem::path& path) {
-  return path.empty() ? nlohmann::json(nullptr) : nlohmann::json(path.string());
+  return path.empty() ? nlohmann::json(nullptr)
+                      : nlohmann::json(larkspan::text::Utf8FromPath(path));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  namespace platform = larkspan::cli::platform;
+  using larkspan::text::Utf8FromPath;
+  platform::ConsoleStream messages(stderr);
+  platform::ConsoleStream summary(stdout);
+
   larkspan::conversion::RunInputs inputs;
-  inputs.effectFile = "特效ID文件.txt";
-  inputs.bindingFile = "绑定特效文件.txt";
   std::string envir;
-  std::string effects = inputs.effectFile.string();
-  std::string bindings = inputs.bindingFile.string();
+  std::string effects = "特效ID文件.txt";
+  std::string bindings = "绑定特效文件.txt";
   bool esp = false;
   bool assumeYes = false;
   bool json = false;
@@ -90,23 +88,24 @@ int main(int argc, char** argv) {
       "Print one JSON object at the end on standard output: result, status, envirDir, logPath, "
       "manualFix, scriptFiles, error");
   try {
-    app.parse(argc, argv);
+    std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
+    std::reverse(arguments.begin(), arguments.end());  // the order CLI11 takes them in
+    app.parse(arguments);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
+    summary.Write(app.help());
     return kComplete;
   } catch (const CLI::ParseError& error) {
-    std::cerr << "larkspan-cli: " << error.what() << "\nRun with --help for more information.\n";
+    messages.Write("larkspan-cli: " + std::string(error.what()) +
+                   "\nRun with --help for more information.\n");
     return kBadUsage;
   }
-  inputs.envirPath = envir;
-  inputs.effectFile = effects;
-  inputs.bindingFile = bindings;
+  inputs.envirPath = platform::PathFromArgument(envir);
+  inputs.effectFile = platform::PathFromArgument(effects);
+  inputs.bindingFile = platform::PathFromArgument(bindings);
   inputs.pluginKind =
       esp ? larkspan::conversion::PluginKind::Esp : larkspan::conversion::PluginKind::Other;
 
-  std::FILE* messages = stderr;
-  std::FILE* summary = stdout;
-  larkspan::cli::TerminalHost host(std::cin, messages, assumeYes, isatty(fileno(messages)) != 0);
+  larkspan::cli::TerminalHost host(platform::ReadInputLine, messages, assumeYes);
   larkspan::conversion::SharedState state;
   larkspan::conversion::RunResult result;
   try {
@@ -118,8 +117,7 @@ int main(int argc, char** argv) {
   }
   host.FinishStatusLine();
 
-  if (result.outcome == RunOutcome::Failed)
-    std::fprintf(messages, "larkspan-cli: %s\n", result.error.c_str());
+  if (result.outcome == RunOutcome::Failed) messages.Write("larkspan-cli: " + result.error + "\n");
   if (json) {
     nlohmann::json report;
     report["result"] = OutcomeName(result.outcome);
@@ -127,19 +125,19 @@ int main(int argc, char** argv) {
     report["envirDir"] = PathOrNull(state.EnvirDir);
     report["logPath"] = result.logPath ? PathOrNull(*result.logPath) : nlohmann::json(nullptr);
     report["manualFix"] = nlohmann::json::array();
-    for (const auto& script : host.manualFixList()) report["manualFix"].push_back(script.string());
+    for (const auto& script : host.manualFixList())
+      report["manualFix"].push_back(Utf8FromPath(script));
     report["scriptFiles"] = state.ScriptFiles.size();
     report["error"] = result.outcome == RunOutcome::Failed ? nlohmann::json(result.error)
                                                            : nlohmann::json(nullptr);
-    std::fprintf(summary, "%s\n",
-                 report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    summary.Write(report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
   } else {
     if (!host.manualFixList().empty()) {
-      std::fprintf(summary, "以下脚本需手动修改 (%zu):\n", host.manualFixList().size());
+      summary.Write("以下脚本需手动修改 (" + std::to_string(host.manualFixList().size()) + "):\n");
       for (const auto& script : host.manualFixList())
-        std::fprintf(summary, "  %s\n", script.string().c_str());
+        summary.Write("  " + Utf8FromPath(script) + "\n");
     }
-    if (result.logPath) std::fprintf(summary, "Log: %s\n", result.logPath->string().c_str());
+    if (result.logPath) summary.Write("Log: " + Utf8FromPath(*result.logPath) + "\n");
   }
   return ExitStatusOf(result.outcome);
 }

@@ -1,0 +1,42 @@
+// The program's command line and its console: what differs between Windows and POSIX systems.
+// Text crosses this interface as UTF-8 whatever the console's code page.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace larkspan::cli::platform {
+
+// The arguments after the program name, as text. On Windows they are taken from the UTF-16
+// command line and kept as WTF-8, so that PathFromArgument gives back every name exactly,
+// even one that is no valid Unicode; elsewhere they are the bytes as given.
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// The path that an argument names.
+std::filesystem::path PathFromArgument(const std::string& argument);
+
+// Standard output or standard error.
+class ConsoleStream {
+ public:
+  explicit ConsoleStream(std::FILE* stream);
+
+  // Writes UTF-8 text: as characters to a console window, as UTF-8 bytes anywhere else.
+  void Write(std::string_view utf8);
+  void Flush();
+  // Whether the stream is a terminal that understands the VT sequences which redraw a line.
+  bool SupportsLiveLine() const { return supportsLiveLine_; }
+
+ private:
+  std::FILE* stream_;
+  void* console_ = nullptr;  // the console's handle, where the stream is one
+  bool supportsLiveLine_ = false;
+};
+
+// One line of standard input without its line break, in UTF-8; nothing at its end.
+std::optional<std::string> ReadInputLine();
+
+}  // namespace larkspan::cli::platform

@@ -1,0 +1,34 @@
+#include <unistd.h>
+
+#include <iostream>
+
+#include "Console.h"
+
+namespace larkspan::cli::platform {
+
+std::vector<std::string> CommandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+std::filesystem::path PathFromArgument(const std::string& argument) {
+  return std::filesystem::path(argument);
+}
+
+ConsoleStream::ConsoleStream(std::FILE* stream)
+    : stream_(stream), supportsLiveLine_(isatty(fileno(stream)) != 0) {}
+
+void ConsoleStream::Write(std::string_view utf8) {
+  std::fwrite(utf8.data(), 1, utf8.size(), stream_);
+}
+
+void ConsoleStream::Flush() {
+  std::fflush(stream_);
+}
+
+std::optional<std::string> ReadInputLine() {
+  std::string line;
+  if (!std::getline(std::cin, line)) return std::nullopt;
+  return line;
+}
+
+}  // namespace larkspan::cli::platform

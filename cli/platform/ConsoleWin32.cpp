@@ -1,0 +1,81 @@
+#include <io.h>
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <iostream>
+
+#include "Console.h"
+#include "text/Wtf8.h"
+
+namespace larkspan::cli::platform {
+
+std::vector<std::string> CommandLineArguments(int, char**) {
+  // main's narrow arguments went through the ANSI code page and lost what it cannot hold.
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 1; wide != nullptr && i < count; ++i)
+    arguments.push_back(text::Wtf8FromWide(wide[i]));
+  LocalFree(wide);
+  return arguments;
+}
+
+std::filesystem::path PathFromArgument(const std::string& argument) {
+  return std::filesystem::path(text::WideFromWtf8(argument));
+}
+
+ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return;
+  console_ = handle;
+  // Consoles before Windows 10 refuse the mode; they get plain lines.
+  supportsLiveLine_ =
+      (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+      SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING | ENABLE_PROCESSED_OUTPUT);
+}
+
+void ConsoleStream::Write(std::string_view utf8) {
+  if (console_ == nullptr) {
+    std::fwrite(utf8.data(), 1, utf8.size(), stream_);
+    return;
+  }
+  // Characters, not bytes: right whatever code page the console window uses.
+  std::fflush(stream_);
+  std::wstring wide = text::WideFromWtf8(utf8);
+  DWORD written = 0;
+  WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+}
+
+void ConsoleStream::Flush() {
+  std::fflush(stream_);
+}
+
+std::optional<std::string> ReadInputLine() {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode)) {
+    std::string line;
+    if (!std::getline(std::cin, line)) return std::nullopt;
+    return line;
+  }
+  // A console gives characters; its code page would turn "是" into "?".
+  std::wstring line;
+  wchar_t buffer[256];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadConsoleW(input, buffer, 256, &got, nullptr) || got == 0) {
+      if (line.empty()) return std::nullopt;
+      break;
+    }
+    line.append(buffer, got);
+    if (line.back() == L'\n') {
+      line.pop_back();
+      break;
+    }
+  }
+  return text::Wtf8FromWide(line);
+}
+
+}  // namespace larkspan::cli::platform
