@@ -38,9 +38,9 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 FileHandle Open(const fs::path& path, const char* mode, std::string_view action) {
   CheckFault(FileOperation::Open, action, path);
-  errno = 0;
-  FileHandle file(platform::OpenFile(path, mode));
-  if (!file) throw FileError(action, path, SystemReason(errno != 0 ? errno : EIO));
+  std::string reason;
+  FileHandle file(platform::OpenFile(path, mode, reason));
+  if (!file) throw FileError(action, path, reason);
   return file;
 }
 
@@ -116,13 +116,10 @@ void ReplaceFileWith(const fs::path& path, const std::function<void(FileSink&)>&
     if (std::fclose(file.release()) != 0) {
       throw FileError("cannot write file", temporary, SystemReason(errno != 0 ? errno : EIO));
     }
-    std::error_code ignored;
-    auto targetStatus = fs::status(path, ignored);
-    if (fs::exists(targetStatus)) fs::permissions(temporary, targetStatus.permissions(), ignored);
     CheckFault(FileOperation::Rename, "cannot replace file", path);
-    std::error_code renameError;
-    fs::rename(temporary, path, renameError);
-    if (renameError) throw FileError("cannot replace file", path, renameError.message());
+    std::string reason;
+    if (!platform::ReplaceWith(temporary, path, reason))
+      throw FileError("cannot replace file", path, reason);
   } catch (...) {
     file.reset();
     std::error_code ignored;
@@ -144,7 +141,7 @@ bool IsExistingDirectory(const fs::path& path) {
 void CreateDirectories(const fs::path& path) {
   std::error_code error;
   fs::create_directories(path, error);
-  if (error) throw FileError("cannot create folder", path, error.message());
+  if (error) throw FileError("cannot create folder", path, platform::MessageOf(error));
 }
 
 std::vector<DirectoryEntry> ListDirectory(const fs::path& path) {
@@ -157,7 +154,7 @@ std::vector<DirectoryEntry> ListDirectory(const fs::path& path) {
     std::error_code ignored;
     entries.push_back({iterator->path().filename(), iterator->is_directory(ignored)});
   }
-  if (error) throw FileError("cannot list folder", path, error.message());
+  if (error) throw FileError("cannot list folder", path, platform::MessageOf(error));
   std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
     return a.name.native() < b.name.native();
   });

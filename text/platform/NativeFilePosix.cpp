@@ -1,15 +1,32 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "NativeFile.h"
 
 namespace larkspan::text::platform {
+namespace fs = std::filesystem;
 
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
-  return std::fopen(path.c_str(), mode);
+std::FILE* OpenFile(const fs::path& path, const char* mode, std::string& reason) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.c_str(), mode);
+  if (file == nullptr)
+    reason = MessageOf(std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
+  return file;
 }
 
-bool SyncFileSystem(const std::filesystem::path& folder) {
+bool ReplaceWith(const fs::path& replacement, const fs::path& target, std::string& reason) {
+  std::error_code ignored;
+  auto targetStatus = fs::status(target, ignored);
+  if (fs::exists(targetStatus)) fs::permissions(replacement, targetStatus.permissions(), ignored);
+  std::error_code renameError;
+  fs::rename(replacement, target, renameError);
+  if (renameError) reason = MessageOf(renameError);
+  return !renameError;
+}
+
+bool SyncFileSystem(const fs::path& folder) {
   int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return false;
 #ifdef __linux__
@@ -20,6 +37,10 @@ bool SyncFileSystem(const std::filesystem::path& folder) {
 #endif
   close(descriptor);
   return synced;
+}
+
+std::string MessageOf(const std::error_code& error) {
+  return error.message();
 }
 
 }  // namespace larkspan::text::platform
