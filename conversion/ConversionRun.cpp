@@ -22,10 +22,11 @@ fs::path MakeLogPath(const std::tm& localTime) {
 }
 
 fs::path MakeEnvirDir(const fs::path& envirPath) {
-  fs::path dir = fs::absolute(envirPath);
-  if (!dir.native().empty() && dir.native().back() != fs::path::preferred_separator) {
-    dir += fs::path::preferred_separator;
-  }
+  // However the folder was typed (forward slashes, a trailing separator or none, relative),
+  // EnvirDir is spelled one way, so that the paths built on it read right in the log.
+  fs::path dir = fs::absolute(envirPath).make_preferred();
+  while (!dir.has_filename() && dir.has_relative_path()) dir = dir.parent_path();
+  if (dir.has_filename()) dir += fs::path::preferred_separator;
   return dir;
 }
 
