@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SystemFacts.h"
 #include "support/TempDir.h"
 #include "text/FileSystem.h"
 
@@ -115,7 +116,7 @@ TEST(LineFile, FailuresNameThePathAndTheReason) {
     FAIL() << "reading a missing file must fail";
   } catch (const FileError& error) {
     EXPECT_EQ(std::string(error.what()), "cannot open file '" + (dir / "missing.txt").string() +
-                                             "': No such file or directory");
+                                             "': " + testing::MissingFileReason());
   }
   std::filesystem::create_directory(dir / "folder.txt");
   EXPECT_THROW(ReadLineFile(dir / "folder.txt"), FileError);

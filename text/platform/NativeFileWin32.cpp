@@ -72,22 +72,31 @@ bool ReplaceWith(const fs::path& replacement, const fs::path& target, std::strin
   std::wstring from = SystemPath(replacement);
   std::wstring to = SystemPath(target);
   DWORD attributes = GetFileAttributesW(to.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    reason = "it is a folder";
+    return false;
+  }
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     reason = "the file is read-only";
     return false;
   }
   // ReplaceFileW keeps the target's attributes, ACL and streams; it needs an existing target
   // and a file system that supports it. Otherwise the file is moved over the target.
-  if (attributes != INVALID_FILE_ATTRIBUTES &&
-      ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                   nullptr)) {
-    return true;
+  bool replaced = attributes != INVALID_FILE_ATTRIBUTES &&
+                  ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                               nullptr, nullptr);
+  DWORD replaceError = attributes != INVALID_FILE_ATTRIBUTES && !replaced ? GetLastError() : 0;
+  if (!replaced &&
+      !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    reason = SystemMessage(replaceError != 0 ? replaceError : GetLastError());
+    return false;
   }
-  DWORD replaceError = attributes != INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
-  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return true;
-  reason = SystemMessage(replaceError != 0 ? replaceError : GetLastError());
-  return false;
+  // A move, and ReplaceFileW where the system does not merge them (Wine), lose the attributes.
+  constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKeptAttributes) != 0)
+    SetFileAttributesW(to.c_str(), attributes & kKeptAttributes);
+  return true;
 }
 
 bool SyncFileSystem(const fs::path&) {
