@@ -24,7 +24,7 @@ fs::path MakeLogPath(const std::tm& localTime) {
 fs::path MakeEnvirDir(const fs::path& envirPath) {
   // However the folder was typed (forward slashes, a trailing separator or none, relative),
   // EnvirDir is spelled one way, so that the paths built on it read right in the log.
-  fs::path dir = fs::absolute(envirPath).make_preferred();
+  fs::path dir = text::AbsolutePath(envirPath).make_preferred();
   while (!dir.has_filename() && dir.has_relative_path()) dir = dir.parent_path();
   if (dir.has_filename()) dir += fs::path::preferred_separator;
   return dir;

@@ -128,6 +128,10 @@ void ReplaceFileWith(const fs::path& path, const std::function<void(FileSink&)>&
   }
 }
 
+fs::path AbsolutePath(const fs::path& path) {
+  return platform::AbsolutePath(path);
+}
+
 bool IsExistingFile(const fs::path& path) {
   std::error_code ignored;
   return fs::is_regular_file(path, ignored);

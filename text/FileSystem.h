@@ -55,6 +55,10 @@ void ReplaceFileWith(const std::filesystem::path& path,
 // a run costs far less than a sync for each of thousands of files. Raises FileError.
 void SyncFileSystemOf(const std::filesystem::path& folder);
 
+// The path made absolute as the system would resolve it (on Windows: backslashes, no "."
+// or ".." and no doubled separators).
+std::filesystem::path AbsolutePath(const std::filesystem::path& path);
+
 bool IsExistingFile(const std::filesystem::path& path);
 bool IsExistingDirectory(const std::filesystem::path& path);
 

@@ -5,7 +5,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "support/RecordingHost.h"
+#include "support/SystemFacts.h"
 #include "support/TempDir.h"
 
 namespace larkspan::conversion {
@@ -64,7 +69,7 @@ TEST_F(ConversionRunTest, AMissingEnvirDirectoryStopsTheRun) {
 
 TEST_F(ConversionRunTest, EnvirDirIsAbsoluteWithOneTrailingSeparator) {
   WriteBytes(TriggerPath(), "");
-  std::string expected = envir.path().string() + "/";
+  std::string expected = envir.path().string() + char(fs::path::preferred_separator);
   for (const std::string& given : {envir.path().string(), envir.path().string() + "/"}) {
     inputs.envirPath = given;
     Run();
@@ -73,14 +78,42 @@ TEST_F(ConversionRunTest, EnvirDirIsAbsoluteWithOneTrailingSeparator) {
   fs::create_directory(workDir / "relative");
   inputs.envirPath = "relative";
   Run();
-  EXPECT_EQ(state.EnvirDir.string(), (workDir / "relative").string() + "/");
+  EXPECT_EQ(state.EnvirDir.string(),
+            (workDir / "relative").string() + char(fs::path::preferred_separator));
+}
+
+// Paths built on EnvirDir once read "Envir/\Market_Def" in the log.
+TEST(MakeEnvirDir, SpellsEveryFormOfTheFolderTheSameWay) {
+  struct Case {
+    const char* given;
+    const char* envirDir;
+  };
+  const Case cases[] = {
+#ifdef _WIN32
+      {"D:\\Srv\\Envir", "D:\\Srv\\Envir\\"},
+      {"D:\\Srv\\Envir\\", "D:\\Srv\\Envir\\"},
+      {"D:/Srv/Envir", "D:\\Srv\\Envir\\"},
+      {"D:/Srv/Envir/", "D:\\Srv\\Envir\\"},
+      {"D:/Srv//Envir//", "D:\\Srv\\Envir\\"},
+      {"\\\\server\\share\\Envir", "\\\\server\\share\\Envir\\"},
+      {"//server/share/Envir/", "\\\\server\\share\\Envir\\"},
+      {"D:\\", "D:\\"},
+#else
+      {"/srv/Envir", "/srv/Envir/"},
+      {"/srv/Envir/", "/srv/Envir/"},
+      {"/srv/Envir//", "/srv/Envir/"},
+      {"/", "/"},
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(MakeEnvirDir(c.given).string(), c.envirDir) << c.given;
 }
 
 TEST_F(ConversionRunTest, AFailedTriggerStepEndsTheRunWithoutALog) {
+  fs::create_directories(TriggerPath().parent_path());
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
   EXPECT_NE(result.error.find(TriggerPath().string()), std::string::npos) << result.error;
-  EXPECT_NE(result.error.find("No such file or directory"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.find(testing::MissingFileReason()), std::string::npos) << result.error;
   EXPECT_EQ(host.statuses.back(), kStatusTriggers) << "the status keeps the failed step";
   EXPECT_FALSE(result.logPath.has_value());
 }
@@ -138,9 +171,19 @@ TEST_F(ConversionRunTest, AnEmptyLogIsStillWritten) {
 
 TEST_F(ConversionRunTest, AFailedScriptStepStillWritesAndOpensTheLog) {
   WriteBytes(TriggerPath(), "<ItemShow:x:a>\n");
+#ifdef _WIN32
+  // A script that another program holds open without sharing cannot be read.
+  WriteBytes(envir / "Npc_def" / "dangling.txt", "<ItemShow:1:a>\n");
+  HANDLE held = CreateFileW((envir / "Npc_def" / "dangling.txt").wstring().c_str(), GENERIC_READ, 0,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  RunResult result = Run();
+  CloseHandle(held);
+#else
   fs::create_directories(envir / "Npc_def");
   fs::create_symlink(envir / "nowhere.txt", envir / "Npc_def" / "dangling.txt");
   RunResult result = Run();
+#endif
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
   EXPECT_NE(result.error.find("dangling.txt"), std::string::npos) << result.error;
   ASSERT_TRUE(result.logPath.has_value());

@@ -2,22 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include "support/SystemFacts.h"
 #include "support/TempDir.h"
 
 namespace larkspan::conversion {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::TempDir;
 using testing::WriteBytes;
 
 TEST(ResolveEnvirPath, MatchesFixedNamesWhateverTheirCase) {
   TempDir dir;
   WriteBytes(dir / "market_def" / "QFUNCTION-0.TXT", "");
-  EXPECT_EQ(ResolveEnvirPath(dir.path(), {"Market_Def", "QFunction-0.txt"}),
-            dir / "market_def" / "QFUNCTION-0.TXT");
+  fs::path resolved = ResolveEnvirPath(dir.path(), {"Market_Def", "QFunction-0.txt"});
+  if (testing::kNamesIgnoreCase) {
+    EXPECT_TRUE(fs::equivalent(resolved, dir / "market_def" / "QFUNCTION-0.TXT"));
+  } else {
+    EXPECT_EQ(resolved, dir / "market_def" / "QFUNCTION-0.TXT");
+  }
 }
 
 TEST(ResolveEnvirPath, PrefersTheExactSpellingThenByteOrder) {
+  if (testing::kNamesIgnoreCase) GTEST_SKIP() << "names that differ only in case are one name here";
   TempDir dir;
   WriteBytes(dir / "npc_def" / "a.txt", "");
   WriteBytes(dir / "NPC_DEF" / "a.txt", "");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/RecordingHost.h"
+#include "support/SystemFacts.h"
 #include "support/TempDir.h"
 #include "text/AnsiCodePage.h"
 #include "text/FileSystem.h"
@@ -29,7 +30,7 @@ class ScriptItemsTest : public ::testing::Test {
     RenumberScriptItems(state, host, 10000);
     std::vector<std::string> names;
     for (fs::path script : state.ScriptFiles)
-      names.push_back(fs::relative(script, envir.path()).string());
+      names.push_back(fs::relative(script, envir.path()).generic_string());
     return names;
   }
   std::vector<std::string> Log() const {
@@ -58,6 +59,8 @@ TEST_F(ScriptItemsTest, CollectsTxtFilesOfTheThreeFoldersDepthFirstInByteOrder) 
 }
 
 TEST_F(ScriptItemsTest, NeverWalksAFolderTwice) {
+  if (std::string why = testing::WhyNoSymbolicLinks(envir.path()); !why.empty())
+    GTEST_SKIP() << why;
   WriteBytes(envir / "Npc_def" / "sub" / "a.txt", "");
   fs::create_directory_symlink(envir / "Npc_def", envir / "Npc_def" / "sub" / "loop");
   fs::create_directory_symlink(envir / "Npc_def", envir / "QuestDiary");
@@ -67,7 +70,11 @@ TEST_F(ScriptItemsTest, NeverWalksAFolderTwice) {
 TEST_F(ScriptItemsTest, FindsTheFoldersWhateverTheirCase) {
   WriteBytes(envir / "NPC_DEF" / "a.txt", "");
   WriteBytes(envir / "questdiary" / "b.txt", "");
-  EXPECT_EQ(CollectedNames(), (std::vector<std::string>{"NPC_DEF/a.txt", "questdiary/b.txt"}));
+  // Where names ignore case, the folders are found under the tool's own spelling.
+  EXPECT_EQ(CollectedNames(),
+            testing::kNamesIgnoreCase
+                ? (std::vector<std::string>{"Npc_def/a.txt", "QuestDiary/b.txt"})
+                : (std::vector<std::string>{"NPC_DEF/a.txt", "questdiary/b.txt"}));
 }
 
 TEST_F(ScriptItemsTest, WritesConvertedScriptsAndListsFailedOnes) {
@@ -90,12 +97,12 @@ TEST_F(ScriptItemsTest, WritesConvertedScriptsAndListsFailedOnes) {
                                                    envir / "Market_Def" / "c.txt"}));
 
   std::string separator(42, '=');
-  std::string dir = (envir / "Market_Def").string();
-  EXPECT_EQ(Log(), (std::vector<std::string>{"转换：1", "脚本：" + dir + "/a.txt", separator,
+  std::string dir = (envir / "Market_Def").string() + char(fs::path::preferred_separator);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"转换：1", "脚本：" + dir + "a.txt", separator,
                                              "行号：1", "失败：<ItemShow:x:a>->x", "出错：1",
-                                             "脚本：" + dir + "/b.txt", separator, "行号：2",
+                                             "脚本：" + dir + "b.txt", separator, "行号：2",
                                              "失败：<ItemShow:0>->0", "转换：1", "出错：1",
-                                             "脚本：" + dir + "/c.txt", separator}));
+                                             "脚本：" + dir + "c.txt", separator}));
   EXPECT_EQ(host.calls.front(), "clear manual-fix list");
   EXPECT_EQ(host.calls[1], "progress: 0/4");
   EXPECT_EQ(host.pendingEventRuns, 4);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/SystemFacts.h"
 #include "support/TempDir.h"
 #include "text/FileSystem.h"
 
@@ -81,7 +82,7 @@ TEST_F(TriggerFile, IsFoundWhateverTheCaseOfItsNames) {
   WriteBytes(dir / "MARKET_DEF" / "qfunction-0.txt", "[@DropItem1]");
   RenumberTriggerLabels(State(), 1);
   EXPECT_EQ(ReadBytes(dir / "MARKET_DEF" / "qfunction-0.txt"), "[@DropItem2]\r\n");
-  EXPECT_FALSE(fs::exists(TriggerPath()));
+  if (!testing::kNamesIgnoreCase) EXPECT_FALSE(fs::exists(TriggerPath()));
 }
 
 TEST_F(TriggerFile, ThatIsMissingIsNeitherCreatedNorWritten) {

@@ -24,6 +24,10 @@ bool ReplaceWith(const std::filesystem::path& replacement, const std::filesystem
 // On failure returns false with errno set.
 bool SyncFileSystem(const std::filesystem::path& folder);
 
+// The path made absolute as the system itself would: on Windows with backslashes, without
+// "." and ".." or doubled separators, and UNC paths kept as they are.
+std::filesystem::path AbsolutePath(const std::filesystem::path& path);
+
 // The message of an error that a std::filesystem call reported, in UTF-8.
 std::string MessageOf(const std::error_code& error);
 

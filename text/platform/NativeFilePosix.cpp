@@ -39,6 +39,10 @@ bool SyncFileSystem(const fs::path& folder) {
   return synced;
 }
 
+fs::path AbsolutePath(const fs::path& path) {
+  return fs::absolute(path);
+}
+
 std::string MessageOf(const std::error_code& error) {
   return error.message();
 }

@@ -105,6 +105,17 @@ bool SyncFileSystem(const fs::path&) {
   return true;
 }
 
+fs::path AbsolutePath(const fs::path& path) {
+  // std::filesystem::absolute of MinGW's library puts a drive before a UNC path.
+  const std::wstring& relative = path.native();
+  DWORD needed = GetFullPathNameW(relative.c_str(), 0, nullptr, nullptr);
+  std::wstring full(needed, L'\0');
+  DWORD length = GetFullPathNameW(relative.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return fs::absolute(path);
+  full.resize(length);
+  return fs::path(full);
+}
+
 std::string MessageOf(const std::error_code& error) {
   if (error.category() == std::system_category())
     return SystemMessage(static_cast<DWORD>(error.value()));
