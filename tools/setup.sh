@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs whatever is missing on a Debian 12 machine, builds, then runs the demo conversion
-# on a scratch copy of examples/ ("demo") or every test ("test"): the test suite, the same
-# suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for
-# a bounded time.
+# on a scratch copy of examples/ ("demo") or every test ("test"): the test suite, the Windows
+# build's suites under Wine with a comparison of its output against the Linux build's, the
+# same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets
+# for a bounded time.
 set -euo pipefail
 
 mode=${1:-}
@@ -14,7 +15,11 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev qt6-base-dev libbenchmark-dev)
-if [[ $mode == test ]]; then packages+=(clang libclang-rt-14-dev); fi
+if [[ $mode == test ]]; then
+  packages+=(clang libclang-rt-14-dev)
+  # The Windows build and Wine to run it; Wine 8 takes code page 936 from a zh_CN locale.
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64 locales)
+fi
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -28,6 +33,14 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+if [[ $mode == test ]] && ! locale -a | grep -qix 'zh_CN.utf-\?8'; then
+  sudo=()
+  if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+  echo "Generating the locale zh_CN.UTF-8"
+  "${sudo[@]}" sed -i 's/^# *\(zh_CN.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+  "${sudo[@]}" locale-gen >/dev/null
+fi
 
 build=$root/build
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -35,6 +48,9 @@ cmake --build "$build" -j "$(nproc)"
 
 if [[ $mode == test ]]; then
   (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+
+  echo "== The Windows build under Wine =="
+  bash tools/wine-tests.sh
 
   echo "== The tests again, with AddressSanitizer and UndefinedBehaviorSanitizer =="
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLARKSPAN_SANITIZE=ON >/dev/null

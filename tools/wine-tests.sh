@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The Windows build under Wine: cross-builds larkspan-cli.exe and the test suites, runs the
+# suites at code page 936, then converts examples/ and a generated Envir directory with the
+# Windows and the Linux program and requires every written file to be the same bytes, and
+# the logs the same once their paths are spelled alike. Needs the Linux build in build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+linux_cli=$root/build/cli/larkspan-cli
+generator=$root/build/bench/generate-envir
+scripts=${LARKSPAN_WINE_SCRIPTS:-2000}
+run=$root/tools/wine-run.sh
+export WINEPREFIX=$root/build-windows/wineprefix
+
+echo "== Cross build for Windows =="
+cmake --preset windows-cross >/dev/null
+cmake --build --preset windows-cross -j "$(nproc)"
+windows_cli=$root/build-windows/cli/larkspan-cli.exe
+
+# Creating a Wine prefix takes a while; it is kept in the build folder for the next run.
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+  echo "== Creating the Wine prefix =="
+  "$run" wineboot --init >/dev/null 2>&1
+fi
+
+echo "== Windows test suites under Wine, code page 936 =="
+ctest --preset windows-cross -j "$(nproc)"
+
+compare=$root/build-windows/compare
+rm -rf "$compare"
+mkdir -p "$compare"
+
+# A conversion log in UTF-8 with the folder of its run as ROOT and "/" between names.
+normalised_log() {
+  local log=$1 folder=$2
+  iconv -f GBK -t UTF-8 "$log" | sed -e "s#${folder//\\/\\\\}#ROOT#g" -e 's#\\#/#g'
+}
+
+# Converts the tree in $1 (with Envir/ and Plugin/) with both programs and compares.
+convert_and_compare() {
+  local name=$1 tree=$2
+  local linux=$compare/$name/linux windows=$compare/$name/windows
+  mkdir -p "$linux" "$windows"
+  cp -r "$tree"/. "$linux"
+  cp -r "$tree"/. "$windows"
+  local arguments=(--envir Envir --effects Plugin/特效ID文件.txt --bindings Plugin/绑定特效文件.txt --yes)
+  local linux_status=0 windows_status=0
+  (cd "$linux" && "$linux_cli" "${arguments[@]}" >"$compare/$name/linux.out" 2>&1) || linux_status=$?
+  (cd "$windows" && "$run" "$windows_cli" "${arguments[@]}" >"$compare/$name/windows.out" 2>&1) ||
+    windows_status=$?
+  if [[ $linux_status != "$windows_status" ]]; then
+    echo "$name: exit status $linux_status on Linux, $windows_status under Wine" >&2
+    cat "$compare/$name/windows.out" >&2
+    return 1
+  fi
+  if ! diff -r --exclude=Logs "$linux" "$windows" >&2; then
+    echo "$name: the converted files differ" >&2
+    return 1
+  fi
+  local linux_log windows_log
+  linux_log=$(ls "$linux"/Logs/*.log)
+  windows_log=$(ls "$windows"/Logs/*.log)
+  local windows_folder
+  windows_folder="Z:${windows//\//\\}"
+  if ! diff <(normalised_log "$linux_log" "$linux") <(normalised_log "$windows_log" "$windows_folder") >&2; then
+    echo "$name: the logs differ" >&2
+    return 1
+  fi
+  echo "$name: $(find "$windows" -type f | wc -l) files the same, exit status $linux_status, logs alike"
+}
+
+echo "== The same output from the Windows and the Linux program =="
+convert_and_compare examples "$root/examples"
+"$generator" "$compare/generated-input" --scripts "$scripts" --seed 11 >/dev/null
+convert_and_compare generated "$compare/generated-input"
