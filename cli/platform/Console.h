@@ -32,7 +32,7 @@ class ConsoleStream {
 
  private:
   std::FILE* stream_;
-  void* console_ = nullptr;  // the console's handle, where the stream is one
+  [[maybe_unused]] void* console_ = nullptr;  // the console's handle, where the stream is one
   bool supportsLiveLine_ = false;
 };
 
