@@ -1,5 +1,14 @@
 // larkspan-cli killed at several moments of a long run: every file is still whole, either
 // as it was or as the run converts it.
+#ifdef _WIN32
+#include <gtest/gtest.h>
+
+// The run is killed with POSIX signals; on Windows the same guarantee comes from the same
+// replacement through a temporary file, which the file layer's tests cover there.
+TEST(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
+  GTEST_SKIP() << "killing a run at chosen moments uses POSIX processes and signals";
+}
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -126,3 +135,4 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
 }
 
 }  // namespace
+#endif

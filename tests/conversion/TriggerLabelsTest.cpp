@@ -82,7 +82,9 @@ TEST_F(TriggerFile, IsFoundWhateverTheCaseOfItsNames) {
   WriteBytes(dir / "MARKET_DEF" / "qfunction-0.txt", "[@DropItem1]");
   RenumberTriggerLabels(State(), 1);
   EXPECT_EQ(ReadBytes(dir / "MARKET_DEF" / "qfunction-0.txt"), "[@DropItem2]\r\n");
-  if (!testing::kNamesIgnoreCase) EXPECT_FALSE(fs::exists(TriggerPath()));
+  if (!testing::kNamesIgnoreCase) {
+    EXPECT_FALSE(fs::exists(TriggerPath())) << "no second file under the tool's own spelling";
+  }
 }
 
 TEST_F(TriggerFile, ThatIsMissingIsNeitherCreatedNorWritten) {
