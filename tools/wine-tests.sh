@@ -36,18 +36,20 @@ normalised_log() {
   iconv -f GBK -t UTF-8 "$log" | sed -e "s#${folder//\\/\\\\}#ROOT#g" -e 's#\\#/#g'
 }
 
-# Converts the tree in $1 (with Envir/ and Plugin/) with both programs and compares.
+# Converts the tree in $2 (with Envir/ and Plugin/) with both programs and compares; $3 is
+# how the Envir folder is spelled for the Windows program.
 convert_and_compare() {
-  local name=$1 tree=$2
+  local name=$1 tree=$2 windows_envir=$3
   local linux=$compare/$name/linux windows=$compare/$name/windows
   mkdir -p "$linux" "$windows"
   cp -r "$tree"/. "$linux"
   cp -r "$tree"/. "$windows"
-  local arguments=(--envir Envir --effects Plugin/特效ID文件.txt --bindings Plugin/绑定特效文件.txt --yes)
+  local plugin=(--effects Plugin/特效ID文件.txt --bindings Plugin/绑定特效文件.txt --yes)
   local linux_status=0 windows_status=0
-  (cd "$linux" && "$linux_cli" "${arguments[@]}" >"$compare/$name/linux.out" 2>&1) || linux_status=$?
-  (cd "$windows" && "$run" "$windows_cli" "${arguments[@]}" >"$compare/$name/windows.out" 2>&1) ||
-    windows_status=$?
+  (cd "$linux" && "$linux_cli" --envir Envir "${plugin[@]}" >"$compare/$name/linux.out" 2>&1) ||
+    linux_status=$?
+  (cd "$windows" && "$run" "$windows_cli" --envir "$windows_envir" "${plugin[@]}" \
+    >"$compare/$name/windows.out" 2>&1) || windows_status=$?
   if [[ $linux_status != "$windows_status" ]]; then
     echo "$name: exit status $linux_status on Linux, $windows_status under Wine" >&2
     cat "$compare/$name/windows.out" >&2
@@ -70,6 +72,7 @@ convert_and_compare() {
 }
 
 echo "== The same output from the Windows and the Linux program =="
-convert_and_compare examples "$root/examples"
+convert_and_compare examples "$root/examples" 'Envir/'
+convert_and_compare examples-backslash "$root/examples" '.\Envir\'
 "$generator" "$compare/generated-input" --scripts "$scripts" --seed 11 >/dev/null
-convert_and_compare generated "$compare/generated-input"
+convert_and_compare generated "$compare/generated-input" Envir
