@@ -152,13 +152,11 @@ std::vector<DirectoryEntry> ListDirectory(const fs::path& path) {
   std::vector<DirectoryEntry> entries;
   if (!IsExistingDirectory(path)) return entries;
   CheckFault(FileOperation::List, "cannot list folder", path);
-  std::error_code error;
-  fs::directory_iterator iterator(path, error);
-  for (; !error && iterator != fs::directory_iterator(); iterator.increment(error)) {
-    std::error_code ignored;
-    entries.push_back({iterator->path().filename(), iterator->is_directory(ignored)});
-  }
-  if (error) throw FileError("cannot list folder", path, platform::MessageOf(error));
+  std::string reason;
+  auto add = [&entries](fs::path name, bool isDirectory) {
+    entries.push_back({std::move(name), isDirectory});
+  };
+  if (!platform::ListFolder(path, add, reason)) throw FileError("cannot list folder", path, reason);
   std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
     return a.name.native() < b.name.native();
   });

@@ -81,16 +81,19 @@ TEST(ReplaceFile, AReadOnlyFileIsNotReplacedAndTheErrorSaysSo) {
 }
 
 // Longer than MAX_PATH (260 characters), which Windows calls need the \\?\ form for.
-TEST(ReplaceFile, WorksOnPathsLongerThanTheClassicWindowsLimit) {
+TEST(FileSystem, WorksOnPathsLongerThanTheClassicWindowsLimit) {
   TempDir dir;
   fs::path folder = dir.path();
   for (int i = 0; i < 6; ++i) folder /= std::string(50, static_cast<char>('a' + i));
   fs::create_directories(folder);
-  fs::path file = folder / "脚本.txt";
+  fs::path file = folder / u8"脚本.txt";
   ASSERT_GT(file.native().size(), 300u);
   ReplaceFile(file, "first");
   ReplaceFile(file, "second");
   EXPECT_EQ(ReadWholeFile(file), "second");
+  auto entries = ListDirectory(folder);
+  ASSERT_EQ(entries.size(), 1u) << "no temporary file stays behind";
+  EXPECT_EQ(entries[0].name, fs::path(u8"脚本.txt"));
 }
 
 TEST(ReplaceFile, CreatesAMissingFile) {

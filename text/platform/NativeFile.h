@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -19,6 +20,13 @@ std::FILE* OpenFile(const std::filesystem::path& path, const char* mode, std::st
 // need not exist. On failure returns false and sets `reason`; `replacement` is left.
 bool ReplaceWith(const std::filesystem::path& replacement, const std::filesystem::path& target,
                  std::string& reason);
+
+// Calls `add` with the name of each entry of `folder` other than "." and "..", in the
+// system's order, and whether it is a folder or a link to one. On failure returns false and
+// sets `reason`.
+bool ListFolder(const std::filesystem::path& folder,
+                const std::function<void(std::filesystem::path name, bool isDirectory)>& add,
+                std::string& reason);
 
 // Asks the system to put everything written to the file system that holds `folder` on disk.
 // On failure returns false with errno set.

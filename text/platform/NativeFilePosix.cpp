@@ -26,6 +26,19 @@ bool ReplaceWith(const fs::path& replacement, const fs::path& target, std::strin
   return !renameError;
 }
 
+bool ListFolder(const fs::path& folder,
+                const std::function<void(fs::path name, bool isDirectory)>& add,
+                std::string& reason) {
+  std::error_code error;
+  fs::directory_iterator iterator(folder, error);
+  for (; !error && iterator != fs::directory_iterator(); iterator.increment(error)) {
+    std::error_code ignored;
+    add(iterator->path().filename(), iterator->is_directory(ignored));
+  }
+  if (error) reason = MessageOf(error);
+  return !error;
+}
+
 bool SyncFileSystem(const fs::path& folder) {
   int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return false;

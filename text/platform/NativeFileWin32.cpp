@@ -99,6 +99,35 @@ bool ReplaceWith(const fs::path& replacement, const fs::path& target, std::strin
   return true;
 }
 
+bool ListFolder(const fs::path& folder,
+                const std::function<void(fs::path name, bool isDirectory)>& add,
+                std::string& reason) {
+  // The C runtime's listing that std::filesystem uses stops at MAX_PATH characters.
+  std::wstring pattern = SystemPath(folder / L"*");
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return true;  // not even "." : an empty root
+    reason = SystemMessage(error);
+    return false;
+  }
+  do {
+    std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    // A junction or a link to a folder carries the folder attribute too.
+    add(fs::path(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+  } while (FindNextFileW(search, &found));
+  DWORD error = GetLastError();
+  FindClose(search);
+  if (error != ERROR_NO_MORE_FILES) {
+    reason = SystemMessage(error);
+    return false;
+  }
+  return true;
+}
+
 bool SyncFileSystem(const fs::path&) {
   // Flushing a whole volume needs administrator rights on Windows; the system writes the
   // closed files' data back by itself.
