@@ -5,9 +5,9 @@
 #include "EnvirPaths.h"
 #include "text/AnsiCodePage.h"
 #include "text/AnsiText.h"
-#include "text/AsciiCase.h"
 #include "text/HUtil32.h"
 #include "text/LineFile.h"
+#include "text/NameKey.h"
 #include "text/WorkingForm.h"
 
 namespace larkspan::conversion {
@@ -17,12 +17,6 @@ namespace {
 
 constexpr std::size_t kPluginNameBytes = 20;
 constexpr std::size_t kNoteBytes = 200;
-
-std::string FoldedKey(std::string_view text) {
-  std::string key(text);
-  for (char& c : key) c = text::AsciiUpper(c);
-  return key;
-}
 
 std::vector<std::string> ReadPluginLines(const fs::path& path) {
   return text::AnsiLinesOf(text::ReadLineFile(path));
@@ -83,7 +77,7 @@ void ConvertDropEffects(SharedState& state, const fs::path& effectFile, const fs
 
   state.DropEffects.clear();
   state.DropItemBindings.clear();
-  std::unordered_map<std::string, std::int32_t> firstIdByName;
+  std::unordered_map<std::u32string, std::int32_t> firstIdByName;
   PluginLine parsed;
   for (const std::string& line : effectLines) {
     if (!ParsePluginLine(line, parsed)) continue;
@@ -91,16 +85,16 @@ void ConvertDropEffects(SharedState& state, const fs::path& effectFile, const fs
                          parsed.values};
     auto id = kFirstDropEffectId + static_cast<std::int32_t>(state.DropEffects.size());
     state.DropEffects.push_back({parsed.first, MakeDropEffect(plugin, id, kind)});
-    firstIdByName.try_emplace(FoldedKey(parsed.first), id);
+    firstIdByName.try_emplace(text::NameKey(parsed.first), id);
   }
 
-  std::unordered_map<std::string, std::size_t> bindingByItem;
+  std::unordered_map<std::u32string, std::size_t> bindingByItem;
   for (const std::string& line : bindingLines) {
     if (!ParsePluginLine(line, parsed) || parsed.second.empty()) continue;
-    auto effect = firstIdByName.find(FoldedKey(parsed.second));
+    auto effect = firstIdByName.find(text::NameKey(parsed.second));
     if (effect == firstIdByName.end()) continue;
     auto [existing, added] =
-        bindingByItem.try_emplace(FoldedKey(parsed.first), state.DropItemBindings.size());
+        bindingByItem.try_emplace(text::NameKey(parsed.first), state.DropItemBindings.size());
     if (added) {
       state.DropItemBindings.push_back({parsed.first, effect->second});
     } else {

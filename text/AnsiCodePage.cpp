@@ -17,6 +17,7 @@ constexpr unsigned char kPlaceholderByte = static_cast<unsigned char>(kUnmappedP
 struct CodePageTables {
   std::array<char32_t, 256> single{};  // 0: not a character by itself
   std::array<bool, 256> leadByte{};
+  std::array<bool, 256> trailByte{};
   std::array<char32_t, 65536> pair{};            // by lead << 8 | trail; 0: not a character
   std::array<std::uint16_t, 65536> encodeBmp{};  // 0: no representation
 
@@ -36,6 +37,7 @@ struct CodePageTables {
         if (platform::DecodeAnsiSequence(two, 2, character)) {
           pair[lead << 8 | trail] = character;
           leadByte[lead] = true;
+          trailByte[trail] = true;
         }
       }
     }
@@ -54,6 +56,14 @@ const CodePageTables& Tables() {
 }
 
 }  // namespace
+
+bool IsAnsiLeadByte(unsigned char byte) {
+  return Tables().leadByte[byte];
+}
+
+bool IsAnsiTrailByte(unsigned char byte) {
+  return Tables().trailByte[byte];
+}
 
 bool AppendAnsiChar(char32_t character, std::string& out) {
   if (character < 0x80) {

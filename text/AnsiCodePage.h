@@ -21,6 +21,11 @@ bool AppendAnsiChar(char32_t character, std::string& out);
 // starts there.
 std::size_t DecodeAnsiChar(std::string_view bytes, char32_t& character);
 
+// Whether `byte` starts a two-byte character of the code page.
+bool IsAnsiLeadByte(unsigned char byte);
+// Whether `byte` can stand as the second byte of a two-byte character.
+bool IsAnsiTrailByte(unsigned char byte);
+
 // UTF-8 to the code page, with "?" for each character it cannot represent.
 std::string AnsiFromUtf8(std::string_view utf8);
 

@@ -83,6 +83,28 @@ TEST_F(DropEffectsTest, BindsToTheFirstEffectOfANameAndReplacesRepeatedItemsInPl
                                "\r\n10003\tSWORD\r\n");
 }
 
+TEST_F(DropEffectsTest, ComparesNamesCharacterByCharacter) {
+  // 說 D5 66 and 誇 D5 46, 紅 BC 74 and 糡 BC 54 differ only in a second byte that looks like
+  // a letter; 質 is D9 7C, whose second byte looks like "|". Full-width and Cyrillic letters
+  // have a case of their own.
+  Convert(Gbk("說 1\n誇 2\n質地|3|4\nＡ 5\nЖ 6\n"),
+          Gbk("紅 說\n糡 誇\n甲 誇\nx ａ\ny ж\nＢ 說\nｂ 誇\n"));
+  EXPECT_EQ(EffectList(), kEffectHeading +
+                              "10000\t1\t-1\t-1\t-1\t-1\t-1\t0\t-1\t0\t\xD5\x66\r\n"
+                              "10001\t2\t-1\t-1\t-1\t-1\t-1\t0\t-1\t0\t\xD5\x46\r\n"
+                              "10002\t3\t4\t-1\t-1\t-1\t-1\t0\t-1\t0\t\xD9\x7C\xB5\xD8\r\n"
+                              "10003\t5\t-1\t-1\t-1\t-1\t-1\t0\t-1\t0\t\xA3\xC1\r\n"
+                              "10004\t6\t-1\t-1\t-1\t-1\t-1\t0\t-1\t0\t\xA7\xA8\r\n");
+  EXPECT_EQ(BindingList(), kBindingHeading +
+                               "10000\t\xBC\x74\r\n"  // 紅 說
+                               "10001\t\xBC\x54\r\n"  // 糡 誇
+                               "10001\t\xBC\xD7\r\n"  // 甲 誇
+                               "10003\tx\r\n"         // ａ is Ａ
+                               "10004\ty\r\n"         // ж is Ж
+                               "10001\t\xA3\xE2\r\n"  // ｂ replaces Ｂ in its place
+  );
+}
+
 TEST_F(DropEffectsTest, AnUnreadableInputWritesNothing) {
   WriteBytes(envir / "DropEffectList.txt", "old");
   WriteBytes(plugin / "effects.txt", "A 1\n");

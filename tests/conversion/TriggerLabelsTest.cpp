@@ -37,6 +37,11 @@ TEST(RenumberTriggerLine, RaisesTheLabelNumberAndDropsTheRestOfTheLine) {
       {"; nothing here", ""},
       {"[@StdModeFunc2147483647]", ""},  // would wrap past the largest number
       {"[@StdModeFunc2147473647]", "[@StdModeFunc2147483647]"},
+      // Numbers that do not fit 32 bits are no label: cut, they would be another label.
+      {"[@StdModeFunc4294967297]", ""},
+      {"[@DropItem99999999999]", ""},
+      // 0xD5 0x5B is one character: its "[" opens no label.
+      {"\xD5[@StdModeFunc5]", ""},
   };
   for (const TriggerCase& c : cases) {
     auto renumbered = RenumberTriggerLine(c.line, 10000);
