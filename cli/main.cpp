@@ -13,9 +13,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "JsonPath.h"
 #include "TerminalHost.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/LogFolder.h"
+#include "conversion/OffsetText.h"
+#include "text/PathText.h"
 
 namespace {
 
@@ -52,7 +55,23 @@ int ExitStatusOf(RunOutcome outcome) {
 }
 
 nlohmann::json PathOrNull(const std::filesystem::path& path) {
-  return path.empty() ? nlohmann::json(nullptr) : nlohmann::json(path.string());
+  return path.empty() ? nlohmann::json(nullptr) : larkspan::cli::JsonFromPath(path);
+}
+
+// The offset is always decimal: "010000" is ten thousand, as an operator means it.
+std::int32_t ParseOffsetOption(const std::string& text) {
+  using larkspan::conversion::kMaxIdOffset;
+  using larkspan::conversion::kMinIdOffset;
+  std::optional<std::int64_t> value = larkspan::conversion::ParseDecimalOffset(text);
+  if (!value) {
+    throw CLI::ValidationError("--offset", "'" + text + "' is not a whole decimal number");
+  }
+  if (*value < kMinIdOffset || *value > kMaxIdOffset) {
+    throw CLI::ValidationError("--offset", text + " is not in the range " +
+                                               std::to_string(kMinIdOffset) + " to " +
+                                               std::to_string(kMaxIdOffset));
+  }
+  return static_cast<std::int32_t>(*value);
 }
 
 }  // namespace
@@ -81,8 +100,10 @@ int main(int argc, char** argv) {
   app.add_option("--bindings", bindings, "The plug-in's item binding file")->capture_default_str();
   app.add_flag("--esp", esp,
                "The effect file is of the ESP plug-in's layout (default: the other plug-ins')");
-  app.add_option("--offset", inputs.idOffset, "Added to item indexes and trigger label numbers")
-      ->check(CLI::Range(0, 1000000))
+  std::string offset = std::to_string(larkspan::conversion::kDefaultIdOffset);
+  app.add_option("--offset", offset,
+                 "Added to item indexes and trigger label numbers: a whole decimal number from 0 "
+                 "to 1000000")
       ->capture_default_str();
   app.add_flag("--yes", assumeYes, "Do not ask whether the scripts are backed up");
   app.add_flag(
@@ -91,6 +112,7 @@ int main(int argc, char** argv) {
       "manualFix, scriptFiles, error");
   try {
     app.parse(argc, argv);
+    inputs.idOffset = ParseOffsetOption(offset);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
     return kComplete;
@@ -127,7 +149,8 @@ int main(int argc, char** argv) {
     report["envirDir"] = PathOrNull(state.EnvirDir);
     report["logPath"] = result.logPath ? PathOrNull(*result.logPath) : nlohmann::json(nullptr);
     report["manualFix"] = nlohmann::json::array();
-    for (const auto& script : host.manualFixList()) report["manualFix"].push_back(script.string());
+    for (const auto& script : host.manualFixList())
+      report["manualFix"].push_back(larkspan::cli::JsonFromPath(script));
     report["scriptFiles"] = state.ScriptFiles.size();
     report["error"] = result.outcome == RunOutcome::Failed ? nlohmann::json(result.error)
                                                            : nlohmann::json(nullptr);
@@ -137,9 +160,11 @@ int main(int argc, char** argv) {
     if (!host.manualFixList().empty()) {
       std::fprintf(summary, "以下脚本需手动修改 (%zu):\n", host.manualFixList().size());
       for (const auto& script : host.manualFixList())
-        std::fprintf(summary, "  %s\n", script.string().c_str());
+        std::fprintf(summary, "  %s\n", larkspan::text::DisplayFromPath(script).c_str());
     }
-    if (result.logPath) std::fprintf(summary, "Log: %s\n", result.logPath->string().c_str());
+    if (result.logPath) {
+      std::fprintf(summary, "Log: %s\n", larkspan::text::DisplayFromPath(*result.logPath).c_str());
+    }
   }
   return ExitStatusOf(result.outcome);
 }

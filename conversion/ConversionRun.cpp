@@ -22,7 +22,9 @@ fs::path MakeLogPath(const std::tm& localTime) {
 }
 
 fs::path MakeEnvirDir(const fs::path& envirPath) {
-  fs::path dir = fs::absolute(envirPath);
+  // Made absolute and normalised by its spelling alone, as the system's own path expansion
+  // does: "../Envir" is logged as the folder it names, without "..".
+  fs::path dir = fs::absolute(envirPath).lexically_normal();
   if (!dir.native().empty() && dir.native().back() != fs::path::preferred_separator) {
     dir += fs::path::preferred_separator;
   }

@@ -47,7 +47,7 @@ inline constexpr const char* kLogFolderName = "Logs";
 // Logs/<yyyyMMddHHmmss>.log below the working directory, for the given local time.
 std::filesystem::path MakeLogPath(const std::tm& localTime);
 
-// The Envir path made absolute, ending with the native separator.
+// The Envir path made absolute and normalised, ending with the native separator.
 std::filesystem::path MakeEnvirDir(const std::filesystem::path& envirPath);
 
 using Clock = std::function<std::time_t()>;

@@ -72,7 +72,7 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
     host.AddManualFixEntry(script);
   }
   if (counters.converted > 0 || counters.failed > 0) {
-    state.ConvertLog.push_back(LogLabels().script + text::AnsiFromUtf8(text::Utf8FromPath(script)));
+    state.ConvertLog.push_back(LogLabels().script + text::AnsiFromPath(script));
     state.ConvertLog.push_back(LogLabels().separator);
   }
 }

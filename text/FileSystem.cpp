@@ -62,7 +62,7 @@ void Flush(std::FILE* file, const fs::path& path) {
 }  // namespace
 
 FileError::FileError(std::string_view action, const fs::path& path, std::string_view reason)
-    : std::runtime_error(std::string(action) + " '" + Utf8FromPath(path) +
+    : std::runtime_error(std::string(action) + " '" + DisplayFromPath(path) +
                          "': " + std::string(reason)),
       path_(path) {}
 

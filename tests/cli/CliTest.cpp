@@ -29,6 +29,15 @@ std::string Quoted(const std::string& text) {
   return quoted + "'";
 }
 
+std::string Hex(std::string_view bytes) {
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += "0123456789abcdef"[byte >> 4];
+    hex += "0123456789abcdef"[byte & 0xF];
+  }
+  return hex;
+}
+
 class CliTest : public ::testing::Test {
  protected:
   // Runs the program in `work` with `arguments` (already quoted) and `answer` on its input.
@@ -97,13 +106,49 @@ TEST_F(CliTest, AsksBeforeConvertingAndDeclinesWithoutAYes) {
 }
 
 TEST_F(CliTest, RejectsBadUsage) {
-  for (std::string arguments : {"", "--envir x --offset abc", "--envir x --offset 1000001",
-                                "--envir x --offset -1", "--envir x --unknown"}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "--envir is required"},
+      {"--envir x --offset abc", "'abc' is not a whole decimal number"},
+      {"--envir x --offset 0x10", "'0x10' is not a whole decimal number"},
+      {"--envir x --offset 1e4", "'1e4' is not a whole decimal number"},
+      {"--envir x --offset 1000001", "1000001 is not in the range 0 to 1000000"},
+      {"--envir x --offset -1", "-1 is not in the range 0 to 1000000"},
+      {"--envir x --offset 99999999999999999999", "is not in the range 0 to 1000000"},
+      {"--envir x --unknown", "--unknown"},
+  };
+  for (const auto& [arguments, message] : cases) {
     CliResult result = Run(arguments + " --yes");
     EXPECT_EQ(result.exitStatus, 2) << arguments;
-    EXPECT_FALSE(result.err.empty()) << arguments;
+    EXPECT_NE(result.err.find(message), std::string::npos) << arguments << "\n" << result.err;
   }
   EXPECT_EQ(Run("--help").exitStatus, 0);
+}
+
+TEST_F(CliTest, TheOffsetIsAlwaysDecimal) {
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem5]\n");
+  CliResult result = Run("--envir Envir --yes --offset 010000");
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ReadBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt"), "[@DropItem10005]\r\n");
+}
+
+TEST_F(CliTest, NamesThatAreNotUtf8AreReportedExactly) {
+  // 甲 in GBK (BC D7) as a folder name, and a name with a line break.
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "");
+  WriteBytes(work / "Envir" / "Npc_def" / "\xBC\xD7" / "a.txt", "<ItemShow:x:a>\n");
+  WriteBytes(work / "Envir" / "Npc_def" / "b\nc.txt", "<ItemShow:0:a>\n");
+  CliResult json = Run("--envir Envir --yes --json");
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  auto report = nlohmann::json::parse(json.out);
+  std::string envirDir = (work / "Envir").string() + "/";
+  EXPECT_EQ(report["manualFix"],
+            (nlohmann::json{envirDir + "Npc_def/b\nc.txt",
+                            {{"text", envirDir + "Npc_def/甲/a.txt"},
+                             {"bytes", Hex(envirDir) + "4e70635f6465662fbcd72f612e747874"}}}));
+
+  CliResult plain = Run("--envir Envir --yes");
+  EXPECT_NE(plain.out.find("  " + envirDir + "Npc_def/甲/a.txt\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("  " + envirDir + "Npc_def/b\\x0Ac.txt\n"), std::string::npos)
+      << plain.out;
 }
 
 TEST_F(CliTest, AMissingEnvirDirectoryExitsWithThree) {

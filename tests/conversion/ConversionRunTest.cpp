@@ -76,6 +76,38 @@ TEST_F(ConversionRunTest, EnvirDirIsAbsoluteWithOneTrailingSeparator) {
   EXPECT_EQ(state.EnvirDir.string(), (workDir / "relative").string() + "/");
 }
 
+TEST_F(ConversionRunTest, EnvirDirIsNormalised) {
+  WriteBytes(TriggerPath(), "");
+  fs::create_directory(workDir / "sub");
+  inputs.envirPath = fs::path("sub") / ".." / "sub" / "." / ".." / "Envir";
+  fs::create_directory(workDir / "Envir");
+  WriteBytes(workDir / "Envir" / "Market_Def" / "QFunction-0.txt", "");
+  Run();
+  EXPECT_EQ(state.EnvirDir.string(), (workDir / "Envir").string() + "/");
+}
+
+TEST_F(ConversionRunTest, TheLogHoldsEachNameAsItsOwnBytesOnOneLine) {
+  // A folder named in GBK (甲, BC D7), as unpacked from a Windows archive, and a script whose
+  // name holds a line break.
+  WriteBytes(TriggerPath(), "");
+  fs::path gbkFolder = envir / "Npc_def" / "\xBC\xD7";
+  WriteBytes(gbkFolder / "a.txt", "<ItemShow:x:a>\n");
+  WriteBytes(envir / "QuestDiary" / "b\nc.txt", "<ItemShow:1:a>\n");
+  RunResult result = Run();
+  ASSERT_EQ(result.outcome, RunOutcome::Complete) << result.error;
+  std::string log = ReadBytes(*result.logPath);
+  EXPECT_NE(
+      log.find("\xBD\xC5\xB1\xBE\xA3\xBA" + envir.path().string() + "/Npc_def/\xBC\xD7/a.txt\r\n"),
+      std::string::npos)
+      << log;
+  EXPECT_NE(
+      log.find("\xBD\xC5\xB1\xBE\xA3\xBA" + envir.path().string() + "/QuestDiary/b\\x0Ac.txt\r\n"),
+      std::string::npos)
+      << log;
+  EXPECT_EQ(host.manualFix, (std::vector<fs::path>{gbkFolder / "a.txt"}))
+      << "the list keeps the real path";
+}
+
 TEST_F(ConversionRunTest, AFailedTriggerStepEndsTheRunWithoutALog) {
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
@@ -96,11 +128,22 @@ TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {
   std::time_t now = 1781500000;
   fs::path logPath = MakeLogPath(*std::localtime(&now));
   ASSERT_EQ(result.logPath, logPath);
-  std::string separator(42, '=');
+  // The labels as the literal GBK bytes of 行号： 失败： 出错： 脚本： 转换：.
+  const std::string separator(42, '=');
   EXPECT_EQ(ReadBytes(logPath),
-            testing::Gbk("行号：2\r\n失败：<ItemShow:x:a>->x\r\n出错：1\r\n脚本：" +
-                         TriggerPath().string() + "\r\n" + separator + "\r\n转换：1\r\n脚本：" +
-                         (envir / "Npc_def" / "a.txt").string() + "\r\n" + separator + "\r\n"));
+            "\xD0\xD0\xBA\xC5\xA3\xBA"
+            "2\r\n"
+            "\xCA\xA7\xB0\xDC\xA3\xBA"
+            "<ItemShow:x:a>->x\r\n"
+            "\xB3\xF6\xB4\xED\xA3\xBA"
+            "1\r\n"
+            "\xBD\xC5\xB1\xBE\xA3\xBA" +
+                TriggerPath().string() + "\r\n" + separator +
+                "\r\n"
+                "\xD7\xAA\xBB\xBB\xA3\xBA"
+                "1\r\n"
+                "\xBD\xC5\xB1\xBE\xA3\xBA" +
+                (envir / "Npc_def" / "a.txt").string() + "\r\n" + separator + "\r\n");
   EXPECT_EQ(host.manualFix, (std::vector<fs::path>{TriggerPath()}));
   EXPECT_EQ(host.statuses, (std::vector<std::string>{kStatusEffectImages, kStatusTriggers,
                                                      kStatusScripts, kStatusDone}));
