@@ -17,6 +17,7 @@
 #include "WindowHost.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/LogFolder.h"
+#include "conversion/OffsetText.h"
 
 namespace larkspan::ui {
 
@@ -96,8 +97,8 @@ void TMainForm::CreateControls() {
 
   MakeLabel(this, "RzLabel6", QStringLiteral("转换物品IDX +"), {359, 107, 83, 17}, 12, true);
   SpinEdit1 = Place(new TSpinEdit(this), "SpinEdit1", {448, 106, 81, 23});
-  SpinEdit1->setRange(0, 1000000);
-  SpinEdit1->setValue(10000);
+  SpinEdit1->setRange(conversion::kMinIdOffset, conversion::kMaxIdOffset);
+  SpinEdit1->setValue(conversion::kDefaultIdOffset);
 
   RzButtonStart = Place(new QPushButton(QStringLiteral("开始转换"), this), "RzButtonStart",
                         {544, 107, 119, 41});
@@ -217,9 +218,10 @@ void TMainForm::RzButtonStartClick() {
 }
 
 void TMainForm::ListBoxTransformDblClick() {
-  QListWidgetItem* selected = ListBoxTransform->currentItem();
-  if (selected == nullptr) return;
-  dialogs_->OpenDocument(selected->text());
+  QList<QListWidgetItem*> selected = ListBoxTransform->selectedItems();
+  if (selected.isEmpty()) return;
+  dialogs_->OpenDocument(
+      selected.constFirst()->data(kScriptPathRole).value<std::filesystem::path>());
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

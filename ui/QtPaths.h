@@ -1,6 +1,7 @@
 // File paths between Qt's strings and the core's std::filesystem paths.
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <filesystem>
 #include <string>
@@ -14,8 +15,16 @@ inline std::filesystem::path PathFromQString(const QString& text) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// The path as people read it (a name that is not UTF-8 decoded from GBK); not for opening.
 inline QString QStringFromPath(const std::filesystem::path& path) {
-  return QString::fromStdString(text::Utf8FromPath(path));
+  return QString::fromStdString(text::DisplayFromPath(path));
 }
 
+}  // namespace larkspan::ui
+
+// A list entry's real path, kept beside the text it shows.
+Q_DECLARE_METATYPE(std::filesystem::path)
+
+namespace larkspan::ui {
+inline constexpr int kScriptPathRole = Qt::UserRole;
 }  // namespace larkspan::ui

@@ -5,6 +5,9 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "QtPaths.h"
+#include "text/PathText.h"
+
 namespace larkspan::ui {
 
 bool SystemDialogs::AskYesNo(QWidget* parent, const QString& text, const QString& caption) {
@@ -39,8 +42,18 @@ std::optional<QString> SystemDialogs::ChooseFolder(QWidget* parent, const QStrin
   return folder;
 }
 
-void SystemDialogs::OpenDocument(const QString& path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+void SystemDialogs::OpenDocument(const std::filesystem::path& path) {
+  QDesktopServices::openUrl(UrlFromPath(path));
+}
+
+QUrl UrlFromPath(const std::filesystem::path& path) {
+  if (text::IsUtf8Path(path)) return QUrl::fromLocalFile(QStringFromPath(path));
+  // A percent-encoded byte that is no UTF-8 stays encoded in the URL, so the opener receives
+  // the name's own bytes.
+  std::string bytes = path.string();
+  QByteArray encoded = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))
+                           .toPercentEncoding(QByteArrayLiteral("/"));
+  return QUrl::fromEncoded(QByteArrayLiteral("file://") + encoded, QUrl::StrictMode);
 }
 
 }  // namespace larkspan::ui

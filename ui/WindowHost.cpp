@@ -41,7 +41,10 @@ void WindowHost::ClearManualFixList() {
 }
 
 void WindowHost::AddManualFixEntry(const std::filesystem::path& script) {
-  manualFixList_.addItem(QStringFromPath(script));
+  // The entry shows the path as people read it and keeps the real path for opening.
+  auto* entry = new QListWidgetItem(QStringFromPath(script));
+  entry->setData(kScriptPathRole, QVariant::fromValue(script));
+  manualFixList_.addItem(entry);
 }
 
 void WindowHost::ProcessPendingEvents() {
@@ -49,7 +52,7 @@ void WindowHost::ProcessPendingEvents() {
 }
 
 void WindowHost::OpenDocument(const std::filesystem::path& document) {
-  dialogs_.OpenDocument(QStringFromPath(document));
+  dialogs_.OpenDocument(document);
 }
 
 }  // namespace larkspan::ui
