@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "EnvirGenerator.h"
+#include "conversion/TriggerLabels.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -76,6 +77,18 @@ class KillTest : public ::testing::Test {
     return pid;
   }
 
+  // The trigger file as the label step alone leaves it.
+  std::string TriggerFileAfterLabelStep() {
+    fs::path alone = work / "labels-only" / "";
+    fs::create_directories(alone / "Market_Def");
+    fs::copy_file(pristine / "Envir" / "Market_Def" / "QFunction-0.txt",
+                  alone / "Market_Def" / "QFunction-0.txt");
+    larkspan::conversion::SharedState state;
+    state.EnvirDir = alone;
+    larkspan::conversion::RenumberTriggerLabels(state, 10000);
+    return ReadBytes(alone / "Market_Def" / "QFunction-0.txt");
+  }
+
   TempDir pristine;
   TempDir work;
 };
@@ -87,6 +100,11 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const Tree original = FilesBelow(pristine / "Envir");
   const Tree converted = FilesBelow(reference / "Envir");
+  // The trigger file is written twice: by the label step, then by the script step.
+  const fs::path triggerFile = fs::path("Market_Def") / "QFunction-0.txt";
+  const std::string afterLabelStep = TriggerFileAfterLabelStep();
+  ASSERT_NE(afterLabelStep, original.at(triggerFile));
+  ASSERT_NE(afterLabelStep, converted.at(triggerFile));
 
   for (int changedBeforeKill : {0, 1, 50, 300}) {
     SCOPED_TRACE("killed after " + std::to_string(changedBeforeKill) + " changed files");
@@ -115,8 +133,8 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
       auto becomes = converted.find(relative);
       bool isOriginal = was != original.end() && was->second == bytes;
       bool isConverted = becomes != converted.end() && becomes->second == bytes;
-      bool isTriggerFile = relative == fs::path("Market_Def") / "QFunction-0.txt";
-      EXPECT_TRUE(isOriginal || isConverted || isTriggerFile) << relative << " is damaged";
+      bool isBetweenSteps = relative == triggerFile && bytes == afterLabelStep;
+      EXPECT_TRUE(isOriginal || isConverted || isBetweenSteps) << relative << " is damaged";
       changedFiles += !isOriginal;
     }
     if (changedBeforeKill > 0) {
