@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "text/AnsiCodePage.h"
 #include "text/PathText.h"
 
 namespace larkspan::cli {
@@ -18,7 +17,7 @@ nlohmann::json JsonFromPath(const std::filesystem::path& path) {
     hex += kHexDigits[byte >> 4];
     hex += kHexDigits[byte & 0xF];
   }
-  return {{"text", text::Utf8FromAnsi(bytes)}, {"bytes", hex}};
+  return {{"text", text::TextFromPath(path)}, {"bytes", hex}};
 }
 
 }  // namespace larkspan::cli

@@ -6,8 +6,9 @@
 
 namespace larkspan::cli {
 
-// A path whose name is UTF-8 is its text. Any other path is an object: "text", its
-// decoding from GBK for people to read, and "bytes", its exact bytes in hexadecimal.
+// A path whose names are all UTF-8 is its text. Any other path is an object: "text", for
+// people to read, with each name that is not UTF-8 decoded from GBK, and "bytes", its exact
+// bytes in hexadecimal.
 nlohmann::json JsonFromPath(const std::filesystem::path& path);
 
 }  // namespace larkspan::cli

@@ -64,7 +64,8 @@ std::int32_t ParseOffsetOption(const std::string& text) {
   using larkspan::conversion::kMinIdOffset;
   std::optional<std::int64_t> value = larkspan::conversion::ParseDecimalOffset(text);
   if (!value) {
-    throw CLI::ValidationError("--offset", "'" + text + "' is not a whole decimal number");
+    throw CLI::ValidationError("--offset", "'" + larkspan::text::EscapeForDisplay(text) +
+                                               "' is not a whole decimal number");
   }
   if (*value < kMinIdOffset || *value > kMaxIdOffset) {
     throw CLI::ValidationError("--offset", text + " is not in the range " +

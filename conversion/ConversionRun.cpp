@@ -22,9 +22,14 @@ fs::path MakeLogPath(const std::tm& localTime) {
 }
 
 fs::path MakeEnvirDir(const fs::path& envirPath) {
-  // Made absolute and normalised by its spelling alone, as the system's own path expansion
-  // does: "../Envir" is logged as the folder it names, without "..".
-  fs::path dir = fs::absolute(envirPath).lexically_normal();
+  // Made absolute and normalised by its spelling, as the system's own path expansion does:
+  // "../Envir" is logged as the folder it names, without "..". Where a link stands before a
+  // "..", the spelling names another folder than the system finds; the path then stays as
+  // given, so that the folder checked is the folder converted.
+  fs::path given = fs::absolute(envirPath);
+  fs::path dir = given.lexically_normal();
+  std::error_code differs;
+  if (!fs::equivalent(given, dir, differs)) dir = given;
   if (!dir.native().empty() && dir.native().back() != fs::path::preferred_separator) {
     dir += fs::path::preferred_separator;
   }

@@ -6,28 +6,23 @@
 namespace larkspan::text {
 namespace {
 
-// Positions where `isCandidate` holds, from `from` on, kept only where a character starts:
-// candidates come from a plain byte search, and the character walk advances only as far as
-// each candidate, so the whole search stays linear.
+// The first of the positions that `nextCandidate(from)` yields, from `from` on, that is
+// where a character starts: candidates come from a plain byte search, and the character
+// walk advances only as far as each candidate, so the whole search stays linear.
 template <typename NextCandidate>
 std::size_t FirstCandidateOnBoundary(std::string_view text, std::size_t from,
                                      NextCandidate nextCandidate) {
+  const AnsiCharacters characters;
   std::size_t boundary = from;
   for (std::size_t candidate = nextCandidate(from); candidate != std::string_view::npos;
        candidate = nextCandidate(boundary)) {
-    while (boundary < candidate) boundary += AnsiCharLength(text, boundary);
+    while (boundary < candidate) boundary += characters.LengthAt(text, boundary);
     if (boundary == candidate) return candidate;
   }
   return std::string_view::npos;
 }
 
 }  // namespace
-
-std::size_t AnsiCharLength(std::string_view text, std::size_t at) {
-  auto byte = static_cast<unsigned char>(text[at]);
-  if (byte < 0x80 || at + 1 >= text.size() || !IsAnsiLeadByte(byte)) return 1;
-  return IsAnsiTrailByte(static_cast<unsigned char>(text[at + 1])) ? 2 : 1;
-}
 
 std::size_t FindOnCharacterBoundary(std::string_view text, std::string_view needle,
                                     std::size_t from) {
@@ -52,9 +47,10 @@ std::string_view TrimControlAndBlank(std::string_view text) {
 
 std::string_view CutAtCharacterBoundary(std::string_view text, std::size_t maxBytes) {
   if (text.size() <= maxBytes) return text;
+  const AnsiCharacters characters;
   std::size_t end = 0;
   while (end < text.size()) {
-    std::size_t next = end + AnsiCharLength(text, end);
+    std::size_t next = end + characters.LengthAt(text, end);
     if (next > maxBytes) break;
     end = next;
   }
@@ -62,8 +58,9 @@ std::string_view CutAtCharacterBoundary(std::string_view text, std::size_t maxBy
 }
 
 std::size_t FindLastAnsiChar(std::string_view text, char c) {
+  const AnsiCharacters characters;
   std::size_t found = std::string_view::npos;
-  for (std::size_t at = 0; at < text.size(); at += AnsiCharLength(text, at)) {
+  for (std::size_t at = 0; at < text.size(); at += characters.LengthAt(text, at)) {
     if (text[at] == c) found = at;
   }
   return found;

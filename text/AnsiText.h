@@ -6,12 +6,32 @@
 #include <cstddef>
 #include <string_view>
 
+#include "AnsiCodePage.h"
+
 namespace larkspan::text {
 
-// The length in bytes (1 or 2) of the character that starts at `at` (< text.size()). A lead
-// byte takes the byte after it whenever that byte can be a second byte at all, whether or
-// not the pair is an assigned character, as the system's own character walk does.
-std::size_t AnsiCharLength(std::string_view text, std::size_t at);
+// The characters of a text in the ANSI code page, for loops that walk them: it holds the
+// code page's byte classes, so that each step is a table look-up.
+class AnsiCharacters {
+ public:
+  AnsiCharacters() : classes_(ByteClassesOfAnsi()) {}
+
+  // The length in bytes (1 or 2) of the character that starts at `at` (< text.size()). A
+  // lead byte takes the byte after it whenever that byte can be a second byte at all,
+  // whether or not the pair is an assigned character, as the system's own walk does.
+  std::size_t LengthAt(std::string_view text, std::size_t at) const {
+    auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80 || at + 1 >= text.size() || !classes_.lead[byte]) return 1;
+    return classes_.trail[static_cast<unsigned char>(text[at + 1])] ? 2 : 1;
+  }
+
+ private:
+  const AnsiByteClasses& classes_;
+};
+
+inline std::size_t AnsiCharLength(std::string_view text, std::size_t at) {
+  return AnsiCharacters().LengthAt(text, at);
+}
 
 // The first position at or after `from` (a character boundary) where `needle` starts on a
 // character boundary, or npos.

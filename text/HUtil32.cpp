@@ -8,13 +8,15 @@ namespace larkspan::text {
 
 SplitFieldResult SplitField(std::string_view source, std::string_view separators) {
   if (source.size() >= kSplitFieldSourceLimit || source.empty()) return {};
-  // The walk goes character by character, so a separator byte counts only where it stands
-  // as a character of its own: the second byte of a two-byte character never splits it.
+  // The field is walked character by character, so a separator byte counts only where it
+  // stands as a character of its own: the second byte of a two-byte character never splits
+  // it. Separators are ASCII, so skipping them byte by byte stays on character starts.
+  const AnsiCharacters characters;
   std::size_t start = 0;
   while (start < source.size() && separators.find(source[start]) != std::string_view::npos) ++start;
   std::size_t end = start;
   while (end < source.size() && separators.find(source[end]) == std::string_view::npos)
-    end += AnsiCharLength(source, end);
+    end += characters.LengthAt(source, end);
   if (end == source.size()) return {source.substr(start), {}};
   return {source.substr(start, end - start), source.substr(end + 1)};
 }

@@ -5,10 +5,11 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace larkspan::text {
 
-// Whether the path's name bytes are valid UTF-8 (always so on Windows, whose names are
+// Whether each of the path's names is valid UTF-8 (always so on Windows, whose names are
 // UTF-16 and are converted).
 bool IsUtf8Path(const std::filesystem::path& path);
 
@@ -16,16 +17,22 @@ bool IsUtf8Path(const std::filesystem::path& path);
 // (IsUtf8Path); other name bytes pass through unchanged.
 std::string Utf8FromPath(const std::filesystem::path& path);
 
-// The path for the conversion log, in the ANSI code page: a UTF-8 name converted, any other
-// name with its own bytes. Control characters are written as \xNN, so that no name can
-// break a line of the log.
+// The path for the conversion log, in the ANSI code page: each UTF-8 name converted, any
+// other name with its own bytes. Control characters are written as \xNN, and where names
+// are bytes "\" is written as "\\", so that no name can break a line of the log and each
+// written path names one path only.
 std::string AnsiFromPath(const std::filesystem::path& path);
 
-// The path as UTF-8 text for people to read: a name that is not UTF-8 decoded from the ANSI
-// code page, and control characters written as \xNN.
+// The path as UTF-8 text: each name that is not UTF-8 decoded from the ANSI code page. Not
+// escaped: for output that escapes by itself, such as JSON.
+std::string TextFromPath(const std::filesystem::path& path);
+
+// TextFromPath for people to read, with characters escaped as in AnsiFromPath (C1 controls
+// as \u00NN).
 std::string DisplayFromPath(const std::filesystem::path& path);
 
-// Control characters (codes 0 to 31 and 127) of `text` written as \xNN.
-std::string EscapeControlCharacters(std::string_view text);
+// UTF-8 text that came from outside (a typed value, a name) escaped as DisplayFromPath
+// escapes names, so that it never reaches a terminal raw.
+std::string EscapeForDisplay(std::string_view utf8);
 
 }  // namespace larkspan::text

@@ -1,7 +1,6 @@
 // File paths between Qt's strings and the core's std::filesystem paths.
 #pragma once
 
-#include <QMetaType>
 #include <QString>
 #include <filesystem>
 #include <string>
@@ -20,11 +19,4 @@ inline QString QStringFromPath(const std::filesystem::path& path) {
   return QString::fromStdString(text::DisplayFromPath(path));
 }
 
-}  // namespace larkspan::ui
-
-// A list entry's real path, kept beside the text it shows.
-Q_DECLARE_METATYPE(std::filesystem::path)
-
-namespace larkspan::ui {
-inline constexpr int kScriptPathRole = Qt::UserRole;
 }  // namespace larkspan::ui

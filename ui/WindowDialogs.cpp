@@ -5,7 +5,6 @@
 #include <QMessageBox>
 #include <QUrl>
 
-#include "QtPaths.h"
 #include "text/PathText.h"
 
 namespace larkspan::ui {
@@ -47,10 +46,9 @@ void SystemDialogs::OpenDocument(const std::filesystem::path& path) {
 }
 
 QUrl UrlFromPath(const std::filesystem::path& path) {
-  if (text::IsUtf8Path(path)) return QUrl::fromLocalFile(QStringFromPath(path));
-  // A percent-encoded byte that is no UTF-8 stays encoded in the URL, so the opener receives
-  // the name's own bytes.
-  std::string bytes = path.string();
+  // Percent-encoded name units: a byte that is no UTF-8 stays encoded in the URL, so the
+  // opener receives the name's own bytes.
+  std::string bytes = text::Utf8FromPath(path);
   QByteArray encoded = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))
                            .toPercentEncoding(QByteArrayLiteral("/"));
   return QUrl::fromEncoded(QByteArrayLiteral("file://") + encoded, QUrl::StrictMode);

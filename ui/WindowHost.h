@@ -1,6 +1,9 @@
 // The conversion run's host operations, carried out by the main window.
 #pragma once
 
+#include <QMetaType>
+#include <filesystem>
+
 #include "conversion/HostOperations.h"
 
 class QLabel;
@@ -8,9 +11,14 @@ class QListWidget;
 class QProgressBar;
 class QWidget;
 
+// A manual-fix entry's real path, kept beside the text it shows.
+Q_DECLARE_METATYPE(std::filesystem::path)
+
 namespace larkspan::ui {
 
 class WindowDialogs;
+
+inline constexpr int kScriptPathRole = Qt::UserRole;
 
 class WindowHost : public conversion::HostOperations {
  public:

@@ -84,6 +84,18 @@ TEST_F(ConversionRunTest, EnvirDirIsNormalised) {
   WriteBytes(workDir / "Envir" / "Market_Def" / "QFunction-0.txt", "");
   Run();
   EXPECT_EQ(state.EnvirDir.string(), (workDir / "Envir").string() + "/");
+
+  // Through a link, ".." leads where the link's target says, not where the spelling does:
+  // the folder checked must be the folder converted.
+  fs::create_directories(workDir / "real" / "deep");
+  WriteBytes(workDir / "real" / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]");
+  WriteBytes(workDir / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]");
+  fs::create_directory_symlink(workDir / "real" / "deep", workDir / "link");
+  inputs.envirPath = fs::path("link") / ".." / "Envir";
+  Run();
+  EXPECT_EQ(ReadBytes(workDir / "real" / "Envir" / "Market_Def" / "QFunction-0.txt"),
+            "[@DropItem10001]\r\n");
+  EXPECT_EQ(ReadBytes(workDir / "Envir" / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]");
 }
 
 TEST_F(ConversionRunTest, TheLogHoldsEachNameAsItsOwnBytesOnOneLine) {

@@ -109,9 +109,6 @@ TEST(TagRule, RaisesTheIndexOfEachTagInItsPlace) {
       // The opening marker is case-significant, so a look-alike in other case is no tag and
       // the tag that was found is the one replaced.
       {"<itemshow:1:a><ItemShow:1:a>", "<itemshow:1:a><ItemShow:10001:a>", 1, 0, {}},
-      // 說 is D5 66 and 誇 D5 46: they differ in a second byte that looks like a letter.
-      {"<itemshow:5:說><ItemShow:5:誇>", "<itemshow:5:說><ItemShow:10005:誇>", 1, 0, {}},
-      {"<ItemShow:1:說><ItemShow:1:誇>", "<ItemShow:10001:說><ItemShow:10001:誇>", 2, 0, {}},
       // Values that do not fit 32 bits are no index: cut, they would be another item.
       {"<ItemShow:4294967297:x>",
        "",
@@ -125,6 +122,25 @@ TEST(TagRule, RaisesTheIndexOfEachTagInItsPlace) {
        {"行号：12", "失败：<ItemShow:99999999999:x>->99999999999"}},
   };
   for (const LineCase& c : cases) CheckLine(c);
+}
+
+TEST(TagRule, ConvertsTheTagItFoundBesideLookAlikesThatDifferInASecondByte) {
+  // 說 is D5 66 and 誇 D5 46: the two tags differ in a second byte that looks like a letter.
+  const std::pair<std::string, std::string> cases[] = {
+      {"<itemshow:5:\xD5\x66><ItemShow:5:\xD5\x46>",
+       "<itemshow:5:\xD5\x66><ItemShow:10005:\xD5\x46>"},
+      {"<ItemShow:1:\xD5\x66><ItemShow:1:\xD5\x46>",
+       "<ItemShow:10001:\xD5\x66><ItemShow:10001:\xD5\x46>"},
+  };
+  for (const auto& [line, expected] : cases) {
+    std::vector<std::string> log;
+    std::string output;
+    ScriptCounters counters;
+    ASSERT_TRUE(
+        ConvertScriptLine(line, 10000, counters, {log, 1, text::TextEncoding::Ansi}, output));
+    EXPECT_EQ(output, expected);
+    EXPECT_TRUE(log.empty());
+  }
 }
 
 TEST(TagRule, ConvertsAVeryLongLineOfTags) {

@@ -29,8 +29,9 @@ std::vector<bool> CharacterStarts(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     starts[at] = true;
     auto byte = static_cast<unsigned char>(text[at]);
-    bool pair = byte >= 0x80 && IsAnsiLeadByte(byte) && at + 1 < text.size() &&
-                IsAnsiTrailByte(static_cast<unsigned char>(text[at + 1]));
+    const AnsiByteClasses& classes = ByteClassesOfAnsi();
+    bool pair = byte >= 0x80 && classes.lead[byte] && at + 1 < text.size() &&
+                classes.trail[static_cast<unsigned char>(text[at + 1])];
     at += pair ? 2 : 1;
   }
   starts[text.size()] = true;

@@ -286,6 +286,7 @@ TEST(UrlFromPath, NamesTheFileByItsOwnBytes) {
             QByteArrayLiteral("file:///srv/%BC%D7/a.txt"));
   EXPECT_EQ(UrlFromPath("/srv/甲/a.txt").toEncoded(),
             QByteArrayLiteral("file:///srv/%E7%94%B2/a.txt"));
+  EXPECT_EQ(UrlFromPath("/srv/b\nc.txt").toEncoded(), QByteArrayLiteral("file:///srv/b%0Ac.txt"));
 }
 
 TEST_F(MainFormTest, BrowsingStartsInTheEnvirFolderAndACancelChangesNothing) {
