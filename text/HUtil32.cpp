@@ -11,12 +11,18 @@ SplitFieldResult SplitField(std::string_view source, std::string_view separators
   // The field is walked character by character, so a separator byte counts only where it
   // stands as a character of its own: the second byte of a two-byte character never splits
   // it. Separators are ASCII, so skipping them byte by byte stays on character starts.
+  // A plain loop: the sets have one to four characters, and this runs for every byte.
+  auto isSeparator = [&](char c) {
+    for (char separator : separators) {
+      if (c == separator) return true;
+    }
+    return false;
+  };
   const AnsiCharacters characters;
   std::size_t start = 0;
-  while (start < source.size() && separators.find(source[start]) != std::string_view::npos) ++start;
+  while (start < source.size() && isSeparator(source[start])) ++start;
   std::size_t end = start;
-  while (end < source.size() && separators.find(source[end]) == std::string_view::npos)
-    end += characters.LengthAt(source, end);
+  while (end < source.size() && !isSeparator(source[end])) end += characters.LengthAt(source, end);
   if (end == source.size()) return {source.substr(start), {}};
   return {source.substr(start, end - start), source.substr(end + 1)};
 }
