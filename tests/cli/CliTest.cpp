@@ -140,8 +140,8 @@ TEST_F(CliTest, BadInputEndsWithAClearMessageAndTheRightStatus) {
       {"--envir ''", 3, "版本Envir目录不存在！"},
       {"--envir Envir/missing", 3, "版本Envir目录不存在！"},
       {"--envir plain.txt/Envir", 3, "版本Envir目录不存在！"},
-      {"--envir Envir --effects folder.txt --bindings folder.txt", 0,
-       "完成"},  // no plug-in files: skipped
+      {"--envir Envir --effects folder.txt --bindings folder.txt", 1,
+       "folder.txt': not a regular file"},
   };
   for (const BadInput& c : cases) {
     CliResult result = Run(c.arguments + " --yes");
@@ -150,6 +150,8 @@ TEST_F(CliTest, BadInputEndsWithAClearMessageAndTheRightStatus) {
   }
   EXPECT_EQ(ReadBytes(work / "plain.txt"), "x");
   EXPECT_FALSE(fs::exists(work / "Envir" / "DropEffectList.txt"));
+  EXPECT_EQ(ReadBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt"), "[@DropItem5]\n")
+      << "a plug-in file that is a folder fails the run before anything changes";
 }
 
 TEST_F(CliTest, ScriptsThatAreNoFilesAreHandled) {
@@ -163,11 +165,16 @@ TEST_F(CliTest, ScriptsThatAreNoFilesAreHandled) {
 
   fs::create_directories(work / "Envir" / "QuestDiary");
   fs::create_symlink(work / "nowhere.txt", work / "Envir" / "QuestDiary" / "dangling.txt");
-  CliResult failed = Run("--envir Envir --yes --json");
-  EXPECT_EQ(failed.exitStatus, 1);
-  auto report = nlohmann::json::parse(failed.out);
-  EXPECT_NE(report["error"].get<std::string>().find("dangling.txt"), std::string::npos);
-  EXPECT_TRUE(report["logPath"].is_string()) << "the log is written when the script step fails";
+  CliResult skipped = Run("--envir Envir --yes --json");
+  EXPECT_EQ(skipped.exitStatus, 0) << skipped.err;
+  auto report = nlohmann::json::parse(skipped.out);
+  ASSERT_TRUE(report["logPath"].is_string());
+  EXPECT_NE(ReadBytes(report["logPath"].get<std::string>())
+                .find("\xCC\xF8\xB9\xFD\xA3\xBA" +  // 跳过：
+                      (work / "Envir" / "QuestDiary" / "dangling.txt").string() +
+                      " (not a regular file)\r\n"),
+            std::string::npos)
+      << "a link that leads nowhere is named in the log";
 }
 
 TEST_F(CliTest, PathsWithSpacesAndChineseCharactersWork) {

@@ -7,6 +7,7 @@
 
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
+#include "text/FileSystem.h"
 
 namespace larkspan::conversion {
 namespace {
@@ -76,13 +77,14 @@ TEST_F(ConversionRunTest, EnvirDirIsAbsoluteWithOneTrailingSeparator) {
   EXPECT_EQ(state.EnvirDir.string(), (workDir / "relative").string() + "/");
 }
 
-TEST_F(ConversionRunTest, AFailedTriggerStepEndsTheRunWithoutALog) {
+TEST_F(ConversionRunTest, AFailedTriggerStepEndsTheRunWithTheLogOfWhatWasDone) {
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
   EXPECT_NE(result.error.find(TriggerPath().string()), std::string::npos) << result.error;
   EXPECT_NE(result.error.find("No such file or directory"), std::string::npos) << result.error;
   EXPECT_EQ(host.statuses.back(), kStatusTriggers) << "the status keeps the failed step";
-  EXPECT_FALSE(result.logPath.has_value());
+  ASSERT_TRUE(result.logPath.has_value()) << "the log exists before the first change";
+  EXPECT_EQ(ReadBytes(*result.logPath), "") << "no script was reached";
 }
 
 TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {
@@ -138,13 +140,32 @@ TEST_F(ConversionRunTest, AnEmptyLogIsStillWritten) {
 
 TEST_F(ConversionRunTest, AFailedScriptStepStillWritesAndOpensTheLog) {
   WriteBytes(TriggerPath(), "<ItemShow:x:a>\n");
-  fs::create_directories(envir / "Npc_def");
-  fs::create_symlink(envir / "nowhere.txt", envir / "Npc_def" / "dangling.txt");
+  WriteBytes(envir / "Npc_def" / "unwritable.txt", "<ItemShow:1:a>\n");
+  text::SetFaultHook([](text::FileOperation operation, const fs::path& path) {
+    return operation == text::FileOperation::Rename && path.filename() == "unwritable.txt"
+               ? std::string("injected fault")
+               : std::string();
+  });
   RunResult result = Run();
+  text::SetFaultHook(nullptr);
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find("dangling.txt"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.find("unwritable.txt"), std::string::npos) << result.error;
   ASSERT_TRUE(result.logPath.has_value());
-  EXPECT_NE(ReadBytes(*result.logPath).find("<ItemShow:x:a>->x"), std::string::npos);
+  const std::string log = ReadBytes(*result.logPath);
+  EXPECT_NE(log.find("<ItemShow:x:a>->x"), std::string::npos);
+  // The failed script's block stays whole: its count, the failure, its path, the separator.
+  const std::string failedBlock =
+      "\xD7\xAA\xBB\xBB\xA3\xBA"
+      "1\r\n"  // 转换：1
+      "\xCE\xB4\xD0\xB4\xC8\xEB\xA3\xBA"
+      "cannot replace file '" +  // 未写入：
+      (envir / "Npc_def" / "unwritable.txt").string() +
+      "': injected fault\r\n"
+      "\xBD\xC5\xB1\xBE\xA3\xBA" +  // 脚本：
+      (envir / "Npc_def" / "unwritable.txt").string() +
+      "\r\n" + std::string(42, '=') + "\r\n";
+  EXPECT_NE(log.find(failedBlock), std::string::npos) << log;
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "unwritable.txt"), "<ItemShow:1:a>\n");
   EXPECT_EQ(host.opened.size(), 1u);
   EXPECT_EQ(host.statuses.back(), kStatusScripts) << "the status keeps the failed step";
 }
