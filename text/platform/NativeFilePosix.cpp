@@ -275,7 +275,7 @@ std::error_code CreateNewAt(const Folder& folder, const fs::path& name, File& fi
   errno = 0;
   int descriptor =
       openat(FolderAccess::Get(folder), name.c_str(),
-             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, ownerOnly ? 0600 : 0666);
   if (descriptor < 0) return LastError();
   FileAccess::Set(file, descriptor);
   return {};
