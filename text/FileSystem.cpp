@@ -264,6 +264,10 @@ void SyncFileSystemOf(const fs::path& folder) {
   }
 }
 
+bool HasFaultHook() {
+  return static_cast<bool>(ActiveFaultHook());
+}
+
 void SetFaultHook(FaultHook hook) {
   ActiveFaultHook() = std::move(hook);
 }

@@ -102,6 +102,7 @@ enum class FileOperation { Open, Read, Write, Flush, Rename, Remove, List, Sync 
 // with that reason instead of running. Used only by tests.
 using FaultHook = std::function<std::string(FileOperation, const std::filesystem::path&)>;
 void SetFaultHook(FaultHook hook);
+bool HasFaultHook();
 // Raises the FileError that a test's hook asks for before `operation` on `path`, if any.
 void CheckFault(FileOperation operation, std::string_view action,
                 const std::filesystem::path& path);

@@ -14,7 +14,7 @@ namespace {
 // levels deep needs no more descriptors than this.
 constexpr int kOpenFolders = 64;
 
-FileIdentity IdentityOf(const platform::Folder& folder, const fs::path& path) {
+FileIdentity IdentityOf(const platform::Folder& folder, const fs::path::string_type& path) {
   platform::FileFacts facts;
   if (std::error_code error = platform::FolderFactsOf(folder, facts)) {
     throw FileError("cannot list folder", path, error.message());
@@ -50,7 +50,11 @@ class TreeWalker {
     for (const platform::FolderEntry& entry : entries) {
       if (entry.name.empty()) continue;
       reopen();
-      fs::path entryPath = path / entry.name;
+      fs::path::string_type entryPath = path;
+      if (!entryPath.empty() && entryPath.back() != fs::path::preferred_separator) {
+        entryPath += fs::path::preferred_separator;
+      }
+      entryPath += entry.name.native();
       platform::FileFacts facts;
       facts.kind = entry.kind;
       if (entry.isLink || entry.kind != FileKind::Other) {
@@ -59,17 +63,17 @@ class TreeWalker {
         }
       }
       if (facts.kind != FileKind::Directory) {
-        visitor_.OnFile(entryPath, entry.name, facts.kind, facts.identity);
+        visitor_.OnFile(fs::path(entryPath), entry.name, facts.kind, facts.identity);
         continue;
       }
       if (above_.count(facts.identity) != 0) {
-        visitor_.OnFolderAbove(entryPath);
+        visitor_.OnFolderAbove(fs::path(entryPath));
         continue;
       }
       if (!walked_.insert(facts.identity).second) continue;
       platform::Folder child;
       if (std::error_code error = platform::OpenFolderAt(folder, entry.name, child)) {
-        throw FileError("cannot list folder", entryPath, error.message());
+        throw FileError("cannot list folder", fs::path(entryPath), error.message());
       }
       if (depth >= kOpenFolders) folder = platform::Folder();
       WalkFolder(std::move(child), facts.identity, entryPath, depth + 1);
@@ -92,7 +96,7 @@ void FolderWalk::Walk(const fs::path& folder, FolderWalkVisitor& visitor) {
     }
     throw FileError("cannot list folder", folder, error.message());
   }
-  FileIdentity identity = IdentityOf(start, folder);
+  FileIdentity identity = IdentityOf(start, folder.native());
   if (!walked_.insert(identity).second) return;
   // The folders that hold the start, up to the root of its file system tree.
   std::set<FileIdentity> above;
@@ -107,7 +111,8 @@ void FolderWalk::Walk(const fs::path& folder, FolderWalkVisitor& visitor) {
     }
   }
   above.erase(identity);
-  TreeWalker(walked_, std::move(above), visitor).WalkFolder(std::move(start), identity, folder, 0);
+  TreeWalker(walked_, std::move(above), visitor)
+      .WalkFolder(std::move(start), identity, folder.native(), 0);
 }
 
 }  // namespace larkspan::text

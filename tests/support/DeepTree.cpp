@@ -56,4 +56,17 @@ std::string DeepTree::ReadFile() const {
   return contents;
 }
 
+void DeepTree::Remove() const {
+  int folder = OpenBottom(*this, false);
+  unlinkat(folder, fileName.c_str(), 0);
+  for (int level = 0; level < depth; ++level) {
+    int parent = openat(folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(folder);
+    if (parent < 0) return;
+    unlinkat(parent, folderName.c_str(), AT_REMOVEDIR);
+    folder = parent;
+  }
+  close(folder);
+}
+
 }  // namespace larkspan::testing

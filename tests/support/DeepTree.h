@@ -19,6 +19,8 @@ struct DeepTree {
   // Creates the folders below `root` and writes the file at the bottom.
   void Create(std::string_view bytes) const;
   std::string ReadFile() const;
+  // Removes the file and the folders, bottom up, in time linear in the depth.
+  void Remove() const;
 };
 
 }  // namespace larkspan::testing

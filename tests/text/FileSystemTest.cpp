@@ -216,6 +216,7 @@ TEST(ReplaceFile, APathLongerThanTheSystemsLimitIsReached) {
   EXPECT_EQ(ReadWholeFile(tree.FilePath()), "old");
   ReplaceFile(tree.FilePath(), "new");
   EXPECT_EQ(tree.ReadFile(), "new");
+  tree.Remove();
 }
 
 TEST(IsTemporaryFileName, KnowsOnlyItsOwnPattern) {
