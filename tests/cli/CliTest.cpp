@@ -185,4 +185,43 @@ TEST_F(CliTest, PathsWithSpacesAndChineseCharactersWork) {
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem12]\r\n");
 }
 
+TEST_F(CliTest, JsonIsOneObjectAlsoOnBadUsage) {
+  struct Usage {
+    std::string arguments;
+    std::string message;
+  };
+  const Usage cases[] = {
+      {"--json", "--envir is required"},
+      {"--envir Envir --offset 2000000 --json", "--offset"},
+      {"--json --envir Envir --unknown", "unknown"},
+  };
+  for (const Usage& c : cases) {
+    CliResult result = Run(c.arguments);
+    EXPECT_EQ(result.exitStatus, 2) << c.arguments;
+    auto report = nlohmann::json::parse(result.out);  // the whole output is one object
+    EXPECT_EQ(report["result"], "usage") << c.arguments;
+    EXPECT_NE(report["error"].get<std::string>().find(c.message), std::string::npos)
+        << report.dump();
+  }
+}
+
+TEST_F(CliTest, AReportThatCannotBeWrittenGivesAFailingStatus) {
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem5]\n");
+  const std::string program = Quoted(LARKSPAN_CLI_PATH);
+  const std::string outputs[] = {">/dev/full", ">&-", "| true"};
+  for (const std::string& output : outputs) {
+    for (const char* json : {"", " --json"}) {
+      std::string command = "cd " + Quoted(work.path().string()) + " && " + program +
+                            " --envir Envir --yes" + json + " 2>/dev/null " + output +
+                            "; echo $? >status";
+      if (output == "| true") {
+        command = "cd " + Quoted(work.path().string()) + " && { sleep 0.2; " + program +
+                  " --envir Envir --yes" + json + " 2>/dev/null; echo $? >status; } | true";
+      }
+      std::system(command.c_str());
+      EXPECT_NE(ReadBytes(work / "status"), "0\n") << output << json;
+    }
+  }
+}
+
 }  // namespace
