@@ -135,7 +135,9 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    return PrintReport(app.help()) ? kComplete : kReportNotWritten;
+    std::string help = app.help();
+    if (AsksForJson(argc, argv)) help = JsonText({{"result", "help"}, {"help", help}});
+    return PrintReport(help) ? kComplete : kReportNotWritten;
   } catch (const CLI::ParseError& error) {
     std::cerr << "larkspan-cli: " << error.what() << "\nRun with --help for more information.\n";
     if (AsksForJson(argc, argv)) {

@@ -89,6 +89,24 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
   if (writeFailure) std::rethrow_exception(writeFailure);
 }
 
+void RemoveLeftover(const fs::path& path, SharedState& state) {
+  text::RemoveFile(path);
+  state.ConvertLog.push_back(LogLabels().removed + LogPathText(path) +
+                             " (temporary file left by an interrupted run)");
+}
+
+// The temporary files that a killed run left beside the fixed files of the Envir directory;
+// those of the script folders are met by their walk.
+void RemoveLeftoversBesideFixedFiles(SharedState& state) {
+  const fs::path folder = state.EnvirDir;
+  for (const text::DirectoryEntry& entry : text::ListDirectory(folder)) {
+    if (!entry.isDirectory && text::IsTemporaryFileName(entry.name) &&
+        text::IsExistingFile(folder / entry.name)) {
+      RemoveLeftover(folder / entry.name, state);
+    }
+  }
+}
+
 // Takes the scripts that a folder walk finds, and logs what it leaves alone.
 class ScriptCollector : public text::FolderWalkVisitor {
  public:
@@ -98,8 +116,7 @@ class ScriptCollector : public text::FolderWalkVisitor {
   void OnFile(const fs::path& path, const fs::path& name, text::FileKind kind,
               text::FileIdentity identity) override {
     if (text::IsTemporaryFileName(name) && kind == text::FileKind::Regular) {
-      text::RemoveFile(path);
-      Log(LogLabels().removed, path, " (temporary file left by an interrupted run)");
+      RemoveLeftover(path, state_);
       return;
     }
     if (!IsScriptName(name)) return;
@@ -141,6 +158,7 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
   host.ClearManualFixList();
   state.ScriptFiles.clear();
   state.ConvertLog.clear();
+  if (!state.EnvirDir.empty()) RemoveLeftoversBesideFixedFiles(state);
   CollectedFiles collected;
   for (std::string_view folder : kScriptFolders) {
     CollectScriptFiles(ResolveEnvirPath(state.EnvirDir, {folder}), state, collected);

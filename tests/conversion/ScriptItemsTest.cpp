@@ -236,14 +236,21 @@ TEST_F(ScriptItemsTest, AFolderLinkToAFolderAboveIsNotEntered) {
 }
 
 TEST_F(ScriptItemsTest, TemporaryFilesOfAKilledRunAreRemovedAndLogged) {
-  const fs::path leftover = envir / "Npc_def" / ".larkspan-0123456789abcdef.tmp";
-  WriteBytes(leftover, "<ItemShow:1:a>\n");
+  const fs::path besideFixedFiles = envir / ".larkspan-fedcba9876543210.tmp";
+  const fs::path besideScripts = envir / "Npc_def" / ".larkspan-0123456789abcdef.tmp";
+  WriteBytes(besideFixedFiles, "x");
+  WriteBytes(besideScripts, "<ItemShow:1:a>\n");
   WriteBytes(envir / "Npc_def" / "keep.tmp", "x");
   RenumberScriptItems(state, host, 10000);
-  EXPECT_FALSE(fs::exists(leftover));
+  EXPECT_FALSE(fs::exists(besideFixedFiles));
+  EXPECT_FALSE(fs::exists(besideScripts));
   EXPECT_TRUE(fs::exists(envir / "Npc_def" / "keep.tmp"));
-  EXPECT_EQ(Log(), (std::vector<std::string>{"删除：" + leftover.string() +
-                                             " (temporary file left by an interrupted run)"}));
+  EXPECT_EQ(
+      Log(),
+      (std::vector<std::string>{
+          "删除：" + besideFixedFiles.string() + " (temporary file left by an interrupted run)",
+          "删除：" + besideScripts.string() + " (temporary file left by an interrupted run)",
+      }));
 }
 
 TEST_F(ScriptItemsTest, AStopRequestEndsTheStepAfterTheScriptInHand) {
