@@ -1,5 +1,6 @@
 // larkspan-cli run as a user runs it, on fresh folders.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,12 @@ std::string Quoted(const std::string& text) {
 
 class CliTest : public ::testing::Test {
  protected:
-  // Runs the program in `work` with `arguments` (already quoted) and `answer` on its input.
-  CliResult Run(const std::string& arguments, const std::string& answer = "") {
+  // Runs the program in `work` with `arguments` (already quoted) and `answer` on its input,
+  // through `runAs` (a command that runs it as another user) when given.
+  CliResult Run(const std::string& arguments, const std::string& answer = "",
+                const std::string& runAs = "") {
     WriteBytes(work / "stdin", answer);
-    std::string command = "cd " + Quoted(work.path().string()) + " && " +
+    std::string command = "cd " + Quoted(work.path().string()) + " && " + runAs +
                           Quoted(LARKSPAN_CLI_PATH) + " " + arguments + " <stdin >stdout 2>stderr";
     int status = std::system(command.c_str());
     CliResult result;
@@ -183,6 +186,42 @@ TEST_F(CliTest, PathsWithSpacesAndChineseCharactersWork) {
   CliResult result = Run("--envir " + Quoted(envir.string()) + " --yes --offset 7");
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem12]\r\n");
+}
+
+// Run by a user who may replace another user's files but not give them away: the log names
+// what the new files could not keep.
+TEST_F(CliTest, WhatARewrittenFileCannotKeepIsNamedInTheLog) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  const fs::path script = work / "Envir" / "Npc_def" / "a.txt";
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem5]\n");
+  WriteBytes(script, "<ItemShow:1:a>\n");
+  for (const fs::path& folder :
+       {work.path(), work / "Envir", work / "Envir" / "Market_Def", work / "Envir" / "Npc_def"}) {
+    fs::permissions(folder, fs::perms::all);
+  }
+  for (const fs::path& file : {work / "Envir" / "Market_Def" / "QFunction-0.txt", script}) {
+    ASSERT_EQ(chown(file.c_str(), 1234, 1234), 0);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read |
+                              fs::perms::others_write);
+  }
+  CliResult result =
+      Run("--envir Envir --yes --json", "", "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  auto report = nlohmann::json::parse(result.out);
+  const std::string log = ReadBytes(report["logPath"].get<std::string>());
+  const std::string notice = "\xD7\xA2\xD2\xE2\xA3\xBA";  // 注意：
+  for (const fs::path& file : {work / "Envir" / "Market_Def" / "QFunction-0.txt", script}) {
+    EXPECT_NE(log.find(notice + file.string() +
+                       " (not kept: owner and group: Operation not permitted)\r\n"),
+              std::string::npos)
+        << log;
+  }
+  EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(fs::status(script).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::group_write |
+                                                  fs::perms::others_read | fs::perms::others_write)
+      << "the mode is kept where the owner is not";
 }
 
 TEST_F(CliTest, JsonIsOneObjectAlsoOnBadUsage) {

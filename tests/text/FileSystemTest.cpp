@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -217,6 +218,26 @@ TEST(ReplaceFile, APathLongerThanTheSystemsLimitIsReached) {
   ReplaceFile(tree.FilePath(), "new");
   EXPECT_EQ(tree.ReadFile(), "new");
   tree.Remove();
+}
+
+TEST(ReplaceFile, AFullDiskNamesTheTargetAndLeavesItWhole) {
+  TempDir dir;
+  const std::string mountPoint = dir.path().string();
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + mountPoint + "' 2>/dev/null").c_str()) !=
+      0) {
+    GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
+  }
+  WriteBytes(dir / "a.txt", "original");
+  try {
+    ReplaceFile(dir / "a.txt", std::string(1 << 20, 'x'));
+    ADD_FAILURE() << "a megabyte fitted in 64 KB";
+  } catch (const FileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot write file '" + (dir / "a.txt").string() + "': No space left on device");
+  }
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "original");
+  EXPECT_EQ(EntryCount(dir.path()), 1u) << "no temporary file stays behind";
+  std::system(("umount '" + mountPoint + "'").c_str());
 }
 
 TEST(IsTemporaryFileName, KnowsOnlyItsOwnPattern) {
