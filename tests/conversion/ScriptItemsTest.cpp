@@ -221,6 +221,21 @@ TEST_F(ScriptItemsTest, AScriptBelowThousandsOfFoldersIsReachedQuickly) {
   tree.Remove();
 }
 
+// Folders deep in a branch are closed while their subfolders are walked, and opened again
+// for the entries after them.
+TEST_F(ScriptItemsTest, EntriesAfterADeepSubfolderAreStillFound) {
+  fs::path folder = envir / "Npc_def";
+  for (int level = 0; level < 100; ++level) folder /= "d";
+  WriteBytes(folder / "bottom.txt", "<ItemShow:1:a>\n");
+  fs::path middle = envir / "Npc_def";
+  for (int level = 0; level < 80; ++level) middle /= "d";
+  WriteBytes(middle / "z.txt", "<ItemShow:2:a>\n");
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(state.ScriptFiles, (std::vector<fs::path::string_type>{(folder / "bottom.txt").native(),
+                                                                   (middle / "z.txt").native()}));
+  EXPECT_EQ(ReadBytes(middle / "z.txt"), "<ItemShow:10002:a>\r\n");
+}
+
 TEST_F(ScriptItemsTest, AFolderLinkToAFolderAboveIsNotEntered) {
   WriteBytes(envir / "Market_Def" / "m.txt", "");
   WriteBytes(envir / "Other" / "o.txt", "");

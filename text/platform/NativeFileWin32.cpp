@@ -286,10 +286,11 @@ std::error_code ReplaceAt(const Folder& folder, const fs::path& from, const fs::
                    nullptr)) {
     return {};
   }
-  // The replaced file is then gone under its name and the replacement keeps its own: moving
-  // it would lose nothing, but the error is reported as it is.
+  // The replacement could not take the replaced file's name after the replaced file was moved
+  // aside: moving again could lose it, so the failure is reported as it is.
   if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) return LastError();
-  // A missing target, or a volume that cannot replace: both files are as they were.
+  // A missing target, or a volume that cannot replace: both files are as they were, and a
+  // rename puts the new file in place (with the folder's inherited permissions).
   if (MoveFileExW(replacement.c_str(), replaced.c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return {};
