@@ -236,7 +236,12 @@ void CreateDirectories(const fs::path& path) {
 std::vector<DirectoryEntry> ListDirectory(const fs::path& path) {
   std::vector<DirectoryEntry> entries;
   platform::Folder folder;
-  if (platform::OpenFolder(path, folder)) return entries;
+  if (std::error_code error = platform::OpenFolder(path, folder)) {
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory) {
+      return entries;
+    }
+    throw FileError("cannot list folder", path, error.message());
+  }
   CheckFault(FileOperation::List, "cannot list folder", path);
   std::vector<platform::FolderEntry> listed;
   if (std::error_code error = platform::ListFolder(folder, listed)) {

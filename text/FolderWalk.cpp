@@ -66,17 +66,20 @@ class TreeWalker {
         visitor_.OnFile(fs::path(entryPath), entry.name, facts.kind, facts.identity);
         continue;
       }
-      if (above_.count(facts.identity) != 0) {
-        visitor_.OnFolderAbove(fs::path(entryPath));
-        continue;
-      }
-      if (!walked_.insert(facts.identity).second) continue;
       platform::Folder child;
       if (std::error_code error = platform::OpenFolderAt(folder, entry.name, child)) {
         throw FileError("cannot list folder", fs::path(entryPath), error.message());
       }
+      // The identity of the folder opened, which is the one walked, whatever changed since
+      // the listing.
+      const FileIdentity childIdentity = IdentityOf(child, entryPath);
+      if (above_.count(childIdentity) != 0) {
+        visitor_.OnFolderAbove(fs::path(entryPath));
+        continue;
+      }
+      if (!walked_.insert(childIdentity).second) continue;
       if (depth >= kOpenFolders) folder = platform::Folder();
-      WalkFolder(std::move(child), facts.identity, entryPath, depth + 1);
+      WalkFolder(std::move(child), childIdentity, entryPath, depth + 1);
     }
   }
 
