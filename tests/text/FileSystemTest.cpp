@@ -116,6 +116,9 @@ TEST(ReadWholeFile, RefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
 }
 
 TEST(ReadWholeFile, AFileTooLargeForMemoryNamesItsPath) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer ends the program on an allocation this large";
+#endif
   std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
   int mode = 0;
   if (overcommit >> mode && mode == 1) GTEST_SKIP() << "memory is overcommitted without limit";
