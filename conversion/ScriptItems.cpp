@@ -89,20 +89,29 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
   if (writeFailure) std::rethrow_exception(writeFailure);
 }
 
-void RemoveLeftover(const fs::path& path, SharedState& state) {
-  text::RemoveFile(path);
-  state.ConvertLog.push_back(LogLabels().removed + LogPathText(path) +
-                             " (temporary file left by an interrupted run)");
+// A file that a killed run left: a temporary file is removed, the whole copy of a file that
+// was being rewritten in place is kept for the operator. Both are logged.
+void HandleLeftover(const fs::path& path, text::Leftover kind, SharedState& state) {
+  if (kind == text::Leftover::Temporary) {
+    text::RemoveFile(path);
+    state.ConvertLog.push_back(LogLabels().removed + LogPathText(path) +
+                               " (temporary file left by an interrupted run)");
+  } else {
+    state.ConvertLog.push_back(LogLabels().notice + LogPathText(path) +
+                               " (kept: the whole new contents of a file with several names, "
+                               "left by an interrupted run)");
+  }
 }
 
-// The temporary files that a killed run left beside the fixed files of the Envir directory;
-// those of the script folders are met by their walk.
-void RemoveLeftoversBesideFixedFiles(SharedState& state) {
+// The leftovers of a killed run beside the fixed files of the Envir directory; those of the
+// script folders are met by their walk.
+void HandleLeftoversBesideFixedFiles(SharedState& state) {
   const fs::path folder = state.EnvirDir;
   for (const text::DirectoryEntry& entry : text::ListDirectory(folder)) {
-    if (!entry.isDirectory && text::IsTemporaryFileName(entry.name) &&
+    text::Leftover kind = text::LeftoverKindOf(entry.name);
+    if (!entry.isDirectory && kind != text::Leftover::None &&
         text::IsExistingFile(folder / entry.name)) {
-      RemoveLeftover(folder / entry.name, state);
+      HandleLeftover(folder / entry.name, kind, state);
     }
   }
 }
@@ -115,8 +124,9 @@ class ScriptCollector : public text::FolderWalkVisitor {
 
   void OnFile(const fs::path& path, const fs::path& name, text::FileKind kind,
               text::FileIdentity identity) override {
-    if (text::IsTemporaryFileName(name) && kind == text::FileKind::Regular) {
-      RemoveLeftover(path, state_);
+    if (text::Leftover leftover = text::LeftoverKindOf(name);
+        leftover != text::Leftover::None && kind == text::FileKind::Regular) {
+      HandleLeftover(path, leftover, state_);
       return;
     }
     if (!IsScriptName(name)) return;
@@ -158,7 +168,7 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
   host.ClearManualFixList();
   state.ScriptFiles.clear();
   state.ConvertLog.clear();
-  if (!state.EnvirDir.empty()) RemoveLeftoversBesideFixedFiles(state);
+  if (!state.EnvirDir.empty()) HandleLeftoversBesideFixedFiles(state);
   CollectedFiles collected;
   for (std::string_view folder : kScriptFolders) {
     CollectScriptFiles(ResolveEnvirPath(state.EnvirDir, {folder}), state, collected);

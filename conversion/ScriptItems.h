@@ -22,8 +22,9 @@ struct CollectedFiles {
 // Appends every regular ".txt" file below `folder` (any letter case, depth first, entries in
 // byte order) to state.ScriptFiles, once per file. Logs in state.ConvertLog what it leaves
 // alone: scripts that are not regular files, a second name of a script already taken, links
-// to a folder that holds `folder`. Removes, and logs, the temporary files that a killed run
-// left. A missing folder adds nothing.
+// to a folder that holds `folder`. Removes the temporary files that a killed run left, keeps
+// the whole copies it made for files rewritten in place, and logs both. A missing folder adds
+// nothing.
 void CollectScriptFiles(const std::filesystem::path& folder, SharedState& state,
                         CollectedFiles& collected);
 

@@ -20,16 +20,17 @@ FaultHook& ActiveFaultHook() {
 
 constexpr std::string_view kTemporaryPrefix = ".larkspan-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::string_view kInPlaceCopySuffix = ".new";
 constexpr std::size_t kTemporaryDigits = 16;
 
 // Short whatever the target's name, so that it fits where the target's name just fits.
-fs::path TemporaryName() {
+fs::path TemporaryName(std::string_view suffix) {
   static std::mt19937_64 generator{std::random_device{}()};
   static constexpr char kHex[] = "0123456789abcdef";
   std::string name(kTemporaryPrefix);
   std::uint64_t random = generator();
   for (std::size_t i = 0; i < kTemporaryDigits; ++i, random >>= 4) name += kHex[random & 15];
-  name += kTemporarySuffix;
+  name += suffix;
   return name;
 }
 
@@ -139,7 +140,8 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
     throw FileError("cannot write file", path, kNotRegularFile);
   }
   const bool exists = target.kind == FileKind::Regular;
-  const fs::path temporary = TemporaryName();
+  const bool inPlace = exists && target.links > 1;
+  const fs::path temporary = TemporaryName(inPlace ? kInPlaceCopySuffix : kTemporarySuffix);
   CheckFault(FileOperation::Open, "cannot create file", path);
   platform::File file;
   if (std::error_code error = platform::CreateNewAt(folder, temporary, file, exists)) {
@@ -154,7 +156,7 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
     sink.Finish();
     CheckFault(FileOperation::Flush, "cannot write file", path);
     std::string notKept;
-    if (exists && target.links > 1) {
+    if (inPlace) {
       // Every name of the file must keep showing it, so it is written over in place, and only
       // once the new contents are whole on disk elsewhere.
       if (std::error_code error = platform::FlushToDisk(file)) {
@@ -188,16 +190,21 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
   }
 }
 
-bool IsTemporaryFileName(const fs::path& name) {
+Leftover LeftoverKindOf(const fs::path& name) {
   const std::string text = name.string();
-  if (text.size() != kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size() ||
-      !text.starts_with(kTemporaryPrefix) || !text.ends_with(kTemporarySuffix)) {
-    return false;
+  std::string_view view = text;
+  if (view.size() != kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size() ||
+      !view.starts_with(kTemporaryPrefix)) {
+    return Leftover::None;
   }
-  std::string_view digits =
-      std::string_view(text).substr(kTemporaryPrefix.size(), kTemporaryDigits);
-  return std::all_of(digits.begin(), digits.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+  std::string_view digits = view.substr(kTemporaryPrefix.size(), kTemporaryDigits);
+  if (!std::all_of(digits.begin(), digits.end(),
+                   [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
+    return Leftover::None;
+  }
+  if (view.ends_with(kTemporarySuffix)) return Leftover::Temporary;
+  if (view.ends_with(kInPlaceCopySuffix)) return Leftover::InPlaceCopy;
+  return Leftover::None;
 }
 
 void RemoveFile(const fs::path& path) {

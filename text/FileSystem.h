@@ -63,9 +63,16 @@ std::string ReplaceFile(const std::filesystem::path& path, std::string_view cont
 std::string ReplaceFileWith(const std::filesystem::path& path,
                             const std::function<void(FileSink&)>& produce);
 
-// Whether a name is that of a temporary file of ReplaceFile, left behind when a process was
-// killed in the middle of writing.
-bool IsTemporaryFileName(const std::filesystem::path& name);
+// What a file that ReplaceFile leaves behind when the process is killed is, by its name.
+enum class Leftover {
+  None,
+  // ".larkspan-<16 hex>.tmp": new contents not yet put in place; of no further use.
+  Temporary,
+  // ".larkspan-<16 hex>.new": the whole new contents of a file with several names (hard
+  // links), made before that file was rewritten in place; it may be the one whole copy.
+  InPlaceCopy,
+};
+Leftover LeftoverKindOf(const std::filesystem::path& name);
 
 // Removes a file. Raises FileError.
 void RemoveFile(const std::filesystem::path& path);

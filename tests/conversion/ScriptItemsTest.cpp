@@ -253,17 +253,23 @@ TEST_F(ScriptItemsTest, AFolderLinkToAFolderAboveIsNotEntered) {
 TEST_F(ScriptItemsTest, TemporaryFilesOfAKilledRunAreRemovedAndLogged) {
   const fs::path besideFixedFiles = envir / ".larkspan-fedcba9876543210.tmp";
   const fs::path besideScripts = envir / "Npc_def" / ".larkspan-0123456789abcdef.tmp";
+  const fs::path wholeCopy = envir / "Npc_def" / ".larkspan-0123456789abcdef.new";
   WriteBytes(besideFixedFiles, "x");
   WriteBytes(besideScripts, "<ItemShow:1:a>\n");
+  WriteBytes(wholeCopy, "<ItemShow:10001:a>\r\n");
   WriteBytes(envir / "Npc_def" / "keep.tmp", "x");
   RenumberScriptItems(state, host, 10000);
   EXPECT_FALSE(fs::exists(besideFixedFiles));
   EXPECT_FALSE(fs::exists(besideScripts));
+  EXPECT_TRUE(fs::exists(wholeCopy)) << "it may be the one whole copy of a file";
   EXPECT_TRUE(fs::exists(envir / "Npc_def" / "keep.tmp"));
   EXPECT_EQ(
       Log(),
       (std::vector<std::string>{
           "删除：" + besideFixedFiles.string() + " (temporary file left by an interrupted run)",
+          "注意：" + wholeCopy.string() +
+              " (kept: the whole new contents of a file with several names, left by "
+              "an interrupted run)",
           "删除：" + besideScripts.string() + " (temporary file left by an interrupted run)",
       }));
 }

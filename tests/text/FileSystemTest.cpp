@@ -243,15 +243,17 @@ TEST(ReplaceFile, AFullDiskNamesTheTargetAndLeavesItWhole) {
   std::system(("umount '" + mountPoint + "'").c_str());
 }
 
-TEST(IsTemporaryFileName, KnowsOnlyItsOwnPattern) {
-  const std::pair<const char*, bool> cases[] = {
-      {".larkspan-0123456789abcdef.tmp", true},
-      {".larkspan-0123456789ABCDEF.tmp", false},
-      {".larkspan-0123456789abcde.tmp", false},
-      {"a.txt.larkspan-123.tmp", false},
-      {"notes.tmp", false},
+TEST(LeftoverKindOf, KnowsOnlyItsOwnPatterns) {
+  const std::pair<const char*, Leftover> cases[] = {
+      {".larkspan-0123456789abcdef.tmp", Leftover::Temporary},
+      {".larkspan-0123456789abcdef.new", Leftover::InPlaceCopy},
+      {".larkspan-0123456789ABCDEF.tmp", Leftover::None},
+      {".larkspan-0123456789abcde.tmp", Leftover::None},
+      {".larkspan-0123456789abcdef.txt", Leftover::None},
+      {"a.txt.larkspan-123.tmp", Leftover::None},
+      {"notes.tmp", Leftover::None},
   };
-  for (const auto& [name, expected] : cases) EXPECT_EQ(IsTemporaryFileName(name), expected) << name;
+  for (const auto& [name, expected] : cases) EXPECT_EQ(LeftoverKindOf(name), expected) << name;
 }
 
 }  // namespace
