@@ -243,6 +243,40 @@ TEST(ReplaceFile, AFullDiskNamesTheTargetAndLeavesItWhole) {
   std::system(("umount '" + mountPoint + "'").c_str());
 }
 
+// The disk fills up while a file with two names is rewritten in place: the file is then half
+// written, and the message names the copy that holds its whole new contents.
+TEST(ReplaceFile, AFailedRewriteInPlaceKeepsTheWholeCopyAndNamesIt) {
+  TempDir dir;
+  const std::string mountPoint = dir.path().string();
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + mountPoint + "' 2>/dev/null").c_str()) !=
+      0) {
+    GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
+  }
+  WriteBytes(dir / "a.txt", "original");
+  fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+  WriteBytes(dir / "filler", std::string(24 << 10, 'f'));
+  const std::string contents(28 << 10, 'n');  // fits once beside the filler, not twice
+  try {
+    ReplaceFile(dir / "a.txt", contents);
+    ADD_FAILURE() << "the disk held the new contents twice";
+  } catch (const FileError& error) {
+    std::string message = error.what();
+    EXPECT_EQ(message.rfind("cannot rewrite file in place '" + (dir / "a.txt").string() +
+                                "': No space left on device; its new contents are whole in '",
+                            0),
+              0u)
+        << message;
+  }
+  bool copyKept = false;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (LeftoverKindOf(entry.path().filename()) == Leftover::InPlaceCopy) {
+      copyKept = ReadBytes(entry.path()) == contents;
+    }
+  }
+  EXPECT_TRUE(copyKept);
+  std::system(("umount '" + mountPoint + "'").c_str());
+}
+
 TEST(LeftoverKindOf, KnowsOnlyItsOwnPatterns) {
   const std::pair<const char*, Leftover> cases[] = {
       {".larkspan-0123456789abcdef.tmp", Leftover::Temporary},
