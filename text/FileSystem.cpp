@@ -177,7 +177,7 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
       if (exists) platform::CarryOverOwnership(folder, name, file, notKept);
       file.Close();
       CheckFault(FileOperation::Rename, "cannot replace file", path);
-      if (std::error_code error = platform::ReplaceAt(folder, temporary, name)) {
+      if (std::error_code error = platform::ReplaceAt(folder, temporary, name, notKept)) {
         throw FileError("cannot replace file", path,
                         error.message() + TemporaryNote(FolderOf(path), temporary));
       }

@@ -122,9 +122,11 @@ std::error_code FlushToDisk(File& file);
 void CarryOverOwnership(const Folder& folder, const std::filesystem::path& name, File& replacement,
                         std::string& notKept);
 
-// Puts `from` in the place of `to`, both in `folder`, in one step.
+// Puts `from` in the place of `to`, both in `folder`, in one step. Where the system keeps
+// the replaced file's attributes only when it replaces the file itself (Windows) and could
+// not, what was lost is added to `notKept`.
 std::error_code ReplaceAt(const Folder& folder, const std::filesystem::path& from,
-                          const std::filesystem::path& to);
+                          const std::filesystem::path& to, std::string& notKept);
 // Writes the whole contents of `source` over the existing file `name` in place, so that the
 // file keeps its identity and every name it has, and puts it on disk.
 std::error_code OverwriteInPlaceAt(const Folder& folder, const std::filesystem::path& name,

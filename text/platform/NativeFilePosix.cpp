@@ -346,7 +346,8 @@ void CarryOverOwnership(const Folder& folder, const fs::path& name, File& replac
   close(original);
 }
 
-std::error_code ReplaceAt(const Folder& folder, const fs::path& from, const fs::path& to) {
+std::error_code ReplaceAt(const Folder& folder, const fs::path& from, const fs::path& to,
+                          std::string&) {
   errno = 0;
   int descriptor = FolderAccess::Get(folder);
   return renameat(descriptor, from.c_str(), descriptor, to.c_str()) == 0 ? std::error_code()

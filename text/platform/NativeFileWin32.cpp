@@ -278,24 +278,34 @@ void CarryOverOwnership(const Folder&, const fs::path&, File&, std::string&) {
   // (owner and ACL) and alternate streams.
 }
 
-std::error_code ReplaceAt(const Folder& folder, const fs::path& from, const fs::path& to) {
+std::error_code ReplaceAt(const Folder& folder, const fs::path& from, const fs::path& to,
+                          std::string& notKept) {
   std::wstring replacement = Inside(folder, from);
   std::wstring replaced = Inside(folder, to);
-  if (ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr,
-                   REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                   nullptr)) {
+  // Without flags that ignore merge errors: a file whose attributes or ACL cannot be carried
+  // over is not replaced this way, and the fallback below says what was lost.
+  if (ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr)) {
     return {};
   }
+  DWORD error = GetLastError();
   // The replacement could not take the replaced file's name after the replaced file was moved
   // aside: moving again could lose it, so the failure is reported as it is.
-  if (GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) return LastError();
-  // A missing target, or a volume that cannot replace: both files are as they were, and a
-  // rename puts the new file in place (with the folder's inherited permissions).
-  if (MoveFileExW(replacement.c_str(), replaced.c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return {};
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    return std::error_code(static_cast<int>(error), std::system_category());
   }
-  return LastError();
+  // A missing target, or one that cannot be replaced with its attributes: both files are as
+  // they were, and a rename puts the new file in place with the folder's inherited permissions.
+  bool targetExists = GetFileAttributesW(replaced.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (!MoveFileExW(replacement.c_str(), replaced.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return LastError();
+  }
+  if (targetExists) {
+    if (!notKept.empty()) notKept += '\n';
+    notKept += "attributes, owner and permissions: " +
+               std::system_category().message(static_cast<int>(error));
+  }
+  return {};
 }
 
 std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, File& source) {
