@@ -19,7 +19,8 @@ bool TerminalHost::AskYesNo(const std::string& text, const std::string& caption)
   std::fprintf(messages_, "%s: %s [y/N] ", caption.c_str(), text.c_str());
   std::fflush(messages_);
   std::string answer;
-  if (!std::getline(answers_, answer)) {
+  // An interrupt while the question is open declines the run.
+  if (!std::getline(answers_, answer) || stopRequested_ != 0) {
     std::fputc('\n', messages_);
     return false;
   }
