@@ -28,11 +28,14 @@ class TreeWalker {
              FolderWalkVisitor& visitor)
       : walked_(walked), above_(std::move(above)), visitor_(visitor) {}
 
-  void WalkFolder(platform::Folder folder, FileIdentity identity, const fs::path& path, int depth) {
-    CheckFault(FileOperation::List, "cannot list folder", path);
+  // `path` is kept as a plain string: a std::filesystem::path holds each of its components,
+  // and building one per folder would make a deep tree cost the square of its depth.
+  void WalkFolder(platform::Folder folder, FileIdentity identity, const fs::path::string_type& path,
+                  int depth) {
+    if (HasFaultHook()) CheckFault(FileOperation::List, "cannot list folder", path);
     std::vector<platform::FolderEntry> entries;
     if (std::error_code error = platform::ListFolder(folder, entries)) {
-      throw FileError("cannot list folder", path, error.message());
+      throw FileError("cannot list folder", fs::path(path), error.message());
     }
     std::sort(entries.begin(), entries.end(),
               [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
