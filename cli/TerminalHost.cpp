@@ -5,8 +5,13 @@
 
 namespace larkspan::cli {
 
-TerminalHost::TerminalHost(std::istream& answers, std::FILE* messages, bool assumeYes, bool live)
-    : answers_(answers), messages_(messages), assumeYes_(assumeYes), live_(live) {}
+TerminalHost::TerminalHost(std::istream& answers, std::FILE* messages, bool assumeYes, bool live,
+                           const volatile std::sig_atomic_t& stopRequested)
+    : answers_(answers),
+      messages_(messages),
+      assumeYes_(assumeYes),
+      live_(live),
+      stopRequested_(stopRequested) {}
 
 bool TerminalHost::AskYesNo(const std::string& text, const std::string& caption) {
   if (assumeYes_) return true;
@@ -14,7 +19,8 @@ bool TerminalHost::AskYesNo(const std::string& text, const std::string& caption)
   std::fprintf(messages_, "%s: %s [y/N] ", caption.c_str(), text.c_str());
   std::fflush(messages_);
   std::string answer;
-  if (!std::getline(answers_, answer)) {
+  // An interrupt while the question is open declines the run.
+  if (!std::getline(answers_, answer) || stopRequested_ != 0) {
     std::fputc('\n', messages_);
     return false;
   }
@@ -62,6 +68,10 @@ void TerminalHost::ProcessPendingEvents() {
 
 void TerminalHost::OpenDocument(const std::filesystem::path&) {
   // A terminal opens nothing: the front end prints the log's path at the end.
+}
+
+bool TerminalHost::StopRequested() {
+  return stopRequested_ != 0;
 }
 
 void TerminalHost::FinishStatusLine() {

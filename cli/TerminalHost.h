@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <istream>
@@ -17,8 +18,10 @@ namespace larkspan::cli {
 class TerminalHost : public conversion::HostOperations {
  public:
   // `assumeYes` answers the confirmation without asking. `live` redraws one status line
-  // with a progress bar; otherwise each status is a plain line.
-  TerminalHost(std::istream& answers, std::FILE* messages, bool assumeYes, bool live);
+  // with a progress bar; otherwise each status is a plain line. The run stops once
+  // `stopRequested` is set (by a signal handler).
+  TerminalHost(std::istream& answers, std::FILE* messages, bool assumeYes, bool live,
+               const volatile std::sig_atomic_t& stopRequested);
 
   bool AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowInformation(const std::string& text, const std::string& caption) override;
@@ -28,6 +31,7 @@ class TerminalHost : public conversion::HostOperations {
   void AddManualFixEntry(const std::filesystem::path& script) override;
   void ProcessPendingEvents() override;
   void OpenDocument(const std::filesystem::path& document) override;
+  bool StopRequested() override;
 
   // Ends a live status line so that what follows starts on a line of its own.
   void FinishStatusLine();
@@ -42,6 +46,7 @@ class TerminalHost : public conversion::HostOperations {
   std::FILE* messages_;
   bool assumeYes_;
   bool live_;
+  const volatile std::sig_atomic_t& stopRequested_;
   bool lineOpen_ = false;
   std::string status_;
   int position_ = 0;

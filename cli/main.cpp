@@ -8,7 +8,10 @@
 #endif
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -16,7 +19,6 @@
 #include "JsonPath.h"
 #include "TerminalHost.h"
 #include "conversion/ConversionRun.h"
-#include "conversion/LogFolder.h"
 #include "conversion/OffsetText.h"
 #include "text/PathText.h"
 
@@ -24,7 +26,43 @@ namespace {
 
 using larkspan::conversion::RunOutcome;
 
-enum ExitStatus { kComplete = 0, kFailed = 1, kBadUsage = 2, kMissingEnvir = 3, kDeclined = 4 };
+enum ExitStatus {
+  kComplete = 0,
+  kFailed = 1,
+  kBadUsage = 2,
+  kMissingEnvir = 3,
+  kDeclined = 4,
+  kReportNotWritten = 5,
+  kInterrupted = 130,  // as a shell reports a program ended by Ctrl-C
+};
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+// The run finishes the file in hand, writes its log and ends as interrupted. A second signal
+// ends the program at once.
+extern "C" void RequestStop(int signal) {
+  stopRequested = 1;
+  std::signal(signal, SIG_DFL);
+}
+
+// Whether `--json` is among the arguments, also when they cannot be parsed.
+bool AsksForJson(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--json") == 0) return true;
+  }
+  return false;
+}
+
+// Writes the report on standard output; false when it could not be written there (a full
+// device, a closed pipe).
+bool PrintReport(const std::string& text) {
+  return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 &&
+         std::ferror(stdout) == 0;
+}
+
+std::string JsonText(const nlohmann::json& report) {
+  return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
 
 const char* OutcomeName(RunOutcome outcome) {
   switch (outcome) {
@@ -34,6 +72,8 @@ const char* OutcomeName(RunOutcome outcome) {
       return "stopped";
     case RunOutcome::Failed:
       return "failed";
+    case RunOutcome::Interrupted:
+      return "interrupted";
     case RunOutcome::Complete:
       return "complete";
   }
@@ -48,6 +88,8 @@ int ExitStatusOf(RunOutcome outcome) {
       return kMissingEnvir;
     case RunOutcome::Failed:
       return kFailed;
+    case RunOutcome::Interrupted:
+      return kInterrupted;
     case RunOutcome::Complete:
       return kComplete;
   }
@@ -92,7 +134,8 @@ int main(int argc, char** argv) {
       "Converts a game server's Envir directory and a light-pillar plug-in's effect files for the "
       "new engine, in place.\n\n"
       "Exit status: 0 complete, 1 the run failed, 2 bad usage, 3 the Envir directory does not "
-      "exist, 4 declined.\n"
+      "exist, 4 declined, 5 the report could not be written to standard output, 130 "
+      "interrupted (SIGINT or SIGTERM: the file in hand is finished and the log written).\n"
       "The conversion log goes to Logs/<yyyyMMddHHmmss>.log below the working directory.",
       "larkspan-cli"};
   app.add_option("--envir", envir, "The server's Envir directory")->required();
@@ -110,15 +153,20 @@ int main(int argc, char** argv) {
   app.add_flag(
       "--json", json,
       "Print one JSON object at the end on standard output: result, status, envirDir, logPath, "
-      "manualFix, scriptFiles, error");
+      "manualFix, scriptFiles, error (also on bad usage: result \"usage\" and the message)");
   try {
     app.parse(argc, argv);
     inputs.idOffset = ParseOffsetOption(offset);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return kComplete;
+    std::string help = app.help();
+    if (AsksForJson(argc, argv)) help = JsonText({{"result", "help"}, {"help", help}});
+    return PrintReport(help) ? kComplete : kReportNotWritten;
   } catch (const CLI::ParseError& error) {
     std::cerr << "larkspan-cli: " << error.what() << "\nRun with --help for more information.\n";
+    if (AsksForJson(argc, argv)) {
+      nlohmann::json report{{"result", "usage"}, {"error", error.what()}};
+      if (!PrintReport(JsonText(report))) return kReportNotWritten;
+    }
     return kBadUsage;
   }
   inputs.envirPath = envir;
@@ -128,12 +176,17 @@ int main(int argc, char** argv) {
       esp ? larkspan::conversion::PluginKind::Esp : larkspan::conversion::PluginKind::Other;
 
   std::FILE* messages = stderr;
-  std::FILE* summary = stdout;
-  larkspan::cli::TerminalHost host(std::cin, messages, assumeYes, isatty(fileno(messages)) != 0);
+  larkspan::cli::TerminalHost host(std::cin, messages, assumeYes, isatty(fileno(messages)) != 0,
+                                   stopRequested);
+  std::signal(SIGINT, RequestStop);
+  std::signal(SIGTERM, RequestStop);
+#ifdef SIGPIPE
+  // A closed pipe on standard output is reported by the failed write, not by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   larkspan::conversion::SharedState state;
   larkspan::conversion::RunResult result;
   try {
-    larkspan::conversion::CreateLogFolder();
     result = larkspan::conversion::PerformConversionRun(inputs, state, host);
   } catch (const std::exception& failure) {
     result.outcome = RunOutcome::Failed;
@@ -143,29 +196,33 @@ int main(int argc, char** argv) {
 
   if (result.outcome == RunOutcome::Failed)
     std::fprintf(messages, "larkspan-cli: %s\n", result.error.c_str());
+  if (result.outcome == RunOutcome::Interrupted)
+    std::fprintf(messages, "larkspan-cli: interrupted; the log holds what was done\n");
+  std::string report;
   if (json) {
-    nlohmann::json report;
-    report["result"] = OutcomeName(result.outcome);
-    report["status"] = host.status();
-    report["envirDir"] = PathOrNull(state.EnvirDir);
-    report["logPath"] = result.logPath ? PathOrNull(*result.logPath) : nlohmann::json(nullptr);
-    report["manualFix"] = nlohmann::json::array();
-    for (const auto& script : host.manualFixList())
-      report["manualFix"].push_back(larkspan::cli::JsonFromPath(script));
-    report["scriptFiles"] = state.ScriptFiles.size();
-    report["error"] = result.outcome == RunOutcome::Failed ? nlohmann::json(result.error)
-                                                           : nlohmann::json(nullptr);
-    std::fprintf(summary, "%s\n",
-                 report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    nlohmann::json summary;
+    summary["result"] = OutcomeName(result.outcome);
+    summary["status"] = host.status();
+    summary["envirDir"] = PathOrNull(state.EnvirDir);
+    summary["logPath"] = result.logPath ? PathOrNull(*result.logPath) : nlohmann::json(nullptr);
+    summary["manualFix"] = nlohmann::json::array();
+    for (const auto& script : host.manualFixList()) summary["manualFix"].push_back(larkspan::cli::JsonFromPath(script));
+    summary["scriptFiles"] = state.ScriptFiles.size();
+    summary["error"] = result.outcome == RunOutcome::Failed ? nlohmann::json(result.error)
+                                                            : nlohmann::json(nullptr);
+    report = JsonText(summary);
   } else {
     if (!host.manualFixList().empty()) {
-      std::fprintf(summary, "以下脚本需手动修改 (%zu):\n", host.manualFixList().size());
+      report += "以下脚本需手动修改 (" + std::to_string(host.manualFixList().size()) + "):\n";
       for (const auto& script : host.manualFixList())
-        std::fprintf(summary, "  %s\n", larkspan::text::DisplayFromPath(script).c_str());
+        report += "  " + larkspan::text::DisplayFromPath(script) + "\n";
     }
-    if (result.logPath) {
-      std::fprintf(summary, "Log: %s\n", larkspan::text::DisplayFromPath(*result.logPath).c_str());
-    }
+    if (result.logPath) report += "Log: " + larkspan::text::DisplayFromPath(*result.logPath) + "\n";
+  }
+  if (!PrintReport(report)) {
+    std::fprintf(messages, "larkspan-cli: cannot write the report to standard output: %s\n",
+                 std::strerror(errno));
+    if (result.outcome == RunOutcome::Complete) return kReportNotWritten;
   }
   return ExitStatusOf(result.outcome);
 }

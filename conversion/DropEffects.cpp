@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "ConvertLogTexts.h"
 #include "EnvirPaths.h"
 #include "text/AnsiCodePage.h"
 #include "text/AnsiText.h"
@@ -22,10 +23,11 @@ std::vector<std::string> ReadPluginLines(const fs::path& path) {
   return text::AnsiLinesOf(text::ReadLineFile(path));
 }
 
-// A list file: its heading, then one line per row.
-void WriteList(const fs::path& path, std::string_view headingUtf8, std::vector<std::string> rows) {
+// A list file: its heading, then one line per row. Returns what the new file could not keep.
+std::string WriteList(const fs::path& path, std::string_view headingUtf8,
+                      std::vector<std::string> rows) {
   rows.insert(rows.begin(), text::AnsiFromUtf8(headingUtf8));
-  text::WriteLineFile(path, rows);
+  return text::WriteLineFile(path, rows);
 }
 
 }  // namespace
@@ -106,7 +108,7 @@ void ConvertDropEffects(SharedState& state, const fs::path& effectFile, const fs
   SaveDropItemEffectList(state);
 }
 
-void SaveDropEffectList(const SharedState& state) {
+void SaveDropEffectList(SharedState& state) {
   std::vector<std::string> rows;
   rows.reserve(state.DropEffects.size());
   for (const DropEffectEntry& entry : state.DropEffects) {
@@ -120,20 +122,22 @@ void SaveDropEffectList(const SharedState& state) {
     row += e.Note;
     rows.push_back(std::move(row));
   }
-  WriteList(ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"}),
-            ";光柱特效ID,WIL资源序号,图片索引,图片张数,播放速度,绘制偏移X,绘制偏移Y,修复模式,"
-            "普通绘制,最上层显示,特效备注",
-            std::move(rows));
+  fs::path path = ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"});
+  LogNotKept(state.FileNotices, path,
+             WriteList(path,
+                       ";光柱特效ID,WIL资源序号,图片索引,图片张数,播放速度,绘制偏移X,绘制偏移Y,"
+                       "修复模式,普通绘制,最上层显示,特效备注",
+                       std::move(rows)));
 }
 
-void SaveDropItemEffectList(const SharedState& state) {
+void SaveDropItemEffectList(SharedState& state) {
   std::vector<std::string> rows;
   rows.reserve(state.DropItemBindings.size());
   for (const DropItemBinding& binding : state.DropItemBindings) {
     rows.push_back(std::to_string(binding.effectId) + "\t" + binding.itemName);
   }
-  WriteList(ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"}), ";光柱特效ID,物品名字",
-            std::move(rows));
+  fs::path path = ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"});
+  LogNotKept(state.FileNotices, path, WriteList(path, ";光柱特效ID,物品名字", std::move(rows)));
 }
 
 }  // namespace larkspan::conversion

@@ -1,5 +1,6 @@
 #include "TriggerLabels.h"
 
+#include "ConvertLogTexts.h"
 #include "EnvirPaths.h"
 #include "IndexOffset.h"
 #include "text/AnsiText.h"
@@ -39,7 +40,7 @@ std::optional<std::string> RenumberTriggerLine(std::string_view line, std::int32
   return std::nullopt;
 }
 
-void RenumberTriggerLabels(const SharedState& state, std::int32_t idOffset) {
+void RenumberTriggerLabels(SharedState& state, std::int32_t idOffset) {
   auto path = ResolveEnvirPath(state.EnvirDir, {"Market_Def", "QFunction-0.txt"});
   text::LineList list = text::ReadLineFile(path);
   text::WorkingLine scratch;
@@ -49,7 +50,7 @@ void RenumberTriggerLabels(const SharedState& state, std::int32_t idOffset) {
       line = text::FromWorkingForm(*renumbered, list.encoding, {});
     }
   }
-  text::WriteLineFile(path, list);
+  LogNotKept(state.FileNotices, path, text::WriteLineFile(path, list));
 }
 
 }  // namespace larkspan::conversion

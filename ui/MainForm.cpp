@@ -26,6 +26,9 @@ namespace {
 constexpr int kClientWidth = 692;
 constexpr int kClientHeight = 412;
 const QString kPluginFileFilter = QStringLiteral("文本文件 (*.txt)");
+constexpr const char* kStopQuestion =
+    "转换正在进行，窗口将在转换结束后关闭。是否在当前文件完成后停止转换？";
+constexpr const char* kStopCaption = "确认信息";
 
 QFont PixelFont(const QString& family, int pixelHeight) {
   QFont font(family);
@@ -71,7 +74,7 @@ TMainForm::TMainForm(std::unique_ptr<WindowDialogs> dialogs, QWidget* parent)
   CreateControls();
   SetTabOrder();
   host_ = std::make_unique<WindowHost>(*this, *dialogs_, *StatusPanel0, *ProgressBar1,
-                                       *ListBoxTransform);
+                                       *ListBoxTransform, stopRequested_);
   FormCreate();
 }
 
@@ -202,6 +205,7 @@ void TMainForm::RzButtonStartClick() {
                                                              : conversion::PluginKind::Other;
   inputs.idOffset = SpinEdit1->value();
   conversion::RunResult result;
+  stopRequested_ = false;
   try {
     result = conversion::PerformConversionRun(inputs, state_, *host_);
   } catch (const std::exception& failure) {
@@ -232,10 +236,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  // Closing during a run waits for its end: the run uses the window's shared state.
+  // Closing during a run waits for its end, since the run uses the window's shared state; the
+  // user may have the run stop after the file in hand.
   if (runInProgress_) {
-    closeRequested_ = true;
     event->ignore();
+    if (closeRequested_) return;
+    closeRequested_ = true;
+    stopRequested_ =
+        dialogs_->AskYesNo(this, QString::fromUtf8(kStopQuestion), QString::fromUtf8(kStopCaption));
     return;
   }
   event->accept();

@@ -11,12 +11,14 @@
 namespace larkspan::ui {
 
 WindowHost::WindowHost(QWidget& window, WindowDialogs& dialogs, QLabel& statusPanel,
-                       QProgressBar& progress, QListWidget& manualFixList)
+                       QProgressBar& progress, QListWidget& manualFixList,
+                       const bool& stopRequested)
     : window_(window),
       dialogs_(dialogs),
       statusPanel_(statusPanel),
       progress_(progress),
-      manualFixList_(manualFixList) {}
+      manualFixList_(manualFixList),
+      stopRequested_(stopRequested) {}
 
 bool WindowHost::AskYesNo(const std::string& text, const std::string& caption) {
   return dialogs_.AskYesNo(&window_, QString::fromStdString(text), QString::fromStdString(caption));
@@ -53,6 +55,10 @@ void WindowHost::ProcessPendingEvents() {
 
 void WindowHost::OpenDocument(const std::filesystem::path& document) {
   dialogs_.OpenDocument(document);
+}
+
+bool WindowHost::StopRequested() {
+  return stopRequested_;
 }
 
 }  // namespace larkspan::ui

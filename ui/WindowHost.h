@@ -22,8 +22,9 @@ inline constexpr int kScriptPathRole = Qt::UserRole;
 
 class WindowHost : public conversion::HostOperations {
  public:
+  // The run stops once `stopRequested` is set (the window was closed during the run).
   WindowHost(QWidget& window, WindowDialogs& dialogs, QLabel& statusPanel, QProgressBar& progress,
-             QListWidget& manualFixList);
+             QListWidget& manualFixList, const bool& stopRequested);
 
   bool AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowInformation(const std::string& text, const std::string& caption) override;
@@ -33,6 +34,7 @@ class WindowHost : public conversion::HostOperations {
   void AddManualFixEntry(const std::filesystem::path& script) override;
   void ProcessPendingEvents() override;
   void OpenDocument(const std::filesystem::path& document) override;
+  bool StopRequested() override;
 
  private:
   QWidget& window_;
@@ -40,6 +42,7 @@ class WindowHost : public conversion::HostOperations {
   QLabel& statusPanel_;
   QProgressBar& progress_;
   QListWidget& manualFixList_;
+  const bool& stopRequested_;
 };
 
 }  // namespace larkspan::ui

@@ -1,5 +1,6 @@
 // larkspan-cli run as a user runs it, on fresh folders.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -40,10 +41,12 @@ std::string Hex(std::string_view bytes) {
 
 class CliTest : public ::testing::Test {
  protected:
-  // Runs the program in `work` with `arguments` (already quoted) and `answer` on its input.
-  CliResult Run(const std::string& arguments, const std::string& answer = "") {
+  // Runs the program in `work` with `arguments` (already quoted) and `answer` on its input,
+  // through `runAs` (a command that runs it as another user) when given.
+  CliResult Run(const std::string& arguments, const std::string& answer = "",
+                const std::string& runAs = "") {
     WriteBytes(work / "stdin", answer);
-    std::string command = "cd " + Quoted(work.path().string()) + " && " +
+    std::string command = "cd " + Quoted(work.path().string()) + " && " + runAs +
                           Quoted(LARKSPAN_CLI_PATH) + " " + arguments + " <stdin >stdout 2>stderr";
     int status = std::system(command.c_str());
     CliResult result;
@@ -185,8 +188,8 @@ TEST_F(CliTest, BadInputEndsWithAClearMessageAndTheRightStatus) {
       {"--envir ''", 3, "版本Envir目录不存在！"},
       {"--envir Envir/missing", 3, "版本Envir目录不存在！"},
       {"--envir plain.txt/Envir", 3, "版本Envir目录不存在！"},
-      {"--envir Envir --effects folder.txt --bindings folder.txt", 0,
-       "完成"},  // no plug-in files: skipped
+      {"--envir Envir --effects folder.txt --bindings folder.txt", 1,
+       "folder.txt': not a regular file"},
   };
   for (const BadInput& c : cases) {
     CliResult result = Run(c.arguments + " --yes");
@@ -195,6 +198,8 @@ TEST_F(CliTest, BadInputEndsWithAClearMessageAndTheRightStatus) {
   }
   EXPECT_EQ(ReadBytes(work / "plain.txt"), "x");
   EXPECT_FALSE(fs::exists(work / "Envir" / "DropEffectList.txt"));
+  EXPECT_EQ(ReadBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt"), "[@DropItem5]\n")
+      << "a plug-in file that is a folder fails the run before anything changes";
 }
 
 TEST_F(CliTest, ScriptsThatAreNoFilesAreHandled) {
@@ -208,11 +213,16 @@ TEST_F(CliTest, ScriptsThatAreNoFilesAreHandled) {
 
   fs::create_directories(work / "Envir" / "QuestDiary");
   fs::create_symlink(work / "nowhere.txt", work / "Envir" / "QuestDiary" / "dangling.txt");
-  CliResult failed = Run("--envir Envir --yes --json");
-  EXPECT_EQ(failed.exitStatus, 1);
-  auto report = nlohmann::json::parse(failed.out);
-  EXPECT_NE(report["error"].get<std::string>().find("dangling.txt"), std::string::npos);
-  EXPECT_TRUE(report["logPath"].is_string()) << "the log is written when the script step fails";
+  CliResult skipped = Run("--envir Envir --yes --json");
+  EXPECT_EQ(skipped.exitStatus, 0) << skipped.err;
+  auto report = nlohmann::json::parse(skipped.out);
+  ASSERT_TRUE(report["logPath"].is_string());
+  EXPECT_NE(ReadBytes(report["logPath"].get<std::string>())
+                .find("\xCC\xF8\xB9\xFD\xA3\xBA" +  // 跳过：
+                      (work / "Envir" / "QuestDiary" / "dangling.txt").string() +
+                      " (not a regular file)\r\n"),
+            std::string::npos)
+      << "a link that leads nowhere is named in the log";
 }
 
 TEST_F(CliTest, PathsWithSpacesAndChineseCharactersWork) {
@@ -221,6 +231,81 @@ TEST_F(CliTest, PathsWithSpacesAndChineseCharactersWork) {
   CliResult result = Run("--envir " + Quoted(envir.string()) + " --yes --offset 7");
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem12]\r\n");
+}
+
+// Run by a user who may replace another user's files but not give them away: the log names
+// what the new files could not keep.
+TEST_F(CliTest, WhatARewrittenFileCannotKeepIsNamedInTheLog) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  const fs::path script = work / "Envir" / "Npc_def" / "a.txt";
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem5]\n");
+  WriteBytes(script, "<ItemShow:1:a>\n");
+  for (const fs::path& folder :
+       {work.path(), work / "Envir", work / "Envir" / "Market_Def", work / "Envir" / "Npc_def"}) {
+    fs::permissions(folder, fs::perms::all);
+  }
+  for (const fs::path& file : {work / "Envir" / "Market_Def" / "QFunction-0.txt", script}) {
+    ASSERT_EQ(chown(file.c_str(), 1234, 1234), 0);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read |
+                              fs::perms::others_write);
+  }
+  CliResult result =
+      Run("--envir Envir --yes --json", "", "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  auto report = nlohmann::json::parse(result.out);
+  const std::string log = ReadBytes(report["logPath"].get<std::string>());
+  const std::string notice = "\xD7\xA2\xD2\xE2\xA3\xBA";  // 注意：
+  for (const fs::path& file : {work / "Envir" / "Market_Def" / "QFunction-0.txt", script}) {
+    EXPECT_NE(log.find(notice + file.string() +
+                       " (not kept: owner and group: Operation not permitted)\r\n"),
+              std::string::npos)
+        << log;
+  }
+  EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(fs::status(script).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::group_write |
+                                                  fs::perms::others_read | fs::perms::others_write)
+      << "the mode is kept where the owner is not";
+}
+
+TEST_F(CliTest, JsonIsOneObjectAlsoOnBadUsage) {
+  struct Usage {
+    std::string arguments;
+    std::string message;
+  };
+  const Usage cases[] = {
+      {"--json", "--envir is required"},
+      {"--envir Envir --offset 2000000 --json", "--offset"},
+      {"--json --envir Envir --unknown", "unknown"},
+  };
+  for (const Usage& c : cases) {
+    CliResult result = Run(c.arguments);
+    EXPECT_EQ(result.exitStatus, 2) << c.arguments;
+    auto report = nlohmann::json::parse(result.out);  // the whole output is one object
+    EXPECT_EQ(report["result"], "usage") << c.arguments;
+    EXPECT_NE(report["error"].get<std::string>().find(c.message), std::string::npos)
+        << report.dump();
+  }
+}
+
+TEST_F(CliTest, AReportThatCannotBeWrittenGivesAFailingStatus) {
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem5]\n");
+  const std::string program = Quoted(LARKSPAN_CLI_PATH);
+  const std::string outputs[] = {">/dev/full", ">&-", "| true"};
+  for (const std::string& output : outputs) {
+    for (const char* json : {"", " --json"}) {
+      std::string command = "cd " + Quoted(work.path().string()) + " && " + program +
+                            " --envir Envir --yes" + json + " 2>/dev/null " + output +
+                            "; echo $? >status";
+      if (output == "| true") {
+        command = "cd " + Quoted(work.path().string()) + " && { sleep 0.2; " + program +
+                  " --envir Envir --yes" + json + " 2>/dev/null; echo $? >status; } | true";
+      }
+      std::system(command.c_str());
+      EXPECT_NE(ReadBytes(work / "status"), "0\n") << output << json;
+    }
+  }
 }
 
 }  // namespace

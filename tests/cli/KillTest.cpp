@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "EnvirGenerator.h"
 #include "conversion/TriggerLabels.h"
 #include "support/TempDir.h"
@@ -55,8 +57,9 @@ class KillTest : public ::testing::Test {
     return work / name;
   }
 
-  // Starts the program on the tree below `root`; returns its process id.
-  pid_t Start(const fs::path& root) {
+  // Starts the program on the tree below `root`, its standard output going to `report`;
+  // returns its process id.
+  pid_t Start(const fs::path& root, const fs::path& report = "/dev/null") {
     std::string envir = (root / "Envir").string();
     std::string effects = (root / "Plugin" / "特效ID文件.txt").string();
     std::string bindings = (root / "Plugin" / "绑定特效文件.txt").string();
@@ -65,7 +68,8 @@ class KillTest : public ::testing::Test {
                                "--json",          nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string logsDir = (work / "").string();
     posix_spawn_file_actions_addchdir_np(&actions, logsDir.c_str());
@@ -141,6 +145,57 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
       EXPECT_GE(changedFiles, changedBeforeKill) << "the kill came in the middle of the run";
     }
   }
+}
+
+TEST_F(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
+  fs::path reference = FreshCopy("reference");
+  int status = 0;
+  waitpid(Start(reference), &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const Tree original = FilesBelow(pristine / "Envir");
+  const Tree converted = FilesBelow(reference / "Envir");
+
+  fs::path root = FreshCopy("interrupted");
+  auto before = WriteTimes(root / "Envir");
+  pid_t pid = Start(root, work / "report.json");
+  for (;;) {
+    int changed = 0;
+    for (const auto& [path, time] : WriteTimes(root / "Envir"))
+      changed += before.count(path) == 0 || before[path] != time;
+    if (changed >= 20) break;
+    if (waitpid(pid, &status, WNOHANG) == pid) GTEST_SKIP() << "the run ended before the interrupt";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(pid, SIGINT);
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+
+  auto report = nlohmann::json::parse(ReadBytes(work / "report.json"));
+  EXPECT_EQ(report["result"], "interrupted");
+  ASSERT_TRUE(report["logPath"].is_string());
+  const std::string log = ReadBytes(report["logPath"].get<std::string>());
+  EXPECT_NE(log.find("\xD6\xD0\xB6\xCF\xA3\xBA"
+                     "stopped after "),
+            std::string::npos)  // 中断：
+      << "the log says where the run stopped";
+  EXPECT_NE(log.find("\xBD\xC5\xB1\xBE\xA3\xBA"), std::string::npos)  // 脚本：
+      << "the log holds the scripts converted before the interrupt";
+
+  int unconverted = 0;
+  for (const auto& [relative, bytes] : FilesBelow(root / "Envir")) {
+    EXPECT_EQ(relative.filename().string().find(".larkspan-"), std::string::npos)
+        << "temporary file left: " << relative;
+    auto was = original.find(relative);
+    auto becomes = converted.find(relative);
+    bool isOriginal = was != original.end() && was->second == bytes;
+    bool isConverted = becomes != converted.end() && becomes->second == bytes;
+    // Written by two steps: whole after either of them.
+    bool isTriggerFile = relative == fs::path("Market_Def") / "QFunction-0.txt";
+    EXPECT_TRUE(isOriginal || isConverted || isTriggerFile) << relative << " is damaged";
+    unconverted += isOriginal && !isConverted;
+  }
+  EXPECT_GT(unconverted, 0) << "the run stopped before its end";
 }
 
 }  // namespace

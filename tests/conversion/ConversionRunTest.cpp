@@ -1,12 +1,16 @@
 #include "conversion/ConversionRun.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
+#include "text/FileSystem.h"
 
 namespace larkspan::conversion {
 namespace {
@@ -120,13 +124,14 @@ TEST_F(ConversionRunTest, TheLogHoldsEachNameAsItsOwnBytesOnOneLine) {
       << "the list keeps the real path";
 }
 
-TEST_F(ConversionRunTest, AFailedTriggerStepEndsTheRunWithoutALog) {
+TEST_F(ConversionRunTest, AFailedTriggerStepEndsTheRunWithTheLogOfWhatWasDone) {
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
   EXPECT_NE(result.error.find(TriggerPath().string()), std::string::npos) << result.error;
   EXPECT_NE(result.error.find("No such file or directory"), std::string::npos) << result.error;
   EXPECT_EQ(host.statuses.back(), kStatusTriggers) << "the status keeps the failed step";
-  EXPECT_FALSE(result.logPath.has_value());
+  ASSERT_TRUE(result.logPath.has_value()) << "the log exists before the first change";
+  EXPECT_EQ(ReadBytes(*result.logPath), "") << "no script was reached";
 }
 
 TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {
@@ -193,26 +198,109 @@ TEST_F(ConversionRunTest, AnEmptyLogIsStillWritten) {
 
 TEST_F(ConversionRunTest, AFailedScriptStepStillWritesAndOpensTheLog) {
   WriteBytes(TriggerPath(), "<ItemShow:x:a>\n");
-  fs::create_directories(envir / "Npc_def");
-  fs::create_symlink(envir / "nowhere.txt", envir / "Npc_def" / "dangling.txt");
+  WriteBytes(envir / "Npc_def" / "unwritable.txt", "<ItemShow:1:a>\n");
+  text::SetFaultHook([](text::FileOperation operation, const fs::path& path) {
+    return operation == text::FileOperation::Rename && path.filename() == "unwritable.txt"
+               ? std::string("injected fault")
+               : std::string();
+  });
   RunResult result = Run();
+  text::SetFaultHook(nullptr);
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find("dangling.txt"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.find("unwritable.txt"), std::string::npos) << result.error;
   ASSERT_TRUE(result.logPath.has_value());
-  EXPECT_NE(ReadBytes(*result.logPath).find("<ItemShow:x:a>->x"), std::string::npos);
+  const std::string log = ReadBytes(*result.logPath);
+  EXPECT_NE(log.find("<ItemShow:x:a>->x"), std::string::npos);
+  // The failed script's block stays whole: its count, the failure, its path, the separator.
+  const std::string failedBlock =
+      "\xD7\xAA\xBB\xBB\xA3\xBA"
+      "1\r\n"  // 转换：1
+      "\xCE\xB4\xD0\xB4\xC8\xEB\xA3\xBA"
+      "cannot replace file '" +  // 未写入：
+      (envir / "Npc_def" / "unwritable.txt").string() +
+      "': injected fault\r\n"
+      "\xBD\xC5\xB1\xBE\xA3\xBA" +  // 脚本：
+      (envir / "Npc_def" / "unwritable.txt").string() +
+      "\r\n" + std::string(42, '=') + "\r\n";
+  EXPECT_NE(log.find(failedBlock), std::string::npos) << log;
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "unwritable.txt"), "<ItemShow:1:a>\n");
   EXPECT_EQ(host.opened.size(), 1u);
   EXPECT_EQ(host.statuses.back(), kStatusScripts) << "the status keeps the failed step";
 }
 
-TEST_F(ConversionRunTest, ALogThatCannotBeWrittenFailsTheRun) {
-  WriteBytes(TriggerPath(), "");
+// A run that cannot keep its log changes nothing: the log is created before the first file.
+TEST_F(ConversionRunTest, ALogThatCannotBeCreatedFailsTheRunBeforeAnyChange) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
   fs::remove(workDir / "Logs");
   WriteBytes(workDir / "Logs", "a file where the folder should be");
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find("Logs"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.find((workDir / "Logs").string()), std::string::npos) << result.error;
   EXPECT_FALSE(result.logPath.has_value());
   EXPECT_TRUE(host.opened.empty());
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem1]\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:1:a>\n");
+}
+
+TEST_F(ConversionRunTest, AReadOnlyLogFolderFailsTheRunBeforeAnyChange) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  const std::string logs = (workDir / "Logs").string();
+  if (std::system(("mount --bind -o ro '" + logs + "' '" + logs + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "a read-only bind mount needs root and a system that allows mounts";
+  }
+  RunResult result = Run();
+  std::system(("umount '" + logs + "'").c_str());
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("Read-only file system"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.find(logs), std::string::npos) << result.error;
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem1]\n");
+}
+
+TEST_F(ConversionRunTest, AFixedFileThatIsNoRegularFileFailsTheRunBeforeAnyChange) {
+  WriteBytes(envir / "EffectImageList.txt", "a.wil\n");
+  fs::create_directories(TriggerPath().parent_path());
+  ASSERT_EQ(mkfifo(TriggerPath().c_str(), 0644), 0);
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_EQ(result.error,
+            "cannot convert file '" + TriggerPath().string() + "': not a regular file");
+  EXPECT_EQ(ReadBytes(envir / "EffectImageList.txt"), "a.wil\n");
+  EXPECT_TRUE(fs::is_empty(workDir / "Logs"));
+}
+
+TEST_F(ConversionRunTest, ALinkedTriggerFileHasItsTargetRewrittenAndStaysALink) {
+  WriteBytes(envir / "shared" / "QFunction-0.txt", "[@DropItem1]\n");
+  fs::create_directories(TriggerPath().parent_path());
+  fs::create_symlink("../shared/QFunction-0.txt", TriggerPath());
+  EXPECT_EQ(Run().outcome, RunOutcome::Complete);
+  EXPECT_TRUE(fs::is_symlink(TriggerPath()));
+  EXPECT_EQ(ReadBytes(envir / "shared" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+}
+
+TEST_F(ConversionRunTest, AStopRequestEndsTheRunAsInterruptedWithItsLog) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:a>\n");
+  // Asked before the steps (1 to 3) and before each script: the trigger file (4), a.txt (5),
+  // b.txt (6).
+  host.stopFromQuestion = 6;
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Interrupted);
+  EXPECT_TRUE(result.error.empty());
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:2:a>\n");
+  ASSERT_TRUE(result.logPath.has_value());
+  EXPECT_EQ(ReadBytes(*result.logPath),
+            "\xD7\xAA\xBB\xBB\xA3\xBA"
+            "1\r\n"                       // 转换：1
+            "\xBD\xC5\xB1\xBE\xA3\xBA" +  // 脚本：
+                (envir / "Npc_def" / "a.txt").string() +
+                "\r\n" + std::string(42, '=') +
+                "\r\n"
+                "\xD6\xD0\xB6\xCF\xA3\xBA"
+                "stopped after 2 of 3 scripts\r\n");  // 中断：
+  EXPECT_NE(host.statuses.back(), kStatusDone);
 }
 
 TEST(MakeLogPath, NamesTheLogAfterTheLocalTime) {

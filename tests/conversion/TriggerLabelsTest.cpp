@@ -56,12 +56,12 @@ TEST(RenumberTriggerLine, RaisesTheLabelNumberAndDropsTheRestOfTheLine) {
 class TriggerFile : public ::testing::Test {
  protected:
   fs::path TriggerPath() const { return dir / "Market_Def" / "QFunction-0.txt"; }
-  SharedState State() const {
-    SharedState state;
+  SharedState& State() {
     state.EnvirDir = dir.path() / "";
     return state;
   }
   TempDir dir;
+  SharedState state;
 };
 
 TEST_F(TriggerFile, IsRewrittenInPlaceWithCrLf) {

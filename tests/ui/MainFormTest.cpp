@@ -13,10 +13,12 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdlib>
+#include <utility>
 
 #include "support/TempDir.h"
 #include "tests/ui/ScriptedDialogs.h"
 #include "ui/ButtonEdit.h"
+#include "ui/QtPaths.h"
 #include "ui/SpinEdit.h"
 #include "ui/WindowDialogs.h"
 
@@ -213,16 +215,43 @@ TEST_F(MainFormTest, ASecondClickOrACloseDuringARunWaitsForItsEnd) {
   WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
   form->EditEnvirDir->setText(QStringLiteral("Envir"));
   form->show();
+  bool acted = false;
   dialogs->whileAsking = [&] {
+    if (std::exchange(acted, true)) return;
     EXPECT_FALSE(form->RzButtonStart->isEnabled());
     form->RzButtonStartClick();
+    dialogs->answerYes = false;  // do not stop the run
     form->close();
+    dialogs->answerYes = true;
     EXPECT_TRUE(form->isVisible());
   };
   form->RzButtonStart->click();
-  EXPECT_EQ(record.calls.filter(QStringLiteral("ask:")).size(), 1) << "no second run";
+  EXPECT_EQ(record.calls.filter(QStringLiteral("ask:")),
+            QStringList({QStringLiteral("ask: 确认信息: 转换前请确认是否备份好脚本？"),
+                         QStringLiteral("ask: 确认信息: 转换正在进行，窗口将在转换结束后关闭。"
+                                        "是否在当前文件完成后停止转换？")}))
+      << "no second run; the close asks once";
   EXPECT_EQ(ReadBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
   EXPECT_FALSE(form->isVisible()) << "the close waited for the run and then happened";
+}
+
+TEST_F(MainFormTest, ACloseDuringARunCanStopItAfterTheFileInHand) {
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
+  form->EditEnvirDir->setText(QStringLiteral("Envir"));
+  form->show();
+  bool acted = false;
+  dialogs->whileAsking = [&] {
+    if (!std::exchange(acted, true)) form->close();
+  };
+  form->RzButtonStart->click();
+  EXPECT_EQ(ReadBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]\n")
+      << "stopped before the first file";
+  EXPECT_TRUE(record.calls.filter(QStringLiteral("error:")).isEmpty())
+      << "a stopped run is no failure";
+  ASSERT_EQ(record.opened.size(), 1u) << "the log of the stopped run is shown";
+  EXPECT_NE(ReadBytes(record.opened[0]).find("stopped before the script step"),
+            std::string::npos);
+  EXPECT_FALSE(form->isVisible());
 }
 
 TEST_F(MainFormTest, TheOffsetFieldTakesWhatIsTypedAndReadsItAsAWholeNumberInBounds) {

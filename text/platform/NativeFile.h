@@ -1,17 +1,139 @@
-// Opening files and syncing a file system: the calls that differ between Windows and POSIX
-// systems.
+// The file system calls that differ between Windows and POSIX systems. Names inside a folder
+// are reached through the open folder, so that no path grows past the system's limit, and every
+// file is told apart by its identity on the volume, not by the spelling of its path.
 #pragma once
 
-#include <cstdio>
+#include <compare>
+#include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace larkspan::text::platform {
 
-// std::fopen for a path of any characters. On failure returns null with errno set.
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+// Which file an entry is: the volume (device, or volume serial) and the file on it (inode,
+// or file index).
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
+enum class FileKind { Missing, Regular, Directory, Other };
+
+struct FileFacts {
+  FileKind kind = FileKind::Missing;
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  std::uint64_t links = 1;  // names of the file (hard links)
+};
+
+// An open folder. On POSIX a descriptor; on Windows its path in the long form.
+class Folder {
+ public:
+  Folder() = default;
+  ~Folder();
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  bool isOpen() const;
+
+ private:
+  friend struct FolderAccess;
+#ifdef _WIN32
+  std::wstring path_;
+#else
+  int descriptor_ = -1;
+#endif
+};
+
+// An open file, read or written through the calls below.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool isOpen() const;
+  void Close();
+
+ private:
+  friend struct FileAccess;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int descriptor_ = -1;
+#endif
+};
+
+// The folder at `path`, following links, however long the path.
+std::error_code OpenFolder(const std::filesystem::path& path, Folder& folder);
+// The folder `relative` (one or more names) inside `parent`, following links.
+std::error_code OpenFolderAt(const Folder& parent, const std::filesystem::path& relative,
+                             Folder& folder);
+// The folder that holds `folder` on disk ("..").
+std::error_code OpenParentFolder(const Folder& folder, Folder& parent);
+std::error_code FolderFactsOf(const Folder& folder, FileFacts& facts);
+
+struct FolderEntry {
+  std::filesystem::path name;
+  // Taken from the listing; Other also for a link, whose target FactsAt tells.
+  FileKind kind = FileKind::Other;
+  bool isLink = false;
+};
+
+// The entries other than "." and "..", in the order the system lists them.
+std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries);
+
+// What `name` inside `folder` is; a link is followed. A missing name gives kind Missing and
+// no error.
+std::error_code FactsAt(const Folder& folder, const std::filesystem::path& name, FileFacts& facts);
+
+// Where a name inside `folder` leads when it is a link: the target's folder and name (a chain
+// of links is followed to its end). A name that is no link leads to itself.
+std::error_code ResolveLinkAt(const Folder& folder, const std::filesystem::path& name,
+                              Folder& targetFolder, std::filesystem::path& targetName);
+
+// Opens an existing file for reading without ever blocking (a pipe or device is opened
+// without waiting) and gives what the open handle is; the caller reads only regular files.
+std::error_code OpenForReadingAt(const Folder& folder, const std::filesystem::path& name,
+                                 File& file, FileFacts& facts);
+// Reads up to `size` bytes; `got` is how many came (fewer only at the end of the file).
+std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got);
+
+// Creates a new file that must not exist yet: readable and writable by its owner only, or,
+// unless `ownerOnly`, by whom the process's file mode mask lets.
+std::error_code CreateNewAt(const Folder& folder, const std::filesystem::path& name, File& file,
+                            bool ownerOnly);
+std::error_code WriteFully(File& file, std::string_view bytes);
+// Puts the file's contents on disk.
+std::error_code FlushToDisk(File& file);
+
+// Gives `replacement` the owner, group, permissions and extended attributes of `original`
+// (an existing regular file, named `name` in `folder`). What cannot be carried over is
+// described in `notKept` ("owner and group: Operation not permitted"), one item a line.
+void CarryOverOwnership(const Folder& folder, const std::filesystem::path& name, File& replacement,
+                        std::string& notKept);
+
+// Puts `from` in the place of `to`, both in `folder`, in one step. Where the system keeps
+// the replaced file's attributes only when it replaces the file itself (Windows) and could
+// not, what was lost is added to `notKept`.
+std::error_code ReplaceAt(const Folder& folder, const std::filesystem::path& from,
+                          const std::filesystem::path& to, std::string& notKept);
+// Writes the whole contents of `source` over the existing file `name` in place, so that the
+// file keeps its identity and every name it has, and puts it on disk.
+std::error_code OverwriteInPlaceAt(const Folder& folder, const std::filesystem::path& name,
+                                   File& source);
+std::error_code RemoveAt(const Folder& folder, const std::filesystem::path& name);
 
 // Asks the system to put everything written to the file system that holds `folder` on disk.
-// On failure returns false with errno set.
-bool SyncFileSystem(const std::filesystem::path& folder);
+std::error_code SyncFileSystem(const std::filesystem::path& folder);
 
 }  // namespace larkspan::text::platform

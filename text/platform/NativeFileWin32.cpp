@@ -1,21 +1,342 @@
-#include <share.h>
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
 
-#include <string>
+#include <algorithm>
+#include <utility>
 
 #include "NativeFile.h"
 
 namespace larkspan::text::platform {
+namespace fs = std::filesystem;
 
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
-  std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
-  // Others may read a file while it is read here, but not write it.
-  return _wfsopen(path.c_str(), wideMode.c_str(), _SH_DENYWR);
+struct FolderAccess {
+  static const std::wstring& Get(const Folder& folder) { return folder.path_; }
+  static void Set(Folder& folder, std::wstring path) {
+    folder = Folder();
+    folder.path_ = std::move(path);
+  }
+};
+
+struct FileAccess {
+  static HANDLE Get(const File& file) { return static_cast<HANDLE>(file.handle_); }
+  static void Set(File& file, HANDLE handle) {
+    file = File();
+    file.handle_ = handle;
+  }
+};
+
+namespace {
+
+std::error_code LastError() {
+  DWORD error = GetLastError();
+  return std::error_code(static_cast<int>(error != 0 ? error : ERROR_GEN_FAILURE),
+                         std::system_category());
 }
 
-bool SyncFileSystem(const std::filesystem::path&) {
+// The path in the long form ("\\?\C:\..." or "\\?\UNC\server\share\..."), which the system
+// takes past MAX_PATH. That form is not normalised by the system, so the path is made full
+// first.
+std::wstring LongForm(const std::wstring& path) {
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path;
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  size = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  full.resize(size);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+std::wstring Inside(const Folder& folder, const fs::path& name) {
+  std::wstring relative = name.native();
+  std::replace(relative.begin(), relative.end(), L'/', L'\\');
+  std::wstring path = FolderAccess::Get(folder);
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  return path + relative;
+}
+
+std::wstring ParentOf(const std::wstring& path) {
+  std::size_t separator = path.find_last_of(L'\\');
+  // Keep the root ("\\?\C:\") whole.
+  if (separator == std::wstring::npos || separator < 7) return path;
+  return path.substr(0, separator);
+}
+
+// Opens a file or folder only to ask what it is; links are followed.
+HANDLE OpenForFacts(const std::wstring& path) {
+  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::error_code FactsOfHandle(HANDLE handle, FileFacts& facts) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) return LastError();
+  facts.identity = {information.dwVolumeSerialNumber,
+                    (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  facts.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  facts.links = information.nNumberOfLinks;
+  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    facts.kind = FileKind::Directory;
+  } else if (GetFileType(handle) == FILE_TYPE_DISK) {
+    facts.kind = FileKind::Regular;
+  } else {
+    facts.kind = FileKind::Other;
+  }
+  return {};
+}
+
+std::error_code FactsOfPath(const std::wstring& path, FileFacts& facts) {
+  HANDLE handle = OpenForFacts(path);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      facts = FileFacts();
+      return {};
+    }
+    return std::error_code(static_cast<int>(error), std::system_category());
+  }
+  std::error_code error = FactsOfHandle(handle, facts);
+  CloseHandle(handle);
+  return error;
+}
+
+std::error_code OpenFolderPath(std::wstring path, Folder& folder) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::error_code(ERROR_DIRECTORY, std::system_category());
+  }
+  FolderAccess::Set(folder, std::move(path));
+  return {};
+}
+
+}  // namespace
+
+Folder::~Folder() = default;
+Folder::Folder(Folder&& other) noexcept : path_(std::move(other.path_)) {
+  other.path_.clear();
+}
+Folder& Folder::operator=(Folder&& other) noexcept {
+  path_ = std::move(other.path_);
+  other.path_.clear();
+  return *this;
+}
+bool Folder::isOpen() const {
+  return !path_.empty();
+}
+
+File::~File() {
+  Close();
+}
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+bool File::isOpen() const {
+  return handle_ != nullptr;
+}
+void File::Close() {
+  if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(std::exchange(handle_, nullptr)));
+}
+
+std::error_code OpenFolder(const fs::path& path, Folder& folder) {
+  return OpenFolderPath(LongForm(path.native()), folder);
+}
+
+std::error_code OpenFolderAt(const Folder& parent, const fs::path& relative, Folder& folder) {
+  return OpenFolderPath(LongForm(Inside(parent, relative)), folder);
+}
+
+std::error_code OpenParentFolder(const Folder& folder, Folder& parent) {
+  return OpenFolderPath(ParentOf(FolderAccess::Get(folder)), parent);
+}
+
+std::error_code FolderFactsOf(const Folder& folder, FileFacts& facts) {
+  return FactsOfPath(FolderAccess::Get(folder), facts);
+}
+
+std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileExW(Inside(folder, L"*").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code() : LastError();
+  }
+  do {
+    std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    FolderEntry entry{fs::path(std::wstring(name)), FileKind::Regular, false};
+    DWORD attributes = found.dwFileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+         found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT)) {
+      entry.kind = FileKind::Other;
+      entry.isLink = true;
+    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      entry.kind = FileKind::Directory;
+    } else if (attributes & FILE_ATTRIBUTE_DEVICE) {
+      entry.kind = FileKind::Other;
+    }
+    entries.push_back(std::move(entry));
+  } while (FindNextFileW(search, &found));
+  std::error_code error = GetLastError() == ERROR_NO_MORE_FILES ? std::error_code() : LastError();
+  FindClose(search);
+  return error;
+}
+
+std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& facts) {
+  return FactsOfPath(Inside(folder, name), facts);
+}
+
+std::error_code ResolveLinkAt(const Folder& folder, const fs::path& name, Folder& targetFolder,
+                              fs::path& targetName) {
+  std::wstring path = Inside(folder, name);
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    FolderAccess::Set(targetFolder, FolderAccess::Get(folder));
+    targetName = name;
+    return {};
+  }
+  HANDLE handle = OpenForFacts(path);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                           FILE_NAME_NORMALIZED);
+  if (length >= final.size()) {
+    final.resize(length + 1);
+    length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                       FILE_NAME_NORMALIZED);
+  }
+  std::error_code error = length == 0 ? LastError() : std::error_code();
+  CloseHandle(handle);
+  if (error) return error;
+  final.resize(length);
+  std::size_t separator = final.find_last_of(L'\\');
+  FolderAccess::Set(targetFolder, final.substr(0, separator));
+  targetName = fs::path(final.substr(separator + 1));
+  return {};
+}
+
+std::error_code OpenForReadingAt(const Folder& folder, const fs::path& name, File& file,
+                                 FileFacts& facts) {
+  // Others may read the file while it is read here, but not write it.
+  HANDLE handle =
+      CreateFileW(Inside(folder, name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  FileAccess::Set(file, handle);
+  return FactsOfHandle(handle, facts);
+}
+
+std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got) {
+  got = 0;
+  while (got < size) {
+    DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - got, 1u << 30));
+    DWORD read = 0;
+    if (!ReadFile(FileAccess::Get(file), into + got, piece, &read, nullptr)) return LastError();
+    if (read == 0) break;
+    got += read;
+  }
+  return {};
+}
+
+std::error_code CreateNewAt(const Folder& folder, const fs::path& name, File& file, bool) {
+  // The new file takes the folder's inherited permissions; ReplaceFileW gives it the
+  // replaced file's own.
+  HANDLE handle = CreateFileW(Inside(folder, name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  FileAccess::Set(file, handle);
+  return {};
+}
+
+std::error_code WriteFully(File& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(FileAccess::Get(file), bytes.data(), piece, &written, nullptr)) {
+      return LastError();
+    }
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+std::error_code FlushToDisk(File& file) {
+  return FlushFileBuffers(FileAccess::Get(file)) ? std::error_code() : LastError();
+}
+
+void CarryOverOwnership(const Folder&, const fs::path&, File&, std::string&) {
+  // ReplaceFileW gives the replacement the replaced file's attributes, security descriptor
+  // (owner and ACL) and alternate streams.
+}
+
+std::error_code ReplaceAt(const Folder& folder, const fs::path& from, const fs::path& to,
+                          std::string& notKept) {
+  std::wstring replacement = Inside(folder, from);
+  std::wstring replaced = Inside(folder, to);
+  // Without flags that ignore merge errors: a file whose attributes or ACL cannot be carried
+  // over is not replaced this way, and the fallback below says what was lost.
+  if (ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr)) {
+    return {};
+  }
+  DWORD error = GetLastError();
+  // The replacement could not take the replaced file's name after the replaced file was moved
+  // aside: moving again could lose it, so the failure is reported as it is.
+  if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+    return std::error_code(static_cast<int>(error), std::system_category());
+  }
+  // A missing target, or one that cannot be replaced with its attributes: both files are as
+  // they were, and a rename puts the new file in place with the folder's inherited permissions.
+  bool targetExists = GetFileAttributesW(replaced.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (!MoveFileExW(replacement.c_str(), replaced.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return LastError();
+  }
+  if (targetExists) {
+    if (!notKept.empty()) notKept += '\n';
+    notKept += "attributes, owner and permissions: " +
+               std::system_category().message(static_cast<int>(error));
+  }
+  return {};
+}
+
+std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, File& source) {
+  HANDLE target = CreateFileW(Inside(folder, name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return LastError();
+  File targetFile;
+  FileAccess::Set(targetFile, target);
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(FileAccess::Get(source), start, nullptr, FILE_BEGIN)) return LastError();
+  std::string buffer(std::size_t{1} << 16, '\0');
+  for (;;) {
+    std::size_t got = 0;
+    if (std::error_code error = ReadFully(source, buffer.data(), buffer.size(), got)) return error;
+    if (got == 0) break;
+    if (std::error_code error = WriteFully(targetFile, std::string_view(buffer.data(), got))) {
+      return error;
+    }
+  }
+  if (!SetEndOfFile(target)) return LastError();
+  return FlushToDisk(targetFile);
+}
+
+std::error_code RemoveAt(const Folder& folder, const fs::path& name) {
+  return DeleteFileW(Inside(folder, name).c_str()) ? std::error_code() : LastError();
+}
+
+std::error_code SyncFileSystem(const fs::path&) {
   // Flushing a whole volume needs administrator rights on Windows; the system writes the
   // closed files' data back by itself.
-  return true;
+  return {};
 }
 
 }  // namespace larkspan::text::platform
