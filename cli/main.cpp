@@ -206,7 +206,8 @@ int main(int argc, char** argv) {
     summary["envirDir"] = PathOrNull(state.EnvirDir);
     summary["logPath"] = result.logPath ? PathOrNull(*result.logPath) : nlohmann::json(nullptr);
     summary["manualFix"] = nlohmann::json::array();
-    for (const auto& script : host.manualFixList()) summary["manualFix"].push_back(larkspan::cli::JsonFromPath(script));
+    for (const auto& script : host.manualFixList())
+      summary["manualFix"].push_back(larkspan::cli::JsonFromPath(script));
     summary["scriptFiles"] = state.ScriptFiles.size();
     summary["error"] = result.outcome == RunOutcome::Failed ? nlohmann::json(result.error)
                                                             : nlohmann::json(nullptr);
