@@ -249,8 +249,7 @@ TEST_F(MainFormTest, ACloseDuringARunCanStopItAfterTheFileInHand) {
   EXPECT_TRUE(record.calls.filter(QStringLiteral("error:")).isEmpty())
       << "a stopped run is no failure";
   ASSERT_EQ(record.opened.size(), 1u) << "the log of the stopped run is shown";
-  EXPECT_NE(ReadBytes(record.opened[0]).find("stopped before the script step"),
-            std::string::npos);
+  EXPECT_NE(ReadBytes(record.opened[0]).find("stopped before the script step"), std::string::npos);
   EXPECT_FALSE(form->isVisible());
 }
 
