@@ -6,7 +6,7 @@
 
 #include "conversion/ScriptLineRules.h"
 #include "text/AnsiCodePage.h"
-#include "text/AsciiCase.h"
+#include "text/AnsiText.h"
 #include "text/HUtil32.h"
 
 namespace {

@@ -5,11 +5,13 @@
 
 namespace larkspan::cli {
 
-TerminalHost::TerminalHost(AnswerSource answers, platform::ConsoleStream& messages, bool assumeYes)
+TerminalHost::TerminalHost(AnswerSource answers, platform::ConsoleStream& messages, bool assumeYes,
+                           const volatile std::sig_atomic_t& stopRequested)
     : answers_(std::move(answers)),
       messages_(messages),
       assumeYes_(assumeYes),
-      live_(messages.SupportsLiveLine()) {}
+      live_(messages.SupportsLiveLine()),
+      stopRequested_(stopRequested) {}
 
 bool TerminalHost::AskYesNo(const std::string& text, const std::string& caption) {
   if (assumeYes_) return true;
@@ -17,7 +19,8 @@ bool TerminalHost::AskYesNo(const std::string& text, const std::string& caption)
   messages_.Write(caption + ": " + text + " [y/N] ");
   messages_.Flush();
   std::optional<std::string> answer = answers_();
-  if (!answer) {
+  // An interrupt while the question is open declines the run.
+  if (!answer || stopRequested_ != 0) {
     messages_.Write("\n");
     return false;
   }
@@ -65,6 +68,10 @@ void TerminalHost::ProcessPendingEvents() {
 
 void TerminalHost::OpenDocument(const std::filesystem::path&) {
   // A terminal opens nothing: the front end prints the log's path at the end.
+}
+
+bool TerminalHost::StopRequested() {
+  return stopRequested_ != 0;
 }
 
 void TerminalHost::FinishStatusLine() {

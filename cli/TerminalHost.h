@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -20,8 +21,10 @@ class TerminalHost : public conversion::HostOperations {
   using AnswerSource = std::function<std::optional<std::string>()>;
 
   // `assumeYes` answers the confirmation without asking. Where `messages` supports it, one
-  // status line with a progress bar is redrawn; otherwise each status is a plain line.
-  TerminalHost(AnswerSource answers, platform::ConsoleStream& messages, bool assumeYes);
+  // status line with a progress bar is redrawn; otherwise each status is a plain line. The
+  // run stops once `stopRequested` is set (by a signal handler).
+  TerminalHost(AnswerSource answers, platform::ConsoleStream& messages, bool assumeYes,
+               const volatile std::sig_atomic_t& stopRequested);
 
   bool AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowInformation(const std::string& text, const std::string& caption) override;
@@ -31,6 +34,7 @@ class TerminalHost : public conversion::HostOperations {
   void AddManualFixEntry(const std::filesystem::path& script) override;
   void ProcessPendingEvents() override;
   void OpenDocument(const std::filesystem::path& document) override;
+  bool StopRequested() override;
 
   // Ends a live status line so that what follows starts on a line of its own.
   void FinishStatusLine();
@@ -45,6 +49,7 @@ class TerminalHost : public conversion::HostOperations {
   platform::ConsoleStream& messages_;
   bool assumeYes_;
   bool live_;
+  const volatile std::sig_atomic_t& stopRequested_;
   bool lineOpen_ = false;
   std::string status_;
   int position_ = 0;

@@ -21,7 +21,9 @@ struct RunInputs {
   std::int32_t idOffset = 10000;
 };
 
-enum class RunOutcome { Declined, Stopped, Failed, Complete };
+// Stopped: the Envir directory is missing. Interrupted: the host asked the run to stop, and it
+// ended after the file in hand.
+enum class RunOutcome { Declined, Stopped, Failed, Interrupted, Complete };
 
 struct RunResult {
   RunOutcome outcome = RunOutcome::Declined;
@@ -47,14 +49,16 @@ inline constexpr const char* kLogFolderName = "Logs";
 // Logs/<yyyyMMddHHmmss>.log below the working directory, for the given local time.
 std::filesystem::path MakeLogPath(const std::tm& localTime);
 
-// The Envir path made absolute, ending with the native separator.
+// The Envir path made absolute and normalised, ending with the native separator.
 std::filesystem::path MakeEnvirDir(const std::filesystem::path& envirPath);
 
 using Clock = std::function<std::time_t()>;
 
 // Performs one run for the front end behind `host`: confirms it, checks the Envir
-// directory, runs the conversion steps in order and writes the conversion log. A failure
-// ends the run and comes back in the result; files written before it stay written.
+// directory and that every fixed file that exists is a regular file, creates the conversion
+// log, runs the conversion steps in order and writes the log. Nothing is changed when the log
+// cannot be created. A failure ends the run and comes back in the result; files written before
+// it stay written. Between files the run asks the host whether to stop.
 RunResult PerformConversionRun(
     const RunInputs& inputs, SharedState& state, HostOperations& host,
     const Clock& clock = [] { return std::time(nullptr); });

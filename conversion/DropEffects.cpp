@@ -2,12 +2,13 @@
 
 #include <unordered_map>
 
+#include "ConvertLogTexts.h"
 #include "EnvirPaths.h"
 #include "text/AnsiCodePage.h"
 #include "text/AnsiText.h"
-#include "text/AsciiCase.h"
 #include "text/HUtil32.h"
 #include "text/LineFile.h"
+#include "text/NameKey.h"
 #include "text/WorkingForm.h"
 
 namespace larkspan::conversion {
@@ -18,20 +19,15 @@ namespace {
 constexpr std::size_t kPluginNameBytes = 20;
 constexpr std::size_t kNoteBytes = 200;
 
-std::string FoldedKey(std::string_view text) {
-  std::string key(text);
-  for (char& c : key) c = text::AsciiUpper(c);
-  return key;
-}
-
 std::vector<std::string> ReadPluginLines(const fs::path& path) {
   return text::AnsiLinesOf(text::ReadLineFile(path));
 }
 
-// A list file: its heading, then one line per row.
-void WriteList(const fs::path& path, std::string_view headingUtf8, std::vector<std::string> rows) {
+// A list file: its heading, then one line per row. Returns what the new file could not keep.
+std::string WriteList(const fs::path& path, std::string_view headingUtf8,
+                      std::vector<std::string> rows) {
   rows.insert(rows.begin(), text::AnsiFromUtf8(headingUtf8));
-  text::WriteLineFile(path, rows);
+  return text::WriteLineFile(path, rows);
 }
 
 }  // namespace
@@ -83,7 +79,7 @@ void ConvertDropEffects(SharedState& state, const fs::path& effectFile, const fs
 
   state.DropEffects.clear();
   state.DropItemBindings.clear();
-  std::unordered_map<std::string, std::int32_t> firstIdByName;
+  std::unordered_map<std::u32string, std::int32_t> firstIdByName;
   PluginLine parsed;
   for (const std::string& line : effectLines) {
     if (!ParsePluginLine(line, parsed)) continue;
@@ -91,16 +87,16 @@ void ConvertDropEffects(SharedState& state, const fs::path& effectFile, const fs
                          parsed.values};
     auto id = kFirstDropEffectId + static_cast<std::int32_t>(state.DropEffects.size());
     state.DropEffects.push_back({parsed.first, MakeDropEffect(plugin, id, kind)});
-    firstIdByName.try_emplace(FoldedKey(parsed.first), id);
+    firstIdByName.try_emplace(text::NameKey(parsed.first), id);
   }
 
-  std::unordered_map<std::string, std::size_t> bindingByItem;
+  std::unordered_map<std::u32string, std::size_t> bindingByItem;
   for (const std::string& line : bindingLines) {
     if (!ParsePluginLine(line, parsed) || parsed.second.empty()) continue;
-    auto effect = firstIdByName.find(FoldedKey(parsed.second));
+    auto effect = firstIdByName.find(text::NameKey(parsed.second));
     if (effect == firstIdByName.end()) continue;
     auto [existing, added] =
-        bindingByItem.try_emplace(FoldedKey(parsed.first), state.DropItemBindings.size());
+        bindingByItem.try_emplace(text::NameKey(parsed.first), state.DropItemBindings.size());
     if (added) {
       state.DropItemBindings.push_back({parsed.first, effect->second});
     } else {
@@ -112,7 +108,7 @@ void ConvertDropEffects(SharedState& state, const fs::path& effectFile, const fs
   SaveDropItemEffectList(state);
 }
 
-void SaveDropEffectList(const SharedState& state) {
+void SaveDropEffectList(SharedState& state) {
   std::vector<std::string> rows;
   rows.reserve(state.DropEffects.size());
   for (const DropEffectEntry& entry : state.DropEffects) {
@@ -126,20 +122,22 @@ void SaveDropEffectList(const SharedState& state) {
     row += e.Note;
     rows.push_back(std::move(row));
   }
-  WriteList(ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"}),
-            ";光柱特效ID,WIL资源序号,图片索引,图片张数,播放速度,绘制偏移X,绘制偏移Y,修复模式,"
-            "普通绘制,最上层显示,特效备注",
-            std::move(rows));
+  fs::path path = ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"});
+  LogNotKept(state.FileNotices, path,
+             WriteList(path,
+                       ";光柱特效ID,WIL资源序号,图片索引,图片张数,播放速度,绘制偏移X,绘制偏移Y,"
+                       "修复模式,普通绘制,最上层显示,特效备注",
+                       std::move(rows)));
 }
 
-void SaveDropItemEffectList(const SharedState& state) {
+void SaveDropItemEffectList(SharedState& state) {
   std::vector<std::string> rows;
   rows.reserve(state.DropItemBindings.size());
   for (const DropItemBinding& binding : state.DropItemBindings) {
     rows.push_back(std::to_string(binding.effectId) + "\t" + binding.itemName);
   }
-  WriteList(ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"}), ";光柱特效ID,物品名字",
-            std::move(rows));
+  fs::path path = ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"});
+  LogNotKept(state.FileNotices, path, WriteList(path, ";光柱特效ID,物品名字", std::move(rows)));
 }
 
 }  // namespace larkspan::conversion

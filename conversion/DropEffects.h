@@ -38,7 +38,7 @@ TDropEffect MakeDropEffect(const TPluginEffect& plugin, std::int32_t id, PluginK
 void ConvertDropEffects(SharedState& state, const std::filesystem::path& effectFile,
                         const std::filesystem::path& bindingFile, PluginKind kind);
 
-void SaveDropEffectList(const SharedState& state);
-void SaveDropItemEffectList(const SharedState& state);
+void SaveDropEffectList(SharedState& state);
+void SaveDropItemEffectList(SharedState& state);
 
 }  // namespace larkspan::conversion

@@ -1,5 +1,6 @@
 #include "EffectImageList.h"
 
+#include "ConvertLogTexts.h"
 #include "EnvirPaths.h"
 #include "text/AnsiText.h"
 #include "text/AsciiCase.h"
@@ -46,7 +47,7 @@ void ConvertEffectImageList(SharedState& state) {
     if (entry.empty() || entry.front() == ';') continue;
     state.EffectImages.push_back(RewriteImageLibraryName(entry).value_or(std::string(entry)));
   }
-  text::WriteLineFile(path, state.EffectImages);
+  LogNotKept(state.FileNotices, path, text::WriteLineFile(path, state.EffectImages));
 }
 
 }  // namespace larkspan::conversion

@@ -21,6 +21,9 @@ class HostOperations {
   virtual void ProcessPendingEvents() = 0;
   // Opens a document with the system's program for its kind.
   virtual void OpenDocument(const std::filesystem::path& document) = 0;
+  // Whether the user asked the run to stop (an interrupt, or closing the window). The run
+  // asks between files, finishes the file in hand and ends as interrupted.
+  virtual bool StopRequested() = 0;
 };
 
 }  // namespace larkspan::conversion

@@ -1,5 +1,7 @@
 #include "ScriptItems.h"
 
+#include <exception>
+#include <new>
 #include <string>
 
 #include "ConvertLogTexts.h"
@@ -63,54 +65,134 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
       line = text::FromWorkingForm(output, list.encoding, scratch.unmapped);
     }
   }
+  std::string notKept;
+  std::exception_ptr writeFailure;
   if (counters.converted > 0) {
     state.ConvertLog.push_back(LogLabels().converted + std::to_string(counters.converted));
-    text::WriteLineFile(script, list);
+    // A failed write still closes the script's block of entries, with its path, below.
+    try {
+      notKept = text::WriteLineFile(script, list);
+    } catch (const std::exception& failure) {
+      state.ConvertLog.push_back(LogLabels().notWritten + text::AnsiFromUtf8(failure.what()));
+      writeFailure = std::current_exception();
+    }
   }
   if (counters.failed > 0) {
     state.ConvertLog.push_back(LogLabels().errors + std::to_string(counters.failed));
     host.AddManualFixEntry(script);
   }
+  LogNotKept(state.ConvertLog, script, notKept);
   if (counters.converted > 0 || counters.failed > 0) {
-    state.ConvertLog.push_back(LogLabels().script + text::AnsiFromUtf8(text::Utf8FromPath(script)));
+    state.ConvertLog.push_back(LogLabels().script + LogPathText(script));
     state.ConvertLog.push_back(LogLabels().separator);
+  }
+  if (writeFailure) std::rethrow_exception(writeFailure);
+}
+
+// A file that a killed run left: a temporary file is removed, the whole copy of a file that
+// was being rewritten in place is kept for the operator. Both are logged.
+void HandleLeftover(const fs::path& path, text::Leftover kind, SharedState& state) {
+  if (kind == text::Leftover::Temporary) {
+    text::RemoveFile(path);
+    state.ConvertLog.push_back(LogLabels().removed + LogPathText(path) +
+                               " (temporary file left by an interrupted run)");
+  } else {
+    state.ConvertLog.push_back(LogLabels().notice + LogPathText(path) +
+                               " (kept: the whole new contents of a file with several names, "
+                               "left by an interrupted run)");
   }
 }
 
-}  // namespace
-
-void CollectScriptFiles(const fs::path& folder, SharedState& state, VisitedFolders& visited) {
-  if (state.EnvirDir.empty() || !text::IsExistingDirectory(folder)) return;
-  std::error_code error;
-  fs::path canonical = fs::canonical(folder, error);
-  if (!visited.insert(error ? folder : canonical).second) return;
+// The leftovers of a killed run beside the fixed files of the Envir directory; those of the
+// script folders are met by their walk.
+void HandleLeftoversBesideFixedFiles(SharedState& state) {
+  const fs::path folder = state.EnvirDir;
   for (const text::DirectoryEntry& entry : text::ListDirectory(folder)) {
-    if (entry.name.empty()) continue;
-    if (entry.isDirectory) {
-      CollectScriptFiles(folder / entry.name, state, visited);
-    } else if (IsScriptName(entry.name)) {
-      state.ScriptFiles.push_back((folder / entry.name).native());
+    text::Leftover kind = text::LeftoverKindOf(entry.name);
+    if (!entry.isDirectory && kind != text::Leftover::None &&
+        text::IsExistingFile(folder / entry.name)) {
+      HandleLeftover(folder / entry.name, kind, state);
     }
   }
 }
 
-void RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset) {
+// Takes the scripts that a folder walk finds, and logs what it leaves alone.
+class ScriptCollector : public text::FolderWalkVisitor {
+ public:
+  ScriptCollector(SharedState& state, CollectedFiles& collected)
+      : state_(state), collected_(collected) {}
+
+  void OnFile(const fs::path& path, const fs::path& name, text::FileKind kind,
+              text::FileIdentity identity) override {
+    if (text::Leftover leftover = text::LeftoverKindOf(name);
+        leftover != text::Leftover::None && kind == text::FileKind::Regular) {
+      HandleLeftover(path, leftover, state_);
+      return;
+    }
+    if (!IsScriptName(name)) return;
+    if (kind != text::FileKind::Regular) {
+      Log(LogLabels().skipped, path, " (not a regular file)");
+      return;
+    }
+    auto [taken, added] = collected_.scripts.try_emplace(identity, state_.ScriptFiles.size());
+    if (!added) {
+      Log(LogLabels().skipped, path,
+          " (same file as " + LogPathText(fs::path(state_.ScriptFiles[taken->second])) + ")");
+      return;
+    }
+    state_.ScriptFiles.push_back(path.native());
+  }
+
+  void OnFolderAbove(const fs::path& path) override {
+    Log(LogLabels().skipped, path, " (link to a folder that holds it)");
+  }
+
+ private:
+  void Log(const std::string& label, const fs::path& path, const std::string& why) {
+    state_.ConvertLog.push_back(label + LogPathText(path) + why);
+  }
+
+  SharedState& state_;
+  CollectedFiles& collected_;
+};
+
+}  // namespace
+
+void CollectScriptFiles(const fs::path& folder, SharedState& state, CollectedFiles& collected) {
+  if (state.EnvirDir.empty()) return;
+  ScriptCollector collector(state, collected);
+  collected.folders.Walk(folder, collector);
+}
+
+bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset) {
   host.ClearManualFixList();
   state.ScriptFiles.clear();
   state.ConvertLog.clear();
-  VisitedFolders visited;
+  if (!state.EnvirDir.empty()) HandleLeftoversBesideFixedFiles(state);
+  CollectedFiles collected;
   for (std::string_view folder : kScriptFolders) {
-    CollectScriptFiles(ResolveEnvirPath(state.EnvirDir, {folder}), state, visited);
+    CollectScriptFiles(ResolveEnvirPath(state.EnvirDir, {folder}), state, collected);
   }
   const int count = static_cast<int>(state.ScriptFiles.size());
   host.SetProgress(0, count);
   ScriptBuffers buffers;
   for (int k = 0; k < count; ++k) {
+    if (host.StopRequested()) {
+      state.ConvertLog.push_back(LogLabels().stopped + "stopped after " + std::to_string(k) +
+                                 " of " + std::to_string(count) + " scripts");
+      return false;
+    }
     host.SetProgress(k + 1, count);
-    ConvertScript(fs::path(state.ScriptFiles[static_cast<std::size_t>(k)]), idOffset, state, host,
-                  buffers);
+    fs::path script(state.ScriptFiles[static_cast<std::size_t>(k)]);
+    try {
+      ConvertScript(script, idOffset, state, host, buffers);
+    } catch (const std::bad_alloc&) {
+      buffers = ScriptBuffers();
+      throw text::FileError("cannot convert file", script, "out of memory");
+    }
     host.ProcessPendingEvents();
   }
+  return true;
 }
 
 }  // namespace larkspan::conversion

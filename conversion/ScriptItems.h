@@ -4,24 +4,35 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <set>
+#include <map>
 
 #include "HostOperations.h"
 #include "SharedState.h"
+#include "text/FolderWalk.h"
 
 namespace larkspan::conversion {
 
-// Folders already walked, by their canonical path: a link that loops back is not followed.
-using VisitedFolders = std::set<std::filesystem::path>;
+// What the collection of one run has seen: the folders walked, and the scripts taken by their
+// identity, so that a file reached again through a link is taken once.
+struct CollectedFiles {
+  text::FolderWalk folders;
+  std::map<text::FileIdentity, std::size_t> scripts;  // index in ScriptFiles
+};
 
-// Appends every ".txt" file below `folder` (any letter case, depth first, entries in byte
-// order) to state.ScriptFiles. A missing folder adds nothing.
+// Appends every regular ".txt" file below `folder` (any letter case, depth first, entries in
+// byte order) to state.ScriptFiles, once per file. Logs in state.ConvertLog what it leaves
+// alone: scripts that are not regular files, a second name of a script already taken, links
+// to a folder that holds `folder`. Removes the temporary files that a killed run left, keeps
+// the whole copies it made for files rewritten in place, and logs both. A missing folder adds
+// nothing.
 void CollectScriptFiles(const std::filesystem::path& folder, SharedState& state,
-                        VisitedFolders& visited);
+                        CollectedFiles& collected);
 
 // Collects the scripts, raises their item indexes, writes back the scripts that changed,
-// fills state.ConvertLog and lists the scripts that need a manual fix through `host`.
-// Raises text::FileError when a script cannot be read or written.
-void RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset);
+// fills state.ConvertLog and lists the scripts that need a manual fix through `host`. Asks
+// the host between scripts whether to stop, and returns false when it stopped before the
+// last one. Raises text::FileError, naming the script, when a script cannot be read, held in
+// memory or written.
+bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset);
 
 }  // namespace larkspan::conversion

@@ -4,7 +4,7 @@
 
 #include "ConvertLogTexts.h"
 #include "IndexOffset.h"
-#include "text/AsciiCase.h"
+#include "text/AnsiText.h"
 #include "text/HUtil32.h"
 #include "text/WorkingForm.h"
 
@@ -27,6 +27,14 @@ void LogFailure(const LineFailureLog& failures, std::string_view what, std::stri
                          text::ForAnsiOutput(number, failures.encoding));
 }
 
+// The index raised by the offset, or nothing when the text is no index: not a whole number,
+// a value that does not fit 32 bits, a number of 0 or less, or a sum past the largest index.
+std::optional<std::int32_t> RaisedIndexOf(std::string_view text, std::int32_t idOffset) {
+  std::optional<std::int32_t> index = text::ParseInt32(text);
+  if (!index || *index <= 0) return std::nullopt;
+  return RaiseIndex(*index, idOffset);
+}
+
 bool ApplySocketRule(std::string_view line, std::int32_t idOffset, ScriptCounters& counters,
                      const LineFailureLog& failures, std::string& output) {
   auto [command, arguments] = text::SplitField(line, text::kWordSeparators);
@@ -40,8 +48,7 @@ bool ApplySocketRule(std::string_view line, std::int32_t idOffset, ScriptCounter
       rebuilt += word;
       continue;
     }
-    std::int32_t index = text::ParseIntDef(word, 0);
-    std::optional<std::int32_t> raised = index > 0 ? RaiseIndex(index, idOffset) : std::nullopt;
+    std::optional<std::int32_t> raised = RaisedIndexOf(word, idOffset);
     if (raised) {
       AppendNumber(*raised, rebuilt);
       ++counters.converted;
@@ -62,9 +69,9 @@ bool ApplySocketRule(std::string_view line, std::int32_t idOffset, ScriptCounter
 
 bool ApplyTagRule(std::string_view line, std::int32_t idOffset, ScriptCounters& counters,
                   const LineFailureLog& failures, std::string& output) {
-  // The output is built as the original line with each found tag replaced in turn; `copied`
-  // is how much of the original line the output already covers, and replacements are
-  // searched from there on, so that each pass replaces the tag it found.
+  // The output is the line with each tag replaced where it stands: the scanned text is a
+  // part of the line, so a found tag's place in the line is known. `copied` is how much of
+  // the line the output already covers.
   std::string_view scan = line;
   std::size_t copied = 0;
   bool changed = false;
@@ -77,27 +84,26 @@ bool ApplyTagRule(std::string_view line, std::int32_t idOffset, ScriptCounters& 
     scan = rest;
     if (inner.empty()) continue;
     auto [number, tail] = text::SplitField(inner, text::kTagSeparator);
-    std::int32_t index = text::ParseIntDef(number, 0);
-    std::optional<std::int32_t> raised = index > 0 ? RaiseIndex(index, idOffset) : std::nullopt;
-    // The whole tag as it stands in the scanned text, from its opening marker to its ">".
-    std::string_view old(inner.data() - kTagOpening.size(), kTagOpening.size() + inner.size() + 1);
+    std::optional<std::int32_t> raised = RaisedIndexOf(number, idOffset);
+    // The whole tag, from its opening marker to its ">".
+    const auto innerStart = static_cast<std::size_t>(inner.data() - line.data());
+    const std::size_t tagStart = innerStart - kTagOpening.size();
+    const std::size_t tagEnd = innerStart + inner.size() + 1;
     if (!raised) {
-      LogFailure(failures, old, number);
+      LogFailure(failures, line.substr(tagStart, tagEnd - tagStart), number);
       ++counters.failed;
       continue;
     }
     ++counters.converted;
-    std::size_t at = text::FindIgnoringAsciiCase(line, old, copied);
-    if (at == std::string_view::npos) continue;
     if (!changed) {
       output.clear();
       output.reserve(line.size() + line.size() / 4 + 16);
     }
-    output.append(line.substr(copied, at - copied));
+    output.append(line.substr(copied, tagStart - copied));
     output.append(kTagOpening);
     AppendNumber(*raised, output);
     output.append(":").append(tail).append(">");
-    copied = at + old.size();
+    copied = tagEnd;
     changed = true;
   }
   if (changed) output.append(line.substr(copied));

@@ -48,6 +48,9 @@ struct SharedState {
   // would make this list the largest thing in memory on tens of thousands of scripts.
   std::vector<std::filesystem::path::string_type> ScriptFiles;
   std::vector<std::string> ConvertLog;
+  // Entries of the latest run's log about the files of the steps before the script step:
+  // what a rewritten file could not keep.
+  std::vector<std::string> FileNotices;
 };
 
 }  // namespace larkspan::conversion

@@ -1,8 +1,9 @@
 #include "TriggerLabels.h"
 
+#include "ConvertLogTexts.h"
 #include "EnvirPaths.h"
 #include "IndexOffset.h"
-#include "text/AsciiCase.h"
+#include "text/AnsiText.h"
 #include "text/HUtil32.h"
 #include "text/LineFile.h"
 #include "text/WorkingForm.h"
@@ -28,9 +29,10 @@ std::optional<std::string> RenumberTriggerLine(std::string_view line, std::int32
   for (const LabelFamily& family : kLabelFamilies) {
     if (!text::ContainsKeyword(family.keyword, line)) continue;
     auto [rest, inner] = text::ExtractBetween(line, family.openingMarker, "]");
-    std::int32_t number = text::ParseIntDef(inner, 0);
-    if (number <= 0) return std::nullopt;
-    std::optional<std::int32_t> raised = RaiseIndex(number, idOffset);
+    // A number that does not fit 32 bits is no label number: cut, it would be another one.
+    std::optional<std::int32_t> number = text::ParseInt32(inner);
+    if (!number || *number <= 0) return std::nullopt;
+    std::optional<std::int32_t> raised = RaiseIndex(*number, idOffset);
     if (!raised) return std::nullopt;
     // The engine wants the bare label: whatever stood around it on the line goes.
     return std::string(family.openingMarker) + std::to_string(*raised) + "]";
@@ -38,7 +40,7 @@ std::optional<std::string> RenumberTriggerLine(std::string_view line, std::int32
   return std::nullopt;
 }
 
-void RenumberTriggerLabels(const SharedState& state, std::int32_t idOffset) {
+void RenumberTriggerLabels(SharedState& state, std::int32_t idOffset) {
   auto path = ResolveEnvirPath(state.EnvirDir, {"Market_Def", "QFunction-0.txt"});
   text::LineList list = text::ReadLineFile(path);
   text::WorkingLine scratch;
@@ -48,7 +50,7 @@ void RenumberTriggerLabels(const SharedState& state, std::int32_t idOffset) {
       line = text::FromWorkingForm(*renumbered, list.encoding, {});
     }
   }
-  text::WriteLineFile(path, list);
+  LogNotKept(state.FileNotices, path, text::WriteLineFile(path, list));
 }
 
 }  // namespace larkspan::conversion

@@ -13,8 +13,9 @@ namespace larkspan::conversion {
 // The new working form of one line of the trigger file, or nothing when it stays as it is.
 std::optional<std::string> RenumberTriggerLine(std::string_view line, std::int32_t idOffset);
 
-// Rewrites the trigger file of state.EnvirDir in place. Raises text::FileError when it
-// cannot be read or written; it is not written unless it was read completely.
-void RenumberTriggerLabels(const SharedState& state, std::int32_t idOffset);
+// Rewrites the trigger file of state.EnvirDir in place (the file a link leads to, when it is
+// one). Raises text::FileError when it cannot be read or written; it is not written unless it
+// was read completely. What the new file could not keep goes to state.FileNotices.
+void RenumberTriggerLabels(SharedState& state, std::int32_t idOffset);
 
 }  // namespace larkspan::conversion

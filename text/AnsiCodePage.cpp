@@ -16,7 +16,7 @@ constexpr unsigned char kPlaceholderByte = static_cast<unsigned char>(kUnmappedP
 // decoding, so decoding what was encoded always gives the same character back.
 struct CodePageTables {
   std::array<char32_t, 256> single{};  // 0: not a character by itself
-  std::array<bool, 256> leadByte{};
+  AnsiByteClasses byteClasses;
   std::array<char32_t, 65536> pair{};            // by lead << 8 | trail; 0: not a character
   std::array<std::uint16_t, 65536> encodeBmp{};  // 0: no representation
 
@@ -35,7 +35,8 @@ struct CodePageTables {
                                 static_cast<unsigned char>(trail)};
         if (platform::DecodeAnsiSequence(two, 2, character)) {
           pair[lead << 8 | trail] = character;
-          leadByte[lead] = true;
+          byteClasses.lead[lead] = true;
+          byteClasses.trail[trail] = true;
         }
       }
     }
@@ -54,6 +55,10 @@ const CodePageTables& Tables() {
 }
 
 }  // namespace
+
+const AnsiByteClasses& ByteClassesOfAnsi() {
+  return Tables().byteClasses;
+}
 
 bool AppendAnsiChar(char32_t character, std::string& out) {
   if (character < 0x80) {
@@ -79,7 +84,7 @@ std::size_t DecodeAnsiChar(std::string_view bytes, char32_t& character) {
     character = tables.single[first];
     return 1;
   }
-  if (!tables.leadByte[first] || bytes.size() < 2) return 0;
+  if (!tables.byteClasses.lead[first] || bytes.size() < 2) return 0;
   char32_t paired = tables.pair[first << 8 | static_cast<unsigned char>(bytes[1])];
   if (paired == 0) return 0;
   character = paired;

@@ -2,6 +2,7 @@
 // from the operating system's own conversion.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -20,6 +21,14 @@ bool AppendAnsiChar(char32_t character, std::string& out);
 // `character` and returns its length in bytes (1 or 2), or 0 when no valid character
 // starts there.
 std::size_t DecodeAnsiChar(std::string_view bytes, char32_t& character);
+
+// Which bytes start a two-byte character of the code page, and which can stand as the
+// second byte of one.
+struct AnsiByteClasses {
+  std::array<bool, 256> lead{};
+  std::array<bool, 256> trail{};
+};
+const AnsiByteClasses& ByteClassesOfAnsi();
 
 // UTF-8 to the code page, with "?" for each character it cannot represent.
 std::string AnsiFromUtf8(std::string_view utf8);

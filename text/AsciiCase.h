@@ -1,5 +1,5 @@
-// Letter case of the ASCII letters only; every other byte, including the bytes of
-// double-byte characters, is compared as it is.
+// Letter case of the ASCII letters only, for names that are plain ASCII (fixed file names,
+// extensions, keywords). Text that may hold two-byte characters goes through AnsiText.h.
 #pragma once
 
 #include <string_view>
@@ -10,16 +10,11 @@ inline char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// The first position at or after `from` where `needle` occurs in `haystack`, ignoring the
-// case of ASCII letters, or npos.
+// The first position at or after `from` where `needle` occurs byte by byte in `haystack`,
+// ignoring the case of ASCII letters, or npos. Character boundaries are not considered.
 std::size_t FindIgnoringAsciiCase(std::string_view haystack, std::string_view needle,
                                   std::size_t from = 0);
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
-
-// Whether `line`, with the ASCII letters upper-cased, contains `keyword` (given in upper case).
-inline bool ContainsKeyword(std::string_view keyword, std::string_view line) {
-  return FindIgnoringAsciiCase(line, keyword) != std::string_view::npos;
-}
 
 }  // namespace larkspan::text

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <new>
 #include <random>
 #include <system_error>
 
 #include "PathText.h"
-#include "platform/NativeFile.h"
 
 namespace larkspan::text {
 namespace fs = std::filesystem;
@@ -20,6 +18,41 @@ FaultHook& ActiveFaultHook() {
   return hook;
 }
 
+constexpr std::string_view kTemporaryPrefix = ".larkspan-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::string_view kInPlaceCopySuffix = ".new";
+constexpr std::size_t kTemporaryDigits = 16;
+
+// Short whatever the target's name, so that it fits where the target's name just fits.
+fs::path TemporaryName(std::string_view suffix) {
+  static std::mt19937_64 generator{std::random_device{}()};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string name(kTemporaryPrefix);
+  std::uint64_t random = generator();
+  for (std::size_t i = 0; i < kTemporaryDigits; ++i, random >>= 4) name += kHex[random & 15];
+  name += suffix;
+  return name;
+}
+
+fs::path FolderOf(const fs::path& path) {
+  fs::path folder = path.parent_path();
+  return folder.empty() ? fs::path(".") : folder;
+}
+
+platform::Folder OpenFolderOf(const fs::path& path, std::string_view action) {
+  platform::Folder folder;
+  if (std::error_code error = platform::OpenFolder(FolderOf(path), folder)) {
+    throw FileError(action, path, platform::MessageOf(error));
+  }
+  return folder;
+}
+
+std::string TemporaryNote(const fs::path& folder, const fs::path& temporary) {
+  return " (temporary file '" + Utf8FromPath(folder / temporary) + "')";
+}
+
+}  // namespace
+
 void CheckFault(FileOperation operation, std::string_view action, const fs::path& path) {
   const FaultHook& hook = ActiveFaultHook();
   if (!hook) return;
@@ -27,42 +60,8 @@ void CheckFault(FileOperation operation, std::string_view action, const fs::path
   if (!reason.empty()) throw FileError(action, path, reason);
 }
 
-std::string SystemReason(int error) {
-  return std::error_code(error, std::generic_category()).message();
-}
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-FileHandle Open(const fs::path& path, const char* mode, std::string_view action) {
-  CheckFault(FileOperation::Open, action, path);
-  std::string reason;
-  FileHandle file(platform::OpenFile(path, mode, reason));
-  if (!file) throw FileError(action, path, reason);
-  return file;
-}
-
-fs::path TemporaryNameBeside(const fs::path& target) {
-  static std::mt19937_64 generator{std::random_device{}()};
-  fs::path name = target.filename();
-  name += ".larkspan-" + std::to_string(generator() % 1000000000) + ".tmp";
-  return target.parent_path() / name;
-}
-
-void Flush(std::FILE* file, const fs::path& path) {
-  CheckFault(FileOperation::Flush, "cannot write file", path);
-  errno = 0;
-  if (std::fflush(file) != 0) {
-    throw FileError("cannot write file", path, SystemReason(errno != 0 ? errno : EIO));
-  }
-}
-
-}  // namespace
-
 FileError::FileError(std::string_view action, const fs::path& path, std::string_view reason)
-    : std::runtime_error(std::string(action) + " '" + Utf8FromPath(path) +
+    : std::runtime_error(std::string(action) + " '" + DisplayFromPath(path) +
                          "': " + std::string(reason)),
       path_(path) {}
 
@@ -73,59 +72,158 @@ std::string ReadWholeFile(const fs::path& path) {
 }
 
 void ReadWholeFile(const fs::path& path, std::string& contents) {
-  FileHandle file = Open(path, "rb", "cannot open file");
+  CheckFault(FileOperation::Open, "cannot open file", path);
+  platform::Folder folder = OpenFolderOf(path, "cannot open file");
+  platform::File file;
+  platform::FileFacts facts;
+  if (std::error_code error = platform::OpenForReadingAt(folder, path.filename(), file, facts)) {
+    throw FileError("cannot open file", path, platform::MessageOf(error));
+  }
+  if (facts.kind != FileKind::Regular) throw FileError("cannot read file", path, kNotRegularFile);
   CheckFault(FileOperation::Read, "cannot read file", path);
   contents.clear();
-  // Read straight into the string: its expected size first, then whatever more there is.
-  std::error_code sizeError;
-  auto expected = fs::file_size(path, sizeError);
-  std::size_t chunk = sizeError ? std::size_t{1} << 16 : static_cast<std::size_t>(expected) + 1;
-  errno = 0;
-  for (;;) {
-    std::size_t filled = contents.size();
-    contents.resize(filled + chunk);
-    std::size_t got = std::fread(contents.data() + filled, 1, chunk, file.get());
-    contents.resize(filled + got);
-    if (got < chunk) break;
-    chunk = std::max<std::size_t>(chunk, std::size_t{1} << 16);
+  try {
+    contents.resize(static_cast<std::size_t>(facts.size));
+  } catch (const std::bad_alloc&) {
+    throw FileError("cannot read file", path,
+                    "out of memory for its " + std::to_string(facts.size) + " bytes");
+  } catch (const std::length_error&) {
+    throw FileError("cannot read file", path,
+                    "out of memory for its " + std::to_string(facts.size) + " bytes");
   }
-  if (std::ferror(file.get())) {
-    throw FileError("cannot read file", path, SystemReason(errno != 0 ? errno : EIO));
+  std::size_t got = 0;
+  if (std::error_code error = platform::ReadFully(file, contents.data(), contents.size(), got)) {
+    throw FileError("cannot read file", path, platform::MessageOf(error));
   }
+  contents.resize(got);
+}
+
+FileSink::FileSink(platform::File& file, const fs::path& target) : file_(file), target_(target) {
+  buffer_.reserve(std::size_t{1} << 16);
 }
 
 void FileSink::Write(std::string_view bytes) {
-  errno = 0;
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-    throw FileError("cannot write file", path_, SystemReason(errno != 0 ? errno : EIO));
-  }
-}
-
-void ReplaceFile(const fs::path& path, std::string_view contents) {
-  ReplaceFileWith(path, [contents](FileSink& sink) { sink.Write(contents); });
-}
-
-void ReplaceFileWith(const fs::path& path, const std::function<void(FileSink&)>& produce) {
-  fs::path temporary = TemporaryNameBeside(path);
-  FileHandle file = Open(temporary, "wbx", "cannot create file");
-  try {
-    CheckFault(FileOperation::Write, "cannot write file", temporary);
-    FileSink sink(file.get(), temporary);
-    produce(sink);
-    Flush(file.get(), temporary);
-    if (std::fclose(file.release()) != 0) {
-      throw FileError("cannot write file", temporary, SystemReason(errno != 0 ? errno : EIO));
+  if (buffer_.size() + bytes.size() > buffer_.capacity()) Finish();
+  if (bytes.size() >= buffer_.capacity()) {
+    if (std::error_code error = platform::WriteFully(file_, bytes)) {
+      throw FileError("cannot write file", target_, platform::MessageOf(error));
     }
-    CheckFault(FileOperation::Rename, "cannot replace file", path);
-    std::string reason;
-    if (!platform::ReplaceWith(temporary, path, reason))
-      throw FileError("cannot replace file", path, reason);
+    return;
+  }
+  buffer_ += bytes;
+}
+
+void FileSink::Finish() {
+  if (buffer_.empty()) return;
+  if (std::error_code error = platform::WriteFully(file_, buffer_)) {
+    throw FileError("cannot write file", target_, platform::MessageOf(error));
+  }
+  buffer_.clear();
+}
+
+std::string ReplaceFile(const fs::path& path, std::string_view contents) {
+  return ReplaceFileWith(path, [contents](FileSink& sink) { sink.Write(contents); });
+}
+
+std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileSink&)>& produce) {
+  platform::Folder linkFolder = OpenFolderOf(path, "cannot write file");
+  platform::Folder folder;
+  fs::path name;
+  if (std::error_code error = platform::ResolveLinkAt(linkFolder, path.filename(), folder, name)) {
+    throw FileError("cannot write file", path, platform::MessageOf(error));
+  }
+  platform::FileFacts target;
+  if (std::error_code error = platform::FactsAt(folder, name, target)) {
+    throw FileError("cannot write file", path, platform::MessageOf(error));
+  }
+  if (target.kind != FileKind::Missing && target.kind != FileKind::Regular) {
+    throw FileError("cannot write file", path, kNotRegularFile);
+  }
+  if (target.readOnly) throw FileError("cannot replace file", path, kReadOnlyFile);
+  const bool exists = target.kind == FileKind::Regular;
+  const bool inPlace = exists && target.links > 1;
+  const fs::path temporary = TemporaryName(inPlace ? kInPlaceCopySuffix : kTemporarySuffix);
+  CheckFault(FileOperation::Open, "cannot create file", path);
+  platform::File file;
+  if (std::error_code error = platform::CreateNewAt(folder, temporary, file, exists)) {
+    throw FileError("cannot write file", path,
+                    platform::MessageOf(error) + TemporaryNote(FolderOf(path), temporary));
+  }
+  bool keepTemporary = false;
+  try {
+    CheckFault(FileOperation::Write, "cannot write file", path);
+    FileSink sink(file, path);
+    produce(sink);
+    sink.Finish();
+    CheckFault(FileOperation::Flush, "cannot write file", path);
+    std::string notKept;
+    if (inPlace) {
+      // Every name of the file must keep showing it, so it is written over in place, and only
+      // once the new contents are whole on disk elsewhere.
+      if (std::error_code error = platform::FlushToDisk(file)) {
+        throw FileError("cannot write file", path,
+                        platform::MessageOf(error) + TemporaryNote(FolderOf(path), temporary));
+      }
+      CheckFault(FileOperation::Rename, "cannot replace file", path);
+      keepTemporary = true;
+      if (std::error_code error = platform::OverwriteInPlaceAt(folder, name, file)) {
+        throw FileError("cannot rewrite file in place", path,
+                        platform::MessageOf(error) + "; its new contents are whole in '" +
+                            Utf8FromPath(FolderOf(path) / temporary) + "'");
+      }
+      keepTemporary = false;
+      file.Close();
+      platform::RemoveAt(folder, temporary);
+    } else {
+      if (exists) platform::CarryOverOwnership(folder, name, file, notKept);
+      file.Close();
+      CheckFault(FileOperation::Rename, "cannot replace file", path);
+      if (std::error_code error = platform::ReplaceAt(folder, temporary, name, notKept)) {
+        throw FileError("cannot replace file", path,
+                        platform::MessageOf(error) + TemporaryNote(FolderOf(path), temporary));
+      }
+    }
+    return notKept;
   } catch (...) {
-    file.reset();
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
+    file.Close();
+    if (!keepTemporary) platform::RemoveAt(folder, temporary);
     throw;
   }
+}
+
+Leftover LeftoverKindOf(const fs::path& name) {
+  const std::string text = name.string();
+  std::string_view view = text;
+  if (view.size() != kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size() ||
+      !view.starts_with(kTemporaryPrefix)) {
+    return Leftover::None;
+  }
+  std::string_view digits = view.substr(kTemporaryPrefix.size(), kTemporaryDigits);
+  if (!std::all_of(digits.begin(), digits.end(),
+                   [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
+    return Leftover::None;
+  }
+  if (view.ends_with(kTemporarySuffix)) return Leftover::Temporary;
+  if (view.ends_with(kInPlaceCopySuffix)) return Leftover::InPlaceCopy;
+  return Leftover::None;
+}
+
+void RemoveFile(const fs::path& path) {
+  CheckFault(FileOperation::Remove, "cannot remove file", path);
+  platform::Folder folder = OpenFolderOf(path, "cannot remove file");
+  if (std::error_code error = platform::RemoveAt(folder, path.filename())) {
+    throw FileError("cannot remove file", path, platform::MessageOf(error));
+  }
+}
+
+FileKind FileKindOf(const fs::path& path) {
+  platform::Folder folder;
+  platform::FileFacts facts;
+  if (platform::OpenFolder(FolderOf(path), folder) ||
+      platform::FactsAt(folder, path.filename(), facts)) {
+    return FileKind::Missing;
+  }
+  return facts.kind;
 }
 
 fs::path AbsolutePath(const fs::path& path) {
@@ -133,13 +231,12 @@ fs::path AbsolutePath(const fs::path& path) {
 }
 
 bool IsExistingFile(const fs::path& path) {
-  std::error_code ignored;
-  return fs::is_regular_file(path, ignored);
+  return FileKindOf(path) == FileKind::Regular;
 }
 
 bool IsExistingDirectory(const fs::path& path) {
-  std::error_code ignored;
-  return fs::is_directory(path, ignored);
+  platform::Folder folder;
+  return !path.empty() && !platform::OpenFolder(path, folder);
 }
 
 void CreateDirectories(const fs::path& path) {
@@ -150,13 +247,27 @@ void CreateDirectories(const fs::path& path) {
 
 std::vector<DirectoryEntry> ListDirectory(const fs::path& path) {
   std::vector<DirectoryEntry> entries;
-  if (!IsExistingDirectory(path)) return entries;
+  platform::Folder folder;
+  if (std::error_code error = platform::OpenFolder(path, folder)) {
+    if (platform::IsMissing(error)) {
+      return entries;
+    }
+    throw FileError("cannot list folder", path, platform::MessageOf(error));
+  }
   CheckFault(FileOperation::List, "cannot list folder", path);
-  std::string reason;
-  auto add = [&entries](fs::path name, bool isDirectory) {
-    entries.push_back({std::move(name), isDirectory});
-  };
-  if (!platform::ListFolder(path, add, reason)) throw FileError("cannot list folder", path, reason);
+  std::vector<platform::FolderEntry> listed;
+  if (std::error_code error = platform::ListFolder(folder, listed)) {
+    throw FileError("cannot list folder", path, platform::MessageOf(error));
+  }
+  for (platform::FolderEntry& entry : listed) {
+    bool isDirectory = entry.kind == FileKind::Directory;
+    if (entry.isLink) {
+      platform::FileFacts facts;
+      isDirectory =
+          !platform::FactsAt(folder, entry.name, facts) && facts.kind == FileKind::Directory;
+    }
+    entries.push_back({std::move(entry.name), isDirectory});
+  }
   std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
     return a.name.native() < b.name.native();
   });
@@ -165,10 +276,13 @@ std::vector<DirectoryEntry> ListDirectory(const fs::path& path) {
 
 void SyncFileSystemOf(const fs::path& folder) {
   CheckFault(FileOperation::Sync, "cannot sync", folder);
-  errno = 0;
-  if (!platform::SyncFileSystem(folder)) {
-    throw FileError("cannot sync", folder, SystemReason(errno != 0 ? errno : EIO));
+  if (std::error_code error = platform::SyncFileSystem(folder)) {
+    throw FileError("cannot sync", folder, platform::MessageOf(error));
   }
+}
+
+bool HasFaultHook() {
+  return static_cast<bool>(ActiveFaultHook());
 }
 
 void SetFaultHook(FaultHook hook) {

@@ -2,13 +2,14 @@
 // replaces, tests and lists, and one seam through which tests make those operations fail.
 #pragma once
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/NativeFile.h"
 
 namespace larkspan::text {
 
@@ -23,40 +24,73 @@ class FileError : public std::runtime_error {
   std::filesystem::path path_;
 };
 
-// The file's whole contents. Raises FileError when it is missing or cannot be read.
+// The reason a FileError gives for a path that exists but is no regular file (a pipe, a
+// device, a socket or a folder): such a file is never read and never replaced.
+inline constexpr std::string_view kNotRegularFile = "not a regular file";
+// The reason for a file marked read-only (Windows), which is never replaced.
+inline constexpr std::string_view kReadOnlyFile = "the file is read-only";
+
+// The file's whole contents. Only a regular file is read, and reading never waits on a pipe
+// or a device. Raises FileError when it is missing, not a regular file, or cannot be read,
+// also when its contents do not fit in memory.
 std::string ReadWholeFile(const std::filesystem::path& path);
 // The same into `contents`, reusing its storage.
 void ReadWholeFile(const std::filesystem::path& path, std::string& contents);
 
-// Replaces the file's contents as a whole, or creates it. The bytes go to a temporary file
-// in the same folder, which is flushed, closed and renamed over the target, keeping the
-// target's permissions: readers see the old or the new file, never half of one, also when
-// the process is killed. On failure the target is untouched, no temporary file remains, and
-// FileError is raised.
-void ReplaceFile(const std::filesystem::path& path, std::string_view contents);
-
 // Where ReplaceFileWith's producer writes the new contents, piece by piece.
 class FileSink {
  public:
-  FileSink(std::FILE* file, const std::filesystem::path& path) : file_(file), path_(path) {}
-  // Raises FileError when the bytes cannot be written.
+  FileSink(platform::File& file, const std::filesystem::path& target);
+  // Raises FileError, naming the target, when the bytes cannot be written.
   void Write(std::string_view bytes);
+  // Writes what is still buffered.
+  void Finish();
 
  private:
-  std::FILE* file_;
-  const std::filesystem::path& path_;
+  platform::File& file_;
+  const std::filesystem::path& target_;
+  std::string buffer_;
 };
 
-// ReplaceFile with contents that `produce` writes, so that they need not be joined first.
-void ReplaceFileWith(const std::filesystem::path& path,
-                     const std::function<void(FileSink&)>& produce);
+// Replaces the file's contents as a whole, or creates it. When `path` is a link, the file it
+// leads to is replaced and the link stays. The bytes go to a temporary file with a short name
+// in the target's folder. A file with one name is replaced by renaming that file over it, which
+// gets the target's owner, group, permissions and extended attributes first: readers see the old
+// or the new file, never half of one, also when the process is killed. A file with more names
+// (hard links) is rewritten in place, so that every name still shows it, and only once its new
+// contents are whole on disk in the temporary file. On failure the target is untouched, no
+// temporary file remains, and FileError names the target. Returns what could not be carried
+// over to the new file (UTF-8, one item a line), or nothing.
+std::string ReplaceFile(const std::filesystem::path& path, std::string_view contents);
+std::string ReplaceFileWith(const std::filesystem::path& path,
+                            const std::function<void(FileSink&)>& produce);
+
+// What a file that ReplaceFile leaves behind when the process is killed is, by its name.
+enum class Leftover {
+  None,
+  // ".larkspan-<16 hex>.tmp": new contents not yet put in place; of no further use.
+  Temporary,
+  // ".larkspan-<16 hex>.new": the whole new contents of a file with several names (hard
+  // links), made before that file was rewritten in place; it may be the one whole copy.
+  InPlaceCopy,
+};
+Leftover LeftoverKindOf(const std::filesystem::path& name);
+
+// Removes a file. Raises FileError.
+void RemoveFile(const std::filesystem::path& path);
+
+using platform::FileIdentity;
+using platform::FileKind;
+
+// What is at `path`, a link followed: Missing, Regular, Directory or Other.
+FileKind FileKindOf(const std::filesystem::path& path);
 
 // Puts everything written to the file system that holds `folder` on disk: once at the end of
 // a run costs far less than a sync for each of thousands of files. Raises FileError.
 void SyncFileSystemOf(const std::filesystem::path& folder);
 
 // The path made absolute as the system would resolve it (on Windows: backslashes, no "."
-// or ".." and no doubled separators).
+// or ".." and no doubled separators, UNC paths kept).
 std::filesystem::path AbsolutePath(const std::filesystem::path& path);
 
 bool IsExistingFile(const std::filesystem::path& path);
@@ -75,11 +109,15 @@ struct DirectoryEntry {
 std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& path);
 
 // The operations that tests can make fail.
-enum class FileOperation { Open, Read, Write, Flush, Rename, List, Sync };
+enum class FileOperation { Open, Read, Write, Flush, Rename, Remove, List, Sync };
 
 // Called before each operation with its path; when it returns a reason, the operation fails
 // with that reason instead of running. Used only by tests.
 using FaultHook = std::function<std::string(FileOperation, const std::filesystem::path&)>;
 void SetFaultHook(FaultHook hook);
+bool HasFaultHook();
+// Raises the FileError that a test's hook asks for before `operation` on `path`, if any.
+void CheckFault(FileOperation operation, std::string_view action,
+                const std::filesystem::path& path);
 
 }  // namespace larkspan::text

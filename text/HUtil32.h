@@ -1,8 +1,10 @@
 // Field helpers that pick a line's working form apart. Pure functions: every input, however
-// malformed, has a defined result. Positions and lengths count bytes.
+// malformed, has a defined result. Positions and lengths count bytes, and separators and
+// markers are found only where a character starts.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace larkspan::text {
@@ -38,5 +40,10 @@ ExtractBetweenResult ExtractBetween(std::string_view source, std::string_view op
 // optional sign, read in 64 bits; the result is its low 32 bits. Anything else gives
 // `defaultValue`.
 std::int32_t ParseIntDef(std::string_view text, std::int32_t defaultValue);
+
+// The number that ParseIntDef reads, when its value fits a signed 32-bit integer as it
+// stands; nothing for text that is no number and for a value that ParseIntDef would cut.
+// An index or label number must be read this way: a cut value is another number.
+std::optional<std::int32_t> ParseInt32(std::string_view text);
 
 }  // namespace larkspan::text

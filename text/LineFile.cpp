@@ -123,13 +123,13 @@ LineList ReadLineFile(const std::filesystem::path& path) {
   return list;
 }
 
-void WriteLineFile(const std::filesystem::path& path, const LineList& list) {
-  WriteLineFile(path, list.lines, list.encoding);
+std::string WriteLineFile(const std::filesystem::path& path, const LineList& list) {
+  return WriteLineFile(path, list.lines, list.encoding);
 }
 
-void WriteLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
-                   TextEncoding encoding) {
-  ReplaceFileWith(path, [&](FileSink& sink) {
+std::string WriteLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                          TextEncoding encoding) {
+  return ReplaceFileWith(path, [&](FileSink& sink) {
     EmitFile(lines, encoding, [&](std::string_view piece) { sink.Write(piece); });
   });
 }

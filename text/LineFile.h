@@ -30,10 +30,11 @@ std::string JoinLines(const LineList& list);
 void ReadLineFile(const std::filesystem::path& path, LineList& into);
 LineList ReadLineFile(const std::filesystem::path& path);
 
-// Replaces the file safely (see ReplaceFile). Raises FileError on failure.
-void WriteLineFile(const std::filesystem::path& path, const LineList& list);
+// Replaces the file safely (see ReplaceFile). Raises FileError on failure. Returns what could
+// not be carried over to the new file (UTF-8), or nothing.
+std::string WriteLineFile(const std::filesystem::path& path, const LineList& list);
 // The same for lines held elsewhere, such as the lists the tool writes in the ANSI code page.
-void WriteLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
-                   TextEncoding encoding = TextEncoding::Ansi);
+std::string WriteLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                          TextEncoding encoding = TextEncoding::Ansi);
 
 }  // namespace larkspan::text

@@ -31,9 +31,7 @@ void AppendWide(char32_t character, std::wstring& out) {
   out.push_back(static_cast<wchar_t>(0xDC00 | (character & 0x3FF)));
 }
 
-}  // namespace
-
-std::string Wtf8FromWide(std::wstring_view wide) {
+std::string EightBitFromWide(std::wstring_view wide, bool keepLoneSurrogates) {
   std::string out;
   out.reserve(wide.size() * 3);
   for (std::size_t i = 0; i < wide.size(); ++i) {
@@ -42,11 +40,23 @@ std::string Wtf8FromWide(std::wstring_view wide) {
         IsLowSurrogate(static_cast<char32_t>(wide[i + 1] & 0xFFFF))) {
       char32_t low = static_cast<char32_t>(wide[++i] & 0xFFFF);
       AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), out);
+    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      AppendUtf8(keepLoneSurrogates ? unit : U'\uFFFD', out);  // three bytes, as any BMP unit
     } else {
-      AppendUtf8(unit, out);  // a lone surrogate takes three bytes, as any BMP unit
+      AppendUtf8(unit, out);
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string Wtf8FromWide(std::wstring_view wide) {
+  return EightBitFromWide(wide, true);
+}
+
+std::string Utf8FromWide(std::wstring_view wide) {
+  return EightBitFromWide(wide, false);
 }
 
 std::wstring WideFromWtf8(std::string_view wtf8) {

@@ -11,6 +11,10 @@ namespace larkspan::text {
 // `wide` holds UTF-16 code units (wchar_t is 16 bits wide on Windows).
 std::string Wtf8FromWide(std::wstring_view wide);
 
+// The same as UTF-8 proper, for text that must be valid (the log, a report): each lone
+// surrogate becomes U+FFFD.
+std::string Utf8FromWide(std::wstring_view wide);
+
 // Bytes that start no character become U+FFFD.
 std::wstring WideFromWtf8(std::string_view wtf8);
 

@@ -17,6 +17,7 @@
 #include "WindowHost.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/LogFolder.h"
+#include "conversion/OffsetText.h"
 
 namespace larkspan::ui {
 
@@ -25,6 +26,9 @@ namespace {
 constexpr int kClientWidth = 692;
 constexpr int kClientHeight = 412;
 const QString kPluginFileFilter = QStringLiteral("文本文件 (*.txt)");
+constexpr const char* kStopQuestion =
+    "转换正在进行，窗口将在转换结束后关闭。是否在当前文件完成后停止转换？";
+constexpr const char* kStopCaption = "确认信息";
 
 QFont PixelFont(const QString& family, int pixelHeight) {
   QFont font(family);
@@ -70,7 +74,7 @@ TMainForm::TMainForm(std::unique_ptr<WindowDialogs> dialogs, QWidget* parent)
   CreateControls();
   SetTabOrder();
   host_ = std::make_unique<WindowHost>(*this, *dialogs_, *StatusPanel0, *ProgressBar1,
-                                       *ListBoxTransform);
+                                       *ListBoxTransform, stopRequested_);
   FormCreate();
 }
 
@@ -96,8 +100,8 @@ void TMainForm::CreateControls() {
 
   MakeLabel(this, "RzLabel6", QStringLiteral("转换物品IDX +"), {359, 107, 83, 17}, 12, true);
   SpinEdit1 = Place(new TSpinEdit(this), "SpinEdit1", {448, 106, 81, 23});
-  SpinEdit1->setRange(0, 1000000);
-  SpinEdit1->setValue(10000);
+  SpinEdit1->setRange(conversion::kMinIdOffset, conversion::kMaxIdOffset);
+  SpinEdit1->setValue(conversion::kDefaultIdOffset);
 
   RzButtonStart = Place(new QPushButton(QStringLiteral("开始转换"), this), "RzButtonStart",
                         {544, 107, 119, 41});
@@ -201,6 +205,7 @@ void TMainForm::RzButtonStartClick() {
                                                              : conversion::PluginKind::Other;
   inputs.idOffset = SpinEdit1->value();
   conversion::RunResult result;
+  stopRequested_ = false;
   try {
     result = conversion::PerformConversionRun(inputs, state_, *host_);
   } catch (const std::exception& failure) {
@@ -217,9 +222,10 @@ void TMainForm::RzButtonStartClick() {
 }
 
 void TMainForm::ListBoxTransformDblClick() {
-  QListWidgetItem* selected = ListBoxTransform->currentItem();
-  if (selected == nullptr) return;
-  dialogs_->OpenDocument(selected->text());
+  QList<QListWidgetItem*> selected = ListBoxTransform->selectedItems();
+  if (selected.isEmpty()) return;
+  dialogs_->OpenDocument(
+      selected.constFirst()->data(kScriptPathRole).value<std::filesystem::path>());
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -230,10 +236,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  // Closing during a run waits for its end: the run uses the window's shared state.
+  // Closing during a run waits for its end, since the run uses the window's shared state; the
+  // user may have the run stop after the file in hand.
   if (runInProgress_) {
-    closeRequested_ = true;
     event->ignore();
+    if (closeRequested_) return;
+    closeRequested_ = true;
+    stopRequested_ =
+        dialogs_->AskYesNo(this, QString::fromUtf8(kStopQuestion), QString::fromUtf8(kStopCaption));
     return;
   }
   event->accept();

@@ -66,6 +66,7 @@ class TMainForm : public QWidget {
   conversion::SharedState state_;
   bool runInProgress_ = false;
   bool closeRequested_ = false;
+  bool stopRequested_ = false;
 };
 
 }  // namespace larkspan::ui

@@ -14,8 +14,9 @@ inline std::filesystem::path PathFromQString(const QString& text) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
+// The path as people read it (a name that is not UTF-8 decoded from GBK); not for opening.
 inline QString QStringFromPath(const std::filesystem::path& path) {
-  return QString::fromStdString(text::Utf8FromPath(path));
+  return QString::fromStdString(text::DisplayFromPath(path));
 }
 
 }  // namespace larkspan::ui

@@ -1,6 +1,7 @@
-// The ID offset field: a whole number within its bounds. What is typed is taken as it
+// The ID offset field: a whole decimal number within its bounds. It takes ASCII digits, "+"
+// and "-" (full-width ones are turned into those as typed). What is typed is taken as it
 // stands until the field is read: text that is no whole number counts as 0, and a number
-// beyond a bound becomes that bound.
+// beyond a bound becomes that bound, however many digits it has.
 #pragma once
 
 #include <QSpinBox>

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "text/PathText.h"
+
 namespace larkspan::ui {
 
 bool SystemDialogs::AskYesNo(QWidget* parent, const QString& text, const QString& caption) {
@@ -39,8 +41,17 @@ std::optional<QString> SystemDialogs::ChooseFolder(QWidget* parent, const QStrin
   return folder;
 }
 
-void SystemDialogs::OpenDocument(const QString& path) {
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+void SystemDialogs::OpenDocument(const std::filesystem::path& path) {
+  QDesktopServices::openUrl(UrlFromPath(path));
+}
+
+QUrl UrlFromPath(const std::filesystem::path& path) {
+  // Percent-encoded name units: a byte that is no UTF-8 stays encoded in the URL, so the
+  // opener receives the name's own bytes.
+  std::string bytes = text::Utf8FromPath(path);
+  QByteArray encoded = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))
+                           .toPercentEncoding(QByteArrayLiteral("/"));
+  return QUrl::fromEncoded(QByteArrayLiteral("file://") + encoded, QUrl::StrictMode);
 }
 
 }  // namespace larkspan::ui

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
+#include <filesystem>
 #include <optional>
 
 class QWidget;
@@ -23,7 +25,7 @@ class WindowDialogs {
   virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& caption,
                                               const QString& startFolder) = 0;
   // Opens the file with the system's program for its kind.
-  virtual void OpenDocument(const QString& path) = 0;
+  virtual void OpenDocument(const std::filesystem::path& path) = 0;
 };
 
 // The platform's own dialogs and shell.
@@ -36,7 +38,10 @@ class SystemDialogs : public WindowDialogs {
                                     const QString& startFolder) override;
   std::optional<QString> ChooseFolder(QWidget* parent, const QString& caption,
                                       const QString& startFolder) override;
-  void OpenDocument(const QString& path) override;
+  void OpenDocument(const std::filesystem::path& path) override;
 };
+
+// A file URL that names exactly the file's name bytes, also those that are not UTF-8.
+QUrl UrlFromPath(const std::filesystem::path& path);
 
 }  // namespace larkspan::ui

@@ -11,12 +11,14 @@
 namespace larkspan::ui {
 
 WindowHost::WindowHost(QWidget& window, WindowDialogs& dialogs, QLabel& statusPanel,
-                       QProgressBar& progress, QListWidget& manualFixList)
+                       QProgressBar& progress, QListWidget& manualFixList,
+                       const bool& stopRequested)
     : window_(window),
       dialogs_(dialogs),
       statusPanel_(statusPanel),
       progress_(progress),
-      manualFixList_(manualFixList) {}
+      manualFixList_(manualFixList),
+      stopRequested_(stopRequested) {}
 
 bool WindowHost::AskYesNo(const std::string& text, const std::string& caption) {
   return dialogs_.AskYesNo(&window_, QString::fromStdString(text), QString::fromStdString(caption));
@@ -41,7 +43,10 @@ void WindowHost::ClearManualFixList() {
 }
 
 void WindowHost::AddManualFixEntry(const std::filesystem::path& script) {
-  manualFixList_.addItem(QStringFromPath(script));
+  // The entry shows the path as people read it and keeps the real path for opening.
+  auto* entry = new QListWidgetItem(QStringFromPath(script));
+  entry->setData(kScriptPathRole, QVariant::fromValue(script));
+  manualFixList_.addItem(entry);
 }
 
 void WindowHost::ProcessPendingEvents() {
@@ -49,7 +54,11 @@ void WindowHost::ProcessPendingEvents() {
 }
 
 void WindowHost::OpenDocument(const std::filesystem::path& document) {
-  dialogs_.OpenDocument(QStringFromPath(document));
+  dialogs_.OpenDocument(document);
+}
+
+bool WindowHost::StopRequested() {
+  return stopRequested_;
 }
 
 }  // namespace larkspan::ui

@@ -25,8 +25,9 @@ class ConsoleStream {
   explicit ConsoleStream(std::FILE* stream);
 
   // Writes UTF-8 text: as characters to a console window, as UTF-8 bytes anywhere else.
-  void Write(std::string_view utf8);
-  void Flush();
+  // False when not all of it could be written (a full device, a closed pipe).
+  bool Write(std::string_view utf8);
+  bool Flush();
   // Whether the stream is a terminal that understands the VT sequences which redraw a line.
   bool SupportsLiveLine() const { return supportsLiveLine_; }
 

@@ -17,12 +17,12 @@ std::filesystem::path PathFromArgument(const std::string& argument) {
 ConsoleStream::ConsoleStream(std::FILE* stream)
     : stream_(stream), supportsLiveLine_(isatty(fileno(stream)) != 0) {}
 
-void ConsoleStream::Write(std::string_view utf8) {
-  std::fwrite(utf8.data(), 1, utf8.size(), stream_);
+bool ConsoleStream::Write(std::string_view utf8) {
+  return std::fwrite(utf8.data(), 1, utf8.size(), stream_) == utf8.size();
 }
 
-void ConsoleStream::Flush() {
-  std::fflush(stream_);
+bool ConsoleStream::Flush() {
+  return std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
 }
 
 std::optional<std::string> ReadInputLine() {

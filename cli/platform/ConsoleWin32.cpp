@@ -36,20 +36,18 @@ ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
       SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING | ENABLE_PROCESSED_OUTPUT);
 }
 
-void ConsoleStream::Write(std::string_view utf8) {
-  if (console_ == nullptr) {
-    std::fwrite(utf8.data(), 1, utf8.size(), stream_);
-    return;
-  }
+bool ConsoleStream::Write(std::string_view utf8) {
+  if (console_ == nullptr) return std::fwrite(utf8.data(), 1, utf8.size(), stream_) == utf8.size();
   // Characters, not bytes: right whatever code page the console window uses.
   std::fflush(stream_);
   std::wstring wide = text::WideFromWtf8(utf8);
   DWORD written = 0;
-  WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+  return WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
+         written == wide.size();
 }
 
-void ConsoleStream::Flush() {
-  std::fflush(stream_);
+bool ConsoleStream::Flush() {
+  return std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
 }
 
 std::optional<std::string> ReadInputLine() {

@@ -1,6 +1,11 @@
 // larkspan-cli run as a user runs it, on fresh folders.
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -20,6 +25,15 @@ using larkspan::testing::TempDir;
 using larkspan::testing::WriteBytes;
 using larkspan::text::Utf8FromPath;
 using Arguments = std::vector<std::string>;
+
+std::string Hex(std::string_view bytes) {
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += "0123456789abcdef"[byte >> 4];
+    hex += "0123456789abcdef"[byte & 0xF];
+  }
+  return hex;
+}
 
 class CliTest : public ::testing::Test {
  protected:
@@ -100,18 +114,55 @@ TEST_F(CliTest, AsksBeforeConvertingAndDeclinesWithoutAYes) {
 }
 
 TEST_F(CliTest, RejectsBadUsage) {
-  const Arguments cases[] = {{},
-                             {"--envir", "x", "--offset", "abc"},
-                             {"--envir", "x", "--offset", "1000001"},
-                             {"--envir", "x", "--offset", "-1"},
-                             {"--envir", "x", "--unknown"}};
-  for (Arguments arguments : cases) {
+  const std::pair<Arguments, std::string> cases[] = {
+      {{}, "--envir is required"},
+      {{"--envir", "x", "--offset", "abc"}, "'abc' is not a whole decimal number"},
+      {{"--envir", "x", "--offset", "0x10"}, "'0x10' is not a whole decimal number"},
+      {{"--envir", "x", "--offset", "1e4"}, "'1e4' is not a whole decimal number"},
+      {{"--envir", "x", "--offset", "1000001"}, "1000001 is not in the range 0 to 1000000"},
+      {{"--envir", "x", "--offset", "-1"}, "-1 is not in the range 0 to 1000000"},
+      {{"--envir", "x", "--offset", "99999999999999999999"}, "is not in the range 0 to 1000000"},
+      {{"--envir", "x", "--unknown"}, "--unknown"},
+  };
+  for (auto [arguments, message] : cases) {
     arguments.push_back("--yes");
     ProgramResult result = Run(arguments);
-    EXPECT_EQ(result.exitStatus, 2) << ::testing::PrintToString(arguments);
-    EXPECT_FALSE(result.err.empty()) << ::testing::PrintToString(arguments);
+    std::string shown = ::testing::PrintToString(arguments);
+    EXPECT_EQ(result.exitStatus, 2) << shown;
+    EXPECT_NE(result.err.find(message), std::string::npos) << shown << "\n" << result.err;
   }
   EXPECT_EQ(Run({"--help"}).exitStatus, 0);
+}
+
+TEST_F(CliTest, TheOffsetIsAlwaysDecimal) {
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem5]\n");
+  ProgramResult result = Run({"--envir", "Envir", "--yes", "--offset", "010000"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ReadBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt"), "[@DropItem10005]\r\n");
+}
+
+TEST_F(CliTest, NamesThatAreNotUtf8AreReportedExactly) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16: there are no names in other bytes";
+#else
+  // 甲 in GBK (BC D7) as a folder name, and a name with a line break.
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "");
+  WriteBytes(work / "Envir" / "Npc_def" / "\xBC\xD7" / "a.txt", "<ItemShow:x:a>\n");
+  WriteBytes(work / "Envir" / "Npc_def" / "b\nc.txt", "<ItemShow:0:a>\n");
+  ProgramResult json = Run({"--envir", "Envir", "--yes", "--json"});
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  auto report = nlohmann::json::parse(json.out);
+  std::string envirDir = (work / "Envir").string() + "/";
+  EXPECT_EQ(report["manualFix"],
+            (nlohmann::json{envirDir + "Npc_def/b\nc.txt",
+                            {{"text", envirDir + "Npc_def/甲/a.txt"},
+                             {"bytes", Hex(envirDir) + "4e70635f6465662fbcd72f612e747874"}}}));
+
+  ProgramResult plain = Run({"--envir", "Envir", "--yes"});
+  EXPECT_NE(plain.out.find("  " + envirDir + "Npc_def/甲/a.txt\n"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("  " + envirDir + "Npc_def/b\\x0Ac.txt\n"), std::string::npos)
+      << plain.out;
+#endif
 }
 
 TEST_F(CliTest, AMissingEnvirDirectoryExitsWithThree) {
@@ -149,8 +200,8 @@ TEST_F(CliTest, BadInputEndsWithAClearMessageAndTheRightStatus) {
       {{"--envir", "Envir/missing"}, 3, "版本Envir目录不存在！"},
       {{"--envir", "plain.txt/Envir"}, 3, "版本Envir目录不存在！"},
       {{"--envir", "Envir", "--effects", "folder.txt", "--bindings", "folder.txt"},
-       0,
-       "完成"},  // no plug-in files: skipped
+       1,
+       "folder.txt': not a regular file"},
   };
   for (BadInput c : cases) {
     c.arguments.push_back("--yes");
@@ -161,6 +212,8 @@ TEST_F(CliTest, BadInputEndsWithAClearMessageAndTheRightStatus) {
   }
   EXPECT_EQ(ReadBytes(work / "plain.txt"), "x");
   EXPECT_FALSE(fs::exists(work / "Envir" / "DropEffectList.txt"));
+  EXPECT_EQ(ReadBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt"), "[@DropItem5]\n")
+      << "a plug-in file that is a folder fails the run before anything changes";
 }
 
 TEST_F(CliTest, AFolderNamedLikeAScriptIsWalked) {
@@ -173,17 +226,22 @@ TEST_F(CliTest, AFolderNamedLikeAScriptIsWalked) {
             "<ItemShow:10001:a>\r\n");
 }
 
-TEST_F(CliTest, ADanglingLinkNamedLikeAScriptFailsTheRunAfterTheLog) {
+TEST_F(CliTest, ADanglingLinkNamedLikeAScriptIsSkippedAndNamedInTheLog) {
   if (std::string why = larkspan::testing::WhyNoSymbolicLinks(work.path()); !why.empty())
     GTEST_SKIP() << why;
   WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "");
   fs::create_directories(work / "Envir" / "QuestDiary");
   fs::create_symlink(work / "nowhere.txt", work / "Envir" / "QuestDiary" / "dangling.txt");
-  ProgramResult failed = Run({"--envir", "Envir", "--yes", "--json"});
-  EXPECT_EQ(failed.exitStatus, 1);
-  auto report = nlohmann::json::parse(failed.out);
-  EXPECT_NE(report["error"].get<std::string>().find("dangling.txt"), std::string::npos);
-  EXPECT_TRUE(report["logPath"].is_string()) << "the log is written when the script step fails";
+  ProgramResult skipped = Run({"--envir", "Envir", "--yes", "--json"});
+  EXPECT_EQ(skipped.exitStatus, 0) << skipped.err;
+  auto report = nlohmann::json::parse(skipped.out);
+  ASSERT_TRUE(report["logPath"].is_string());
+  EXPECT_NE(ReadBytes(report["logPath"].get<std::string>())
+                .find("\xCC\xF8\xB9\xFD\xA3\xBA" +  // 跳过：
+                      (work / "Envir" / "QuestDiary" / "dangling.txt").string() +
+                      " (not a regular file)\r\n"),
+            std::string::npos)
+      << "a link that leads nowhere is named in the log";
 }
 
 TEST_F(CliTest, PathsWithSpacesAndChineseCharactersWork) {
@@ -196,6 +254,102 @@ TEST_F(CliTest, PathsWithSpacesAndChineseCharactersWork) {
     EXPECT_EQ(report["envirDir"], Utf8FromPath(envir) + char(fs::path::preferred_separator));
   }
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem19]\r\n");
+}
+
+// Run by a user who may replace another user's files but not give them away: the log names
+// what the new files could not keep.
+TEST_F(CliTest, WhatARewrittenFileCannotKeepIsNamedInTheLog) {
+#ifdef _WIN32
+  GTEST_SKIP() << "owners and POSIX permissions are not carried over on Windows; ReplaceFileW "
+                  "keeps the ACL";
+#else
+  if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  const fs::path script = work / "Envir" / "Npc_def" / "a.txt";
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem5]\n");
+  WriteBytes(script, "<ItemShow:1:a>\n");
+  for (const fs::path& folder :
+       {work.path(), work / "Envir", work / "Envir" / "Market_Def", work / "Envir" / "Npc_def"}) {
+    fs::permissions(folder, fs::perms::all);
+  }
+  for (const fs::path& file : {work / "Envir" / "Market_Def" / "QFunction-0.txt", script}) {
+    ASSERT_EQ(chown(file.c_str(), 1234, 1234), 0);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::group_write | fs::perms::others_read |
+                              fs::perms::others_write);
+  }
+  ProgramResult result =
+      larkspan::testing::RunProgram("setpriv",
+                                    {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                     LARKSPAN_CLI_PATH, "--envir", "Envir", "--yes", "--json"},
+                                    work.path(), "");
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  auto report = nlohmann::json::parse(result.out);
+  const std::string log = ReadBytes(report["logPath"].get<std::string>());
+  const std::string notice = "\xD7\xA2\xD2\xE2\xA3\xBA";  // 注意：
+  for (const fs::path& file : {work / "Envir" / "Market_Def" / "QFunction-0.txt", script}) {
+    EXPECT_NE(log.find(notice + file.string() +
+                       " (not kept: owner and group: Operation not permitted)\r\n"),
+              std::string::npos)
+        << log;
+  }
+  EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(fs::status(script).permissions(), fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read | fs::perms::group_write |
+                                                  fs::perms::others_read | fs::perms::others_write)
+      << "the mode is kept where the owner is not";
+#endif
+}
+
+TEST_F(CliTest, JsonIsOneObjectAlsoOnBadUsage) {
+  struct Usage {
+    Arguments arguments;
+    std::string message;
+  };
+  const Usage cases[] = {
+      {{"--json"}, "--envir is required"},
+      {{"--envir", "Envir", "--offset", "2000000", "--json"}, "--offset"},
+      {{"--json", "--envir", "Envir", "--unknown"}, "unknown"},
+  };
+  for (const Usage& c : cases) {
+    ProgramResult result = Run(c.arguments);
+    std::string shown = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.exitStatus, 2) << shown;
+    auto report = nlohmann::json::parse(result.out);  // the whole output is one object
+    EXPECT_EQ(report["result"], "usage") << shown;
+    EXPECT_NE(report["error"].get<std::string>().find(c.message), std::string::npos)
+        << report.dump();
+  }
+}
+
+#ifndef _WIN32
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+#endif
+
+TEST_F(CliTest, AReportThatCannotBeWrittenGivesAFailingStatus) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs /dev/full and a POSIX shell's pipes";
+#else
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem5]\n");
+  const std::string program = Quoted(LARKSPAN_CLI_PATH);
+  const std::string outputs[] = {">/dev/full", ">&-", "| true"};
+  for (const std::string& output : outputs) {
+    for (const char* json : {"", " --json"}) {
+      std::string command = "cd " + Quoted(work.path().string()) + " && " + program +
+                            " --envir Envir --yes" + json + " 2>/dev/null " + output +
+                            "; echo $? >status";
+      if (output == "| true") {
+        command = "cd " + Quoted(work.path().string()) + " && { sleep 0.2; " + program +
+                  " --envir Envir --yes" + json + " 2>/dev/null; echo $? >status; } | true";
+      }
+      std::system(command.c_str());
+      EXPECT_NE(ReadBytes(work / "status"), "0\n") << output << json;
+    }
+  }
+#endif
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 TEST(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
   GTEST_SKIP() << "killing a run at chosen moments uses POSIX processes and signals";
 }
+
+TEST(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
+  GTEST_SKIP() << "interrupting a run at a chosen moment uses POSIX processes and signals";
+}
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -21,7 +25,10 @@ TEST(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "EnvirGenerator.h"
+#include "conversion/TriggerLabels.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -63,8 +70,9 @@ class KillTest : public ::testing::Test {
     return work / name;
   }
 
-  // Starts the program on the tree below `root`; returns its process id.
-  pid_t Start(const fs::path& root) {
+  // Starts the program on the tree below `root`, its standard output going to `report`;
+  // returns its process id.
+  pid_t Start(const fs::path& root, const fs::path& report = "/dev/null") {
     std::string envir = (root / "Envir").string();
     std::string effects = (root / "Plugin" / "特效ID文件.txt").string();
     std::string bindings = (root / "Plugin" / "绑定特效文件.txt").string();
@@ -73,7 +81,8 @@ class KillTest : public ::testing::Test {
                                "--json",          nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string logsDir = (work / "").string();
     posix_spawn_file_actions_addchdir_np(&actions, logsDir.c_str());
@@ -83,6 +92,18 @@ class KillTest : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(error, 0);
     return pid;
+  }
+
+  // The trigger file as the label step alone leaves it.
+  std::string TriggerFileAfterLabelStep() {
+    fs::path alone = work / "labels-only" / "";
+    fs::create_directories(alone / "Market_Def");
+    fs::copy_file(pristine / "Envir" / "Market_Def" / "QFunction-0.txt",
+                  alone / "Market_Def" / "QFunction-0.txt");
+    larkspan::conversion::SharedState state;
+    state.EnvirDir = alone;
+    larkspan::conversion::RenumberTriggerLabels(state, 10000);
+    return ReadBytes(alone / "Market_Def" / "QFunction-0.txt");
   }
 
   TempDir pristine;
@@ -96,6 +117,11 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const Tree original = FilesBelow(pristine / "Envir");
   const Tree converted = FilesBelow(reference / "Envir");
+  // The trigger file is written twice: by the label step, then by the script step.
+  const fs::path triggerFile = fs::path("Market_Def") / "QFunction-0.txt";
+  const std::string afterLabelStep = TriggerFileAfterLabelStep();
+  ASSERT_NE(afterLabelStep, original.at(triggerFile));
+  ASSERT_NE(afterLabelStep, converted.at(triggerFile));
 
   for (int changedBeforeKill : {0, 1, 50, 300}) {
     SCOPED_TRACE("killed after " + std::to_string(changedBeforeKill) + " changed files");
@@ -124,14 +150,65 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
       auto becomes = converted.find(relative);
       bool isOriginal = was != original.end() && was->second == bytes;
       bool isConverted = becomes != converted.end() && becomes->second == bytes;
-      bool isTriggerFile = relative == fs::path("Market_Def") / "QFunction-0.txt";
-      EXPECT_TRUE(isOriginal || isConverted || isTriggerFile) << relative << " is damaged";
+      bool isBetweenSteps = relative == triggerFile && bytes == afterLabelStep;
+      EXPECT_TRUE(isOriginal || isConverted || isBetweenSteps) << relative << " is damaged";
       changedFiles += !isOriginal;
     }
     if (changedBeforeKill > 0) {
       EXPECT_GE(changedFiles, changedBeforeKill) << "the kill came in the middle of the run";
     }
   }
+}
+
+TEST_F(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
+  fs::path reference = FreshCopy("reference");
+  int status = 0;
+  waitpid(Start(reference), &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const Tree original = FilesBelow(pristine / "Envir");
+  const Tree converted = FilesBelow(reference / "Envir");
+
+  fs::path root = FreshCopy("interrupted");
+  auto before = WriteTimes(root / "Envir");
+  pid_t pid = Start(root, work / "report.json");
+  for (;;) {
+    int changed = 0;
+    for (const auto& [path, time] : WriteTimes(root / "Envir"))
+      changed += before.count(path) == 0 || before[path] != time;
+    if (changed >= 20) break;
+    if (waitpid(pid, &status, WNOHANG) == pid) GTEST_SKIP() << "the run ended before the interrupt";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(pid, SIGINT);
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+
+  auto report = nlohmann::json::parse(ReadBytes(work / "report.json"));
+  EXPECT_EQ(report["result"], "interrupted");
+  ASSERT_TRUE(report["logPath"].is_string());
+  const std::string log = ReadBytes(report["logPath"].get<std::string>());
+  EXPECT_NE(log.find("\xD6\xD0\xB6\xCF\xA3\xBA"
+                     "stopped after "),
+            std::string::npos)  // 中断：
+      << "the log says where the run stopped";
+  EXPECT_NE(log.find("\xBD\xC5\xB1\xBE\xA3\xBA"), std::string::npos)  // 脚本：
+      << "the log holds the scripts converted before the interrupt";
+
+  int unconverted = 0;
+  for (const auto& [relative, bytes] : FilesBelow(root / "Envir")) {
+    EXPECT_EQ(relative.filename().string().find(".larkspan-"), std::string::npos)
+        << "temporary file left: " << relative;
+    auto was = original.find(relative);
+    auto becomes = converted.find(relative);
+    bool isOriginal = was != original.end() && was->second == bytes;
+    bool isConverted = becomes != converted.end() && becomes->second == bytes;
+    // Written by two steps: whole after either of them.
+    bool isTriggerFile = relative == fs::path("Market_Def") / "QFunction-0.txt";
+    EXPECT_TRUE(isOriginal || isConverted || isTriggerFile) << relative << " is damaged";
+    unconverted += isOriginal && !isConverted;
+  }
+  EXPECT_GT(unconverted, 0) << "the run stopped before its end";
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include "conversion/ConversionRun.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +17,7 @@
 #include "support/RecordingHost.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
+#include "text/FileSystem.h"
 
 namespace larkspan::conversion {
 namespace {
@@ -108,14 +114,70 @@ TEST(MakeEnvirDir, SpellsEveryFormOfTheFolderTheSameWay) {
   for (const Case& c : cases) EXPECT_EQ(MakeEnvirDir(c.given).string(), c.envirDir) << c.given;
 }
 
-TEST_F(ConversionRunTest, AFailedTriggerStepEndsTheRunWithoutALog) {
+TEST_F(ConversionRunTest, EnvirDirIsNormalised) {
+  WriteBytes(TriggerPath(), "");
+  fs::create_directory(workDir / "sub");
+  inputs.envirPath = fs::path("sub") / ".." / "sub" / "." / ".." / "Envir";
+  fs::create_directory(workDir / "Envir");
+  WriteBytes(workDir / "Envir" / "Market_Def" / "QFunction-0.txt", "");
+  Run();
+  EXPECT_EQ(state.EnvirDir.string(),
+            (workDir / "Envir").string() + char(fs::path::preferred_separator));
+}
+
+TEST_F(ConversionRunTest, ALinkBeforeDotDotLeadsWhereTheSystemSays) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows resolves \"..\" by the spelling of the path, before any link";
+#else
+  // Through a link, ".." leads where the link's target says, not where the spelling does:
+  // the folder checked must be the folder converted.
+  fs::create_directories(workDir / "real" / "deep");
+  WriteBytes(workDir / "real" / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]");
+  WriteBytes(workDir / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]");
+  fs::create_directory_symlink(workDir / "real" / "deep", workDir / "link");
+  inputs.envirPath = fs::path("link") / ".." / "Envir";
+  Run();
+  EXPECT_EQ(ReadBytes(workDir / "real" / "Envir" / "Market_Def" / "QFunction-0.txt"),
+            "[@DropItem10001]\r\n");
+  EXPECT_EQ(ReadBytes(workDir / "Envir" / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]");
+#endif
+}
+
+TEST_F(ConversionRunTest, TheLogHoldsEachNameAsItsOwnBytesOnOneLine) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16 and cannot hold a line break";
+#else
+  // A folder named in GBK (甲, BC D7), as unpacked from a Windows archive, and a script whose
+  // name holds a line break.
+  WriteBytes(TriggerPath(), "");
+  fs::path gbkFolder = envir / "Npc_def" / "\xBC\xD7";
+  WriteBytes(gbkFolder / "a.txt", "<ItemShow:x:a>\n");
+  WriteBytes(envir / "QuestDiary" / "b\nc.txt", "<ItemShow:1:a>\n");
+  RunResult result = Run();
+  ASSERT_EQ(result.outcome, RunOutcome::Complete) << result.error;
+  std::string log = ReadBytes(*result.logPath);
+  EXPECT_NE(
+      log.find("\xBD\xC5\xB1\xBE\xA3\xBA" + envir.path().string() + "/Npc_def/\xBC\xD7/a.txt\r\n"),
+      std::string::npos)
+      << log;
+  EXPECT_NE(
+      log.find("\xBD\xC5\xB1\xBE\xA3\xBA" + envir.path().string() + "/QuestDiary/b\\x0Ac.txt\r\n"),
+      std::string::npos)
+      << log;
+  EXPECT_EQ(host.manualFix, (std::vector<fs::path>{gbkFolder / "a.txt"}))
+      << "the list keeps the real path";
+#endif
+}
+
+TEST_F(ConversionRunTest, AFailedTriggerStepEndsTheRunWithTheLogOfWhatWasDone) {
   fs::create_directories(TriggerPath().parent_path());
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
   EXPECT_NE(result.error.find(TriggerPath().string()), std::string::npos) << result.error;
   EXPECT_NE(result.error.find(testing::MissingFileReason()), std::string::npos) << result.error;
   EXPECT_EQ(host.statuses.back(), kStatusTriggers) << "the status keeps the failed step";
-  EXPECT_FALSE(result.logPath.has_value());
+  ASSERT_TRUE(result.logPath.has_value()) << "the log exists before the first change";
+  EXPECT_EQ(ReadBytes(*result.logPath), "") << "no script was reached";
 }
 
 TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {
@@ -129,11 +191,22 @@ TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {
   std::time_t now = 1781500000;
   fs::path logPath = MakeLogPath(*std::localtime(&now));
   ASSERT_EQ(result.logPath, logPath);
-  std::string separator(42, '=');
+  // The labels as the literal GBK bytes of 行号： 失败： 出错： 脚本： 转换：.
+  const std::string separator(42, '=');
   EXPECT_EQ(ReadBytes(logPath),
-            testing::Gbk("行号：2\r\n失败：<ItemShow:x:a>->x\r\n出错：1\r\n脚本：" +
-                         TriggerPath().string() + "\r\n" + separator + "\r\n转换：1\r\n脚本：" +
-                         (envir / "Npc_def" / "a.txt").string() + "\r\n" + separator + "\r\n"));
+            "\xD0\xD0\xBA\xC5\xA3\xBA"
+            "2\r\n"
+            "\xCA\xA7\xB0\xDC\xA3\xBA"
+            "<ItemShow:x:a>->x\r\n"
+            "\xB3\xF6\xB4\xED\xA3\xBA"
+            "1\r\n"
+            "\xBD\xC5\xB1\xBE\xA3\xBA" +
+                TriggerPath().string() + "\r\n" + separator +
+                "\r\n"
+                "\xD7\xAA\xBB\xBB\xA3\xBA"
+                "1\r\n"
+                "\xBD\xC5\xB1\xBE\xA3\xBA" +
+                (envir / "Npc_def" / "a.txt").string() + "\r\n" + separator + "\r\n");
   EXPECT_EQ(host.manualFix, (std::vector<fs::path>{TriggerPath()}));
   EXPECT_EQ(host.statuses, (std::vector<std::string>{kStatusEffectImages, kStatusTriggers,
                                                      kStatusScripts, kStatusDone}));
@@ -171,36 +244,119 @@ TEST_F(ConversionRunTest, AnEmptyLogIsStillWritten) {
 
 TEST_F(ConversionRunTest, AFailedScriptStepStillWritesAndOpensTheLog) {
   WriteBytes(TriggerPath(), "<ItemShow:x:a>\n");
-#ifdef _WIN32
-  // A script that another program holds open without sharing cannot be read.
-  WriteBytes(envir / "Npc_def" / "dangling.txt", "<ItemShow:1:a>\n");
-  HANDLE held = CreateFileW((envir / "Npc_def" / "dangling.txt").wstring().c_str(), GENERIC_READ, 0,
-                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  WriteBytes(envir / "Npc_def" / "unwritable.txt", "<ItemShow:1:a>\n");
+  text::SetFaultHook([](text::FileOperation operation, const fs::path& path) {
+    return operation == text::FileOperation::Rename && path.filename() == "unwritable.txt"
+               ? std::string("injected fault")
+               : std::string();
+  });
   RunResult result = Run();
-  CloseHandle(held);
-#else
-  fs::create_directories(envir / "Npc_def");
-  fs::create_symlink(envir / "nowhere.txt", envir / "Npc_def" / "dangling.txt");
-  RunResult result = Run();
-#endif
+  text::SetFaultHook(nullptr);
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find("dangling.txt"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.find("unwritable.txt"), std::string::npos) << result.error;
   ASSERT_TRUE(result.logPath.has_value());
-  EXPECT_NE(ReadBytes(*result.logPath).find("<ItemShow:x:a>->x"), std::string::npos);
+  const std::string log = ReadBytes(*result.logPath);
+  EXPECT_NE(log.find("<ItemShow:x:a>->x"), std::string::npos);
+  // The failed script's block stays whole: its count, the failure, its path, the separator.
+  const std::string failedBlock =
+      "\xD7\xAA\xBB\xBB\xA3\xBA"
+      "1\r\n"  // 转换：1
+      "\xCE\xB4\xD0\xB4\xC8\xEB\xA3\xBA"
+      "cannot replace file '" +  // 未写入：
+      (envir / "Npc_def" / "unwritable.txt").string() +
+      "': injected fault\r\n"
+      "\xBD\xC5\xB1\xBE\xA3\xBA" +  // 脚本：
+      (envir / "Npc_def" / "unwritable.txt").string() +
+      "\r\n" + std::string(42, '=') + "\r\n";
+  EXPECT_NE(log.find(failedBlock), std::string::npos) << log;
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "unwritable.txt"), "<ItemShow:1:a>\n");
   EXPECT_EQ(host.opened.size(), 1u);
   EXPECT_EQ(host.statuses.back(), kStatusScripts) << "the status keeps the failed step";
 }
 
-TEST_F(ConversionRunTest, ALogThatCannotBeWrittenFailsTheRun) {
-  WriteBytes(TriggerPath(), "");
+// A run that cannot keep its log changes nothing: the log is created before the first file.
+TEST_F(ConversionRunTest, ALogThatCannotBeCreatedFailsTheRunBeforeAnyChange) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
   fs::remove(workDir / "Logs");
   WriteBytes(workDir / "Logs", "a file where the folder should be");
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find("Logs"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.find((workDir / "Logs").string()), std::string::npos) << result.error;
   EXPECT_FALSE(result.logPath.has_value());
   EXPECT_TRUE(host.opened.empty());
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem1]\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:1:a>\n");
+}
+
+TEST_F(ConversionRunTest, AReadOnlyLogFolderFailsTheRunBeforeAnyChange) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a read-only bind mount is Linux's";
+#else
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  const std::string logs = (workDir / "Logs").string();
+  if (std::system(("mount --bind -o ro '" + logs + "' '" + logs + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "a read-only bind mount needs root and a system that allows mounts";
+  }
+  RunResult result = Run();
+  std::system(("umount '" + logs + "'").c_str());
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("Read-only file system"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.find(logs), std::string::npos) << result.error;
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem1]\n");
+#endif
+}
+
+TEST_F(ConversionRunTest, AFixedFileThatIsNoRegularFileFailsTheRunBeforeAnyChange) {
+  WriteBytes(envir / "EffectImageList.txt", "a.wil\n");
+#ifdef _WIN32
+  fs::create_directories(TriggerPath());  // Windows has no pipes in a folder; a folder will do
+#else
+  fs::create_directories(TriggerPath().parent_path());
+  ASSERT_EQ(mkfifo(TriggerPath().c_str(), 0644), 0);
+#endif
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_EQ(result.error,
+            "cannot convert file '" + TriggerPath().string() + "': not a regular file");
+  EXPECT_EQ(ReadBytes(envir / "EffectImageList.txt"), "a.wil\n");
+  EXPECT_TRUE(fs::is_empty(workDir / "Logs"));
+}
+
+TEST_F(ConversionRunTest, ALinkedTriggerFileHasItsTargetRewrittenAndStaysALink) {
+  if (std::string why = testing::WhyNoSymbolicLinks(envir.path()); !why.empty())
+    GTEST_SKIP() << why;
+  WriteBytes(envir / "shared" / "QFunction-0.txt", "[@DropItem1]\n");
+  fs::create_directories(TriggerPath().parent_path());
+  fs::create_symlink("../shared/QFunction-0.txt", TriggerPath());
+  EXPECT_EQ(Run().outcome, RunOutcome::Complete);
+  EXPECT_TRUE(fs::is_symlink(TriggerPath()));
+  EXPECT_EQ(ReadBytes(envir / "shared" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+}
+
+TEST_F(ConversionRunTest, AStopRequestEndsTheRunAsInterruptedWithItsLog) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:a>\n");
+  // Asked before the steps (1 to 3) and before each script: the trigger file (4), a.txt (5),
+  // b.txt (6).
+  host.stopFromQuestion = 6;
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Interrupted);
+  EXPECT_TRUE(result.error.empty());
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:2:a>\n");
+  ASSERT_TRUE(result.logPath.has_value());
+  EXPECT_EQ(ReadBytes(*result.logPath),
+            "\xD7\xAA\xBB\xBB\xA3\xBA"
+            "1\r\n"                       // 转换：1
+            "\xBD\xC5\xB1\xBE\xA3\xBA" +  // 脚本：
+                (envir / "Npc_def" / "a.txt").string() +
+                "\r\n" + std::string(42, '=') +
+                "\r\n"
+                "\xD6\xD0\xB6\xCF\xA3\xBA"
+                "stopped after 2 of 3 scripts\r\n");  // 中断：
+  EXPECT_NE(host.statuses.back(), kStatusDone);
 }
 
 TEST(MakeLogPath, NamesTheLogAfterTheLocalTime) {

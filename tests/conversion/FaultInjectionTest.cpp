@@ -111,7 +111,7 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
       EXPECT_TRUE(isWholeStepResult(fs::relative(replaced, inputs.envirPath), ReadBytes(replaced)))
           << replaced << " was finished before the fault";
     }
-    if (host.statuses.back() == kStatusScripts) {
+    if (!host.statuses.empty() && host.statuses.back() == kStatusScripts) {
       bool faultInLog = result.error.find((work / "Logs" / "").string()) != std::string::npos;
       EXPECT_EQ(result.logPath.has_value(), !faultInLog)
           << "the log is written after a failed script step";

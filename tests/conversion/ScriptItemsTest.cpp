@@ -1,10 +1,17 @@
 #include "conversion/ScriptItems.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
+#include "support/DeepTree.h"
 #include "support/RecordingHost.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
@@ -146,6 +153,158 @@ TEST_F(ScriptItemsTest, AFailureStopsAtTheScriptThatFailed) {
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:2:a>\n");
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "c.txt"), "<ItemShow:3:a>\n");
   EXPECT_EQ(host.calls.back(), "progress: 2/3");
+}
+
+TEST_F(ScriptItemsTest, ScriptsThatAreNoRegularFilesAreSkippedAndNamedInTheLog) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no pipes or device links in a folder";
+#else
+  const fs::path dir = envir / "Npc_def";
+  WriteBytes(dir / "a.txt", "<ItemShow:1:a>\n");
+  ASSERT_EQ(mkfifo((dir / "b.txt").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "c.txt");
+  fs::create_symlink(dir / "nowhere", dir / "d.txt");
+  EXPECT_EQ(CollectedNames(), (std::vector<std::string>{"Npc_def/a.txt"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "跳过：" + (dir / "b.txt").string() + " (not a regular file)",
+                       "跳过：" + (dir / "c.txt").string() + " (not a regular file)",
+                       "跳过：" + (dir / "d.txt").string() + " (not a regular file)", "转换：1",
+                       "脚本：" + (dir / "a.txt").string(), std::string(42, '=')}));
+  EXPECT_TRUE(fs::is_fifo(dir / "b.txt"));
+#endif
+}
+
+TEST_F(ScriptItemsTest, AScriptReachedAgainThroughALinkIsConvertedOnceAndTheLinkStays) {
+  if (std::string why = testing::WhyNoSymbolicLinks(envir.path()); !why.empty())
+    GTEST_SKIP() << why;
+  const fs::path dir = envir / "Market_Def";
+  WriteBytes(dir / "a.txt", "SOCKETABLEITEM 1 2 3 4 5 6 7 8 25\n");
+  fs::create_symlink("a.txt", dir / "link.txt");
+  fs::create_directory_symlink(dir, envir / "QuestDiary");
+  EXPECT_EQ(CollectedNames(), (std::vector<std::string>{"Market_Def/a.txt"}));
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "SOCKETABLEITEM 1 2 3 4 5 6 7 8 10025\r\n");
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(Log()[0], "跳过：" + (dir / "link.txt").string() + " (same file as " +
+                          (dir / "a.txt").string() + ")");
+}
+
+TEST_F(ScriptItemsTest, AHardLinkedScriptIsConvertedOnceAndKeepsAllItsNames) {
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  fs::create_hard_link(envir / "Npc_def" / "a.txt", envir / "Npc_def" / "b.txt");
+  fs::create_hard_link(envir / "Npc_def" / "a.txt", envir / "outside.txt");
+  EXPECT_EQ(CollectedNames(), (std::vector<std::string>{"Npc_def/a.txt"}));
+  for (const char* name : {"Npc_def/a.txt", "Npc_def/b.txt", "outside.txt"}) {
+    EXPECT_EQ(ReadBytes(envir / name), "<ItemShow:10001:a>\r\n") << name;
+  }
+  EXPECT_EQ(testing::HardLinkCount(envir / "outside.txt"), 3u);
+}
+
+TEST_F(ScriptItemsTest, AScriptOfAnotherUserKeepsItsOwnerAndMode) {
+#ifdef _WIN32
+  GTEST_SKIP() << "owner and mode are POSIX's; ReplaceFileW keeps the ACL";
+#else
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  const fs::path script = envir / "Npc_def" / "server.txt";
+  WriteBytes(script, "<ItemShow:1:a>\n");
+  ASSERT_EQ(chown(script.c_str(), 1500, 1501), 0);
+  ASSERT_EQ(chmod(script.c_str(), 0640), 0);
+  RenumberScriptItems(state, host, 10000);
+  struct stat status;
+  ASSERT_EQ(stat(script.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 1500u);
+  EXPECT_EQ(status.st_gid, 1501u);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
+#endif
+}
+
+TEST_F(ScriptItemsTest, AScriptWithA250ByteNameIsConverted) {
+  const std::string name = std::string(246, 's') + ".txt";
+  WriteBytes(envir / "QuestDiary" / name, "<ItemShow:1:a>\n");
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(ReadBytes(envir / "QuestDiary" / name), "<ItemShow:10001:a>\r\n");
+}
+
+TEST_F(ScriptItemsTest, AScriptBelowThousandsOfFoldersIsReachedQuickly) {
+  fs::create_directory(envir / "Npc_def");
+  const int levels = static_cast<int>(testing::kDeepTreeLength / 4);  // 2,100 on Linux
+  testing::DeepTree tree{envir / "Npc_def", levels, "d", "deep.txt"};
+  tree.Create("<ItemShow:1:a>\n");
+  ASSERT_GT(tree.FilePath().native().size(), testing::kPathLimit);
+  auto start = std::chrono::steady_clock::now();
+  RenumberScriptItems(state, host, 10000);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(elapsed, std::chrono::seconds(15)) << "the walk is linear in the number of folders";
+  EXPECT_EQ(tree.ReadFile(), "<ItemShow:10001:a>\r\n");
+  ASSERT_EQ(state.ScriptFiles.size(), 1u);
+  EXPECT_EQ(fs::path(state.ScriptFiles[0]), tree.FilePath());
+  tree.Remove();
+}
+
+// Folders deep in a branch are closed while their subfolders are walked, and opened again
+// for the entries after them.
+TEST_F(ScriptItemsTest, EntriesAfterADeepSubfolderAreStillFound) {
+  fs::path folder = envir / "Npc_def";
+  for (int level = 0; level < 100; ++level) folder /= "d";
+  WriteBytes(folder / "bottom.txt", "<ItemShow:1:a>\n");
+  fs::path middle = envir / "Npc_def";
+  for (int level = 0; level < 80; ++level) middle /= "d";
+  WriteBytes(middle / "z.txt", "<ItemShow:2:a>\n");
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(state.ScriptFiles, (std::vector<fs::path::string_type>{(folder / "bottom.txt").native(),
+                                                                   (middle / "z.txt").native()}));
+  EXPECT_EQ(ReadBytes(middle / "z.txt"), "<ItemShow:10002:a>\r\n");
+}
+
+TEST_F(ScriptItemsTest, AFolderLinkToAFolderAboveIsNotEntered) {
+  if (std::string why = testing::WhyNoSymbolicLinks(envir.path()); !why.empty())
+    GTEST_SKIP() << why;
+  WriteBytes(envir / "Market_Def" / "m.txt", "");
+  WriteBytes(envir / "Other" / "o.txt", "");
+  fs::create_directory_symlink("..", envir / "Market_Def" / "up");
+  fs::create_directory_symlink("/", envir / "Market_Def" / "root");
+  EXPECT_EQ(CollectedNames(), (std::vector<std::string>{"Market_Def/m.txt"}));
+  EXPECT_EQ(
+      Log(),
+      (std::vector<std::string>{
+          "跳过：" + (envir / "Market_Def" / "root").string() + " (link to a folder that holds it)",
+          "跳过：" + (envir / "Market_Def" / "up").string() + " (link to a folder that holds it)",
+      }));
+}
+
+TEST_F(ScriptItemsTest, TemporaryFilesOfAKilledRunAreRemovedAndLogged) {
+  const fs::path besideFixedFiles = envir / ".larkspan-fedcba9876543210.tmp";
+  const fs::path besideScripts = envir / "Npc_def" / ".larkspan-0123456789abcdef.tmp";
+  const fs::path wholeCopy = envir / "Npc_def" / ".larkspan-0123456789abcdef.new";
+  WriteBytes(besideFixedFiles, "x");
+  WriteBytes(besideScripts, "<ItemShow:1:a>\n");
+  WriteBytes(wholeCopy, "<ItemShow:10001:a>\r\n");
+  WriteBytes(envir / "Npc_def" / "keep.tmp", "x");
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_FALSE(fs::exists(besideFixedFiles));
+  EXPECT_FALSE(fs::exists(besideScripts));
+  EXPECT_TRUE(fs::exists(wholeCopy)) << "it may be the one whole copy of a file";
+  EXPECT_TRUE(fs::exists(envir / "Npc_def" / "keep.tmp"));
+  EXPECT_EQ(
+      Log(),
+      (std::vector<std::string>{
+          "删除：" + besideFixedFiles.string() + " (temporary file left by an interrupted run)",
+          "注意：" + wholeCopy.string() +
+              " (kept: the whole new contents of a file with several names, left by "
+              "an interrupted run)",
+          "删除：" + besideScripts.string() + " (temporary file left by an interrupted run)",
+      }));
+}
+
+TEST_F(ScriptItemsTest, AStopRequestEndsTheStepAfterTheScriptInHand) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    WriteBytes(envir / "Npc_def" / name, "<ItemShow:1:a>\n");
+  }
+  host.stopFromQuestion = 2;
+  EXPECT_FALSE(RenumberScriptItems(state, host, 10000));
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:1:a>\n");
+  EXPECT_EQ(Log().back(), "中断：stopped after 1 of 3 scripts");
 }
 
 }  // namespace

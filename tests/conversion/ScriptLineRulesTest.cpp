@@ -60,6 +60,11 @@ TEST(SocketRule, RaisesTheNinthArgumentAndRebuildsTheCommand) {
        0,
        1,
        {"行号：12", "失败：SOCKETABLEITEM 1 2 3 4 5 6 7 8 2147483647->2147483647"}},
+      {"SOCKETABLEITEM 1 2 3 4 5 6 7 8 4294967297",
+       "",
+       0,
+       1,
+       {"行号：12", "失败：SOCKETABLEITEM 1 2 3 4 5 6 7 8 4294967297->4294967297"}},
       {"CHECKSOCKETABLEITEM 1 2 3 4 5 6 7 8 25", "", 0, 0, {}},
       {"#ACT SOCKETABLEITEM 1 2 3 4 5 6 7 8 25", "", 0, 0, {}},
       {"#ACT SOCKETABLEITEM 1 <ItemShow:25:a>", "", 0, 0, {}},  // the tag rule is not tried
@@ -101,10 +106,41 @@ TEST(TagRule, RaisesTheIndexOfEachTagInItsPlace) {
       {"<ItemShow:25:a", "", 0, 0, {}},  // unclosed: the scan ends
       {"<ItemShow:3:a> <ItemShow:25:b", "<ItemShow:10003:a> <ItemShow:25:b", 1, 0, {}},
       {"<ItemShow:><ItemShow:4>", "<ItemShow:><ItemShow:10004:>", 1, 0, {}},
-      // The replacement is found without regard to case, from where the last one ended.
-      {"<itemshow:5:a><ItemShow:5:a>", "<ItemShow:10005:a><ItemShow:5:a>", 1, 0, {}},
+      // The opening marker is case-significant, so a look-alike in other case is no tag and
+      // the tag that was found is the one replaced.
+      {"<itemshow:1:a><ItemShow:1:a>", "<itemshow:1:a><ItemShow:10001:a>", 1, 0, {}},
+      // Values that do not fit 32 bits are no index: cut, they would be another item.
+      {"<ItemShow:4294967297:x>",
+       "",
+       0,
+       1,
+       {"行号：12", "失败：<ItemShow:4294967297:x>->4294967297"}},
+      {"<ItemShow:99999999999:x><ItemShow:2:y>",
+       "<ItemShow:99999999999:x><ItemShow:10002:y>",
+       1,
+       1,
+       {"行号：12", "失败：<ItemShow:99999999999:x>->99999999999"}},
   };
   for (const LineCase& c : cases) CheckLine(c);
+}
+
+TEST(TagRule, ConvertsTheTagItFoundBesideLookAlikesThatDifferInASecondByte) {
+  // 說 is D5 66 and 誇 D5 46: the two tags differ in a second byte that looks like a letter.
+  const std::pair<std::string, std::string> cases[] = {
+      {"<itemshow:5:\xD5\x66><ItemShow:5:\xD5\x46>",
+       "<itemshow:5:\xD5\x66><ItemShow:10005:\xD5\x46>"},
+      {"<ItemShow:1:\xD5\x66><ItemShow:1:\xD5\x46>",
+       "<ItemShow:10001:\xD5\x66><ItemShow:10001:\xD5\x46>"},
+  };
+  for (const auto& [line, expected] : cases) {
+    std::vector<std::string> log;
+    std::string output;
+    ScriptCounters counters;
+    ASSERT_TRUE(
+        ConvertScriptLine(line, 10000, counters, {log, 1, text::TextEncoding::Ansi}, output));
+    EXPECT_EQ(output, expected);
+    EXPECT_TRUE(log.empty());
+  }
 }
 
 TEST(TagRule, ConvertsAVeryLongLineOfTags) {

@@ -38,6 +38,11 @@ TEST(RenumberTriggerLine, RaisesTheLabelNumberAndDropsTheRestOfTheLine) {
       {"; nothing here", ""},
       {"[@StdModeFunc2147483647]", ""},  // would wrap past the largest number
       {"[@StdModeFunc2147473647]", "[@StdModeFunc2147483647]"},
+      // Numbers that do not fit 32 bits are no label: cut, they would be another label.
+      {"[@StdModeFunc4294967297]", ""},
+      {"[@DropItem99999999999]", ""},
+      // 0xD5 0x5B is one character: its "[" opens no label.
+      {"\xD5[@StdModeFunc5]", ""},
   };
   for (const TriggerCase& c : cases) {
     auto renumbered = RenumberTriggerLine(c.line, 10000);
@@ -52,12 +57,12 @@ TEST(RenumberTriggerLine, RaisesTheLabelNumberAndDropsTheRestOfTheLine) {
 class TriggerFile : public ::testing::Test {
  protected:
   fs::path TriggerPath() const { return dir / "Market_Def" / "QFunction-0.txt"; }
-  SharedState State() const {
-    SharedState state;
+  SharedState& State() {
     state.EnvirDir = dir.path() / "";
     return state;
   }
   TempDir dir;
+  SharedState state;
 };
 
 TEST_F(TriggerFile, IsRewrittenInPlaceWithCrLf) {

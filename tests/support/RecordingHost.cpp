@@ -39,4 +39,9 @@ void RecordingHost::OpenDocument(const std::filesystem::path& document) {
   opened.push_back(document);
 }
 
+bool RecordingHost::StopRequested() {
+  ++stopQuestions;
+  return stopFromQuestion > 0 && stopQuestions >= stopFromQuestion;
+}
+
 }  // namespace larkspan::testing

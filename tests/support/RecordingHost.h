@@ -19,6 +19,9 @@ class RecordingHost : public conversion::HostOperations {
   std::vector<std::filesystem::path> manualFix;
   std::vector<std::filesystem::path> opened;
   int pendingEventRuns = 0;
+  // The run is asked to stop from this question on (1 = the first); 0 never stops it.
+  int stopFromQuestion = 0;
+  int stopQuestions = 0;
 
   bool AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowInformation(const std::string& text, const std::string& caption) override;
@@ -28,6 +31,7 @@ class RecordingHost : public conversion::HostOperations {
   void AddManualFixEntry(const std::filesystem::path& script) override;
   void ProcessPendingEvents() override;
   void OpenDocument(const std::filesystem::path& document) override;
+  bool StopRequested() override;
 };
 
 }  // namespace larkspan::testing

@@ -17,6 +17,20 @@ std::string WhyNoSymbolicLinks(const fs::path& folder) {
   return {};
 }
 
+std::uintmax_t HardLinkCount(const fs::path& path) {
+#ifdef _WIN32
+  HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  BY_HANDLE_FILE_INFORMATION information{};
+  bool known = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return known ? information.nNumberOfLinks : 0;
+#else
+  return fs::hard_link_count(path);
+#endif
+}
+
 std::string MissingFileReason() {
 #ifdef _WIN32
   wchar_t message[512] = {};

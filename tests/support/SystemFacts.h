@@ -1,6 +1,7 @@
 // What differs between the systems the tests run on, for tests that must state it.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +17,10 @@ inline constexpr bool kNamesIgnoreCase = false;
 // Why this program cannot create symbolic links in `folder` (on Windows that needs rights or
 // developer mode, and the C++ library may not offer it); empty when it can.
 std::string WhyNoSymbolicLinks(const std::filesystem::path& folder);
+
+// How many names (hard links) the file has, as the system counts them. MinGW's
+// std::filesystem::hard_link_count always says 1.
+std::uintmax_t HardLinkCount(const std::filesystem::path& path);
 
 // The system's own reason for a file that does not exist, in UTF-8, as far as a failure
 // message quotes it.

@@ -26,12 +26,17 @@ TEST(AnsiCodePage, ReplacesWhatItCannotRepresent) {
   EXPECT_EQ(Utf8FromAnsi("a\x81"), "a\xEF\xBF\xBD");  // a lead byte without its trail
 }
 
-TEST(AnsiCodePage, DecodesWhatItEncodes) {
-  for (char32_t character : {U'屠', U'龙', U'：', U'€', U'й', U'Ω'}) {
+TEST(AnsiCodePage, EncodesAndDecodesEachCharacterAsCodePage936Does) {
+  const std::pair<char32_t, std::string> cases[] = {
+      {U'屠', "\xCD\xC0"}, {U'龙', "\xC1\xFA"}, {U'：', "\xA3\xBA"},
+      {U'€', "\x80"},      {U'й', "\xA7\xDB"},  {U'Ω', "\xA6\xB8"},
+  };
+  for (const auto& [character, expected] : cases) {
     std::string bytes;
-    if (!AppendAnsiChar(character, bytes)) continue;
+    EXPECT_TRUE(AppendAnsiChar(character, bytes)) << static_cast<std::uint32_t>(character);
+    EXPECT_EQ(bytes, expected) << static_cast<std::uint32_t>(character);
     char32_t back = 0;
-    EXPECT_EQ(DecodeAnsiChar(bytes, back), bytes.size());
+    EXPECT_EQ(DecodeAnsiChar(expected, back), expected.size());
     EXPECT_EQ(back, character);
   }
 }

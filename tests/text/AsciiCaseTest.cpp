@@ -7,15 +7,6 @@
 namespace larkspan::text {
 namespace {
 
-TEST(ContainsKeyword, IgnoresTheCaseOfAsciiLettersOnly) {
-  EXPECT_TRUE(ContainsKeyword("ITEMSHOW", "say <itemshow:5>"));
-  EXPECT_TRUE(ContainsKeyword("SOCKETABLEITEM", "CheckSocketableItem 1"));
-  EXPECT_FALSE(ContainsKeyword("ITEMSHOW", "ITEM SHOW"));
-  EXPECT_FALSE(ContainsKeyword("DROPITEM", ""));
-  // Bytes outside ASCII are never folded: 0xE9 is not "I".
-  EXPECT_FALSE(ContainsKeyword("ITEMSHOW", "\xE9TEMSHOW"));
-}
-
 TEST(FindIgnoringAsciiCase, StartsAtTheGivenPosition) {
   std::string haystack = "<ItemShow:1:a> <ITEMSHOW:1:a>";
   EXPECT_EQ(FindIgnoringAsciiCase(haystack, "<itemshow:1:a>"), 0u);

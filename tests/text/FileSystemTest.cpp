@@ -1,7 +1,16 @@
 #include "text/FileSystem.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #ifdef _WIN32
@@ -9,6 +18,7 @@
 #undef ReplaceFile  // windows.h's macro for ReplaceFileA or ReplaceFileW
 #endif
 
+#include "support/DeepTree.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
 
@@ -19,6 +29,14 @@ namespace fs = std::filesystem;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
+
+FileIdentity IdentityOf(const fs::path& path) {
+  platform::Folder folder;
+  platform::FileFacts facts;
+  EXPECT_FALSE(platform::OpenFolder(path.parent_path(), folder));
+  EXPECT_FALSE(platform::FactsAt(folder, path.filename(), facts));
+  return facts.identity;
+}
 
 std::size_t EntryCount(const fs::path& folder) {
   return static_cast<std::size_t>(
@@ -173,6 +191,222 @@ TEST(ListDirectory, ALinkToAFolderIsAFolder) {
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[1].name, "link");
   EXPECT_TRUE(entries[1].isDirectory) << "a link to a folder is walked as a folder";
+}
+
+TEST(ReadWholeFile, RefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no pipes or devices in a folder; a folder is refused by "
+                  "ReplaceFile's own test";
+#else
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.txt");
+  fs::create_directory(dir / "folder.txt");
+  for (const char* name : {"pipe.txt", "zero.txt", "folder.txt"}) {
+    try {
+      ReadWholeFile(dir / name);
+      ADD_FAILURE() << name << " was read";
+    } catch (const FileError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "cannot read file '" + (dir / name).string() + "': not a regular file");
+    }
+  }
+#endif
+}
+
+TEST(ReadWholeFile, AFileTooLargeForMemoryNamesItsPath) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a sparse file of terabytes and Linux's overcommit setting";
+#else
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer ends the program on an allocation this large";
+#endif
+  std::ifstream overcommit("/proc/sys/vm/overcommit_memory");
+  int mode = 0;
+  if (overcommit >> mode && mode == 1) GTEST_SKIP() << "memory is overcommitted without limit";
+  TempDir dir;
+  { std::ofstream create(dir / "huge.txt"); }
+  std::error_code error;
+  fs::resize_file(dir / "huge.txt", std::uintmax_t{1} << 44, error);  // 16 TiB, sparse
+  if (error) fs::resize_file(dir / "huge.txt", std::uintmax_t{1} << 40, error);
+  if (error) GTEST_SKIP() << "this file system holds no sparse file that large";
+  try {
+    ReadWholeFile(dir / "huge.txt");
+    FAIL() << "a file larger than memory was read";
+  } catch (const FileError& failure) {
+    std::string message = failure.what();
+    EXPECT_NE(message.find((dir / "huge.txt").string()), std::string::npos) << message;
+    EXPECT_NE(message.find("out of memory"), std::string::npos) << message;
+  }
+#endif
+}
+
+TEST(ReplaceFile, ALinkStaysALinkAndItsTargetIsWritten) {
+  TempDir dir;
+  if (std::string why = testing::WhyNoSymbolicLinks(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  WriteBytes(dir / "real" / "a.txt", "old");
+  fs::create_directory(dir / "links");
+  fs::create_symlink("../real/a.txt", dir / "links" / "relative.txt");
+  fs::create_symlink(dir / "links" / "relative.txt", dir / "chain.txt");
+  for (const char* link : {"links/relative.txt", "chain.txt"}) {
+    ReplaceFile(dir / link, link);
+    EXPECT_TRUE(fs::is_symlink(dir / link)) << link;
+    EXPECT_EQ(ReadBytes(dir / "real" / "a.txt"), link);
+  }
+  EXPECT_EQ(EntryCount(dir / "real"), 1u);
+  EXPECT_EQ(EntryCount(dir / "links"), 1u);
+}
+
+TEST(ReplaceFile, RefusesToReplaceWhatIsNoRegularFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no pipes or device links in a folder";
+#else
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe.txt").c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", dir / "null.txt");
+  for (const char* name : {"pipe.txt", "null.txt"}) {
+    EXPECT_THROW(ReplaceFile(dir / name, "x"), FileError) << name;
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe.txt"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(EntryCount(dir.path()), 2u);
+#endif
+}
+
+TEST(ReplaceFile, KeepsOwnerGroupModeAndExtendedAttributes) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "owner, group, mode and extended attributes are POSIX's; ReplaceFileW keeps the ACL";
+#else
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  TempDir dir;
+  const fs::path file = dir / "owned.txt";
+  WriteBytes(file, "old");
+  ASSERT_EQ(chown(file.c_str(), 4242, 4343), 0);
+  ASSERT_EQ(chmod(file.c_str(), 02640), 0);
+  bool attributes = setxattr(file.c_str(), "user.origin", "server", 6, 0) == 0;
+  EXPECT_EQ(ReplaceFile(file, "new"), "") << "everything was kept";
+  struct stat status;
+  ASSERT_EQ(stat(file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 4242u);
+  EXPECT_EQ(status.st_gid, 4343u);
+  EXPECT_EQ(status.st_mode & 07777, 02640u);
+  if (attributes) {
+    char value[16] = {};
+    EXPECT_EQ(getxattr(file.c_str(), "user.origin", value, sizeof value), 6);
+    EXPECT_EQ(std::string(value), "server");
+  }
+  EXPECT_EQ(ReadBytes(file), "new");
+#endif
+}
+
+TEST(ReplaceFile, AFileWithHardLinksIsRewrittenInPlace) {
+  TempDir dir;
+  WriteBytes(dir / "a.txt", "old contents, longer than the new");
+  fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+  const FileIdentity before = IdentityOf(dir / "a.txt");
+  ReplaceFile(dir / "a.txt", "new");
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "new");
+  EXPECT_EQ(ReadBytes(dir / "b.txt"), "new") << "every name shows the new contents";
+  EXPECT_EQ(testing::HardLinkCount(dir / "a.txt"), 2u);
+  EXPECT_EQ(IdentityOf(dir / "a.txt"), before) << "the same file, not a new one";
+  EXPECT_EQ(EntryCount(dir.path()), 2u) << "no temporary file stays behind";
+}
+
+TEST(ReplaceFile, ANameOfTheLongestLengthWorks) {
+  TempDir dir;
+  const std::string name = std::string(246, 'n') + ".txt";  // 250 bytes
+  WriteBytes(dir / name, "old");
+  ReplaceFile(dir / name, "new");
+  EXPECT_EQ(ReadBytes(dir / name), "new");
+  EXPECT_EQ(EntryCount(dir.path()), 1u);
+}
+
+TEST(ReplaceFile, APathLongerThanTheSystemsLimitIsReached) {
+  TempDir dir;
+  const int levels = static_cast<int>(testing::kDeepTreeLength / 201);
+  testing::DeepTree tree{dir.path(), levels, std::string(200, 'd'), "a.txt"};
+  tree.Create("old");
+  ASSERT_GT(tree.FilePath().native().size(), testing::kPathLimit);
+  EXPECT_EQ(ReadWholeFile(tree.FilePath()), "old");
+  ReplaceFile(tree.FilePath(), "new");
+  EXPECT_EQ(tree.ReadFile(), "new");
+  tree.Remove();
+}
+
+TEST(ReplaceFile, AFullDiskNamesTheTargetAndLeavesItWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "mounts a small tmpfs";
+#else
+  TempDir dir;
+  const std::string mountPoint = dir.path().string();
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + mountPoint + "' 2>/dev/null").c_str()) !=
+      0) {
+    GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
+  }
+  WriteBytes(dir / "a.txt", "original");
+  try {
+    ReplaceFile(dir / "a.txt", std::string(1 << 20, 'x'));
+    ADD_FAILURE() << "a megabyte fitted in 64 KB";
+  } catch (const FileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot write file '" + (dir / "a.txt").string() + "': No space left on device");
+  }
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "original");
+  EXPECT_EQ(EntryCount(dir.path()), 1u) << "no temporary file stays behind";
+  std::system(("umount '" + mountPoint + "'").c_str());
+#endif
+}
+
+// The disk fills up while a file with two names is rewritten in place: the file is then half
+// written, and the message names the copy that holds its whole new contents.
+TEST(ReplaceFile, AFailedRewriteInPlaceKeepsTheWholeCopyAndNamesIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "mounts a small tmpfs";
+#else
+  TempDir dir;
+  const std::string mountPoint = dir.path().string();
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + mountPoint + "' 2>/dev/null").c_str()) !=
+      0) {
+    GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
+  }
+  WriteBytes(dir / "a.txt", "original");
+  fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+  WriteBytes(dir / "filler", std::string(24 << 10, 'f'));
+  const std::string contents(28 << 10, 'n');  // fits once beside the filler, not twice
+  try {
+    ReplaceFile(dir / "a.txt", contents);
+    ADD_FAILURE() << "the disk held the new contents twice";
+  } catch (const FileError& error) {
+    std::string message = error.what();
+    EXPECT_EQ(message.rfind("cannot rewrite file in place '" + (dir / "a.txt").string() +
+                                "': No space left on device; its new contents are whole in '",
+                            0),
+              0u)
+        << message;
+  }
+  bool copyKept = false;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (LeftoverKindOf(entry.path().filename()) == Leftover::InPlaceCopy) {
+      copyKept = ReadBytes(entry.path()) == contents;
+    }
+  }
+  EXPECT_TRUE(copyKept);
+  std::system(("umount '" + mountPoint + "'").c_str());
+#endif
+}
+
+TEST(LeftoverKindOf, KnowsOnlyItsOwnPatterns) {
+  const std::pair<const char*, Leftover> cases[] = {
+      {".larkspan-0123456789abcdef.tmp", Leftover::Temporary},
+      {".larkspan-0123456789abcdef.new", Leftover::InPlaceCopy},
+      {".larkspan-0123456789ABCDEF.tmp", Leftover::None},
+      {".larkspan-0123456789abcde.tmp", Leftover::None},
+      {".larkspan-0123456789abcdef.txt", Leftover::None},
+      {"a.txt.larkspan-123.tmp", Leftover::None},
+      {"notes.tmp", Leftover::None},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(LeftoverKindOf(name), expected) << name;
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ TEST(SplitField, SplitsOffTheFirstField) {
       {"a|b\tc", kFieldSeparators, "a", "b\tc"},
       {"abc ", kWordSeparators, "abc", ""},
       {"abc  ", kWordSeparators, "abc", " "},
+      // 質地 is D9 7C B5 D8: its 7C is no "|".
+      {"\xD9\x7C\xB5\xD8|5|12", kFieldSeparators, "\xD9\x7C\xB5\xD8", "5|12"},
+      {"|\xD9\x7C|5", kFieldSeparators, "\xD9\x7C", "5"},
+      // A lead byte before a byte that cannot be its second byte stands alone.
+      {"\xD9 7", kWordSeparators, "\xD9", "7"},
+      {"\xD9", kWordSeparators, "\xD9", ""},
   };
   for (const SplitCase& c : cases) {
     auto [field, rest] = SplitField(c.source, c.separators);
@@ -64,6 +70,11 @@ TEST(ExtractBetween, FindsTheFirstEnclosedText) {
       {"", "[@X", "]", "", ""},
       {"a]b[@X1]2]", "[@X", "]", "2]", "1"},
       {"<ItemShow:1:a><ItemShow:2>", "<ItemShow:", ">", "<ItemShow:2>", "1:a"},
+      // 0x81 0x5B and 0x81 0x5D are characters: their "[" and "]" are no markers.
+      {"\x81[@X1]", "[@X", "]", "", ""},
+      {"\x81[@X1][@X2]", "[@X", "]", "", "2"},
+      {"[@X1\x81]2]c", "[@X", "]", "c", "1\x81]2"},
+      {"[@X1\x81]", "[@X", "]", "[@X1\x81]", ""},
   };
   for (const ExtractCase& c : cases) {
     auto [rest, inner] = ExtractBetween(c.source, c.opening, c.closing);
@@ -109,6 +120,27 @@ TEST(ParseIntDef, ReadsWholeNumbersOrGivesTheDefault) {
   };
   for (const ParseCase& c : cases) {
     EXPECT_EQ(ParseIntDef(c.text, c.defaultValue), c.expected) << "text: '" << c.text << "'";
+  }
+}
+
+TEST(ParseInt32, GivesOnlyValuesThatFitAsTheyStand) {
+  const std::pair<std::string, std::optional<std::int32_t>> cases[] = {
+      {"25", 25},
+      {"0x10", 16},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"0x7FFFFFFF", 2147483647},
+      {"2147483648", std::nullopt},
+      {"4294967297", std::nullopt},
+      {"99999999999", std::nullopt},
+      {"0xFFFFFFFF", std::nullopt},
+      {"-2147483649", std::nullopt},
+      {"12 ", std::nullopt},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [text, expected] : cases) {
+    EXPECT_EQ(ParseInt32(text), expected) << "text: '" << text << "'";
   }
 }
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
+#include "support/SystemFacts.h"
 #include "support/TempDir.h"
 
 namespace larkspan::text::platform {
@@ -22,17 +22,17 @@ using testing::WriteBytes;
 TEST(NativeFile, CreatingANewFileRefusesAnExistingOneAndLeavesItAlone) {
   TempDir dir;
   WriteBytes(dir / "taken.tmp", "someone else's");
-  std::string reason;
-  std::FILE* file = OpenFile(dir / "taken.tmp", "wbx", reason);
-  EXPECT_EQ(file, nullptr);
-  if (file != nullptr) std::fclose(file);
-  EXPECT_FALSE(reason.empty());
+  Folder folder;
+  ASSERT_FALSE(OpenFolder(dir.path(), folder));
+  File file;
+  EXPECT_TRUE(CreateNewAt(folder, "taken.tmp", file, true));
+  EXPECT_FALSE(file.isOpen());
   EXPECT_EQ(ReadBytes(dir / "taken.tmp"), "someone else's");
 
-  file = OpenFile(dir / "free.tmp", "wbx", reason);
-  ASSERT_NE(file, nullptr) << reason;
-  EXPECT_EQ(std::fwrite("abc", 1, 3, file), 3u);
-  EXPECT_EQ(std::fclose(file), 0);
+  std::error_code error = CreateNewAt(folder, "free.tmp", file, true);
+  ASSERT_FALSE(error) << MessageOf(error);
+  EXPECT_FALSE(WriteFully(file, "abc"));
+  file.Close();
   EXPECT_EQ(ReadBytes(dir / "free.tmp"), "abc");
 }
 
@@ -42,9 +42,12 @@ TEST(NativeFile, AFileBeingReadMayBeReadButNotWrittenByOthers) {
 #else
   TempDir dir;
   WriteBytes(dir / "a.txt", "x");
-  std::string reason;
-  std::FILE* file = OpenFile(dir / "a.txt", "rb", reason);
-  ASSERT_NE(file, nullptr) << reason;
+  Folder folder;
+  ASSERT_FALSE(OpenFolder(dir.path(), folder));
+  File file;
+  FileFacts facts;
+  std::error_code error = OpenForReadingAt(folder, "a.txt", file, facts);
+  ASSERT_FALSE(error) << MessageOf(error);
   std::wstring name = (dir / "a.txt").wstring();
   auto openBy = [&](DWORD access) {
     return CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -57,16 +60,24 @@ TEST(NativeFile, AFileBeingReadMayBeReadButNotWrittenByOthers) {
   EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
-  std::fclose(file);
 #endif
 }
 
-TEST(NativeFile, MissingFilesGiveTheSystemsReason) {
+TEST(NativeFile, MissingFilesGiveTheSystemsReasonOnOneLine) {
   TempDir dir;
-  std::string reason;
-  EXPECT_EQ(OpenFile(dir / "missing.txt", "rb", reason), nullptr);
-  EXPECT_FALSE(reason.empty());
-  EXPECT_EQ(reason.find('\n'), std::string::npos);
+  Folder folder;
+  ASSERT_FALSE(OpenFolder(dir.path(), folder));
+  File file;
+  FileFacts facts;
+  std::error_code error = OpenForReadingAt(folder, "missing.txt", file, facts);
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(IsMissing(error));
+  EXPECT_EQ(MessageOf(error), testing::MissingFileReason());
+  EXPECT_EQ(MessageOf(error).find('\n'), std::string::npos);
+
+  Folder missing;
+  error = OpenFolder(dir / "no" / "such" / "folder", missing);
+  EXPECT_TRUE(IsMissing(error)) << MessageOf(error);
 }
 
 }  // namespace

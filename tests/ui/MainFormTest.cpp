@@ -13,11 +13,14 @@
 #include <QTest>
 #include <QToolButton>
 #include <cstdlib>
+#include <utility>
 
 #include "support/TempDir.h"
 #include "tests/ui/ScriptedDialogs.h"
 #include "ui/ButtonEdit.h"
+#include "ui/QtPaths.h"
 #include "ui/SpinEdit.h"
+#include "ui/WindowDialogs.h"
 
 namespace larkspan::ui {
 namespace {
@@ -175,8 +178,8 @@ TEST_F(MainFormTest, AFullRunConvertsTheExamplesAsTheCommandLineToolDoes) {
   ASSERT_EQ(form->ListBoxTransform->count(), 3);
   EXPECT_EQ(form->ListBoxTransform->item(0)->text(),
             QString::fromStdString((byWindow / "Envir" / "Market_Def" / "杂货店-3.txt").string()));
-  ASSERT_EQ(record.opened.size(), 1);
-  EXPECT_TRUE(record.opened[0].startsWith(QString::fromStdString((work / "Logs").string())));
+  ASSERT_EQ(record.opened.size(), 1u);
+  EXPECT_EQ(record.opened[0].parent_path(), work / "Logs");
   EXPECT_EQ(record.calls,
             QStringList{QStringLiteral("ask: 确认信息: 转换前请确认是否备份好脚本？")});
   EXPECT_TRUE(form->RzButtonStart->isEnabled());
@@ -212,49 +215,106 @@ TEST_F(MainFormTest, ASecondClickOrACloseDuringARunWaitsForItsEnd) {
   WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
   form->EditEnvirDir->setText(QStringLiteral("Envir"));
   form->show();
+  bool acted = false;
   dialogs->whileAsking = [&] {
+    if (std::exchange(acted, true)) return;
     EXPECT_FALSE(form->RzButtonStart->isEnabled());
     form->RzButtonStartClick();
+    dialogs->answerYes = false;  // do not stop the run
     form->close();
+    dialogs->answerYes = true;
     EXPECT_TRUE(form->isVisible());
   };
   form->RzButtonStart->click();
-  EXPECT_EQ(record.calls.filter(QStringLiteral("ask:")).size(), 1) << "no second run";
+  EXPECT_EQ(record.calls.filter(QStringLiteral("ask:")),
+            QStringList({QStringLiteral("ask: 确认信息: 转换前请确认是否备份好脚本？"),
+                         QStringLiteral("ask: 确认信息: 转换正在进行，窗口将在转换结束后关闭。"
+                                        "是否在当前文件完成后停止转换？")}))
+      << "no second run; the close asks once";
   EXPECT_EQ(ReadBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
   EXPECT_FALSE(form->isVisible()) << "the close waited for the run and then happened";
 }
 
+TEST_F(MainFormTest, ACloseDuringARunCanStopItAfterTheFileInHand) {
+  WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
+  form->EditEnvirDir->setText(QStringLiteral("Envir"));
+  form->show();
+  bool acted = false;
+  dialogs->whileAsking = [&] {
+    if (!std::exchange(acted, true)) form->close();
+  };
+  form->RzButtonStart->click();
+  EXPECT_EQ(ReadBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]\n")
+      << "stopped before the first file";
+  EXPECT_TRUE(record.calls.filter(QStringLiteral("error:")).isEmpty())
+      << "a stopped run is no failure";
+  ASSERT_EQ(record.opened.size(), 1u) << "the log of the stopped run is shown";
+  EXPECT_NE(ReadBytes(record.opened[0]).find("stopped before the script step"), std::string::npos);
+  EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(MainFormTest, TheOffsetFieldTakesWhatIsTypedAndReadsItAsAWholeNumberInBounds) {
+  QLineEdit* edit = form->SpinEdit1->findChild<QLineEdit*>();
   const std::pair<QString, int> cases[] = {
       {QStringLiteral("250"), 250},
       {QStringLiteral("+7"), 7},
+      {QStringLiteral("010000"), 10000},  // decimal, never octal
       {QStringLiteral("2000000"), 1000000},
+      {QStringLiteral("99999999999999999999"), 1000000},
       {QStringLiteral("-5"), 0},
-      {QStringLiteral("1.5"), 0},
+      {QStringLiteral("-99999999999999999999"), 0},
+      {QStringLiteral("２００００"), 20000},  // full-width digits from an input method
+      {QStringLiteral("＋３"), 3},
       {QStringLiteral(""), 0},
       {QStringLiteral("--"), 0},
   };
   for (const auto& [typed, value] : cases) {
-    form->SpinEdit1->findChild<QLineEdit*>()->setText(typed);
+    edit->clear();
+    edit->insert(typed);
     form->SpinEdit1->interpretText();
     EXPECT_EQ(form->SpinEdit1->value(), value) << typed.toStdString();
   }
-  QLineEdit* edit = form->SpinEdit1->findChild<QLineEdit*>();
-  edit->clear();
-  edit->insert(QStringLiteral("12a"));
-  EXPECT_EQ(edit->text(), QStringLiteral("")) << "letters are not taken";
+  for (QString refused : {QStringLiteral("12a"), QStringLiteral("1.5"), QStringLiteral("1,5"),
+                          QStringLiteral("0x10"), QStringLiteral("١٢")}) {
+    edit->clear();
+    edit->insert(refused);
+    EXPECT_EQ(edit->text(), QStringLiteral("")) << refused.toStdString() << " is not taken";
+  }
 }
 
-TEST_F(MainFormTest, DoubleClickOpensTheSelectedScriptOnly) {
-  form->ListBoxTransform->addItem(QStringLiteral("/srv/Envir/Npc_def/a.txt"));
+TEST_F(MainFormTest, DoubleClickOpensTheSelectedScriptOnlyByItsRealPath) {
+  // A run lists a script in a GBK-named folder (甲, BC D7), which no display text can name.
+  fs::path envir = work / "Envir";
+  WriteBytes(envir / "Market_Def" / "QFunction-0.txt", "");
+  fs::path script = envir / "Npc_def" / "\xBC\xD7" / "a.txt";
+  WriteBytes(script, "<ItemShow:x:a>\n");
+  form->EditEnvirDir->setText(QString::fromStdString(envir.string()));
+  form->RzButtonStart->click();
+  ASSERT_EQ(form->ListBoxTransform->count(), 1);
+  EXPECT_EQ(form->ListBoxTransform->item(0)->text(),
+            QString::fromStdString(envir.string()) + QStringLiteral("/Npc_def/甲/a.txt"));
+  record.opened.clear();
+
   form->show();
   QWidget* viewport = form->ListBoxTransform->viewport();
   QPoint emptyPart(viewport->width() / 2, viewport->height() - 5);
-  QTest::mouseDClick(viewport, Qt::LeftButton, {}, emptyPart);
-  EXPECT_TRUE(record.opened.isEmpty()) << "nothing selected";
   form->ListBoxTransform->setCurrentRow(0);
+  form->ListBoxTransform->clearSelection();
   QTest::mouseDClick(viewport, Qt::LeftButton, {}, emptyPart);
-  EXPECT_EQ(record.opened, QStringList{QStringLiteral("/srv/Envir/Npc_def/a.txt")});
+  EXPECT_TRUE(record.opened.empty()) << "a current row that is not selected opens nothing";
+  form->ListBoxTransform->item(0)->setSelected(true);
+  QTest::mouseDClick(viewport, Qt::LeftButton, {}, emptyPart);
+  EXPECT_EQ(record.opened, std::vector<fs::path>{script});
+}
+
+TEST(UrlFromPath, NamesTheFileByItsOwnBytes) {
+  EXPECT_EQ(UrlFromPath("/srv/Envir/Npc_def/a b.txt").toEncoded(),
+            QByteArrayLiteral("file:///srv/Envir/Npc_def/a%20b.txt"));
+  EXPECT_EQ(UrlFromPath("/srv/\xBC\xD7/a.txt").toEncoded(),
+            QByteArrayLiteral("file:///srv/%BC%D7/a.txt"));
+  EXPECT_EQ(UrlFromPath("/srv/甲/a.txt").toEncoded(),
+            QByteArrayLiteral("file:///srv/%E7%94%B2/a.txt"));
+  EXPECT_EQ(UrlFromPath("/srv/b\nc.txt").toEncoded(), QByteArrayLiteral("file:///srv/b%0Ac.txt"));
 }
 
 TEST_F(MainFormTest, BrowsingStartsInTheEnvirFolderAndACancelChangesNothing) {

@@ -3,8 +3,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "ui/WindowDialogs.h"
 
@@ -15,7 +17,7 @@ class ScriptedDialogs : public ui::WindowDialogs {
   struct Record {
     QStringList
         calls;  // "ask: caption: text", "info: …", "error: …", "file: title | filter | start", …
-    QStringList opened;
+    std::vector<std::filesystem::path> opened;
   };
 
   explicit ScriptedDialogs(Record& record) : record_(record) {}
@@ -46,7 +48,7 @@ class ScriptedDialogs : public ui::WindowDialogs {
     record_.calls << QStringLiteral("folder: %1 | %2").arg(caption, startFolder);
     return chosenPath;
   }
-  void OpenDocument(const QString& path) override { record_.opened << path; }
+  void OpenDocument(const std::filesystem::path& path) override { record_.opened.push_back(path); }
 
  private:
   Record& record_;

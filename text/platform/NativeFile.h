@@ -1,42 +1,155 @@
-// Opening and replacing files and syncing a file system: the calls that differ between
-// Windows and POSIX systems. Reasons for a failure are the system's own message, in UTF-8.
+// The file system calls that differ between Windows and POSIX systems. Names inside a folder
+// are reached through the open folder, so that no path grows past the system's limit, and every
+// file is told apart by its identity on the volume, not by the spelling of its path. Reasons
+// for a failure are error codes; MessageOf gives the system's own message for one, in UTF-8.
 #pragma once
 
-#include <cstdio>
+#include <compare>
+#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace larkspan::text::platform {
 
-// Opens a file of any name for reading ("rb": others may read it meanwhile, none may write
-// it) or creates a new one for writing ("wbx": refused when the name exists, whatever the
-// C library makes of "x"). On failure returns null and sets `reason`.
-std::FILE* OpenFile(const std::filesystem::path& path, const char* mode, std::string& reason);
+// Which file an entry is: the volume (device, or volume serial) and the file on it (inode,
+// or file index).
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
 
-// Puts the closed file `replacement` in the place of `target` in one step, keeping what the
-// system keeps of the target (its permissions; on Windows its attributes and ACL). `target`
-// need not exist. On failure returns false and sets `reason`; `replacement` is left.
-bool ReplaceWith(const std::filesystem::path& replacement, const std::filesystem::path& target,
-                 std::string& reason);
+enum class FileKind { Missing, Regular, Directory, Other };
 
-// Calls `add` with the name of each entry of `folder` other than "." and "..", in the
-// system's order, and whether it is a folder or a link to one. On failure returns false and
-// sets `reason`.
-bool ListFolder(const std::filesystem::path& folder,
-                const std::function<void(std::filesystem::path name, bool isDirectory)>& add,
-                std::string& reason);
+struct FileFacts {
+  FileKind kind = FileKind::Missing;
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  std::uint64_t links = 1;  // names of the file (hard links)
+  // Marked read-only, which on Windows forbids replacing it. POSIX systems have no such mark
+  // (the folder's permissions decide).
+  bool readOnly = false;
+};
+
+// An open folder. On POSIX a descriptor; on Windows its path in the long form.
+class Folder {
+ public:
+  Folder() = default;
+  ~Folder();
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+
+  bool isOpen() const;
+
+ private:
+  friend struct FolderAccess;
+#ifdef _WIN32
+  std::wstring path_;
+#else
+  int descriptor_ = -1;
+#endif
+};
+
+// An open file, read or written through the calls below.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool isOpen() const;
+  void Close();
+
+ private:
+  friend struct FileAccess;
+#ifdef _WIN32
+  void* handle_ = nullptr;
+#else
+  int descriptor_ = -1;
+#endif
+};
+
+// The folder at `path`, following links, however long the path.
+std::error_code OpenFolder(const std::filesystem::path& path, Folder& folder);
+// The folder `relative` (one or more names) inside `parent`, following links.
+std::error_code OpenFolderAt(const Folder& parent, const std::filesystem::path& relative,
+                             Folder& folder);
+// The folder that holds `folder` on disk ("..").
+std::error_code OpenParentFolder(const Folder& folder, Folder& parent);
+std::error_code FolderFactsOf(const Folder& folder, FileFacts& facts);
+
+struct FolderEntry {
+  std::filesystem::path name;
+  // Taken from the listing; Other also for a link, whose target FactsAt tells.
+  FileKind kind = FileKind::Other;
+  bool isLink = false;
+};
+
+// The entries other than "." and "..", in the order the system lists them.
+std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries);
+
+// What `name` inside `folder` is; a link is followed. A missing name gives kind Missing and
+// no error.
+std::error_code FactsAt(const Folder& folder, const std::filesystem::path& name, FileFacts& facts);
+
+// Where a name inside `folder` leads when it is a link: the target's folder and name (a chain
+// of links is followed to its end). A name that is no link leads to itself.
+std::error_code ResolveLinkAt(const Folder& folder, const std::filesystem::path& name,
+                              Folder& targetFolder, std::filesystem::path& targetName);
+
+// Opens an existing file for reading without ever blocking (a pipe or device is opened
+// without waiting) and gives what the open handle is; the caller reads only regular files.
+std::error_code OpenForReadingAt(const Folder& folder, const std::filesystem::path& name,
+                                 File& file, FileFacts& facts);
+// Reads up to `size` bytes; `got` is how many came (fewer only at the end of the file).
+std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got);
+
+// Creates a new file that must not exist yet: readable and writable by its owner only, or,
+// unless `ownerOnly`, by whom the process's file mode mask lets.
+std::error_code CreateNewAt(const Folder& folder, const std::filesystem::path& name, File& file,
+                            bool ownerOnly);
+std::error_code WriteFully(File& file, std::string_view bytes);
+// Puts the file's contents on disk.
+std::error_code FlushToDisk(File& file);
+
+// Gives `replacement` the owner, group, permissions and extended attributes of `original`
+// (an existing regular file, named `name` in `folder`). What cannot be carried over is
+// described in `notKept` ("owner and group: Operation not permitted"), one item a line.
+void CarryOverOwnership(const Folder& folder, const std::filesystem::path& name, File& replacement,
+                        std::string& notKept);
+
+// Puts `from` in the place of `to`, both in `folder`, in one step. Where the system keeps
+// the replaced file's attributes only when it replaces the file itself (Windows) and could
+// not, what was lost is added to `notKept`.
+std::error_code ReplaceAt(const Folder& folder, const std::filesystem::path& from,
+                          const std::filesystem::path& to, std::string& notKept);
+// Writes the whole contents of `source` over the existing file `name` in place, so that the
+// file keeps its identity and every name it has, and puts it on disk.
+std::error_code OverwriteInPlaceAt(const Folder& folder, const std::filesystem::path& name,
+                                   File& source);
+std::error_code RemoveAt(const Folder& folder, const std::filesystem::path& name);
 
 // Asks the system to put everything written to the file system that holds `folder` on disk.
-// On failure returns false with errno set.
-bool SyncFileSystem(const std::filesystem::path& folder);
+std::error_code SyncFileSystem(const std::filesystem::path& folder);
+
+// Whether an error of the calls above means that the path, or a folder on the way, does not
+// exist (or is no folder where one was expected).
+bool IsMissing(const std::error_code& error);
 
 // The path made absolute as the system itself would: on Windows with backslashes, without
 // "." and ".." or doubled separators, and UNC paths kept as they are.
 std::filesystem::path AbsolutePath(const std::filesystem::path& path);
 
-// The message of an error that a std::filesystem call reported, in UTF-8.
+// The message of an error of the calls above or of a std::filesystem call, in UTF-8 whatever
+// the system's code page.
 std::string MessageOf(const std::error_code& error);
 
 }  // namespace larkspan::text::platform

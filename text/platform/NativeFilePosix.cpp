@@ -1,55 +1,406 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 
 #include <cerrno>
+#include <utility>
 
 #include "NativeFile.h"
 
 namespace larkspan::text::platform {
 namespace fs = std::filesystem;
 
-std::FILE* OpenFile(const fs::path& path, const char* mode, std::string& reason) {
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), mode);
-  if (file == nullptr)
-    reason = MessageOf(std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
-  return file;
-}
-
-bool ReplaceWith(const fs::path& replacement, const fs::path& target, std::string& reason) {
-  std::error_code ignored;
-  auto targetStatus = fs::status(target, ignored);
-  if (fs::exists(targetStatus)) fs::permissions(replacement, targetStatus.permissions(), ignored);
-  std::error_code renameError;
-  fs::rename(replacement, target, renameError);
-  if (renameError) reason = MessageOf(renameError);
-  return !renameError;
-}
-
-bool ListFolder(const fs::path& folder,
-                const std::function<void(fs::path name, bool isDirectory)>& add,
-                std::string& reason) {
-  std::error_code error;
-  fs::directory_iterator iterator(folder, error);
-  for (; !error && iterator != fs::directory_iterator(); iterator.increment(error)) {
-    std::error_code ignored;
-    add(iterator->path().filename(), iterator->is_directory(ignored));
+struct FolderAccess {
+  static int Get(const Folder& folder) { return folder.descriptor_; }
+  static void Set(Folder& folder, int descriptor) {
+    folder = Folder();
+    folder.descriptor_ = descriptor;
   }
-  if (error) reason = MessageOf(error);
-  return !error;
+};
+
+struct FileAccess {
+  static int Get(const File& file) { return file.descriptor_; }
+  static void Set(File& file, int descriptor) {
+    file = File();
+    file.descriptor_ = descriptor;
+  }
+};
+
+namespace {
+
+std::error_code LastError() {
+  return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
 }
 
-bool SyncFileSystem(const fs::path& folder) {
-  int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return false;
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISDIR(mode)) return FileKind::Directory;
+  return FileKind::Other;
+}
+
+FileFacts FactsFrom(const struct stat& status) {
+  FileFacts facts;
+  facts.kind = KindOf(status.st_mode);
+  facts.identity = {static_cast<std::uint64_t>(status.st_dev),
+                    static_cast<std::uint64_t>(status.st_ino)};
+  facts.size = static_cast<std::uint64_t>(status.st_size);
+  facts.links = static_cast<std::uint64_t>(status.st_nlink);
+  return facts;
+}
+
+// Opens the folder `relative` below `start` a piece at a time, each piece shorter than the
+// system's limit, so that a path of any length is reached. Takes over `start`.
+int OpenInPieces(int start, const fs::path& relative) {
+  int current = start;
+  std::string piece;
+  auto openPiece = [&]() {
+    int next = openat(current, piece.c_str(), kFolderFlags);
+    int saved = errno;
+    close(current);
+    errno = saved;
+    current = next;
+    piece.clear();
+    return next >= 0;
+  };
+  for (const fs::path& component : relative) {
+    const std::string& name = component.native();
+    if (name.empty() || name == "/") continue;
+    if (!piece.empty() && piece.size() + 1 + name.size() >= PATH_MAX) {
+      if (!openPiece()) return -1;
+    }
+    if (!piece.empty()) piece += '/';
+    piece += name;
+  }
+  if (piece.empty()) return current;
+  return openPiece() ? current : -1;
+}
+
+}  // namespace
+
+Folder::~Folder() {
+  if (descriptor_ >= 0) close(descriptor_);
+}
+Folder::Folder(Folder&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) {
+    if (descriptor_ >= 0) close(descriptor_);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+  }
+  return *this;
+}
+bool Folder::isOpen() const {
+  return descriptor_ >= 0;
+}
+
+File::~File() {
+  Close();
+}
+File::File(File&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    descriptor_ = std::exchange(other.descriptor_, -1);
+  }
+  return *this;
+}
+bool File::isOpen() const {
+  return descriptor_ >= 0;
+}
+void File::Close() {
+  if (descriptor_ >= 0) close(std::exchange(descriptor_, -1));
+}
+
+std::error_code OpenFolder(const fs::path& path, Folder& folder) {
+  errno = 0;
+  int descriptor = -1;
+  if (path.native().size() < PATH_MAX) {
+    descriptor = open(path.c_str(), kFolderFlags);
+  } else {
+    int start = open(path.is_absolute() ? "/" : ".", kFolderFlags);
+    if (start >= 0) descriptor = OpenInPieces(start, path);
+  }
+  if (descriptor < 0) return LastError();
+  FolderAccess::Set(folder, descriptor);
+  return {};
+}
+
+std::error_code OpenFolderAt(const Folder& parent, const fs::path& relative, Folder& folder) {
+  errno = 0;
+  int start = fcntl(FolderAccess::Get(parent), F_DUPFD_CLOEXEC, 0);
+  int descriptor = start >= 0 ? OpenInPieces(start, relative) : -1;
+  if (descriptor < 0) return LastError();
+  FolderAccess::Set(folder, descriptor);
+  return {};
+}
+
+std::error_code OpenParentFolder(const Folder& folder, Folder& parent) {
+  errno = 0;
+  int descriptor = openat(FolderAccess::Get(folder), "..", kFolderFlags);
+  if (descriptor < 0) return LastError();
+  FolderAccess::Set(parent, descriptor);
+  return {};
+}
+
+std::error_code FolderFactsOf(const Folder& folder, FileFacts& facts) {
+  struct stat status;
+  errno = 0;
+  if (fstat(FolderAccess::Get(folder), &status) != 0) return LastError();
+  facts = FactsFrom(status);
+  return {};
+}
+
+std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries) {
+  errno = 0;
+  int descriptor = openat(FolderAccess::Get(folder), ".", kFolderFlags);
+  DIR* listing = descriptor >= 0 ? fdopendir(descriptor) : nullptr;
+  if (listing == nullptr) {
+    std::error_code error = LastError();
+    if (descriptor >= 0) close(descriptor);
+    return error;
+  }
+  entries.clear();
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) break;
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    FolderEntry listed{fs::path(std::string(name)), FileKind::Other, false};
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat status;
+      if (fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        type = S_ISLNK(status.st_mode)   ? DT_LNK
+               : S_ISDIR(status.st_mode) ? DT_DIR
+               : S_ISREG(status.st_mode) ? DT_REG
+                                         : DT_FIFO;
+      }
+    }
+    if (type == DT_REG) listed.kind = FileKind::Regular;
+    if (type == DT_DIR) listed.kind = FileKind::Directory;
+    listed.isLink = type == DT_LNK;
+    entries.push_back(std::move(listed));
+  }
+  std::error_code error = errno != 0 ? LastError() : std::error_code();
+  closedir(listing);
+  return error;
+}
+
+std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& facts) {
+  struct stat status;
+  errno = 0;
+  if (fstatat(FolderAccess::Get(folder), name.c_str(), &status, 0) != 0) {
+    if (errno == ENOENT) {
+      facts = FileFacts();
+      return {};
+    }
+    return LastError();
+  }
+  facts = FactsFrom(status);
+  return {};
+}
+
+std::error_code ResolveLinkAt(const Folder& folder, const fs::path& name, Folder& targetFolder,
+                              fs::path& targetName) {
+  Folder current;
+  if (std::error_code error = OpenFolderAt(folder, ".", current)) return error;
+  fs::path currentName = name;
+  // The system's own limit on a chain of links.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat status;
+    errno = 0;
+    if (fstatat(FolderAccess::Get(current), currentName.c_str(), &status, AT_SYMLINK_NOFOLLOW) !=
+            0 ||
+        !S_ISLNK(status.st_mode)) {
+      targetFolder = std::move(current);
+      targetName = currentName;
+      return {};
+    }
+    std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    ssize_t length =
+        readlinkat(FolderAccess::Get(current), currentName.c_str(), target.data(), target.size());
+    if (length < 0) return LastError();
+    target.resize(static_cast<std::size_t>(length));
+    fs::path targetPath(target);
+    fs::path parent = targetPath.parent_path();
+    Folder next;
+    std::error_code error;
+    if (targetPath.is_absolute()) {
+      error = OpenFolder(parent.empty() ? fs::path("/") : parent, next);
+    } else {
+      error = OpenFolderAt(current, parent.empty() ? fs::path(".") : parent, next);
+    }
+    if (error) return error;
+    current = std::move(next);
+    currentName = targetPath.filename();
+  }
+  return std::error_code(ELOOP, std::generic_category());
+}
+
+std::error_code OpenForReadingAt(const Folder& folder, const fs::path& name, File& file,
+                                 FileFacts& facts) {
+  errno = 0;
+  int descriptor =
+      openat(FolderAccess::Get(folder), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return LastError();
+  FileAccess::Set(file, descriptor);
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) return LastError();
+  facts = FactsFrom(status);
+  return {};
+}
+
+std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got) {
+  got = 0;
+  while (got < size) {
+    errno = 0;
+    ssize_t count = read(FileAccess::Get(file), into + got, size - got);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return LastError();
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  return {};
+}
+
+std::error_code CreateNewAt(const Folder& folder, const fs::path& name, File& file,
+                            bool ownerOnly) {
+  errno = 0;
+  int descriptor =
+      openat(FolderAccess::Get(folder), name.c_str(),
+             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+  if (descriptor < 0) return LastError();
+  FileAccess::Set(file, descriptor);
+  return {};
+}
+
+std::error_code WriteFully(File& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    errno = 0;
+    ssize_t count = write(FileAccess::Get(file), bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return LastError();
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return {};
+}
+
+std::error_code FlushToDisk(File& file) {
+  errno = 0;
+  return fsync(FileAccess::Get(file)) == 0 ? std::error_code() : LastError();
+}
+
+void CarryOverOwnership(const Folder& folder, const fs::path& name, File& replacement,
+                        std::string& notKept) {
+  auto note = [&](std::string_view what, int error) {
+    if (!notKept.empty()) notKept += '\n';
+    notKept += std::string(what) + ": " + std::generic_category().message(error);
+  };
+  int original = openat(FolderAccess::Get(folder), name.c_str(),
+                        O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat status;
+  if (original < 0 || fstat(original, &status) != 0) {
+    note("owner, group, permissions and extended attributes", errno);
+    if (original >= 0) close(original);
+    return;
+  }
+  int target = FileAccess::Get(replacement);
+  struct stat current;
+  bool sameOwner = fstat(target, &current) == 0 && current.st_uid == status.st_uid &&
+                   current.st_gid == status.st_gid;
+  if (!sameOwner && fchown(target, status.st_uid, status.st_gid) != 0) {
+    note("owner and group", errno);
+  }
+  // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
+  if (fchmod(target, status.st_mode & 07777) != 0) note("permissions", errno);
 #ifdef __linux__
-  bool synced = syncfs(descriptor) == 0;
+  std::string names;
+  ssize_t length = flistxattr(original, nullptr, 0);
+  if (length > 0) {
+    names.resize(static_cast<std::size_t>(length));
+    length = flistxattr(original, names.data(), names.size());
+  }
+  if (length < 0 && errno != ENOTSUP) note("extended attributes", errno);
+  std::string value;
+  for (std::size_t at = 0; length > 0 && at < static_cast<std::size_t>(length);) {
+    const char* attribute = names.c_str() + at;
+    at += std::char_traits<char>::length(attribute) + 1;
+    ssize_t size = fgetxattr(original, attribute, nullptr, 0);
+    if (size >= 0) {
+      value.resize(static_cast<std::size_t>(size));
+      size = fgetxattr(original, attribute, value.data(), value.size());
+    }
+    if (size < 0 ||
+        fsetxattr(target, attribute, value.data(), static_cast<std::size_t>(size), 0) != 0) {
+      note(std::string("extended attribute ") + attribute, errno);
+    }
+  }
+#endif
+  close(original);
+}
+
+std::error_code ReplaceAt(const Folder& folder, const fs::path& from, const fs::path& to,
+                          std::string&) {
+  errno = 0;
+  int descriptor = FolderAccess::Get(folder);
+  return renameat(descriptor, from.c_str(), descriptor, to.c_str()) == 0 ? std::error_code()
+                                                                         : LastError();
+}
+
+std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, File& source) {
+  errno = 0;
+  int target = openat(FolderAccess::Get(folder), name.c_str(),
+                      O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (target < 0) return LastError();
+  File targetFile;
+  FileAccess::Set(targetFile, target);
+  struct stat status;
+  if (fstat(target, &status) != 0) return LastError();
+  if (!S_ISREG(status.st_mode)) return std::error_code(EINVAL, std::generic_category());
+  int from = FileAccess::Get(source);
+  if (lseek(from, 0, SEEK_SET) != 0) return LastError();
+  std::string buffer(std::size_t{1} << 16, '\0');
+  off_t total = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (std::error_code error = ReadFully(source, buffer.data(), buffer.size(), got)) return error;
+    if (got == 0) break;
+    if (std::error_code error = WriteFully(targetFile, std::string_view(buffer.data(), got))) {
+      return error;
+    }
+    total += static_cast<off_t>(got);
+  }
+  if (ftruncate(target, total) != 0) return LastError();
+  return FlushToDisk(targetFile);
+}
+
+std::error_code RemoveAt(const Folder& folder, const fs::path& name) {
+  errno = 0;
+  return unlinkat(FolderAccess::Get(folder), name.c_str(), 0) == 0 ? std::error_code()
+                                                                   : LastError();
+}
+
+std::error_code SyncFileSystem(const fs::path& path) {
+  Folder folder;
+  if (std::error_code error = OpenFolder(path, folder)) return error;
+#ifdef __linux__
+  errno = 0;
+  if (syncfs(FolderAccess::Get(folder)) != 0) return LastError();
 #else
   sync();
-  bool synced = true;
 #endif
-  close(descriptor);
-  return synced;
+  return {};
+}
+
+bool IsMissing(const std::error_code& error) {
+  return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
 }
 
 fs::path AbsolutePath(const fs::path& path) {

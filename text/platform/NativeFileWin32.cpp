@@ -1,8 +1,9 @@
-#include <fcntl.h>
-#include <io.h>
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "NativeFile.h"
 #include "text/Wtf8.h"
@@ -10,7 +11,43 @@
 namespace larkspan::text::platform {
 namespace fs = std::filesystem;
 
+struct FolderAccess {
+  static const std::wstring& Get(const Folder& folder) { return folder.path_; }
+  static void Set(Folder& folder, std::wstring path) {
+    folder = Folder();
+    folder.path_ = std::move(path);
+  }
+};
+
+struct FileAccess {
+  static HANDLE Get(const File& file) { return static_cast<HANDLE>(file.handle_); }
+  static void Set(File& file, HANDLE handle) {
+    file = File();
+    file.handle_ = handle;
+  }
+};
+
 namespace {
+
+// Refusals of this layer's own, where the system's error would not say what is wrong.
+enum class Refusal { ReadOnly = 1 };
+
+class RefusalCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "larkspan file"; }
+  std::string message(int value) const override {
+    switch (static_cast<Refusal>(value)) {
+      case Refusal::ReadOnly:
+        return "the file is read-only";
+    }
+    return "refused";
+  }
+};
+
+std::error_code Refused(Refusal refusal) {
+  static const RefusalCategory category;
+  return std::error_code(static_cast<int>(refusal), category);
+}
 
 // The system's text for a Win32 error code, in UTF-8 whatever the ANSI code page.
 std::string SystemMessage(DWORD code) {
@@ -18,7 +55,7 @@ std::string SystemMessage(DWORD code) {
   DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring_view message(buffer, length);
+  std::wstring_view message(buffer, buffer != nullptr ? length : 0);
   while (!message.empty() &&
          (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' ||
           message.back() == L'.' || message.back() == L'\x3002')) {
@@ -26,112 +63,355 @@ std::string SystemMessage(DWORD code) {
   }
   std::string utf8 =
       message.empty() ? "system error " + std::to_string(code) : Wtf8FromWide(message);
-  LocalFree(buffer);
+  if (buffer != nullptr) LocalFree(buffer);
   return utf8;
 }
 
-// Paths longer than MAX_PATH reach the file system in the \\?\ form, which takes them
-// verbatim: so it is made absolute, with backslashes and no "." or ".." first.
-std::wstring SystemPath(const fs::path& path) {
-  const std::wstring& native = path.native();
-  if (native.size() < MAX_PATH - 12 || native.starts_with(L"\\\\?\\")) return native;
-  std::error_code ignored;
-  std::wstring full = fs::absolute(path, ignored).lexically_normal().make_preferred().native();
-  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+std::error_code LastError() {
+  DWORD error = GetLastError();
+  return std::error_code(static_cast<int>(error != 0 ? error : ERROR_GEN_FAILURE),
+                         std::system_category());
+}
+
+// The path in the long form ("\\?\C:\..." or "\\?\UNC\server\share\..."), which the system
+// takes past MAX_PATH. That form is not normalised by the system, so the path is made full
+// first.
+std::wstring LongForm(const std::wstring& path) {
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path;
+  DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  size = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  full.resize(size);
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
+}
+
+std::wstring Inside(const Folder& folder, const fs::path& name) {
+  std::wstring relative = name.native();
+  std::replace(relative.begin(), relative.end(), L'/', L'\\');
+  std::wstring path = FolderAccess::Get(folder);
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  return path + relative;
+}
+
+std::wstring ParentOf(const std::wstring& path) {
+  std::size_t separator = path.find_last_of(L'\\');
+  // Keep the root ("\\?\C:\") whole.
+  if (separator == std::wstring::npos || separator < 7) return path;
+  return path.substr(0, separator);
+}
+
+// Opens a file or folder only to ask what it is; links are followed.
+HANDLE OpenForFacts(const std::wstring& path) {
+  return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+std::error_code FactsOfHandle(HANDLE handle, FileFacts& facts) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(handle, &information)) return LastError();
+  facts.identity = {information.dwVolumeSerialNumber,
+                    (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  facts.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  facts.links = information.nNumberOfLinks;
+  facts.readOnly = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    facts.kind = FileKind::Directory;
+  } else if (GetFileType(handle) == FILE_TYPE_DISK) {
+    facts.kind = FileKind::Regular;
+  } else {
+    facts.kind = FileKind::Other;
+  }
+  return {};
+}
+
+std::error_code FactsOfPath(const std::wstring& path, FileFacts& facts) {
+  HANDLE handle = OpenForFacts(path);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      facts = FileFacts();
+      return {};
+    }
+    return std::error_code(static_cast<int>(error), std::system_category());
+  }
+  std::error_code error = FactsOfHandle(handle, facts);
+  CloseHandle(handle);
+  return error;
+}
+
+// Puts back the attributes a file had before it was replaced. ReplaceFileW keeps them on
+// Windows, but not under every system that offers it (Wine), and a rename never does.
+void KeepAttributes(const std::wstring& path, DWORD attributes) {
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  if (attributes & kKept) SetFileAttributesW(path.c_str(), attributes & kKept);
+}
+
+std::error_code OpenFolderPath(std::wstring path, Folder& folder) {
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::error_code(ERROR_DIRECTORY, std::system_category());
+  }
+  FolderAccess::Set(folder, std::move(path));
+  return {};
 }
 
 }  // namespace
 
-std::FILE* OpenFile(const fs::path& path, const char* mode, std::string& reason) {
-  bool reading = std::string_view(mode) == "rb";
-  HANDLE handle = reading ? CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
-                          : CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    reason = SystemMessage(GetLastError());
-    return nullptr;
-  }
-  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle),
-                                   (reading ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
-  if (descriptor == -1) {
-    CloseHandle(handle);
-    reason = "no file descriptor is free";
-    return nullptr;
-  }
-  std::FILE* file = _fdopen(descriptor, reading ? "rb" : "wb");
-  if (file == nullptr) {
-    _close(descriptor);
-    reason = "no file stream is free";
-  }
-  return file;
+Folder::~Folder() = default;
+Folder::Folder(Folder&& other) noexcept : path_(std::move(other.path_)) {
+  other.path_.clear();
+}
+Folder& Folder::operator=(Folder&& other) noexcept {
+  path_ = std::move(other.path_);
+  other.path_.clear();
+  return *this;
+}
+bool Folder::isOpen() const {
+  return !path_.empty();
 }
 
-bool ReplaceWith(const fs::path& replacement, const fs::path& target, std::string& reason) {
-  std::wstring from = SystemPath(replacement);
-  std::wstring to = SystemPath(target);
-  DWORD attributes = GetFileAttributesW(to.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    reason = "it is a folder";
-    return false;
+File::~File() {
+  Close();
+}
+File::File(File&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, nullptr);
   }
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-    reason = "the file is read-only";
-    return false;
-  }
-  // ReplaceFileW keeps the target's attributes, ACL and streams; it needs an existing target
-  // and a file system that supports it. Otherwise the file is moved over the target.
-  bool replaced = attributes != INVALID_FILE_ATTRIBUTES &&
-                  ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                               nullptr, nullptr);
-  DWORD replaceError = attributes != INVALID_FILE_ATTRIBUTES && !replaced ? GetLastError() : 0;
-  if (!replaced &&
-      !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    reason = SystemMessage(replaceError != 0 ? replaceError : GetLastError());
-    return false;
-  }
-  // A move, and ReplaceFileW where the system does not merge them (Wine), lose the attributes.
-  constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKeptAttributes) != 0)
-    SetFileAttributesW(to.c_str(), attributes & kKeptAttributes);
-  return true;
+  return *this;
+}
+bool File::isOpen() const {
+  return handle_ != nullptr;
+}
+void File::Close() {
+  if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(std::exchange(handle_, nullptr)));
 }
 
-bool ListFolder(const fs::path& folder,
-                const std::function<void(fs::path name, bool isDirectory)>& add,
-                std::string& reason) {
-  // The C runtime's listing that std::filesystem uses stops at MAX_PATH characters.
-  std::wstring pattern = SystemPath(folder / L"*");
+std::error_code OpenFolder(const fs::path& path, Folder& folder) {
+  return OpenFolderPath(LongForm(path.native()), folder);
+}
+
+std::error_code OpenFolderAt(const Folder& parent, const fs::path& relative, Folder& folder) {
+  return OpenFolderPath(LongForm(Inside(parent, relative)), folder);
+}
+
+std::error_code OpenParentFolder(const Folder& folder, Folder& parent) {
+  return OpenFolderPath(ParentOf(FolderAccess::Get(folder)), parent);
+}
+
+std::error_code FolderFactsOf(const Folder& folder, FileFacts& facts) {
+  return FactsOfPath(FolderAccess::Get(folder), facts);
+}
+
+std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries) {
+  entries.clear();
   WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE search = FindFirstFileExW(Inside(folder, L"*").c_str(), FindExInfoBasic, &found,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND) return true;  // not even "." : an empty root
-    reason = SystemMessage(error);
-    return false;
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? std::error_code() : LastError();
   }
   do {
     std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    // A junction or a link to a folder carries the folder attribute too.
-    add(fs::path(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    FolderEntry entry{fs::path(std::wstring(name)), FileKind::Regular, false};
+    DWORD attributes = found.dwFileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
+         found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT)) {
+      entry.kind = FileKind::Other;
+      entry.isLink = true;
+    } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      entry.kind = FileKind::Directory;
+    } else if (attributes & FILE_ATTRIBUTE_DEVICE) {
+      entry.kind = FileKind::Other;
+    }
+    entries.push_back(std::move(entry));
   } while (FindNextFileW(search, &found));
-  DWORD error = GetLastError();
+  std::error_code error = GetLastError() == ERROR_NO_MORE_FILES ? std::error_code() : LastError();
   FindClose(search);
-  if (error != ERROR_NO_MORE_FILES) {
-    reason = SystemMessage(error);
-    return false;
-  }
-  return true;
+  return error;
 }
 
-bool SyncFileSystem(const fs::path&) {
+std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& facts) {
+  return FactsOfPath(Inside(folder, name), facts);
+}
+
+std::error_code ResolveLinkAt(const Folder& folder, const fs::path& name, Folder& targetFolder,
+                              fs::path& targetName) {
+  std::wstring path = Inside(folder, name);
+  DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    FolderAccess::Set(targetFolder, FolderAccess::Get(folder));
+    targetName = name;
+    return {};
+  }
+  HANDLE handle = OpenForFacts(path);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                           FILE_NAME_NORMALIZED);
+  if (length >= final.size()) {
+    final.resize(length + 1);
+    length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
+                                       FILE_NAME_NORMALIZED);
+  }
+  std::error_code error = length == 0 ? LastError() : std::error_code();
+  CloseHandle(handle);
+  if (error) return error;
+  final.resize(length);
+  std::size_t separator = final.find_last_of(L'\\');
+  FolderAccess::Set(targetFolder, final.substr(0, separator));
+  targetName = fs::path(final.substr(separator + 1));
+  return {};
+}
+
+std::error_code OpenForReadingAt(const Folder& folder, const fs::path& name, File& file,
+                                 FileFacts& facts) {
+  // Others may read the file while it is read here, but not write it.
+  HANDLE handle =
+      CreateFileW(Inside(folder, name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  FileAccess::Set(file, handle);
+  return FactsOfHandle(handle, facts);
+}
+
+std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got) {
+  got = 0;
+  while (got < size) {
+    DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - got, 1u << 30));
+    DWORD read = 0;
+    if (!ReadFile(FileAccess::Get(file), into + got, piece, &read, nullptr)) return LastError();
+    if (read == 0) break;
+    got += read;
+  }
+  return {};
+}
+
+std::error_code CreateNewAt(const Folder& folder, const fs::path& name, File& file, bool) {
+  // The new file takes the folder's inherited permissions; ReplaceFileW gives it the
+  // replaced file's own.
+  HANDLE handle = CreateFileW(Inside(folder, name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  FileAccess::Set(file, handle);
+  return {};
+}
+
+std::error_code WriteFully(File& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(FileAccess::Get(file), bytes.data(), piece, &written, nullptr)) {
+      return LastError();
+    }
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+std::error_code FlushToDisk(File& file) {
+  return FlushFileBuffers(FileAccess::Get(file)) ? std::error_code() : LastError();
+}
+
+void CarryOverOwnership(const Folder&, const fs::path&, File&, std::string&) {
+  // ReplaceFileW gives the replacement the replaced file's attributes, security descriptor
+  // (owner and ACL) and alternate streams.
+}
+
+std::error_code ReplaceAt(const Folder& folder, const fs::path& from, const fs::path& to,
+                          std::string& notKept) {
+  std::wstring replacement = Inside(folder, from);
+  std::wstring replaced = Inside(folder, to);
+  const DWORD attributes = GetFileAttributesW(replaced.c_str());
+  const bool targetExists = attributes != INVALID_FILE_ATTRIBUTES;
+  // Neither ReplaceFileW nor a rename may replace a read-only file; saying so is clearer
+  // than "Access is denied".
+  if (targetExists && (attributes & FILE_ATTRIBUTE_READONLY)) return Refused(Refusal::ReadOnly);
+  // Without flags that ignore merge errors: a file whose attributes or ACL cannot be carried
+  // over is not replaced this way, and the fallback below says what was lost.
+  DWORD error = ERROR_FILE_NOT_FOUND;
+  if (targetExists) {
+    if (ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr)) {
+      KeepAttributes(replaced, attributes);
+      return {};
+    }
+    error = GetLastError();
+    // The replacement could not take the replaced file's name after the replaced file was
+    // moved aside: moving again could lose it, so the failure is reported as it is.
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+      return std::error_code(static_cast<int>(error), std::system_category());
+    }
+  }
+  // A missing target, or one that cannot be replaced with its attributes: both files are as
+  // they were, and a rename puts the new file in place with the folder's inherited permissions.
+  if (!MoveFileExW(replacement.c_str(), replaced.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return LastError();
+  }
+  if (targetExists) {
+    KeepAttributes(replaced, attributes);
+    if (!notKept.empty()) notKept += '\n';
+    notKept += "owner and permissions: " + SystemMessage(error);
+  }
+  return {};
+}
+
+std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, File& source) {
+  DWORD attributes = GetFileAttributesW(Inside(folder, name).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+    return Refused(Refusal::ReadOnly);
+  }
+  HANDLE target = CreateFileW(Inside(folder, name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return LastError();
+  File targetFile;
+  FileAccess::Set(targetFile, target);
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(FileAccess::Get(source), start, nullptr, FILE_BEGIN)) return LastError();
+  std::string buffer(std::size_t{1} << 16, '\0');
+  for (;;) {
+    std::size_t got = 0;
+    if (std::error_code error = ReadFully(source, buffer.data(), buffer.size(), got)) return error;
+    if (got == 0) break;
+    if (std::error_code error = WriteFully(targetFile, std::string_view(buffer.data(), got))) {
+      return error;
+    }
+  }
+  if (!SetEndOfFile(target)) return LastError();
+  return FlushToDisk(targetFile);
+}
+
+std::error_code RemoveAt(const Folder& folder, const fs::path& name) {
+  return DeleteFileW(Inside(folder, name).c_str()) ? std::error_code() : LastError();
+}
+
+std::error_code SyncFileSystem(const fs::path&) {
   // Flushing a whole volume needs administrator rights on Windows; the system writes the
   // closed files' data back by itself.
-  return true;
+  return {};
+}
+
+bool IsMissing(const std::error_code& error) {
+  if (error.category() == std::system_category()) {
+    switch (error.value()) {
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_DIRECTORY:
+      case ERROR_BAD_NETPATH:
+      case ERROR_BAD_NET_NAME:
+        return true;
+    }
+    return false;
+  }
+  return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
 }
 
 fs::path AbsolutePath(const fs::path& path) {
@@ -146,8 +426,9 @@ fs::path AbsolutePath(const fs::path& path) {
 }
 
 std::string MessageOf(const std::error_code& error) {
-  if (error.category() == std::system_category())
+  if (error.category() == std::system_category()) {
     return SystemMessage(static_cast<DWORD>(error.value()));
+  }
   return error.message();
 }
 

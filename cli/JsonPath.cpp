@@ -1,0 +1,23 @@
+#include "JsonPath.h"
+
+#include <string>
+
+#include "text/PathText.h"
+
+namespace larkspan::cli {
+
+nlohmann::json JsonFromPath(const std::filesystem::path& path) {
+  if (text::IsUtf8Path(path)) return text::Utf8FromPath(path);
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  std::string bytes = path.string();
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    hex += kHexDigits[byte >> 4];
+    hex += kHexDigits[byte & 0xF];
+  }
+  return {{"text", text::TextFromPath(path)}, {"bytes", hex}};
+}
+
+}  // namespace larkspan::cli

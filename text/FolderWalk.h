@@ -1,0 +1,36 @@
+// Walking a folder tree depth first: each real folder once, told by its identity, and never a
+// folder that holds the start of the walk, however a link leads there.
+#pragma once
+
+#include <filesystem>
+#include <set>
+
+#include "FileSystem.h"
+
+namespace larkspan::text {
+
+class FolderWalkVisitor {
+ public:
+  virtual ~FolderWalkVisitor() = default;
+  // An entry that is not a folder. `kind` and `identity` are those of what a link leads to;
+  // a link that leads nowhere is Missing.
+  virtual void OnFile(const std::filesystem::path& path, const std::filesystem::path& name,
+                      FileKind kind, FileIdentity identity) = 0;
+  // A folder that is not entered because it holds the walk's start (such as a link "up" to
+  // "..").
+  virtual void OnFolderAbove(const std::filesystem::path& path) = 0;
+};
+
+class FolderWalk {
+ public:
+  // Hands every entry below `folder` to `visitor`, folders first-come depth first, entries in
+  // byte order of their names. Folders walked by an earlier call are not walked again. A
+  // missing folder gives nothing; one that cannot be listed raises FileError. The cost is one
+  // listing per folder, whatever the depth.
+  void Walk(const std::filesystem::path& folder, FolderWalkVisitor& visitor);
+
+ private:
+  std::set<FileIdentity> walked_;
+};
+
+}  // namespace larkspan::text
