@@ -55,7 +55,7 @@ convert_and_compare() {
     cat "$compare/$name/windows.out" >&2
     return 1
   fi
-  if ! diff -r --exclude=Logs "$linux" "$windows" >&2; then
+  if ! diff -r --no-dereference --exclude=Logs "$linux" "$windows" >&2; then
     echo "$name: the converted files differ" >&2
     return 1
   fi
@@ -75,4 +75,8 @@ echo "== The same output from the Windows and the Linux program =="
 convert_and_compare examples "$root/examples" 'Envir/'
 convert_and_compare examples-backslash "$root/examples" '.\Envir\'
 "$generator" "$compare/generated-input" --scripts "$scripts" --seed 11 >/dev/null
+# Folder links that loop: to the Envir folder above ("up"), and to a folder walked elsewhere. The
+# Windows program sees them through Wine as folders and must tell them by identity too.
+ln -s ../.. "$compare/generated-input/Envir/Npc_def/Guild/up"
+ln -s ../../Npc_def "$compare/generated-input/Envir/QuestDiary/Guild/loop"
 convert_and_compare generated "$compare/generated-input" Envir
