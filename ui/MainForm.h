@@ -1,12 +1,13 @@
-// The program's one window: the inputs of a conversion run, its start button, status and
-// progress, and the list of scripts that need a manual fix.
+// The program's one window in Qt: it builds its controls from the form's layout table and
+// forwards each event to the form's behaviour, which decides what happens.
 #pragma once
 
 #include <QWidget>
 #include <memory>
 
 #include "WindowDialogs.h"
-#include "conversion/SharedState.h"
+#include "ui/form/FormBehaviour.h"
+#include "ui/form/FormView.h"
 
 class QLabel;
 class QListWidget;
@@ -19,9 +20,8 @@ namespace larkspan::ui {
 
 class TRzButtonEdit;
 class TSpinEdit;
-class WindowHost;
 
-class TMainForm : public QWidget {
+class TMainForm : public QWidget, private form::FormView, private form::FormDialogs {
   Q_OBJECT
 
  public:
@@ -29,7 +29,7 @@ class TMainForm : public QWidget {
   explicit TMainForm(std::unique_ptr<WindowDialogs> dialogs = nullptr, QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  bool runInProgress() const { return runInProgress_; }
+  bool runInProgress() const { return behaviour_.runInProgress(); }
 
   TRzButtonEdit* EditEnvirDir;
   TRzButtonEdit* EditDropItemEffectList;
@@ -58,15 +58,35 @@ class TMainForm : public QWidget {
  private:
   void CreateControls();
   void SetTabOrder();
-  void FormCreate();
-  void ChoosePluginFile(TRzButtonEdit* edit, const QString& title);
+  TRzButtonEdit* EditOf(form::FormEdit edit) const;
+
+  // form::FormView
+  std::string EditText(form::FormEdit edit) const override;
+  void SetEditText(form::FormEdit edit, const std::string& text) override;
+  bool EspLayoutChosen() const override;
+  std::string OffsetText() const override;
+  void ShowOffset(std::int32_t offset) override;
+  void SetRunning(bool running) override;
+  void SetStatus(const std::string& text) override;
+  void SetProgress(int position, int maximum) override;
+  void ClearList() override;
+  void AddListEntry(const std::string& text) override;
+  std::optional<std::size_t> SelectedListEntry() const override;
+  void ProcessPendingEvents() override;
+  void CloseWindow() override;
+
+  // form::FormDialogs, carried out by the Qt dialogs seam
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
+  void ShowInformation(const std::string& text, const std::string& caption) override;
+  void ShowError(const std::string& text) override;
+  std::optional<std::filesystem::path> ChooseFile(
+      const std::string& title, const std::filesystem::path& startFolder) override;
+  std::optional<std::filesystem::path> ChooseFolder(
+      const std::string& caption, const std::filesystem::path& startFolder) override;
+  void OpenDocument(const std::filesystem::path& path) override;
 
   std::unique_ptr<WindowDialogs> dialogs_;
-  std::unique_ptr<WindowHost> host_;
-  conversion::SharedState state_;
-  bool runInProgress_ = false;
-  bool closeRequested_ = false;
-  bool stopRequested_ = false;
+  form::FormBehaviour behaviour_;
 };
 
 }  // namespace larkspan::ui

@@ -1,0 +1,232 @@
+// The main window's behaviour against a fake view: what each handler does, on any toolkit.
+#include "ui/form/FormBehaviour.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+#include "ui/form/FormLayout.h"
+
+namespace larkspan::form {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// A view and its dialogs that record what the behaviour does and answer as a test says.
+class FakeView : public FormView, public FormDialogs {
+ public:
+  std::map<FormEdit, std::string> edits = {{FormEdit::EnvirDir, "D:\\Xelserver\\Xel200\\Envir"},
+                                           {FormEdit::DropEffectList, "特效ID文件.txt"},
+                                           {FormEdit::DropItemEffectList, "绑定特效文件.txt"}};
+  bool esp = false;
+  std::string offsetText = "10000";
+  std::vector<std::string> list;
+  std::optional<std::size_t> selected;
+  std::string status;
+  std::vector<std::string> calls;  // dialogs and state changes, in order
+  std::vector<fs::path> opened;
+  bool answerYes = true;
+  std::optional<fs::path> chosen;
+  std::function<void()> whileAsking;
+  std::function<void()> onPendingEvents;
+  bool running = false;
+  bool closed = false;
+
+  std::string EditText(FormEdit edit) const override { return edits.at(edit); }
+  void SetEditText(FormEdit edit, const std::string& text) override { edits[edit] = text; }
+  bool EspLayoutChosen() const override { return esp; }
+  std::string OffsetText() const override { return offsetText; }
+  void ShowOffset(std::int32_t offset) override { offsetText = std::to_string(offset); }
+  void SetRunning(bool value) override {
+    running = value;
+    calls.push_back(value ? "running" : "idle");
+  }
+  void SetStatus(const std::string& text) override { status = text; }
+  void SetProgress(int, int) override {}
+  void ClearList() override { list.clear(); }
+  void AddListEntry(const std::string& text) override { list.push_back(text); }
+  std::optional<std::size_t> SelectedListEntry() const override { return selected; }
+  void ProcessPendingEvents() override {
+    if (onPendingEvents) onPendingEvents();
+  }
+  void CloseWindow() override { closed = true; }
+
+  bool AskYesNo(const std::string& text, const std::string& caption) override {
+    calls.push_back("ask: " + caption + ": " + text);
+    if (whileAsking) whileAsking();
+    return answerYes;
+  }
+  void ShowInformation(const std::string& text, const std::string& caption) override {
+    calls.push_back("info: " + caption + ": " + text);
+  }
+  void ShowError(const std::string& text) override { calls.push_back("error: " + text); }
+  std::optional<fs::path> ChooseFile(const std::string& title, const fs::path& start) override {
+    calls.push_back("file: " + title + " | " + start.string());
+    return chosen;
+  }
+  std::optional<fs::path> ChooseFolder(const std::string& caption, const fs::path& start) override {
+    calls.push_back("folder: " + caption + " | " + start.string());
+    return chosen;
+  }
+  void OpenDocument(const fs::path& path) override { opened.push_back(path); }
+};
+
+class FormBehaviourTest : public ::testing::Test {
+ protected:
+  FormBehaviourTest() { behaviour.FormCreate(); }
+
+  // An Envir directory whose trigger file has one label and one script holds an index that
+  // cannot be converted, in a folder named in GBK (甲, BC D7).
+  fs::path MakeEnvir() {
+    fs::path envir = work / "Envir";
+    WriteBytes(envir / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
+    WriteBytes(envir / "Npc_def" / "\xBC\xD7" / "a.txt", "<ItemShow:x:a>\n");
+    view.edits[FormEdit::EnvirDir] = envir.string();
+    return envir;
+  }
+
+  TempDir work;
+  testing::WorkingDirectory inWork{work.path()};
+  FakeView view;
+  FormBehaviour behaviour{view, view};
+};
+
+TEST_F(FormBehaviourTest, StartsIdleAndMakesTheLogFolder) {
+  EXPECT_EQ(view.status, "空闲中");
+  EXPECT_TRUE(fs::is_directory(work / "Logs"));
+}
+
+TEST_F(FormBehaviourTest, ARunReadsTheInputsConfirmsAndListsScriptsByTheirRealPaths) {
+  fs::path envir = MakeEnvir();
+  view.offsetText = "２００００";  // full-width, as an input method types it
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem20001]\r\n");
+  EXPECT_EQ(view.offsetText, "20000") << "the field shows the offset the run used";
+  EXPECT_EQ(view.status, "完成");
+  EXPECT_EQ(view.calls.front(), "running");
+  EXPECT_EQ(view.calls[1], "ask: 确认信息: 转换前请确认是否备份好脚本？");
+  EXPECT_EQ(view.calls.back(), "idle");
+  ASSERT_EQ(view.list.size(), 1u);
+  EXPECT_EQ(view.list[0], envir.string() + "/Npc_def/甲/a.txt");
+  ASSERT_EQ(view.opened.size(), 1u) << "the log is opened";
+  EXPECT_EQ(view.opened[0].parent_path(), work / "Logs");
+
+  view.opened.clear();
+  behaviour.ListBoxTransformDblClick();
+  EXPECT_TRUE(view.opened.empty()) << "nothing selected, nothing opened";
+  view.selected = 0;
+  behaviour.ListBoxTransformDblClick();
+  EXPECT_EQ(view.opened, std::vector<fs::path>{envir / "Npc_def" / "\xBC\xD7" / "a.txt"});
+}
+
+TEST_F(FormBehaviourTest, ReadsTheOffsetAsAWholeDecimalNumberWithinItsBounds) {
+  const std::pair<std::string, std::int32_t> cases[] = {
+      {"250", 250},
+      {"+7", 7},
+      {"010000", 10000},
+      {"2000000", 1000000},
+      {"-5", 0},
+      {"", 0},
+      {"1.5", 0},
+      {"--", 0},
+      {"２００００", 20000},
+      {"＋３", 3},
+      {"99999999999999999999", 1000000},
+  };
+  for (const auto& [typed, offset] : cases) {
+    EXPECT_EQ(FormBehaviour::OffsetFromText(typed), offset) << typed;
+  }
+}
+
+TEST_F(FormBehaviourTest, ADeclinedRunChangesNothingAndAFailureIsShown) {
+  fs::path envir = MakeEnvir();
+  view.answerYes = false;
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]\n");
+  EXPECT_EQ(view.status, "空闲中");
+
+  view.answerYes = true;
+  fs::remove(envir / "Market_Def" / "QFunction-0.txt");
+  behaviour.RzButtonStartClick();
+  ASSERT_FALSE(view.calls.empty());
+  EXPECT_EQ(view.calls[view.calls.size() - 2].rfind("error: ", 0), 0u) << view.calls.back();
+  EXPECT_NE(view.calls[view.calls.size() - 2].find("QFunction-0.txt"), std::string::npos);
+  EXPECT_FALSE(behaviour.runInProgress());
+}
+
+TEST_F(FormBehaviourTest, BrowsingStartsInTheEnvirFolderIsInertDuringARunAndACancelKeeps) {
+  view.edits[FormEdit::EnvirDir] = "/srv/Envir";
+  view.chosen = fs::path("/srv/plugin/effects.txt");
+  behaviour.EditDropEffectListButtonClick();
+  EXPECT_EQ(view.calls.back(), "file: 选择光柱特效ID文件 | /srv/Envir");
+  EXPECT_EQ(view.edits[FormEdit::DropEffectList], "/srv/plugin/effects.txt");
+
+  view.chosen.reset();
+  behaviour.EditDropItemEffectListButtonClick();
+  EXPECT_EQ(view.calls.back(), "file: 选择光柱绑定特效文件 | /srv/Envir");
+  EXPECT_EQ(view.edits[FormEdit::DropItemEffectList], "绑定特效文件.txt");
+
+  view.chosen = fs::path("/srv/other/Envir");
+  behaviour.EditEnvirDirButtonClick();
+  EXPECT_EQ(view.calls.back(), "folder: 版本Envir目录 | /srv/Envir");
+  EXPECT_EQ(view.edits[FormEdit::EnvirDir], "/srv/other/Envir");
+
+  // During a run, neither a browse button nor the start button does anything.
+  MakeEnvir();
+  std::size_t dialogsDuringRun = 0;
+  view.onPendingEvents = [&] {
+    std::size_t before = view.calls.size();
+    behaviour.EditEnvirDirButtonClick();
+    behaviour.EditDropEffectListButtonClick();
+    behaviour.RzButtonStartClick();
+    dialogsDuringRun += view.calls.size() - before;
+  };
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(dialogsDuringRun, 0u);
+  EXPECT_EQ(view.status, "完成");
+}
+
+TEST_F(FormBehaviourTest, ClosingDuringARunAsksOnceAndClosesWhenTheRunEnds) {
+  fs::path envir = MakeEnvir();
+  WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:1:b>\n");
+  // The user closes the window while the script step lets events run, and answers No: the
+  // run goes on to its end, then the window closes.
+  view.onPendingEvents = [&] {
+    view.answerYes = false;
+    EXPECT_FALSE(behaviour.CloseRequested());
+    EXPECT_FALSE(behaviour.CloseRequested()) << "a second close asks nothing more";
+  };
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(),
+                       "ask: 确认信息: " + std::string(kStopQuestion)),
+            1);
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:10001:b>\r\n");
+  EXPECT_EQ(view.status, "完成");
+  EXPECT_TRUE(view.closed);
+  EXPECT_TRUE(behaviour.CloseRequested()) << "no run: the window closes at once";
+}
+
+TEST(FormLayout, HoldsEveryControlOfTheWindowWithItsTabOrder) {
+  EXPECT_EQ(ControlNamed("RzButtonStart").place.left, 544);
+  EXPECT_EQ(ControlNamed("EditEnvirDir").text, "D:\\Xelserver\\Xel200\\Envir");
+  std::vector<std::string_view> tabOrder(10);
+  for (const ControlSpec& control : kControls) {
+    if (control.tabOrder >= 0)
+      tabOrder.at(static_cast<std::size_t>(control.tabOrder)) = control.name;
+  }
+  EXPECT_EQ(tabOrder, (std::vector<std::string_view>{
+                          "EditDropEffectList", "EditDropItemEffectList", "EditEnvirDir",
+                          "RzButtonStart", "", "ProgressBar1", "ListBoxTransform",
+                          "RzRadioButtonDropESPlugin", "RzRadioButtonDropPlugin", "SpinEdit1"}));
+  EXPECT_THROW(ControlNamed("NoSuchControl"), std::logic_error);
+}
+
+}  // namespace
+}  // namespace larkspan::form

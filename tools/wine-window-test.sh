@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# Larkspan.exe under Wine on a virtual display, driven by keyboard as a person would: types
+# the three paths, starts the run, answers the question, and requires the converted tree and
+# the log to be those of the Linux larkspan-cli on the same input. Then closes the window
+# during a long run, answers that the run is to stop after the file in hand, and requires
+# every file to be whole (as it was, or as converted) and the log written.
+# Needs the Linux build in build/ and the cross build in build-windows/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+run=$root/tools/wine-run.sh
+window_exe=$root/build-windows/ui/win32/Larkspan.exe
+linux_cli=$root/build/cli/larkspan-cli
+generator=$root/build/bench/generate-envir
+export WINEPREFIX=$root/build-windows/wineprefix
+
+work=$root/build-windows/window-test
+rm -rf "$work"
+mkdir -p "$work"
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
+export DISPLAY=$display
+sleep 1
+
+fail() {
+  echo "window test: $*" >&2
+  xwd -root -silent >"$work/failure.xwd" 2>/dev/null || true
+  exit 1
+}
+
+# Waits up to $2 seconds for a window whose title holds $1; prints its id.
+wait_for_window() {
+  local title=$1 seconds=$2 id
+  for ((i = 0; i < seconds * 10; ++i)); do
+    id=$(xdotool search --name "$title" 2>/dev/null | head -n1 || true)
+    if [[ -n $id ]]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# A tree with its plug-in files under ASCII names: keys for other characters cannot be
+# typed reliably into Wine.
+prepare() {
+  local target=$1 source=$2
+  mkdir -p "$target"
+  cp -r "$source"/Envir "$target"/
+  mkdir -p "$target/Plugin"
+  cp "$source/Plugin/特效ID文件.txt" "$target/Plugin/effects.txt"
+  cp "$source/Plugin/绑定特效文件.txt" "$target/Plugin/bindings.txt"
+}
+
+windows_path() { echo "Z:${1//\//\\}"; }
+
+# Starts Larkspan.exe in $1 and types the paths of the tree in $1 into its fields: focus
+# starts in the effect file's field, and Tab goes on to the binding file, the Envir
+# directory and the start button.
+start_window_run() {
+  local tree=$1
+  (cd "$tree" && "$run" "$window_exe" >"$tree/wine.out" 2>&1) &
+  window_pid=$!
+  wait_for_window "Veyra" 60 >/dev/null || fail "the window did not appear"
+  sleep 1
+  xdotool key End shift+Home
+  xdotool type --delay 20 "$(windows_path "$tree/Plugin/effects.txt")"
+  xdotool key Tab
+  xdotool type --delay 20 "$(windows_path "$tree/Plugin/bindings.txt")"
+  xdotool key Tab
+  xdotool type --delay 20 "$(windows_path "$tree/Envir")"
+  xdotool key Tab Return
+  wait_for_window "确认信息" 20 >/dev/null || fail "the backup question was not asked"
+  xdotool key Return
+}
+
+normalised_log() {
+  local log=$1 folder=$2
+  iconv -f GBK -t UTF-8 "$log" | sed -e "s#${folder//\\/\\\\}#ROOT#g" -e 's#\\#/#g'
+}
+
+echo "== The window converts the examples as larkspan-cli does =="
+prepare "$work/window" "$root/examples"
+prepare "$work/cli" "$root/examples"
+start_window_run "$work/window"
+for ((i = 0; i < 300; ++i)); do
+  compgen -G "$work/window/Logs/*.log" >/dev/null && break
+  sleep 0.1
+done
+compgen -G "$work/window/Logs/*.log" >/dev/null || fail "no log was written"
+sleep 1
+xdotool key alt+F4
+wait "$window_pid" || true
+(cd "$work/cli" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
+  --bindings Plugin/bindings.txt --yes >/dev/null 2>&1) || fail "larkspan-cli failed"
+diff -r --exclude=Logs --exclude=wine.out "$work/cli" "$work/window" >&2 ||
+  fail "the window's conversion differs from larkspan-cli's"
+diff <(normalised_log "$work/cli"/Logs/*.log "$work/cli") \
+  <(normalised_log "$work/window"/Logs/*.log "$(windows_path "$work/window")") >&2 ||
+  fail "the window's log differs from larkspan-cli's"
+echo "window: the same files and log as larkspan-cli"
+
+echo "== Closing the window during a run stops it after the file in hand =="
+"$generator" "$work/generated" --scripts "${LARKSPAN_WINE_SCRIPTS:-2000}" --seed 5 >/dev/null
+prepare "$work/stopped" "$work/generated"
+prepare "$work/reference" "$work/generated"
+(cd "$work/reference" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
+  --bindings Plugin/bindings.txt --yes >/dev/null 2>&1) || fail "larkspan-cli failed"
+start_window_run "$work/stopped"
+sleep 2
+xdotool key alt+F4
+if wait_for_window "确认信息" 20 >/dev/null; then xdotool key Return; fi
+for ((i = 0; i < 600; ++i)); do
+  kill -0 "$window_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$window_pid" 2>/dev/null && fail "the window did not close after the run stopped"
+compgen -G "$work/stopped/Logs/*.log" >/dev/null || fail "the stopped run wrote no log"
+damaged=0
+while IFS= read -r -d '' file; do
+  relative=${file#"$work/stopped/"}
+  [[ $relative == Logs/* || $relative == wine.out ]] && continue
+  if ! cmp -s "$file" "$work/generated/$relative" && ! cmp -s "$file" "$work/reference/$relative"; then
+    echo "damaged or stray: $relative" >&2
+    damaged=1
+  fi
+done < <(find "$work/stopped" -type f -print0)
+((damaged == 0)) || fail "a file is neither as it was nor as converted"
+echo "window: closed during a run, every file whole"

@@ -1,0 +1,15 @@
+#include "FormLayout.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace larkspan::form {
+
+const ControlSpec& ControlNamed(std::string_view name) {
+  for (const ControlSpec& control : kControls) {
+    if (control.name == name) return control;
+  }
+  throw std::logic_error("the layout has no control named " + std::string(name));
+}
+
+}  // namespace larkspan::form

@@ -1,0 +1,54 @@
+// What the form's behaviour needs of a view (the Qt window, the Win32 window, a test's fake):
+// its fields, its list, its progress, and its dialogs. Texts are UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace larkspan::form {
+
+enum class FormEdit { EnvirDir, DropEffectList, DropItemEffectList };
+
+class FormView {
+ public:
+  virtual ~FormView() = default;
+
+  virtual std::string EditText(FormEdit edit) const = 0;
+  virtual void SetEditText(FormEdit edit, const std::string& text) = 0;
+  virtual bool EspLayoutChosen() const = 0;
+  // The offset field's text as typed, and the value it is to show once read.
+  virtual std::string OffsetText() const = 0;
+  virtual void ShowOffset(std::int32_t offset) = 0;
+  // While a run goes on, the controls that would start another one are inert.
+  virtual void SetRunning(bool running) = 0;
+  virtual void SetStatus(const std::string& text) = 0;
+  virtual void SetProgress(int position, int maximum) = 0;
+  virtual void ClearList() = 0;
+  virtual void AddListEntry(const std::string& text) = 0;
+  // The selected entry's index; nothing when no entry is selected.
+  virtual std::optional<std::size_t> SelectedListEntry() const = 0;
+  virtual void ProcessPendingEvents() = 0;
+  virtual void CloseWindow() = 0;
+};
+
+class FormDialogs {
+ public:
+  virtual ~FormDialogs() = default;
+
+  // A question with Yes and No; Yes is the default button.
+  virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+  virtual void ShowInformation(const std::string& text, const std::string& caption) = 0;
+  virtual void ShowError(const std::string& text) = 0;
+  // A file to open, starting in `startFolder`: its full path, or nothing when cancelled.
+  virtual std::optional<std::filesystem::path> ChooseFile(
+      const std::string& title, const std::filesystem::path& startFolder) = 0;
+  virtual std::optional<std::filesystem::path> ChooseFolder(
+      const std::string& caption, const std::filesystem::path& startFolder) = 0;
+  // Opens the file with the system's program for its kind.
+  virtual void OpenDocument(const std::filesystem::path& path) = 0;
+};
+
+}  // namespace larkspan::form

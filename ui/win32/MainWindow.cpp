@@ -1,0 +1,468 @@
+#include "MainWindow.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "conversion/OffsetText.h"
+#include "ui/form/FormLayout.h"
+
+namespace larkspan::win32 {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"LarkspanMainForm";
+constexpr int kFirstControlId = 100;
+constexpr int kFirstBrowseButtonId = 200;
+constexpr UINT_PTR kSpinEditSubclass = 1;
+// The face for every control: the Chinese texts need a face that has them, and the table's
+// Latin faces would be replaced by one anyway.
+constexpr wchar_t kFontFace[] = L"SimSun";
+
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  int length =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
+  return wide;
+}
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                   0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
+                      nullptr, nullptr);
+  return utf8;
+}
+
+std::wstring TextOf(HWND control) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// Lines of a label: the layout's "\n" as the "\r\n" that a static control breaks at.
+std::wstring LabelText(std::string_view utf8) {
+  std::wstring text;
+  for (wchar_t c : Wide(utf8)) {
+    if (c == L'\n') text += L'\r';
+    text += c;
+  }
+  return text;
+}
+
+// The offset field takes ASCII digits, "+" and "-"; full-width ones, as an input method
+// types them, become ASCII as they are typed.
+LRESULT CALLBACK SpinEditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                   DWORD_PTR) {
+  if (message == WM_CHAR) {
+    auto c = static_cast<wchar_t>(wParam);
+    if (c >= 0xFF10 && c <= 0xFF19) c = static_cast<wchar_t>(L'0' + (c - 0xFF10));
+    if (c == 0xFF0B) c = L'+';
+    if (c == 0xFF0D) c = L'-';
+    bool taken = (c >= L'0' && c <= L'9') || c == L'+' || c == L'-' || c < 0x20;
+    if (!taken) {
+      MessageBeep(MB_OK);
+      return 0;
+    }
+    wParam = c;
+  }
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+// The shell's dialog for a file or a folder, starting in `startFolder` when it exists.
+std::optional<fs::path> RunOpenDialog(HWND owner, const std::wstring& title,
+                                      const fs::path& startFolder, bool pickFolder) {
+  IFileOpenDialog* dialog = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_PPV_ARGS(&dialog)))) {
+    return std::nullopt;
+  }
+  DWORD options = 0;
+  dialog->GetOptions(&options);
+  options |= FOS_FORCEFILESYSTEM | (pickFolder ? FOS_PICKFOLDERS : FOS_FILEMUSTEXIST);
+  dialog->SetOptions(options);
+  dialog->SetTitle(title.c_str());
+  std::wstring filterName = Wide(form::kPluginFileFilterName);
+  std::wstring filterPattern = Wide(form::kPluginFileFilterPattern);
+  COMDLG_FILTERSPEC filter{filterName.c_str(), filterPattern.c_str()};
+  if (!pickFolder) dialog->SetFileTypes(1, &filter);
+  IShellItem* start = nullptr;
+  if (!startFolder.empty() &&
+      SUCCEEDED(SHCreateItemFromParsingName(startFolder.c_str(), nullptr, IID_PPV_ARGS(&start)))) {
+    dialog->SetFolder(start);
+    start->Release();
+  }
+  std::optional<fs::path> chosen;
+  IShellItem* result = nullptr;
+  if (SUCCEEDED(dialog->Show(owner)) && SUCCEEDED(dialog->GetResult(&result))) {
+    PWSTR path = nullptr;
+    if (SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+      chosen = fs::path(path);
+      CoTaskMemFree(path);
+    }
+    result->Release();
+  }
+  dialog->Release();
+  return chosen;
+}
+
+}  // namespace
+
+MainWindow::MainWindow() : behaviour_(*this, *this) {}
+
+MainWindow::~MainWindow() {
+  for (auto& [name, font] : fonts_) DeleteObject(font);
+}
+
+bool MainWindow::Create(HINSTANCE instance, int showCommand) {
+  WNDCLASSEXW windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = &MainWindow::WindowProcedure;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = kWindowClass;
+  if (RegisterClassExW(&windowClass) == 0) return false;
+
+  // A tool window with a close button only, of fixed size, that still owns a taskbar button.
+  constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  constexpr DWORD kExStyle = WS_EX_TOOLWINDOW | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+  window_ = CreateWindowExW(kExStyle, kWindowClass, Wide(form::kCaption).c_str(), kStyle,
+                            CW_USEDEFAULT, CW_USEDEFAULT, form::kClientWidth, form::kClientHeight,
+                            nullptr, nullptr, instance, this);
+  if (window_ == nullptr) return false;
+  dpi_ = GetDpiForWindow(window_);
+  RECT frame{0, 0, Scaled(form::kClientWidth), Scaled(form::kClientHeight)};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CreateControls();
+  PlaceControls();
+  behaviour_.FormCreate();
+  ShowWindow(window_, showCommand);
+  UpdateWindow(window_);
+  SetFocus(Control("EditDropEffectList"));
+  return true;
+}
+
+int MainWindow::Run() {
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
+  return static_cast<int>(message.wParam);
+}
+
+void MainWindow::Dispatch(MSG& message) {
+  if (window_ != nullptr && IsDialogMessageW(window_, &message)) return;
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam,
+                                             LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->window_ = window;
+  }
+  auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      auto dc = reinterpret_cast<HDC>(wParam);
+      auto control = reinterpret_cast<HWND>(lParam);
+      bool red = false;
+      for (const form::ControlSpec& spec : form::kControls) {
+        if (spec.red && Control(spec.name) == control) red = true;
+      }
+      SetTextColor(dc, red ? RGB(255, 0, 0) : GetSysColor(COLOR_BTNTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_DPICHANGED: {
+      dpi_ = HIWORD(wParam);
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceControls();
+      return 0;
+    }
+    case WM_CLOSE:
+      if (behaviour_.CloseRequested()) DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      window_ = nullptr;
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void MainWindow::CreateControls() {
+  for (std::size_t index = 0; index < form::kControls.size(); ++index) {
+    const form::ControlSpec& spec = form::kControls[index];
+    auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index));
+    const DWORD tabStop = spec.tabOrder >= 0 ? WS_TABSTOP : 0;
+    const DWORD child = WS_CHILD | WS_VISIBLE | tabStop;
+    HWND control = nullptr;
+    switch (spec.kind) {
+      case form::ControlKind::Label:
+        control = CreateWindowExW(0, L"STATIC", LabelText(spec.text).c_str(),
+                                  WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
+                                  window_, id, nullptr, nullptr);
+        break;
+      case form::ControlKind::ButtonEdit:
+        control =
+            CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Wide(spec.text).c_str(),
+                            child | ES_AUTOHSCROLL, 0, 0, 0, 0, window_, id, nullptr, nullptr);
+        browseButtons_[spec.name] = CreateWindowExW(
+            0, L"BUTTON", L"…", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, window_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstBrowseButtonId + index)), nullptr,
+            nullptr);
+        break;
+      case form::ControlKind::RadioButton:
+        control = CreateWindowExW(
+            0, L"BUTTON", Wide(spec.text).c_str(),
+            child | BS_AUTORADIOBUTTON | (spec.name == "RzRadioButtonDropPlugin" ? WS_GROUP : 0), 0,
+            0, 0, 0, window_, id, nullptr, nullptr);
+        break;
+      case form::ControlKind::SpinEdit:
+        control = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", child | ES_AUTOHSCROLL, 0, 0, 0,
+                                  0, window_, id, nullptr, nullptr);
+        SetWindowSubclass(control, SpinEditProcedure, kSpinEditSubclass, 0);
+        spinButtons_ = CreateWindowExW(0, UPDOWN_CLASSW, L"",
+                                       WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT |
+                                           UDS_ARROWKEYS | UDS_NOTHOUSANDS,
+                                       0, 0, 0, 0, window_, nullptr, nullptr, nullptr);
+        SendMessageW(spinButtons_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control), 0);
+        SendMessageW(spinButtons_, UDM_SETRANGE32, conversion::kMinIdOffset,
+                     conversion::kMaxIdOffset);
+        SendMessageW(spinButtons_, UDM_SETPOS32, 0, conversion::kDefaultIdOffset);
+        break;
+      case form::ControlKind::Button:
+        control = CreateWindowExW(0, L"BUTTON", Wide(spec.text).c_str(), child | BS_DEFPUSHBUTTON,
+                                  0, 0, 0, 0, window_, id, nullptr, nullptr);
+        break;
+      case form::ControlKind::ProgressBar:
+        control = CreateWindowExW(0, PROGRESS_CLASSW, L"", child, 0, 0, 0, 0, window_, id, nullptr,
+                                  nullptr);
+        SendMessageW(control, PBM_SETRANGE32, 0, 100);
+        break;
+      case form::ControlKind::ListBox:
+        control = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                                  child | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, 0,
+                                  0, window_, id, nullptr, nullptr);
+        break;
+      case form::ControlKind::StatusBar:
+        control = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                  window_, id, nullptr, nullptr);
+        break;
+    }
+    controls_[spec.name] = control;
+  }
+  SendMessageW(Control("RzRadioButtonDropPlugin"), BM_SETCHECK, BST_CHECKED, 0);
+
+  // The tab order follows the order of the child windows: put the tab stops in theirs.
+  std::vector<const form::ControlSpec*> stops;
+  for (const form::ControlSpec& spec : form::kControls) {
+    if (spec.tabOrder >= 0) stops.push_back(&spec);
+  }
+  std::sort(stops.begin(), stops.end(),
+            [](const auto* a, const auto* b) { return a->tabOrder < b->tabOrder; });
+  HWND previous = HWND_TOP;
+  for (const form::ControlSpec* spec : stops) {
+    HWND control = Control(spec->name);
+    SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    previous = control;
+  }
+}
+
+void MainWindow::PlaceControls() {
+  for (const form::ControlSpec& spec : form::kControls) {
+    HWND control = Control(spec.name);
+    HFONT& font = fonts_[spec.name];
+    if (font != nullptr) DeleteObject(font);
+    font = CreateFontW(-Scaled(spec.font.pixelHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, kFontFace);
+    const int left = Scaled(spec.place.left);
+    const int top = Scaled(spec.place.top);
+    int width = Scaled(spec.place.width);
+    const int height = Scaled(spec.place.height);
+    if (auto button = browseButtons_.find(spec.name); button != browseButtons_.end()) {
+      const int buttonWidth = Scaled(form::kBrowseButtonWidth);
+      width -= buttonWidth;
+      MoveWindow(button->second, left + width, top, buttonWidth, height, TRUE);
+      SendMessageW(button->second, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    MoveWindow(control, left, top, width, height, TRUE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    if (spec.kind == form::ControlKind::SpinEdit) {
+      SendMessageW(spinButtons_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control), 0);
+    }
+    if (spec.kind == form::ControlKind::StatusBar) {
+      int edges[] = {Scaled(form::kStatusPanelWidths[0]),
+                     Scaled(form::kStatusPanelWidths[0] + form::kStatusPanelWidths[1])};
+      SendMessageW(control, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+    }
+  }
+}
+
+void MainWindow::OnCommand(int id, int notification) {
+  if (id == IDOK) {  // Enter: the start button is the default button
+    if (GetFocus() == Control("RzButtonStart")) behaviour_.RzButtonStartClick();
+    return;
+  }
+  if (id >= kFirstBrowseButtonId) {
+    std::string_view edit =
+        form::kControls[static_cast<std::size_t>(id - kFirstBrowseButtonId)].name;
+    if (edit == "EditDropEffectList") behaviour_.EditDropEffectListButtonClick();
+    if (edit == "EditDropItemEffectList") behaviour_.EditDropItemEffectListButtonClick();
+    if (edit == "EditEnvirDir") behaviour_.EditEnvirDirButtonClick();
+    return;
+  }
+  if (id < kFirstControlId) return;
+  std::string_view name = form::kControls[static_cast<std::size_t>(id - kFirstControlId)].name;
+  if (name == "RzButtonStart" && notification == BN_CLICKED) behaviour_.RzButtonStartClick();
+  if (name == "ListBoxTransform" && notification == LBN_DBLCLK) {
+    behaviour_.ListBoxTransformDblClick();
+  }
+}
+
+HWND MainWindow::Control(std::string_view name) const {
+  auto found = controls_.find(name);
+  return found == controls_.end() ? nullptr : found->second;
+}
+
+int MainWindow::Scaled(int pixels) const {
+  return MulDiv(pixels, static_cast<int>(dpi_), 96);
+}
+
+std::string MainWindow::EditText(form::FormEdit edit) const {
+  switch (edit) {
+    case form::FormEdit::EnvirDir:
+      return Utf8(TextOf(Control("EditEnvirDir")));
+    case form::FormEdit::DropEffectList:
+      return Utf8(TextOf(Control("EditDropEffectList")));
+    case form::FormEdit::DropItemEffectList:
+      return Utf8(TextOf(Control("EditDropItemEffectList")));
+  }
+  return {};
+}
+
+void MainWindow::SetEditText(form::FormEdit edit, const std::string& text) {
+  std::string_view name = edit == form::FormEdit::EnvirDir         ? "EditEnvirDir"
+                          : edit == form::FormEdit::DropEffectList ? "EditDropEffectList"
+                                                                   : "EditDropItemEffectList";
+  SetWindowTextW(Control(name), Wide(text).c_str());
+}
+
+bool MainWindow::EspLayoutChosen() const {
+  return SendMessageW(Control("RzRadioButtonDropESPlugin"), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+std::string MainWindow::OffsetText() const {
+  return Utf8(TextOf(Control("SpinEdit1")));
+}
+
+void MainWindow::ShowOffset(std::int32_t offset) {
+  SendMessageW(spinButtons_, UDM_SETPOS32, 0, offset);
+  SetWindowTextW(Control("SpinEdit1"), std::to_wstring(offset).c_str());
+}
+
+void MainWindow::SetRunning(bool running) {
+  EnableWindow(Control("RzButtonStart"), running ? FALSE : TRUE);
+  for (auto& [name, button] : browseButtons_) EnableWindow(button, running ? FALSE : TRUE);
+}
+
+void MainWindow::SetStatus(const std::string& text) {
+  SendMessageW(Control("StatusBar1"), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+  UpdateWindow(Control("StatusBar1"));
+}
+
+void MainWindow::SetProgress(int position, int maximum) {
+  HWND progress = Control("ProgressBar1");
+  SendMessageW(progress, PBM_SETRANGE32, 0, maximum);
+  SendMessageW(progress, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+}
+
+void MainWindow::ClearList() {
+  SendMessageW(Control("ListBoxTransform"), LB_RESETCONTENT, 0, 0);
+}
+
+void MainWindow::AddListEntry(const std::string& text) {
+  SendMessageW(Control("ListBoxTransform"), LB_ADDSTRING, 0,
+               reinterpret_cast<LPARAM>(Wide(text).c_str()));
+}
+
+std::optional<std::size_t> MainWindow::SelectedListEntry() const {
+  LRESULT selected = SendMessageW(Control("ListBoxTransform"), LB_GETCURSEL, 0, 0);
+  if (selected == LB_ERR) return std::nullopt;
+  return static_cast<std::size_t>(selected);
+}
+
+void MainWindow::ProcessPendingEvents() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));  // for the loop that runs after
+      return;
+    }
+    Dispatch(message);
+  }
+}
+
+void MainWindow::CloseWindow() {
+  if (window_ != nullptr) DestroyWindow(window_);
+}
+
+bool MainWindow::AskYesNo(const std::string& text, const std::string& caption) {
+  return MessageBoxW(window_, Wide(text).c_str(), Wide(caption).c_str(),
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
+}
+
+void MainWindow::ShowInformation(const std::string& text, const std::string& caption) {
+  MessageBoxW(window_, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void MainWindow::ShowError(const std::string& text) {
+  MessageBoxW(window_, Wide(text).c_str(), Wide(form::kCaption).c_str(), MB_OK | MB_ICONERROR);
+}
+
+std::optional<fs::path> MainWindow::ChooseFile(const std::string& title,
+                                               const fs::path& startFolder) {
+  return RunOpenDialog(window_, Wide(title), startFolder, false);
+}
+
+std::optional<fs::path> MainWindow::ChooseFolder(const std::string& caption,
+                                                 const fs::path& startFolder) {
+  return RunOpenDialog(window_, Wide(caption), startFolder, true);
+}
+
+void MainWindow::OpenDocument(const fs::path& path) {
+  ShellExecuteW(window_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace larkspan::win32
