@@ -84,10 +84,20 @@ class FormBehaviourTest : public ::testing::Test {
 
   // An Envir directory whose trigger file has one label and one script holds an index that
   // cannot be converted, in a folder named in GBK (甲, BC D7).
+  // 甲: in GBK where names are bytes, as unpacked from a Windows archive; on Windows, whose
+  // names are UTF-16, the character itself.
+  static fs::path ScriptFolderName() {
+#ifdef _WIN32
+    return fs::path(u8"甲");
+#else
+    return fs::path("\xBC\xD7");
+#endif
+  }
+
   fs::path MakeEnvir() {
     fs::path envir = work / "Envir";
     WriteBytes(envir / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
-    WriteBytes(envir / "Npc_def" / "\xBC\xD7" / "a.txt", "<ItemShow:x:a>\n");
+    WriteBytes(envir / "Npc_def" / ScriptFolderName() / "a.txt", "<ItemShow:x:a>\n");
     view.edits[FormEdit::EnvirDir] = envir.string();
     return envir;
   }
@@ -114,7 +124,9 @@ TEST_F(FormBehaviourTest, ARunReadsTheInputsConfirmsAndListsScriptsByTheirRealPa
   EXPECT_EQ(view.calls[1], "ask: 确认信息: 转换前请确认是否备份好脚本？");
   EXPECT_EQ(view.calls.back(), "idle");
   ASSERT_EQ(view.list.size(), 1u);
-  EXPECT_EQ(view.list[0], envir.string() + "/Npc_def/甲/a.txt");
+  const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+  EXPECT_EQ(view.list[0],
+            envir.string() + separator + "Npc_def" + separator + "甲" + separator + "a.txt");
   ASSERT_EQ(view.opened.size(), 1u) << "the log is opened";
   EXPECT_EQ(view.opened[0].parent_path(), work / "Logs");
 
@@ -123,7 +135,7 @@ TEST_F(FormBehaviourTest, ARunReadsTheInputsConfirmsAndListsScriptsByTheirRealPa
   EXPECT_TRUE(view.opened.empty()) << "nothing selected, nothing opened";
   view.selected = 0;
   behaviour.ListBoxTransformDblClick();
-  EXPECT_EQ(view.opened, std::vector<fs::path>{envir / "Npc_def" / "\xBC\xD7" / "a.txt"});
+  EXPECT_EQ(view.opened, std::vector<fs::path>{envir / "Npc_def" / ScriptFolderName() / "a.txt"});
 }
 
 TEST_F(FormBehaviourTest, ReadsTheOffsetAsAWholeDecimalNumberWithinItsBounds) {
