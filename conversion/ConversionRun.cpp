@@ -2,13 +2,16 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "ConvertLogTexts.h"
 #include "DropEffects.h"
 #include "EffectImageList.h"
 #include "EnvirPaths.h"
+#include "RunLog.h"
 #include "ScriptItems.h"
 #include "TriggerLabels.h"
 #include "text/FileSystem.h"
@@ -73,8 +76,9 @@ std::string SyncWhatWasWritten(const fs::path& envirDir, const fs::path& logFold
   return {};
 }
 
-// A fixed file that exists but is no regular file (a pipe, a device, a folder) could block
-// the run or be replaced by a file: the run refuses it before it changes anything.
+// A fixed file that exists but is no regular file (a pipe, a device, a folder, a link that
+// leads nowhere) could block the run or be replaced by a file: the run refuses it before it
+// changes anything.
 void CheckFixedFiles(const RunInputs& inputs, const fs::path& envirDir) {
   const fs::path fixedFiles[] = {
       inputs.effectFile,
@@ -85,6 +89,18 @@ void CheckFixedFiles(const RunInputs& inputs, const fs::path& envirDir) {
       ResolveEnvirPath(envirDir, {"DropItemEffectList.txt"}),
   };
   for (const fs::path& file : fixedFiles) {
+    // A link that leads nowhere, or round in a loop, is a name that exists but is no file.
+    std::error_code linkError;
+    if (fs::is_symlink(fs::symlink_status(file, linkError))) {
+      std::error_code targetError;
+      fs::file_status target = fs::status(file, targetError);
+      if (targetError || !fs::exists(target)) {
+        throw text::FileError("cannot convert file", fs::absolute(file),
+                              targetError && targetError != std::errc::no_such_file_or_directory
+                                  ? targetError.message()
+                                  : std::string("the link leads to no file"));
+      }
+    }
     text::FileKind kind = text::FileKindOf(file);
     if (kind != text::FileKind::Missing && kind != text::FileKind::Regular) {
       throw text::FileError("cannot convert file", fs::absolute(file), text::kNotRegularFile);
@@ -92,20 +108,11 @@ void CheckFixedFiles(const RunInputs& inputs, const fs::path& envirDir) {
   }
 }
 
-// Creates the log's folder and the log, empty, so that a run that cannot keep its log fails
-// before it changes anything.
-void CreateLog(const fs::path& logPath) {
-  if (!text::IsExistingDirectory(logPath.parent_path())) {
-    text::CreateDirectories(logPath.parent_path());
-  }
-  text::ReplaceFile(logPath, {});
-}
-
 // How far the steps came.
 enum class StepsEnd { Finished, Stopped };
 
 StepsEnd RunSteps(const RunInputs& inputs, SharedState& state, HostOperations& host,
-                  bool& scriptStepReached) {
+                  bool& scriptStepReached, const std::function<void()>& entriesAdded) {
   if (host.StopRequested()) return StepsEnd::Stopped;
   if (text::IsExistingFile(inputs.effectFile) && text::IsExistingFile(inputs.bindingFile)) {
     host.SetStatus(kStatusDropEffects);
@@ -121,7 +128,8 @@ StepsEnd RunSteps(const RunInputs& inputs, SharedState& state, HostOperations& h
   if (host.StopRequested()) return StepsEnd::Stopped;
   host.SetStatus(kStatusScripts);
   scriptStepReached = true;
-  return RenumberScriptItems(state, host, inputs.idOffset) ? StepsEnd::Finished : StepsEnd::Stopped;
+  return RenumberScriptItems(state, host, inputs.idOffset, entriesAdded) ? StepsEnd::Finished
+                                                                         : StepsEnd::Stopped;
 }
 
 void AppendFailure(std::string& failures, const std::string& failure) {
@@ -147,37 +155,54 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
   state.EnvirDir = MakeEnvirDir(inputs.envirPath);
   state.FileNotices.clear();
 
+  // The log exists before the first change: a run that cannot keep its log changes nothing.
+  std::optional<RunLog> log;
   try {
     CheckFixedFiles(inputs, state.EnvirDir);
-    CreateLog(logPath);
+    log.emplace(logPath);
   } catch (const std::exception& failure) {
     result.outcome = RunOutcome::Failed;
     result.error = failure.what();
     return result;
   }
 
+  // The log holds what this run did, also when it failed or was stopped: the notices of the
+  // fixed files, then the script step's entries, written as they come.
+  std::size_t noticesWritten = 0;
+  std::size_t entriesWritten = 0;
+  bool logFailed = false;
+  auto writeNewEntries = [&] {
+    try {
+      log->WriteNew(state.FileNotices, noticesWritten);
+      log->WriteNew(state.ConvertLog, entriesWritten);
+    } catch (...) {
+      logFailed = true;
+      throw;
+    }
+  };
   std::string failures;
   bool scriptStepReached = false;
   StepsEnd end = StepsEnd::Finished;
   try {
-    end = RunSteps(inputs, state, host, scriptStepReached);
+    end = RunSteps(inputs, state, host, scriptStepReached, writeNewEntries);
   } catch (const std::bad_alloc&) {
     failures = "out of memory";
   } catch (const std::exception& failure) {
     failures = failure.what();
   }
-  // The log holds what this run did, also when it failed or was stopped.
-  std::vector<std::string> log = state.FileNotices;
-  if (scriptStepReached) log.insert(log.end(), state.ConvertLog.begin(), state.ConvertLog.end());
-  if (end == StepsEnd::Stopped && !scriptStepReached) {
-    log.push_back(LogLabels().stopped + "stopped before the script step");
-  }
-  try {
-    text::WriteLineFile(logPath, log);
-    result.logPath = logPath;
-    host.OpenDocument(logPath);
-  } catch (const std::exception& failure) {
-    AppendFailure(failures, failure.what());
+  if (!logFailed) {
+    try {
+      log->WriteNew(state.FileNotices, noticesWritten);
+      if (scriptStepReached) log->WriteNew(state.ConvertLog, entriesWritten);
+      if (end == StepsEnd::Stopped && !scriptStepReached) {
+        std::size_t none = 0;
+        log->WriteNew({LogLabels().stopped + "stopped before the script step"}, none);
+      }
+      result.logPath = logPath;
+      host.OpenDocument(logPath);
+    } catch (const std::exception& failure) {
+      AppendFailure(failures, failure.what());
+    }
   }
   AppendFailure(failures, SyncWhatWasWritten(state.EnvirDir, logPath.parent_path()));
   if (!failures.empty()) {

@@ -164,7 +164,8 @@ void CollectScriptFiles(const fs::path& folder, SharedState& state, CollectedFil
   collected.folders.Walk(folder, collector);
 }
 
-bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset) {
+bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset,
+                         const std::function<void()>& entriesAdded) {
   host.ClearManualFixList();
   state.ScriptFiles.clear();
   state.ConvertLog.clear();
@@ -175,6 +176,9 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
   }
   const int count = static_cast<int>(state.ScriptFiles.size());
   host.SetProgress(0, count);
+  // What the walk logged, and then each script's entries, reach the log before the next
+  // script is changed.
+  if (entriesAdded) entriesAdded();
   ScriptBuffers buffers;
   for (int k = 0; k < count; ++k) {
     if (host.StopRequested()) {
@@ -190,6 +194,7 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
       buffers = ScriptBuffers();
       throw text::FileError("cannot convert file", script, "out of memory");
     }
+    if (entriesAdded) entriesAdded();
     host.ProcessPendingEvents();
   }
   return true;

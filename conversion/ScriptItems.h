@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "HostOperations.h"
@@ -32,7 +33,9 @@ void CollectScriptFiles(const std::filesystem::path& folder, SharedState& state,
 // fills state.ConvertLog and lists the scripts that need a manual fix through `host`. Asks
 // the host between scripts whether to stop, and returns false when it stopped before the
 // last one. Raises text::FileError, naming the script, when a script cannot be read, held in
-// memory or written.
-bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset);
+// memory or written. `entriesAdded` is called once the walk is done and after each script,
+// before the next one is changed: the run writes the new entries of the log then.
+bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset,
+                         const std::function<void()>& entriesAdded = {});
 
 }  // namespace larkspan::conversion

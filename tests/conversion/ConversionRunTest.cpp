@@ -307,6 +307,70 @@ TEST_F(ConversionRunTest, AReadOnlyLogFolderFailsTheRunBeforeAnyChange) {
 #endif
 }
 
+TEST_F(ConversionRunTest, AFullLogFolderFailsTheRunBeforeAnyChange) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  const std::string logs = (workDir / "Logs").string();
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + logs + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "a small tmpfs needs root and a system that allows mounts";
+  }
+  std::system(("dd if=/dev/zero of='" + logs + "/fill' bs=4k count=100 2>/dev/null").c_str());
+  RunResult result = Run();
+  std::system(("umount '" + logs + "'").c_str());
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem1]\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:1:a>\n");
+}
+
+// Each script's entries reach the log before the next script is changed: a log that stops
+// taking entries stops the run, and the log keeps the record of what was changed.
+TEST_F(ConversionRunTest, TheLogIsWrittenAsTheRunGoesOn) {
+  WriteBytes(TriggerPath(), "");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:b>\n");
+  WriteBytes(envir / "Npc_def" / "c.txt", "<ItemShow:3:c>\n");
+  int logWrites = 0;
+  text::SetFaultHook([&](text::FileOperation operation, const fs::path& path) {
+    bool log = path.parent_path() == workDir / "Logs";
+    return operation == text::FileOperation::Write && log && ++logWrites == 2
+               ? std::string("No space left on device")
+               : std::string();
+  });
+  RunResult result = Run();
+  text::SetFaultHook(nullptr);
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
+  // a.txt's block went in; b.txt's block could not, so c.txt was never changed.
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:10002:b>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "c.txt"), "<ItemShow:3:c>\n");
+  std::time_t now = 1781500000;
+  const std::string log = ReadBytes(MakeLogPath(*std::localtime(&now)));
+  EXPECT_EQ(log,
+            "\xD7\xAA\xBB\xBB\xA3\xBA"
+            "1\r\n"
+            "\xBD\xC5\xB1\xBE\xA3\xBA" +
+                (envir / "Npc_def" / "a.txt").string() + "\r\n" + std::string(42, '=') + "\r\n");
+}
+
+TEST_F(ConversionRunTest, AFixedFileLinkThatLeadsNowhereFailsTheRunBeforeAnyChange) {
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  fs::create_directories(TriggerPath().parent_path());
+  WriteBytes(envir / "EffectImageList.txt", "a.wil\n");
+  // A trigger file that is a link to itself, and then one that leads to no file.
+  fs::create_symlink("QFunction-0.txt", TriggerPath());
+  for (const char* reason : {"Too many levels of symbolic links", "the link leads to no file"}) {
+    RunResult result = Run();
+    EXPECT_EQ(result.outcome, RunOutcome::Failed);
+    EXPECT_NE(result.error.find(reason), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("QFunction-0.txt"), std::string::npos) << result.error;
+    EXPECT_EQ(ReadBytes(envir / "EffectImageList.txt"), "a.wil\n") << "changed before the check";
+    fs::remove(TriggerPath());
+    fs::create_symlink("nowhere.txt", TriggerPath());
+  }
+}
+
 TEST_F(ConversionRunTest, AFixedFileThatIsNoRegularFileFailsTheRunBeforeAnyChange) {
   WriteBytes(envir / "EffectImageList.txt", "a.wil\n");
 #ifdef _WIN32

@@ -1,0 +1,32 @@
+// The conversion log of one run, written as the run goes on: the entries of each script are
+// in the file before the next script is changed, so that a run stopped by a full disk or a
+// kill leaves the record of what it did.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "text/AppendingFile.h"
+
+namespace larkspan::conversion {
+
+class RunLog {
+ public:
+  // Creates the log, and its folder when missing. Raises text::FileError.
+  explicit RunLog(const std::filesystem::path& path);
+
+  // Writes the entries of `entries` from the first one not yet written on; `written` counts
+  // those already in the log. Raises text::FileError.
+  void WriteNew(const std::vector<std::string>& entries, std::size_t& written);
+
+  const std::filesystem::path& path() const { return file_.path(); }
+
+ private:
+  static const std::filesystem::path& WithFolder(const std::filesystem::path& path);
+
+  text::AppendingFile file_;
+};
+
+}  // namespace larkspan::conversion
