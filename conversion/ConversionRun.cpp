@@ -96,8 +96,8 @@ void CheckFixedFiles(const RunInputs& inputs, const fs::path& envirDir) {
       fs::file_status target = fs::status(file, targetError);
       if (targetError || !fs::exists(target)) {
         throw text::FileError("cannot convert file", fs::absolute(file),
-                              targetError && targetError != std::errc::no_such_file_or_directory
-                                  ? targetError.message()
+                              targetError && !text::IsMissing(targetError)
+                                  ? text::MessageOf(targetError)
                                   : std::string("the link leads to no file"));
       }
     }

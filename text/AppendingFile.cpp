@@ -20,7 +20,7 @@ AppendingFile::AppendingFile(const fs::path& path) : path_(path) {
   fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   platform::Folder folder;
   if (std::error_code error = platform::OpenFolder(parent, folder)) {
-    throw FileError("cannot create file", path, error.message());
+    throw FileError("cannot create file", path, platform::MessageOf(error));
   }
   const fs::path probeName = path.filename().native() + fs::path(".probe").native();
   platform::File probe;
@@ -30,28 +30,28 @@ AppendingFile::AppendingFile(const fs::path& path) : path_(path) {
     probe.Close();
     platform::RemoveAt(folder, probeName);
   }
-  if (probeError) throw FileError("cannot write file", path, probeError.message());
+  if (probeError) throw FileError("cannot write file", path, platform::MessageOf(probeError));
 
   platform::FileFacts facts;
   if (std::error_code error = platform::FactsAt(folder, path.filename(), facts)) {
-    throw FileError("cannot create file", path, error.message());
+    throw FileError("cannot create file", path, platform::MessageOf(error));
   }
   if (facts.kind == FileKind::Regular) {
     if (std::error_code error = platform::RemoveAt(folder, path.filename())) {
-      throw FileError("cannot replace file", path, error.message());
+      throw FileError("cannot replace file", path, platform::MessageOf(error));
     }
   } else if (facts.kind != FileKind::Missing) {
     throw FileError("cannot create file", path, kNotRegularFile);
   }
   if (std::error_code error = platform::CreateNewAt(folder, path.filename(), file_, false)) {
-    throw FileError("cannot create file", path, error.message());
+    throw FileError("cannot create file", path, platform::MessageOf(error));
   }
 }
 
 void AppendingFile::Append(std::string_view bytes) {
   CheckFault(FileOperation::Write, "cannot write file", path_);
   if (std::error_code error = platform::WriteFully(file_, bytes)) {
-    throw FileError("cannot write file", path_, error.message());
+    throw FileError("cannot write file", path_, platform::MessageOf(error));
   }
 }
 

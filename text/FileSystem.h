@@ -81,6 +81,9 @@ void RemoveFile(const std::filesystem::path& path);
 
 using platform::FileIdentity;
 using platform::FileKind;
+// The system's message for an error, in UTF-8, and whether it means a missing path.
+using platform::IsMissing;
+using platform::MessageOf;
 
 // What is at `path`, a link followed: Missing, Regular, Directory or Other.
 FileKind FileKindOf(const std::filesystem::path& path);

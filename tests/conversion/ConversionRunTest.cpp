@@ -355,6 +355,8 @@ TEST_F(ConversionRunTest, TheLogIsWrittenAsTheRunGoesOn) {
 }
 
 TEST_F(ConversionRunTest, AFixedFileLinkThatLeadsNowhereFailsTheRunBeforeAnyChange) {
+  if (std::string why = testing::WhyNoSymbolicLinks(envir.path()); !why.empty())
+    GTEST_SKIP() << why;
   WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
   fs::create_directories(TriggerPath().parent_path());
   WriteBytes(envir / "EffectImageList.txt", "a.wil\n");
