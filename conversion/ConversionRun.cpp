@@ -5,6 +5,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "ConvertLogTexts.h"
@@ -16,6 +17,7 @@
 #include "TriggerLabels.h"
 #include "text/FileSystem.h"
 #include "text/LineFile.h"
+#include "text/PathText.h"
 
 namespace larkspan::conversion {
 namespace fs = std::filesystem;
@@ -160,6 +162,14 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
   try {
     CheckFixedFiles(inputs, state.EnvirDir);
     log.emplace(logPath);
+    if (FinishLeftoversBesideFixedFiles(state)) {
+      std::size_t none = 0;
+      log->WriteNew(state.FileNotices, none);
+      throw std::runtime_error(
+          "an interrupted run had left a file half rewritten; it is whole again (see the log " +
+          text::DisplayFromPath(logPath) +
+          "), but that run had already changed this Envir directory: nothing was converted");
+    }
   } catch (const std::exception& failure) {
     result.outcome = RunOutcome::Failed;
     result.error = failure.what();

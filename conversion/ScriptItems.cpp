@@ -89,31 +89,42 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
   if (writeFailure) std::rethrow_exception(writeFailure);
 }
 
-// A file that a killed run left: a temporary file is removed, the whole copy of a file that
-// was being rewritten in place is kept for the operator. Both are logged.
-void HandleLeftover(const fs::path& path, text::Leftover kind, SharedState& state) {
+// A file that a killed run left: a temporary file is removed; a rewrite in place that was
+// under way is finished from its whole copy (or, when the copy was never whole, the copy is
+// removed). All is logged in `log`. Returns the file whose rewrite was finished.
+std::optional<text::FinishedRewrite> HandleLeftover(const fs::path& path, text::Leftover kind,
+                                                    std::vector<std::string>& log) {
+  if (!text::IsExistingFile(path)) return std::nullopt;  // gone with its copy or marker
   if (kind == text::Leftover::Temporary) {
     text::RemoveFile(path);
-    state.ConvertLog.push_back(LogLabels().removed + LogPathText(path) +
-                               " (temporary file left by an interrupted run)");
+    log.push_back(LogLabels().removed + LogPathText(path) +
+                  " (temporary file left by an interrupted run)");
+  } else if (kind == text::Leftover::InPlaceMarker) {
+    if (text::IsExistingFile(text::InPlaceCopyOf(path))) return std::nullopt;
+    text::RemoveFile(path);
+    log.push_back(LogLabels().removed + LogPathText(path) + " (marker left by an interrupted run)");
+  } else if (auto finished = text::FinishInterruptedRewrite(path)) {
+    log.push_back(LogLabels().notice + LogPathText(finished->target) +
+                  " (an interrupted run had left it half rewritten; finished from its whole "
+                  "copy, and not converted again)");
+    return finished;
   } else {
-    state.ConvertLog.push_back(LogLabels().notice + LogPathText(path) +
-                               " (kept: the whole new contents of a file with several names, "
-                               "left by an interrupted run)");
+    log.push_back(LogLabels().removed + LogPathText(path) +
+                  " (unfinished copy left by an interrupted run; its file was not touched)");
   }
+  return std::nullopt;
 }
 
-// The leftovers of a killed run beside the fixed files of the Envir directory; those of the
-// script folders are met by their walk.
-void HandleLeftoversBesideFixedFiles(SharedState& state) {
-  const fs::path folder = state.EnvirDir;
+// The leftovers of a killed run in `folder`; those below it are met by the walk.
+std::vector<text::FinishedRewrite> HandleLeftoversIn(const fs::path& folder,
+                                                     std::vector<std::string>& log) {
+  std::vector<text::FinishedRewrite> finished;
   for (const text::DirectoryEntry& entry : text::ListDirectory(folder)) {
     text::Leftover kind = text::LeftoverKindOf(entry.name);
-    if (!entry.isDirectory && kind != text::Leftover::None &&
-        text::IsExistingFile(folder / entry.name)) {
-      HandleLeftover(folder / entry.name, kind, state);
-    }
+    if (entry.isDirectory || kind == text::Leftover::None) continue;
+    if (auto rewrite = HandleLeftover(folder / entry.name, kind, log)) finished.push_back(*rewrite);
   }
+  return finished;
 }
 
 // Takes the scripts that a folder walk finds, and logs what it leaves alone.
@@ -126,7 +137,9 @@ class ScriptCollector : public text::FolderWalkVisitor {
               text::FileIdentity identity) override {
     if (text::Leftover leftover = text::LeftoverKindOf(name);
         leftover != text::Leftover::None && kind == text::FileKind::Regular) {
-      HandleLeftover(path, leftover, state_);
+      if (auto finished = HandleLeftover(path, leftover, state_.ConvertLog)) {
+        collected_.finished.insert(finished->identity);
+      }
       return;
     }
     if (!IsScriptName(name)) return;
@@ -158,6 +171,15 @@ class ScriptCollector : public text::FolderWalkVisitor {
 
 }  // namespace
 
+bool FinishLeftoversBesideFixedFiles(SharedState& state) {
+  bool finishedAny = false;
+  for (const fs::path& folder :
+       {state.EnvirDir, ResolveEnvirPath(state.EnvirDir, {"Market_Def"})}) {
+    finishedAny = !HandleLeftoversIn(folder, state.FileNotices).empty() || finishedAny;
+  }
+  return finishedAny;
+}
+
 void CollectScriptFiles(const fs::path& folder, SharedState& state, CollectedFiles& collected) {
   if (state.EnvirDir.empty()) return;
   ScriptCollector collector(state, collected);
@@ -169,10 +191,24 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
   host.ClearManualFixList();
   state.ScriptFiles.clear();
   state.ConvertLog.clear();
-  if (!state.EnvirDir.empty()) HandleLeftoversBesideFixedFiles(state);
+  if (!state.EnvirDir.empty()) HandleLeftoversIn(state.EnvirDir, state.ConvertLog);
   CollectedFiles collected;
   for (std::string_view folder : kScriptFolders) {
     CollectScriptFiles(ResolveEnvirPath(state.EnvirDir, {folder}), state, collected);
+  }
+  // A script whose rewrite was finished from its copy holds its converted contents already.
+  if (!collected.finished.empty()) {
+    std::vector<bool> skip(state.ScriptFiles.size(), false);
+    for (const text::FileIdentity& identity : collected.finished) {
+      if (auto script = collected.scripts.find(identity); script != collected.scripts.end()) {
+        skip[script->second] = true;
+      }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < state.ScriptFiles.size(); ++i) {
+      if (!skip[i]) state.ScriptFiles[kept++] = std::move(state.ScriptFiles[i]);
+    }
+    state.ScriptFiles.resize(kept);
   }
   const int count = static_cast<int>(state.ScriptFiles.size());
   host.SetProgress(0, count);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "HostOperations.h"
 #include "SharedState.h"
@@ -18,7 +19,15 @@ namespace larkspan::conversion {
 struct CollectedFiles {
   text::FolderWalk folders;
   std::map<text::FileIdentity, std::size_t> scripts;  // index in ScriptFiles
+  // Files whose rewrite in place a killed run left half done, finished from their copy.
+  std::set<text::FileIdentity> finished;
 };
+
+// Handles what a killed run left beside the fixed files (the Envir directory and
+// Market_Def): removes its temporary files and finishes its rewrites in place, logging both
+// in state.FileNotices. Returns whether a rewrite was finished: that run had then changed the
+// tree, and this one must not change it again. Raises text::FileError.
+bool FinishLeftoversBesideFixedFiles(SharedState& state);
 
 // Appends every regular ".txt" file below `folder` (any letter case, depth first, entries in
 // byte order) to state.ScriptFiles, once per file. Logs in state.ConvertLog what it leaves

@@ -21,6 +21,7 @@ FaultHook& ActiveFaultHook() {
 constexpr std::string_view kTemporaryPrefix = ".larkspan-";
 constexpr std::string_view kTemporarySuffix = ".tmp";
 constexpr std::string_view kInPlaceCopySuffix = ".new";
+constexpr std::string_view kInPlaceMarkerSuffix = ".target";
 constexpr std::size_t kTemporaryDigits = 16;
 
 // Short whatever the target's name, so that it fits where the target's name just fits.
@@ -32,6 +33,12 @@ fs::path TemporaryName(std::string_view suffix) {
   for (std::size_t i = 0; i < kTemporaryDigits; ++i, random >>= 4) name += kHex[random & 15];
   name += suffix;
   return name;
+}
+
+// The name of the same leftover with another suffix: the copy and the marker share digits.
+fs::path WithSuffix(const fs::path& name, std::string_view suffix) {
+  std::string text = name.string();
+  return text.substr(0, kTemporaryPrefix.size() + kTemporaryDigits) + std::string(suffix);
 }
 
 fs::path FolderOf(const fs::path& path) {
@@ -164,6 +171,21 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
         throw FileError("cannot write file", path,
                         platform::MessageOf(error) + TemporaryNote(FolderOf(path), temporary));
       }
+      // The marker says that the copy is whole and names the file it goes over, so that a
+      // run after a kill in the middle of the rewrite finishes it from the copy.
+      const fs::path marker = WithSuffix(temporary, kInPlaceMarkerSuffix);
+      {
+        platform::File markerFile;
+        std::error_code error = platform::CreateNewAt(folder, marker, markerFile, true);
+        if (!error) error = platform::WriteFully(markerFile, Utf8FromPath(name));
+        if (!error) error = platform::FlushToDisk(markerFile);
+        if (error) {
+          markerFile.Close();
+          platform::RemoveAt(folder, marker);
+          throw FileError("cannot write file", path,
+                          error.message() + TemporaryNote(FolderOf(path), marker));
+        }
+      }
       CheckFault(FileOperation::Rename, "cannot replace file", path);
       keepTemporary = true;
       if (std::error_code error = platform::OverwriteInPlaceAt(folder, name, file)) {
@@ -173,6 +195,7 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
       }
       keepTemporary = false;
       file.Close();
+      platform::RemoveAt(folder, marker);
       platform::RemoveAt(folder, temporary);
     } else {
       if (exists) platform::CarryOverOwnership(folder, name, file, notKept);
@@ -194,18 +217,57 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
 Leftover LeftoverKindOf(const fs::path& name) {
   const std::string text = name.string();
   std::string_view view = text;
-  if (view.size() != kTemporaryPrefix.size() + kTemporaryDigits + kTemporarySuffix.size() ||
-      !view.starts_with(kTemporaryPrefix)) {
-    return Leftover::None;
-  }
+  constexpr std::size_t kDigitsEnd = kTemporaryPrefix.size() + kTemporaryDigits;
+  if (view.size() <= kDigitsEnd || !view.starts_with(kTemporaryPrefix)) return Leftover::None;
   std::string_view digits = view.substr(kTemporaryPrefix.size(), kTemporaryDigits);
   if (!std::all_of(digits.begin(), digits.end(),
                    [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); })) {
     return Leftover::None;
   }
-  if (view.ends_with(kTemporarySuffix)) return Leftover::Temporary;
-  if (view.ends_with(kInPlaceCopySuffix)) return Leftover::InPlaceCopy;
+  std::string_view suffix = view.substr(kDigitsEnd);
+  if (suffix == kTemporarySuffix) return Leftover::Temporary;
+  if (suffix == kInPlaceCopySuffix) return Leftover::InPlaceCopy;
+  if (suffix == kInPlaceMarkerSuffix) return Leftover::InPlaceMarker;
   return Leftover::None;
+}
+
+fs::path InPlaceCopyOf(const fs::path& marker) {
+  return FolderOf(marker) / WithSuffix(marker.filename(), kInPlaceCopySuffix);
+}
+
+std::optional<FinishedRewrite> FinishInterruptedRewrite(const fs::path& copy) {
+  platform::Folder folder = OpenFolderOf(copy, "cannot finish rewriting");
+  const fs::path marker = WithSuffix(copy.filename(), kInPlaceMarkerSuffix);
+  platform::FileFacts markerFacts;
+  platform::FactsAt(folder, marker, markerFacts);
+  if (markerFacts.kind != FileKind::Regular) {
+    // Killed while the copy was written: the file itself was never touched.
+    if (std::error_code error = platform::RemoveAt(folder, copy.filename())) {
+      throw FileError("cannot remove file", copy, error.message());
+    }
+    return std::nullopt;
+  }
+  const std::string nameBytes = ReadWholeFile(FolderOf(copy) / marker);
+  const fs::path name(std::u8string(nameBytes.begin(), nameBytes.end()));
+  const fs::path target = FolderOf(copy) / name;
+  const std::string whereTheCopyIs = "; its new contents are whole in '" + Utf8FromPath(copy) + "'";
+  platform::File source;
+  platform::FileFacts sourceFacts;
+  if (std::error_code error =
+          platform::OpenForReadingAt(folder, copy.filename(), source, sourceFacts)) {
+    throw FileError("cannot finish rewriting file", target, error.message() + whereTheCopyIs);
+  }
+  if (std::error_code error = platform::OverwriteInPlaceAt(folder, name, source)) {
+    throw FileError("cannot finish rewriting file", target, error.message() + whereTheCopyIs);
+  }
+  source.Close();
+  FinishedRewrite finished{target, {}};
+  platform::FileFacts targetFacts;
+  platform::FactsAt(folder, name, targetFacts);
+  finished.identity = targetFacts.identity;
+  platform::RemoveAt(folder, marker);
+  platform::RemoveAt(folder, copy.filename());
+  return finished;
 }
 
 void RemoveFile(const fs::path& path) {

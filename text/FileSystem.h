@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,11 +71,28 @@ enum class Leftover {
   None,
   // ".larkspan-<16 hex>.tmp": new contents not yet put in place; of no further use.
   Temporary,
-  // ".larkspan-<16 hex>.new": the whole new contents of a file with several names (hard
-  // links), made before that file was rewritten in place; it may be the one whole copy.
+  // ".larkspan-<16 hex>.new": the new contents of a file with several names (hard links),
+  // made before that file was rewritten in place; whole once its marker exists.
   InPlaceCopy,
+  // ".larkspan-<16 hex>.target": the marker, beside its copy, that the copy is whole and is
+  // being written over the file it names.
+  InPlaceMarker,
 };
 Leftover LeftoverKindOf(const std::filesystem::path& name);
+
+struct FinishedRewrite {
+  std::filesystem::path target;
+  platform::FileIdentity identity;
+};
+
+// For the copy of a rewrite in place that a killed process left: when its marker says it is
+// whole, writes it over the file it names (which may be half written) and removes copy and
+// marker, and returns that file; otherwise the copy was never whole, the file was never
+// touched, and the copy is removed. Raises FileError naming the file and the copy.
+std::optional<FinishedRewrite> FinishInterruptedRewrite(const std::filesystem::path& copy);
+
+// The copy that belongs to a marker left by a killed process.
+std::filesystem::path InPlaceCopyOf(const std::filesystem::path& marker);
 
 // Removes a file. Raises FileError.
 void RemoveFile(const std::filesystem::path& path);

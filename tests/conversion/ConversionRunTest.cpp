@@ -354,6 +354,22 @@ TEST_F(ConversionRunTest, TheLogIsWrittenAsTheRunGoesOn) {
                 (envir / "Npc_def" / "a.txt").string() + "\r\n" + std::string(42, '=') + "\r\n");
 }
 
+TEST_F(ConversionRunTest, AHalfRewrittenTriggerFileIsFinishedAndTheRunChangesNothing) {
+  WriteBytes(TriggerPath(), "[@DropItem10001]\r\n[@DropItem2]\n");  // killed half way
+  WriteBytes(TriggerPath().parent_path() / ".larkspan-0123456789abcdef.new",
+             "[@DropItem10001]\r\n[@DropItem10002]\r\n");
+  WriteBytes(TriggerPath().parent_path() / ".larkspan-0123456789abcdef.target", "QFunction-0.txt");
+  WriteBytes(envir / "EffectImageList.txt", "a.wil\n");
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("nothing was converted"), std::string::npos) << result.error;
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10001]\r\n[@DropItem10002]\r\n");
+  EXPECT_EQ(ReadBytes(envir / "EffectImageList.txt"), "a.wil\n");
+  std::time_t now = 1781500000;
+  EXPECT_NE(ReadBytes(MakeLogPath(*std::localtime(&now))).find(TriggerPath().string()),
+            std::string::npos);
+}
+
 TEST_F(ConversionRunTest, AFixedFileLinkThatLeadsNowhereFailsTheRunBeforeAnyChange) {
   if (std::string why = testing::WhyNoSymbolicLinks(envir.path()); !why.empty())
     GTEST_SKIP() << why;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -275,25 +277,53 @@ TEST_F(ScriptItemsTest, AFolderLinkToAFolderAboveIsNotEntered) {
 TEST_F(ScriptItemsTest, TemporaryFilesOfAKilledRunAreRemovedAndLogged) {
   const fs::path besideFixedFiles = envir / ".larkspan-fedcba9876543210.tmp";
   const fs::path besideScripts = envir / "Npc_def" / ".larkspan-0123456789abcdef.tmp";
-  const fs::path wholeCopy = envir / "Npc_def" / ".larkspan-0123456789abcdef.new";
+  // A copy without its marker was never whole, and its file was never touched.
+  const fs::path unfinishedCopy = envir / "Npc_def" / ".larkspan-00000000000000aa.new";
+  const fs::path strayMarker = envir / "Npc_def" / ".larkspan-00000000000000bb.target";
   WriteBytes(besideFixedFiles, "x");
   WriteBytes(besideScripts, "<ItemShow:1:a>\n");
-  WriteBytes(wholeCopy, "<ItemShow:10001:a>\r\n");
+  WriteBytes(unfinishedCopy, "<ItemShow:100");
+  WriteBytes(strayMarker, "a.txt");
   WriteBytes(envir / "Npc_def" / "keep.tmp", "x");
   RenumberScriptItems(state, host, 10000);
-  EXPECT_FALSE(fs::exists(besideFixedFiles));
-  EXPECT_FALSE(fs::exists(besideScripts));
-  EXPECT_TRUE(fs::exists(wholeCopy)) << "it may be the one whole copy of a file";
+  for (const fs::path& leftover : {besideFixedFiles, besideScripts, unfinishedCopy, strayMarker}) {
+    EXPECT_FALSE(fs::exists(leftover)) << leftover;
+  }
   EXPECT_TRUE(fs::exists(envir / "Npc_def" / "keep.tmp"));
+  std::vector<std::string> log = Log();
+  std::sort(log.begin() + 1, log.end());  // a folder's entries come in the system's order
   EXPECT_EQ(
-      Log(),
+      log,
       (std::vector<std::string>{
           "删除：" + besideFixedFiles.string() + " (temporary file left by an interrupted run)",
-          "注意：" + wholeCopy.string() +
-              " (kept: the whole new contents of a file with several names, left by "
-              "an interrupted run)",
+          "删除：" + unfinishedCopy.string() +
+              " (unfinished copy left by an interrupted run; its file was not touched)",
+          "删除：" + strayMarker.string() + " (marker left by an interrupted run)",
           "删除：" + besideScripts.string() + " (temporary file left by an interrupted run)",
       }));
+}
+
+// A kill in the middle of a rewrite in place leaves the file half written: new contents at
+// its start, old ones after. The next run finishes the rewrite from the whole copy, and does
+// not convert the file a second time.
+TEST_F(ScriptItemsTest, AHalfWrittenRewriteInPlaceIsFinishedFromItsCopyNotConvertedAgain) {
+  const fs::path script = envir / "Npc_def" / "a.txt";
+  WriteBytes(script, "<ItemShow:10001:a>\r\n<ItemShow:2:b>\n");  // killed half way
+  fs::create_hard_link(script, envir / "Npc_def" / "b.txt");
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.new",
+             "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.target", "a.txt");
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  EXPECT_TRUE(fs::equivalent(script, envir / "Npc_def" / "b.txt")) << "one file, two names";
+  EXPECT_FALSE(fs::exists(envir / "Npc_def" / ".larkspan-0123456789abcdef.new"));
+  EXPECT_FALSE(fs::exists(envir / "Npc_def" / ".larkspan-0123456789abcdef.target"));
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "注意：" + script.string() +
+                           " (an interrupted run had left it half rewritten; finished from its "
+                           "whole copy, and not converted again)",
+                       "跳过：" + (envir / "Npc_def" / "b.txt").string() + " (same file as " +
+                           script.string() + ")"}));
 }
 
 TEST_F(ScriptItemsTest, AStopRequestEndsTheStepAfterTheScriptInHand) {
