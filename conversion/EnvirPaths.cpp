@@ -4,6 +4,7 @@
 
 #include "text/AsciiCase.h"
 #include "text/FileSystem.h"
+#include "text/PathText.h"
 
 namespace larkspan::conversion {
 namespace fs = std::filesystem;
@@ -15,7 +16,8 @@ fs::path ResolveName(const fs::path& folder, std::string_view name) {
   std::error_code ignored;
   if (fs::exists(fs::symlink_status(exact, ignored))) return exact;
   for (const text::DirectoryEntry& entry : text::ListDirectory(folder)) {
-    if (text::EqualsIgnoringAsciiCase(entry.name.string(), name)) return folder / entry.name;
+    if (text::EqualsIgnoringAsciiCase(text::Utf8FromPath(entry.name), name))
+      return folder / entry.name;
   }
   return exact;
 }

@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view kScriptFolders[] = {"Market_Def", "Npc_def", "QuestDiary"};
 
 bool IsScriptName(const fs::path& name) {
-  std::string text = name.string();
+  std::string text = text::Utf8FromPath(name);
   std::size_t dot = text.rfind('.');
   return dot != std::string::npos &&
          text::EqualsIgnoringAsciiCase(std::string_view(text).substr(dot), ".TXT");

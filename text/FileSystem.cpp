@@ -37,7 +37,7 @@ fs::path TemporaryName(std::string_view suffix) {
 
 // The name of the same leftover with another suffix: the copy and the marker share digits.
 fs::path WithSuffix(const fs::path& name, std::string_view suffix) {
-  std::string text = name.string();
+  std::string text = Utf8FromPath(name);
   return text.substr(0, kTemporaryPrefix.size() + kTemporaryDigits) + std::string(suffix);
 }
 
@@ -177,13 +177,13 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
       {
         platform::File markerFile;
         std::error_code error = platform::CreateNewAt(folder, marker, markerFile, true);
-        if (!error) error = platform::WriteFully(markerFile, Utf8FromPath(name));
+        if (!error) error = platform::WriteFully(markerFile, ExactTextFromPath(name));
         if (!error) error = platform::FlushToDisk(markerFile);
         if (error) {
           markerFile.Close();
           platform::RemoveAt(folder, marker);
           throw FileError("cannot write file", path,
-                          error.message() + TemporaryNote(FolderOf(path), marker));
+                          platform::MessageOf(error) + TemporaryNote(FolderOf(path), marker));
         }
       }
       CheckFault(FileOperation::Rename, "cannot replace file", path);
@@ -215,7 +215,7 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
 }
 
 Leftover LeftoverKindOf(const fs::path& name) {
-  const std::string text = name.string();
+  const std::string text = Utf8FromPath(name);  // never fails, as string() can on Windows
   std::string_view view = text;
   constexpr std::size_t kDigitsEnd = kTemporaryPrefix.size() + kTemporaryDigits;
   if (view.size() <= kDigitsEnd || !view.starts_with(kTemporaryPrefix)) return Leftover::None;
@@ -243,22 +243,24 @@ std::optional<FinishedRewrite> FinishInterruptedRewrite(const fs::path& copy) {
   if (markerFacts.kind != FileKind::Regular) {
     // Killed while the copy was written: the file itself was never touched.
     if (std::error_code error = platform::RemoveAt(folder, copy.filename())) {
-      throw FileError("cannot remove file", copy, error.message());
+      throw FileError("cannot remove file", copy, platform::MessageOf(error));
     }
     return std::nullopt;
   }
   const std::string nameBytes = ReadWholeFile(FolderOf(copy) / marker);
-  const fs::path name(std::u8string(nameBytes.begin(), nameBytes.end()));
+  const fs::path name = PathFromExactText(nameBytes);
   const fs::path target = FolderOf(copy) / name;
   const std::string whereTheCopyIs = "; its new contents are whole in '" + Utf8FromPath(copy) + "'";
   platform::File source;
   platform::FileFacts sourceFacts;
   if (std::error_code error =
           platform::OpenForReadingAt(folder, copy.filename(), source, sourceFacts)) {
-    throw FileError("cannot finish rewriting file", target, error.message() + whereTheCopyIs);
+    throw FileError("cannot finish rewriting file", target,
+                    platform::MessageOf(error) + whereTheCopyIs);
   }
   if (std::error_code error = platform::OverwriteInPlaceAt(folder, name, source)) {
-    throw FileError("cannot finish rewriting file", target, error.message() + whereTheCopyIs);
+    throw FileError("cannot finish rewriting file", target,
+                    platform::MessageOf(error) + whereTheCopyIs);
   }
   source.Close();
   FinishedRewrite finished{target, {}};

@@ -55,6 +55,24 @@ std::string Utf8FromNames(const Path& path) {
   }
 }
 
+template <typename Path>
+std::string ExactTextOf(const Path& path) {
+  if constexpr (std::is_same_v<typename Path::value_type, char>) {
+    return path.native();
+  } else {
+    return Wtf8FromWide(path.native());
+  }
+}
+
+template <typename Path>
+Path PathOfExactText(std::string_view text) {
+  if constexpr (std::is_same_v<typename Path::value_type, char>) {
+    return Path(std::string(text));
+  } else {
+    return Path(WideFromWtf8(text));
+  }
+}
+
 // The path's names through `convert`; a template so that the byte-name branch is never
 // compiled for UTF-16 paths.
 template <typename Path, typename Convert>
@@ -118,6 +136,14 @@ bool IsUtf8Path(const fs::path& path) {
 
 std::string Utf8FromPath(const fs::path& path) {
   return Utf8FromNames(path);
+}
+
+std::string ExactTextFromPath(const fs::path& path) {
+  return ExactTextOf(path);
+}
+
+fs::path PathFromExactText(std::string_view text) {
+  return PathOfExactText<fs::path>(text);
 }
 
 std::string AnsiFromPath(const fs::path& path) {

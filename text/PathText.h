@@ -19,6 +19,12 @@ bool IsUtf8Path(const std::filesystem::path& path);
 // reached through its path, never through this text.
 std::string Utf8FromPath(const std::filesystem::path& path);
 
+// The path as 8-bit text without any loss, for the tool's own files that must name a file
+// again: the name bytes themselves where names are bytes, WTF-8 on Windows (a lone surrogate
+// kept). PathFromExactText gives the same path back.
+std::string ExactTextFromPath(const std::filesystem::path& path);
+std::filesystem::path PathFromExactText(std::string_view text);
+
 // The path for the conversion log, in the ANSI code page: each UTF-8 name converted, any
 // other name with its own bytes. Control characters are written as \xNN, and where names
 // are bytes "\" is written as "\\", so that no name can break a line of the log and each

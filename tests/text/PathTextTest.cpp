@@ -57,5 +57,17 @@ TEST(PathText, WindowsNamesAreConvertedAndALoneSurrogateShowsAsAReplacement) {
 #endif
 }
 
+// The in-place rewrite's marker names its file by this text: the name must come back whole.
+TEST(PathText, ExactTextGivesTheSamePathBack) {
+#ifdef _WIN32
+  const std::filesystem::path path(std::wstring{L'a', wchar_t(0xD800), L'.', L't', L'x', L't'});
+  EXPECT_EQ(ExactTextFromPath(path), "a\xED\xA0\x80.txt");
+#else
+  const std::filesystem::path path("\xBC\xD7/a\n.txt");
+  EXPECT_EQ(ExactTextFromPath(path), "\xBC\xD7/a\n.txt");
+#endif
+  EXPECT_EQ(PathFromExactText(ExactTextFromPath(path)), path);
+}
+
 }  // namespace
 }  // namespace larkspan::text
