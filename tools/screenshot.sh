@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts the window on a virtual X display, saves a screenshot of it to docs/window.png, and
-# closes it. Needs a build (tools/setup.sh demo or test) first.
+# closes it; then the same for the Windows window under Wine (docs/window-win32.png) when
+# the cross build (tools/setup.sh test) has made Larkspan.exe. Needs a build first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,3 +34,22 @@ xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   wait $app || true
 '
 echo "docs/window.png"
+
+windows_exe=build-windows/ui/win32/Larkspan.exe
+if [[ -x $windows_exe ]] && command -v wine >/dev/null; then
+  export WINEPREFIX=$PWD/build-windows/wineprefix
+  xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+    set -euo pipefail
+    tools/wine-run.sh '"$windows_exe"' >/dev/null 2>&1 &
+    for _ in $(seq 150); do
+      window=$(xwininfo -root -tree | grep -m1 "Veyra" | awk "{print \$1}") || true
+      [[ -n $window ]] && break
+      sleep 0.2
+    done
+    [[ -n $window ]] || { echo "the Windows window did not appear" >&2; wineserver -k; exit 1; }
+    sleep 1
+    import -window "$window" docs/window-win32.png
+    wineserver -k
+  '
+  echo "docs/window-win32.png"
+fi
