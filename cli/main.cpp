@@ -32,11 +32,9 @@ enum ExitStatus {
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-// The run finishes the file in hand, writes its log and ends as interrupted. A second signal
-// ends the program at once.
-extern "C" void RequestStop(int signal) {
+// The run finishes the file in hand, writes its log and ends as interrupted.
+extern "C" void RequestStop(int) {
   stopRequested = 1;
-  std::signal(signal, SIG_DFL);
 }
 
 // Whether `--json` is among the arguments, also when they cannot be parsed.
@@ -171,12 +169,7 @@ int main(int argc, char** argv) {
       esp ? larkspan::conversion::PluginKind::Esp : larkspan::conversion::PluginKind::Other;
 
   larkspan::cli::TerminalHost host(platform::ReadInputLine, messages, assumeYes, stopRequested);
-  std::signal(SIGINT, RequestStop);
-  std::signal(SIGTERM, RequestStop);
-#ifdef SIGPIPE
-  // A closed pipe on standard output is reported by the failed write, not by a signal.
-  std::signal(SIGPIPE, SIG_IGN);
-#endif
+  platform::CatchStopSignals(RequestStop);
   larkspan::conversion::SharedState state;
   larkspan::conversion::RunResult result;
   try {
@@ -186,6 +179,11 @@ int main(int argc, char** argv) {
     result.error = failure.what();
   }
   host.FinishStatusLine();
+  // A stop signal while the question waited for its answer interrupts the run before it
+  // began, and is no answer.
+  if (result.outcome == RunOutcome::Declined && stopRequested != 0) {
+    result.outcome = RunOutcome::Interrupted;
+  }
 
   if (result.outcome == RunOutcome::Failed) messages.Write("larkspan-cli: " + result.error + "\n");
   if (result.outcome == RunOutcome::Interrupted)

@@ -14,11 +14,14 @@ fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev qt6-base-dev libbenchmark-dev)
+# A CJK font, so that the window's Chinese texts show on a machine that had none.
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev qt6-base-dev libbenchmark-dev fonts-wqy-microhei)
 if [[ $mode == test ]]; then
   packages+=(clang libclang-rt-14-dev)
   # The Windows build and Wine to run it; Wine 8 takes code page 936 from a zh_CN locale.
   packages+=(g++-mingw-w64-x86-64-posix wine wine64 locales)
+  # A virtual display and a keyboard for driving the Windows window under Wine.
+  packages+=(xvfb xdotool x11-apps)
 fi
 missing=()
 for package in "${packages[@]}"; do
@@ -51,6 +54,8 @@ if [[ $mode == test ]]; then
 
   echo "== The Windows build under Wine =="
   bash tools/wine-tests.sh
+  echo "== The Windows window under Wine, driven by keyboard =="
+  bash tools/wine-window-test.sh
 
   echo "== The tests again, with AddressSanitizer and UndefinedBehaviorSanitizer =="
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLARKSPAN_SANITIZE=ON >/dev/null

@@ -106,6 +106,10 @@ echo "window: the same files and log as larkspan-cli"
 
 echo "== Closing the window during a run stops it after the file in hand =="
 "$generator" "$work/generated" --scripts "${LARKSPAN_WINE_SCRIPTS:-2000}" --seed 5 >/dev/null
+# The trigger file is written by the label step and again, as a script, by the script step: a
+# stop between the two leaves a third form of it. Without tags and socket commands it has
+# two forms only, like every other file.
+LC_ALL=C sed -i -e '/<ItemShow:/d' -e '/SOCKETABLEITEM/d' "$work/generated/Envir/Market_Def/QFunction-0.txt"
 prepare "$work/stopped" "$work/generated"
 prepare "$work/reference" "$work/generated"
 (cd "$work/reference" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \

@@ -37,7 +37,13 @@ class ConsoleStream {
   bool supportsLiveLine_ = false;
 };
 
-// One line of standard input without its line break, in UTF-8; nothing at its end.
+// One line of standard input without its line break, in UTF-8; nothing at its end, and
+// nothing when a stop signal came while it waited.
 std::optional<std::string> ReadInputLine();
+
+// Calls `handler` on an interrupt (Ctrl-C) or a request to terminate, once: a second one
+// ends the program at once. A wait for input ends when the signal comes. A closed pipe on
+// standard output is reported by the failed write, not by a signal.
+void CatchStopSignals(void (*handler)(int));
 
 }  // namespace larkspan::cli::platform

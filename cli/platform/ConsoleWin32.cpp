@@ -3,6 +3,7 @@
 
 #include <shellapi.h>
 
+#include <csignal>
 #include <iostream>
 
 #include "Console.h"
@@ -74,6 +75,11 @@ std::optional<std::string> ReadInputLine() {
     }
   }
   return text::Wtf8FromWide(line);
+}
+
+void CatchStopSignals(void (*handler)(int)) {
+  std::signal(SIGINT, handler);
+  std::signal(SIGTERM, handler);
 }
 
 }  // namespace larkspan::cli::platform

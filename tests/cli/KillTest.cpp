@@ -167,6 +167,8 @@ TEST_F(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const Tree original = FilesBelow(pristine / "Envir");
   const Tree converted = FilesBelow(reference / "Envir");
+  const fs::path triggerFile = fs::path("Market_Def") / "QFunction-0.txt";
+  const std::string afterLabelStep = TriggerFileAfterLabelStep();
 
   fs::path root = FreshCopy("interrupted");
   auto before = WriteTimes(root / "Envir");
@@ -204,11 +206,52 @@ TEST_F(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
     bool isOriginal = was != original.end() && was->second == bytes;
     bool isConverted = becomes != converted.end() && becomes->second == bytes;
     // Written by two steps: whole after either of them.
-    bool isTriggerFile = relative == fs::path("Market_Def") / "QFunction-0.txt";
-    EXPECT_TRUE(isOriginal || isConverted || isTriggerFile) << relative << " is damaged";
+    bool isBetweenSteps = relative == triggerFile && bytes == afterLabelStep;
+    EXPECT_TRUE(isOriginal || isConverted || isBetweenSteps) << relative << " is damaged";
     unconverted += isOriginal && !isConverted;
   }
   EXPECT_GT(unconverted, 0) << "the run stopped before its end";
+}
+
+// A stop signal while the backup question waits for its answer ends the program at once as
+// interrupted, with nothing changed; it is no answer.
+TEST_F(KillTest, AStopSignalAtTheQuestionInterruptsBeforeAnyChange) {
+  fs::path root = FreshCopy("asked");
+  const Tree original = FilesBelow(root / "Envir");
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);  // kept open: the question waits for an answer that never comes
+  std::string envir = (root / "Envir").string();
+  const char* arguments[] = {LARKSPAN_CLI_PATH, "--envir", envir.c_str(), "--json", nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+  std::string report = (work / "asked.json").string();
+  posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, LARKSPAN_CLI_PATH, &actions, nullptr, const_cast<char**>(arguments),
+                        environ),
+            0);
+  posix_spawn_file_actions_destroy(&actions);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+    if (waited == 5000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      close(input[0]);
+      close(input[1]);
+      FAIL() << "the question went on waiting after the signal";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  close(input[0]);
+  close(input[1]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(nlohmann::json::parse(ReadBytes(report))["result"], "interrupted");
+  EXPECT_EQ(FilesBelow(root / "Envir"), original);
 }
 
 }  // namespace
