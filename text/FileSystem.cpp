@@ -202,6 +202,7 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
       file.Close();
       CheckFault(FileOperation::Rename, "cannot replace file", path);
       if (std::error_code error = platform::ReplaceAt(folder, temporary, name, notKept)) {
+        keepTemporary = platform::KeepsReplacement(error);
         throw FileError("cannot replace file", path,
                         platform::MessageOf(error) + TemporaryNote(FolderOf(path), temporary));
       }

@@ -131,6 +131,9 @@ void CarryOverOwnership(const Folder& folder, const std::filesystem::path& name,
 // not, what was lost is added to `notKept`.
 std::error_code ReplaceAt(const Folder& folder, const std::filesystem::path& from,
                           const std::filesystem::path& to, std::string& notKept);
+// Whether, after ReplaceAt failed with `error`, `from` is the one copy of the contents that
+// were to be put in place, so that the caller must keep it.
+bool KeepsReplacement(std::error_code error);
 // Writes the whole contents of `source` over the existing file `name` in place, so that the
 // file keeps its identity and every name it has, and puts it on disk.
 std::error_code OverwriteInPlaceAt(const Folder& folder, const std::filesystem::path& name,

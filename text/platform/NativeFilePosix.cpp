@@ -354,6 +354,11 @@ std::error_code ReplaceAt(const Folder& folder, const fs::path& from, const fs::
                                                                          : LastError();
 }
 
+// A rename either happens or leaves both files as they were.
+bool KeepsReplacement(std::error_code) {
+  return false;
+}
+
 std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, File& source) {
   errno = 0;
   int target = openat(FolderAccess::Get(folder), name.c_str(),

@@ -96,9 +96,12 @@ std::wstring Inside(const Folder& folder, const fs::path& name) {
 }
 
 std::wstring ParentOf(const std::wstring& path) {
+  constexpr std::size_t kRootLength = 7;  // "\\?\C:\"
   std::size_t separator = path.find_last_of(L'\\');
-  // Keep the root ("\\?\C:\") whole.
-  if (separator == std::wstring::npos || separator < 7) return path;
+  if (separator == std::wstring::npos) return path;
+  // The parent of "\\?\C:\Envir" is the root "\\?\C:\", whose separator stays; the root is
+  // its own parent.
+  if (separator < kRootLength) return path.substr(0, std::min(path.size(), kRootLength));
   return path.substr(0, separator);
 }
 
@@ -344,10 +347,17 @@ std::error_code ReplaceAt(const Folder& folder, const fs::path& from, const fs::
       return {};
     }
     error = GetLastError();
-    // The replacement could not take the replaced file's name after the replaced file was
-    // moved aside: moving again could lose it, so the failure is reported as it is.
+    // The replaced file was moved aside under a name of the system's, and the replacement
+    // could not take its name, which is now free: a plain move puts it there. Should that
+    // fail too, the replacement is the one copy of the new contents, and the caller keeps it.
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-      return std::error_code(static_cast<int>(error), std::system_category());
+      if (!MoveFileExW(replacement.c_str(), replaced.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        return std::error_code(static_cast<int>(error), std::system_category());
+      }
+      KeepAttributes(replaced, attributes);
+      if (!notKept.empty()) notKept += '\n';
+      notKept += "owner and permissions: " + SystemMessage(error);
+      return {};
     }
   }
   // A missing target, or one that cannot be replaced with its attributes: both files are as
@@ -362,6 +372,10 @@ std::error_code ReplaceAt(const Folder& folder, const fs::path& from, const fs::
     notKept += "owner and permissions: " + SystemMessage(error);
   }
   return {};
+}
+
+bool KeepsReplacement(std::error_code error) {
+  return error == std::error_code(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, std::system_category());
 }
 
 std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, File& source) {
