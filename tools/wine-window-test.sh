@@ -58,6 +58,24 @@ prepare() {
 
 windows_path() { echo "Z:${1//\//\\}"; }
 
+# Waits up to $2 seconds for the process $1 to end.
+wait_for_exit() {
+  local pid=$1 seconds=$2
+  for ((i = 0; i < seconds * 10; ++i)); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Closes the window as a person does, with the keyboard on the window itself.
+close_window() {
+  local id
+  id=$(xdotool search --name "Veyra" 2>/dev/null | head -n1 || true)
+  [[ -n $id ]] && xdotool windowfocus "$id" 2>/dev/null || true
+  xdotool key alt+F4
+}
+
 # Starts Larkspan.exe in $1 and types the paths of the tree in $1 into its fields: focus
 # starts in the effect file's field, and Tab goes on to the binding file, the Envir
 # directory and the start button.
@@ -86,22 +104,27 @@ normalised_log() {
 echo "== The window converts the examples as larkspan-cli does =="
 prepare "$work/window" "$root/examples"
 prepare "$work/cli" "$root/examples"
-start_window_run "$work/window"
-for ((i = 0; i < 300; ++i)); do
-  compgen -G "$work/window/Logs/*.log" >/dev/null && break
-  sleep 0.1
-done
-compgen -G "$work/window/Logs/*.log" >/dev/null || fail "no log was written"
-sleep 1
-xdotool key alt+F4
-wait "$window_pid" || true
 (cd "$work/cli" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
   --bindings Plugin/bindings.txt --yes >/dev/null 2>&1) || fail "larkspan-cli failed"
-diff -r --exclude=Logs --exclude=wine.out "$work/cli" "$work/window" >&2 ||
-  fail "the window's conversion differs from larkspan-cli's"
-diff <(normalised_log "$work/cli"/Logs/*.log "$work/cli") \
-  <(normalised_log "$work/window"/Logs/*.log "$(windows_path "$work/window")") >&2 ||
-  fail "the window's log differs from larkspan-cli's"
+same_as_cli() {
+  diff -r -q --exclude=Logs --exclude=wine.out "$work/cli" "$work/window" >/dev/null 2>&1 &&
+    compgen -G "$work/window/Logs/*.log" >/dev/null &&
+    diff -q <(normalised_log "$work/cli"/Logs/*.log "$work/cli") \
+      <(normalised_log "$work/window"/Logs/*.log "$(windows_path "$work/window")") >/dev/null 2>&1
+}
+start_window_run "$work/window"
+# The run has ended once the tree and the whole log are what larkspan-cli wrote.
+for ((i = 0; i < 1200; ++i)); do
+  same_as_cli && break
+  sleep 0.1
+done
+if ! same_as_cli; then
+  diff -r --exclude=Logs --exclude=wine.out "$work/cli" "$work/window" >&2 || true
+  fail "the window's conversion or log differs from larkspan-cli's"
+fi
+sleep 1
+close_window
+wait_for_exit "$window_pid" 30 || fail "the window did not close after its run"
 echo "window: the same files and log as larkspan-cli"
 
 echo "== Closing the window during a run stops it after the file in hand =="
@@ -115,23 +138,34 @@ prepare "$work/reference" "$work/generated"
 (cd "$work/reference" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
   --bindings Plugin/bindings.txt --yes >/dev/null 2>&1) || fail "larkspan-cli failed"
 start_window_run "$work/stopped"
-sleep 2
-xdotool key alt+F4
-if wait_for_window "确认信息" 20 >/dev/null; then xdotool key Return; fi
-for ((i = 0; i < 600; ++i)); do
-  kill -0 "$window_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$window_pid" 2>/dev/null && fail "the window did not close after the run stopped"
+close_window
+wait_for_window "确认信息" 20 >/dev/null || fail "closing during the run asked nothing"
+xdotool key Return  # Yes, the default: stop after the file in hand
+wait_for_exit "$window_pid" 60 || fail "the window did not close after the run stopped"
 compgen -G "$work/stopped/Logs/*.log" >/dev/null || fail "the stopped run wrote no log"
+# 中断 in GBK: the log says where the run stopped.
+LC_ALL=C grep -q $'\xd6\xd0\xb6\xcf' "$work/stopped"/Logs/*.log || fail "the log does not say the run stopped"
 damaged=0
+unconverted=0
 while IFS= read -r -d '' file; do
-  relative=${file#"$work/stopped/"}
-  [[ $relative == Logs/* || $relative == wine.out ]] && continue
-  if ! cmp -s "$file" "$work/generated/$relative" && ! cmp -s "$file" "$work/reference/$relative"; then
-    echo "damaged or stray: $relative" >&2
+  relative=${file#"$work/generated/"}
+  if [[ ! -f $work/stopped/$relative ]]; then
+    echo "lost: $relative" >&2
+    damaged=1
+  elif cmp -s "$work/stopped/$relative" "$work/reference/$relative"; then
+    :
+  elif cmp -s "$work/stopped/$relative" "$file"; then
+    unconverted=$((unconverted + 1))
+  else
+    echo "damaged: $relative" >&2
     damaged=1
   fi
-done < <(find "$work/stopped" -type f -print0)
-((damaged == 0)) || fail "a file is neither as it was nor as converted"
-echo "window: closed during a run, every file whole"
+done < <(cd "$work/generated" && find Envir -type f -print0 | sed -z "s#^#$work/generated/#")
+# Files the run creates (the two list files) must be as larkspan-cli writes them.
+stray=$(cd "$work/stopped" && find Envir -type f | while read -r f; do
+  [[ -f $work/generated/$f ]] || cmp -s "$f" "$work/reference/$f" || echo "$f"
+done)
+[[ -z $stray ]] || { echo "stray: $stray" >&2; damaged=1; }
+((damaged == 0)) || fail "a file is lost, stray, or neither as it was nor as converted"
+((unconverted > 0)) || fail "the run was not stopped before its end"
+echo "window: closed during a run, stopped with $unconverted files left as they were, every file whole"

@@ -144,7 +144,7 @@ bool MainWindow::Create(HINSTANCE instance, int showCommand) {
   if (window_ == nullptr) return false;
   dpi_ = GetDpiForWindow(window_);
   RECT frame{0, 0, Scaled(form::kClientWidth), Scaled(form::kClientHeight)};
-  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
   SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls();
@@ -177,14 +177,17 @@ LRESULT CALLBACK MainWindow::WindowProcedure(HWND window, UINT message, WPARAM w
   }
   auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-  return self->Handle(message, wParam, lParam);
+  LRESULT handled = 0;
+  if (self->Handle(message, wParam, lParam, handled)) return handled;
+  if (message == WM_NCDESTROY) self->window_ = nullptr;
+  return DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+bool MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (message) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam));
-      return 0;
+      return true;
     case WM_CTLCOLORSTATIC: {
       auto dc = reinterpret_cast<HDC>(wParam);
       auto control = reinterpret_cast<HWND>(lParam);
@@ -194,7 +197,8 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       SetTextColor(dc, red ? RGB(255, 0, 0) : GetSysColor(COLOR_BTNTEXT));
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      result = reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+      return true;
     }
     case WM_DPICHANGED: {
       dpi_ = HIWORD(wParam);
@@ -203,21 +207,17 @@ LRESULT MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                    suggested->right - suggested->left, suggested->bottom - suggested->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       PlaceControls();
-      return 0;
+      return true;
     }
     case WM_CLOSE:
       if (behaviour_.CloseRequested()) DestroyWindow(window_);
-      return 0;
+      return true;
     case WM_DESTROY:
       PostQuitMessage(0);
-      return 0;
-    case WM_NCDESTROY:
-      window_ = nullptr;
-      break;
+      return true;
     default:
-      break;
+      return false;
   }
-  return DefWindowProcW(window_, message, wParam, lParam);
 }
 
 void MainWindow::CreateControls() {
@@ -243,14 +243,16 @@ void MainWindow::CreateControls() {
             nullptr);
         break;
       case form::ControlKind::RadioButton:
+        // The group starts at the first radio button in tab order (ESP) and ends where the
+        // offset field starts the next one, so that arrow keys stay within the two.
         control = CreateWindowExW(
             0, L"BUTTON", Wide(spec.text).c_str(),
-            child | BS_AUTORADIOBUTTON | (spec.name == "RzRadioButtonDropPlugin" ? WS_GROUP : 0), 0,
-            0, 0, 0, window_, id, nullptr, nullptr);
+            child | BS_AUTORADIOBUTTON | (spec.name == "RzRadioButtonDropESPlugin" ? WS_GROUP : 0),
+            0, 0, 0, 0, window_, id, nullptr, nullptr);
         break;
       case form::ControlKind::SpinEdit:
-        control = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", child | ES_AUTOHSCROLL, 0, 0, 0,
-                                  0, window_, id, nullptr, nullptr);
+        control = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", child | WS_GROUP | ES_AUTOHSCROLL,
+                                  0, 0, 0, 0, window_, id, nullptr, nullptr);
         SetWindowSubclass(control, SpinEditProcedure, kSpinEditSubclass, 0);
         spinButtons_ = CreateWindowExW(0, UPDOWN_CLASSW, L"",
                                        WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT |
@@ -262,8 +264,8 @@ void MainWindow::CreateControls() {
         SendMessageW(spinButtons_, UDM_SETPOS32, 0, conversion::kDefaultIdOffset);
         break;
       case form::ControlKind::Button:
-        control = CreateWindowExW(0, L"BUTTON", Wide(spec.text).c_str(), child | BS_DEFPUSHBUTTON,
-                                  0, 0, 0, 0, window_, id, nullptr, nullptr);
+        control = CreateWindowExW(0, L"BUTTON", Wide(spec.text).c_str(), child | BS_PUSHBUTTON, 0,
+                                  0, 0, 0, window_, id, nullptr, nullptr);
         break;
       case form::ControlKind::ProgressBar:
         control = CreateWindowExW(0, PROGRESS_CLASSW, L"", child, 0, 0, 0, 0, window_, id, nullptr,
@@ -303,7 +305,8 @@ void MainWindow::PlaceControls() {
   for (const form::ControlSpec& spec : form::kControls) {
     HWND control = Control(spec.name);
     HFONT& font = fonts_[spec.name];
-    if (font != nullptr) DeleteObject(font);
+    // The old font goes only once the controls hold the new one.
+    HFONT oldFont = font;
     font = CreateFontW(-Scaled(spec.font.pixelHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, kFontFace);
@@ -327,14 +330,11 @@ void MainWindow::PlaceControls() {
                      Scaled(form::kStatusPanelWidths[0] + form::kStatusPanelWidths[1])};
       SendMessageW(control, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
     }
+    if (oldFont != nullptr) DeleteObject(oldFont);
   }
 }
 
 void MainWindow::OnCommand(int id, int notification) {
-  if (id == IDOK) {  // Enter: the start button is the default button
-    if (GetFocus() == Control("RzButtonStart")) behaviour_.RzButtonStartClick();
-    return;
-  }
   if (id >= kFirstBrowseButtonId) {
     std::string_view edit =
         form::kControls[static_cast<std::size_t>(id - kFirstBrowseButtonId)].name;

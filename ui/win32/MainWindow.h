@@ -32,7 +32,8 @@ class MainWindow : private form::FormView, private form::FormDialogs {
 
  private:
   static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  // Handles a message of the window; false leaves it to the system's default handling.
+  bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   void CreateControls();
   void PlaceControls();
   void OnCommand(int id, int notification);
