@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/TempDir.h"
@@ -223,6 +225,34 @@ TEST_F(FormBehaviourTest, ClosingDuringARunAsksOnceAndClosesWhenTheRunEnds) {
   EXPECT_EQ(view.status, "完成");
   EXPECT_TRUE(view.closed);
   EXPECT_TRUE(behaviour.CloseRequested()) << "no run: the window closes at once";
+}
+
+TEST_F(FormBehaviourTest, ClosingDuringARunWithYesStopsItAfterTheFileInHand) {
+  fs::path envir = MakeEnvir();
+  WriteBytes(envir / "QuestDiary" / "c.txt", "<ItemShow:1:c>\n");
+  bool asked = false;
+  view.onPendingEvents = [&] {
+    if (std::exchange(asked, true)) return;
+    view.answerYes = true;
+    EXPECT_FALSE(behaviour.CloseRequested());
+  };
+  behaviour.RzButtonStartClick();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(ReadBytes(envir / "QuestDiary" / "c.txt"), "<ItemShow:1:c>\n")
+      << "the run stopped after the file in hand";
+  EXPECT_TRUE(std::none_of(view.calls.begin(), view.calls.end(), [](const std::string& call) {
+    return call.rfind("error: ", 0) == 0;
+  })) << "a stopped run is no failure";
+  EXPECT_TRUE(view.closed);
+}
+
+TEST_F(FormBehaviourTest, AMissingEnvirDirectoryIsToldAndAnEntryPastTheListOpensNothing) {
+  view.edits[FormEdit::EnvirDir] = (work / "nowhere").string();
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(view.calls[view.calls.size() - 2], "info: 提示信息: 版本Envir目录不存在！");
+  view.selected = 3;
+  behaviour.ListBoxTransformDblClick();
+  EXPECT_TRUE(view.opened.empty());
 }
 
 TEST(FormLayout, HoldsEveryControlOfTheWindowWithItsTabOrder) {
