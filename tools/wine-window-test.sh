@@ -78,13 +78,21 @@ close_window() {
 
 # Starts Larkspan.exe in $1 and types the paths of the tree in $1 into its fields: focus
 # starts in the effect file's field, and Tab goes on to the binding file, the Envir
-# directory and the start button.
+# directory and the start button. With $2 = esp, the ESP layout is chosen and the offset
+# $3 typed first: Shift+Tab goes back from the first field to the offset field, then to
+# the two radio buttons.
 start_window_run() {
-  local tree=$1
+  local tree=$1 layout=${2:-other} offset=${3:-}
   (cd "$tree" && "$run" "$window_exe" >"$tree/wine.out" 2>&1) &
   window_pid=$!
   wait_for_window "Veyra" 60 >/dev/null || fail "the window did not appear"
   sleep 1
+  if [[ $layout == esp ]]; then
+    xdotool key shift+Tab
+    xdotool type --delay 20 "$offset"
+    xdotool key shift+Tab shift+Tab space
+    xdotool key Tab Tab  # past the offset field to the first one
+  fi
   xdotool key End shift+Home
   xdotool type --delay 20 "$(windows_path "$tree/Plugin/effects.txt")"
   xdotool key Tab
@@ -101,18 +109,19 @@ normalised_log() {
   iconv -f GBK -t UTF-8 "$log" | sed -e "s#${folder//\\/\\\\}#ROOT#g" -e 's#\\#/#g'
 }
 
-echo "== The window converts the examples as larkspan-cli does =="
+echo "== The window converts the examples as larkspan-cli does, ESP layout, offset 20000 =="
 prepare "$work/window" "$root/examples"
 prepare "$work/cli" "$root/examples"
 (cd "$work/cli" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
-  --bindings Plugin/bindings.txt --yes >/dev/null 2>&1) || fail "larkspan-cli failed"
+  --bindings Plugin/bindings.txt --esp --offset 20000 --yes >/dev/null 2>&1) ||
+  fail "larkspan-cli failed"
 same_as_cli() {
   diff -r -q --exclude=Logs --exclude=wine.out "$work/cli" "$work/window" >/dev/null 2>&1 &&
     compgen -G "$work/window/Logs/*.log" >/dev/null &&
     diff -q <(normalised_log "$work/cli"/Logs/*.log "$work/cli") \
       <(normalised_log "$work/window"/Logs/*.log "$(windows_path "$work/window")") >/dev/null 2>&1
 }
-start_window_run "$work/window"
+start_window_run "$work/window" esp 20000
 # The run has ended once the tree and the whole log are what larkspan-cli wrote.
 for ((i = 0; i < 1200; ++i)); do
   same_as_cli && break
