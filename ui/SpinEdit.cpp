@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "conversion/OffsetText.h"
+#include "ui/form/FormBehaviour.h"
 
 namespace larkspan::ui {
 
@@ -16,10 +17,9 @@ QValidator::State TSpinEdit::validate(QString& input, int&) const {
   return QValidator::Acceptable;
 }
 
+// What the form's behaviour reads from the text, so that the field shows what a run uses.
 int TSpinEdit::valueFromText(const QString& text) const {
-  std::optional<std::int64_t> number = conversion::ParseDecimalOffset(text.toStdString());
-  if (!number) return qBound(minimum(), 0, maximum());
-  return static_cast<int>(std::clamp<std::int64_t>(*number, minimum(), maximum()));
+  return form::FormBehaviour::OffsetFromText(text.toStdString());
 }
 
 }  // namespace larkspan::ui

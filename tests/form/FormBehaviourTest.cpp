@@ -157,6 +157,10 @@ TEST_F(FormBehaviourTest, ReadsTheOffsetAsAWholeDecimalNumberWithinItsBounds) {
   for (const auto& [typed, offset] : cases) {
     EXPECT_EQ(FormBehaviour::OffsetFromText(typed), offset) << typed;
   }
+  // Leaving the field shows the value within bounds.
+  view.offsetText = "2000000";
+  behaviour.SpinEdit1Exit();
+  EXPECT_EQ(view.offsetText, "1000000");
 }
 
 TEST_F(FormBehaviourTest, ADeclinedRunChangesNothingAndAFailureIsShown) {

@@ -97,6 +97,10 @@ void FormBehaviour::ListBoxTransformDblClick() {
   dialogs_.OpenDocument(manualFix_[*selected]);
 }
 
+void FormBehaviour::SpinEdit1Exit() {
+  view_.ShowOffset(OffsetFromText(view_.OffsetText()));
+}
+
 bool FormBehaviour::CloseRequested() {
   // Closing during a run waits for its end, since the run uses the window's shared state;
   // the user may have the run stop after the file in hand.

@@ -26,6 +26,8 @@ class FormBehaviour : private conversion::HostOperations {
   void RzButtonStartClick();
   // Opens the selected entry of the manual-fix list by its real path.
   void ListBoxTransformDblClick();
+  // The offset field lost the focus: it shows the offset its text gives, within bounds.
+  void SpinEdit1Exit();
   // The user asks to close the window. Returns whether it may close now; during a run it
   // asks whether to stop after the file in hand, and closes the window when the run ends.
   bool CloseRequested();

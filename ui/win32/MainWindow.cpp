@@ -346,6 +346,7 @@ void MainWindow::OnCommand(int id, int notification) {
   if (id < kFirstControlId) return;
   std::string_view name = form::kControls[static_cast<std::size_t>(id - kFirstControlId)].name;
   if (name == "RzButtonStart" && notification == BN_CLICKED) behaviour_.RzButtonStartClick();
+  if (name == "SpinEdit1" && notification == EN_KILLFOCUS) behaviour_.SpinEdit1Exit();
   if (name == "ListBoxTransform" && notification == LBN_DBLCLK) {
     behaviour_.ListBoxTransformDblClick();
   }
