@@ -23,6 +23,7 @@ AppendingFile::AppendingFile(const fs::path& path) : path_(path) {
     throw FileError("cannot create file", path, platform::MessageOf(error));
   }
   const fs::path probeName = path.filename().native() + fs::path(".probe").native();
+  platform::RemoveAt(folder, probeName);  // one a killed run may have left
   platform::File probe;
   std::error_code probeError = platform::CreateNewAt(folder, probeName, probe, false);
   if (!probeError) probeError = platform::WriteFully(probe, std::string(kProbeBytes, ' '));

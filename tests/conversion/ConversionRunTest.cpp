@@ -307,6 +307,15 @@ TEST_F(ConversionRunTest, AReadOnlyLogFolderFailsTheRunBeforeAnyChange) {
 #endif
 }
 
+TEST_F(ConversionRunTest, ASpaceCheckThatAKilledRunLeftIsNoHindrance) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  std::time_t now = 1781500000;
+  fs::path logPath = MakeLogPath(*std::localtime(&now));
+  WriteBytes(logPath.parent_path() / (logPath.filename().string() + ".probe"), "   ");
+  EXPECT_EQ(Run().outcome, RunOutcome::Complete);
+  EXPECT_FALSE(fs::exists(logPath.parent_path() / (logPath.filename().string() + ".probe")));
+}
+
 TEST_F(ConversionRunTest, AFullLogFolderFailsTheRunBeforeAnyChange) {
   WriteBytes(TriggerPath(), "[@DropItem1]\n");
   WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
