@@ -186,8 +186,11 @@ int main(int argc, char** argv) {
   }
 
   if (result.outcome == RunOutcome::Failed) messages.Write("larkspan-cli: " + result.error + "\n");
-  if (result.outcome == RunOutcome::Interrupted)
-    messages.Write("larkspan-cli: interrupted; the log holds what was done\n");
+  if (result.outcome == RunOutcome::Interrupted) {
+    messages.Write(result.logPath ? "larkspan-cli: interrupted; the log holds what was done\n"
+                                  : "larkspan-cli: interrupted before the run began; nothing was "
+                                    "changed\n");
+  }
   std::string report;
   if (json) {
     nlohmann::json summary;
