@@ -26,20 +26,20 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QFont FontOf(const form::FontSpec& spec) {
-  QFont font(FromUtf8(spec.family));
-  font.setPixelSize(spec.pixelHeight);
+QFont FontOf(const form::FontChoice& row) {
+  QFont font(FromUtf8(row.family));
+  font.setPixelSize(row.pixelHeight);
   return font;
 }
 
 // Names the control and gives it the place, font and colour of its row of the layout table.
 template <typename Control>
 Control* Place(Control* control, std::string_view name) {
-  const form::ControlSpec& spec = form::ControlNamed(name);
-  control->setObjectName(FromUtf8(spec.name));
-  control->setGeometry(spec.place.left, spec.place.top, spec.place.width, spec.place.height);
-  control->setFont(FontOf(spec.font));
-  if (spec.red) control->setStyleSheet(QStringLiteral("color: red;"));
+  const form::ControlRow& row = form::ControlNamed(name);
+  control->setObjectName(FromUtf8(row.name));
+  control->setGeometry(row.place.left, row.place.top, row.place.width, row.place.height);
+  control->setFont(FontOf(row.font));
+  if (row.red) control->setStyleSheet(QStringLiteral("color: red;"));
   return control;
 }
 
@@ -124,9 +124,9 @@ void TMainForm::CreateControls() {
 
 void TMainForm::SetTabOrder() {
   std::vector<std::pair<int, QWidget*>> stops;
-  for (const form::ControlSpec& spec : form::kControls) {
-    if (spec.tabOrder < 0) continue;
-    stops.emplace_back(spec.tabOrder, findChild<QWidget*>(FromUtf8(spec.name)));
+  for (const form::ControlRow& row : form::kControls) {
+    if (row.tabOrder < 0) continue;
+    stops.emplace_back(row.tabOrder, findChild<QWidget*>(FromUtf8(row.name)));
   }
   std::sort(stops.begin(), stops.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -263,7 +263,7 @@ TEST(FormLayout, HoldsEveryControlOfTheWindowWithItsTabOrder) {
   EXPECT_EQ(ControlNamed("RzButtonStart").place.left, 544);
   EXPECT_EQ(ControlNamed("EditEnvirDir").text, "D:\\Xelserver\\Xel200\\Envir");
   std::vector<std::string_view> tabOrder(10);
-  for (const ControlSpec& control : kControls) {
+  for (const ControlRow& control : kControls) {
     if (control.tabOrder >= 0)
       tabOrder.at(static_cast<std::size_t>(control.tabOrder)) = control.name;
   }

@@ -5,8 +5,8 @@
 
 namespace larkspan::form {
 
-const ControlSpec& ControlNamed(std::string_view name) {
-  for (const ControlSpec& control : kControls) {
+const ControlRow& ControlNamed(std::string_view name) {
+  for (const ControlRow& control : kControls) {
     if (control.name == name) return control;
   }
   throw std::logic_error("the layout has no control named " + std::string(name));

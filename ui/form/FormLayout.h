@@ -25,22 +25,22 @@ enum class ControlKind {
   StatusBar
 };
 
-struct FontSpec {
+struct FontChoice {
   std::string_view family;
   int pixelHeight;
 };
 
-inline constexpr FontSpec kWindowFont{"Tahoma", 12};
-inline constexpr FontSpec kEditFont{"Tahoma", 12};
-inline constexpr FontSpec kSmallLabelFont{"Comic Sans MS", 11};
-inline constexpr FontSpec kLabelFont{"Comic Sans MS", 12};
+inline constexpr FontChoice kWindowFont{"Tahoma", 12};
+inline constexpr FontChoice kEditFont{"Tahoma", 12};
+inline constexpr FontChoice kSmallLabelFont{"Comic Sans MS", 11};
+inline constexpr FontChoice kLabelFont{"Comic Sans MS", 12};
 
-struct ControlSpec {
+struct ControlRow {
   std::string_view name;
   ControlKind kind;
   Rect place;
   std::string_view text;  // empty where the control shows none
-  FontSpec font;
+  FontChoice font;
   bool red;
   int tabOrder;  // -1: not a tab stop
 };
@@ -60,7 +60,7 @@ inline constexpr std::string_view kHelpText =
     "[@PickUpItemX]，转换IDX+10000 ";
 
 // In the order in which they are created; the tab order is a field of each.
-inline constexpr std::array<ControlSpec, 16> kControls = {{
+inline constexpr std::array<ControlRow, 16> kControls = {{
     {"RzLabel4",
      ControlKind::Label,
      {39, 22, 91, 15},
@@ -134,7 +134,7 @@ inline constexpr std::array<ControlSpec, 16> kControls = {{
 }};
 
 // The control of that name; every name a view asks for is in the table.
-const ControlSpec& ControlNamed(std::string_view name);
+const ControlRow& ControlNamed(std::string_view name);
 
 // Texts of the dialogs the form opens.
 inline constexpr std::string_view kEffectFileTitle = "选择光柱特效ID文件";

@@ -192,8 +192,8 @@ bool MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
       auto dc = reinterpret_cast<HDC>(wParam);
       auto control = reinterpret_cast<HWND>(lParam);
       bool red = false;
-      for (const form::ControlSpec& spec : form::kControls) {
-        if (spec.red && Control(spec.name) == control) red = true;
+      for (const form::ControlRow& row : form::kControls) {
+        if (row.red && Control(row.name) == control) red = true;
       }
       SetTextColor(dc, red ? RGB(255, 0, 0) : GetSysColor(COLOR_BTNTEXT));
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
@@ -222,22 +222,22 @@ bool MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
 
 void MainWindow::CreateControls() {
   for (std::size_t index = 0; index < form::kControls.size(); ++index) {
-    const form::ControlSpec& spec = form::kControls[index];
+    const form::ControlRow& row = form::kControls[index];
     auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index));
-    const DWORD tabStop = spec.tabOrder >= 0 ? WS_TABSTOP : 0;
+    const DWORD tabStop = row.tabOrder >= 0 ? WS_TABSTOP : 0;
     const DWORD child = WS_CHILD | WS_VISIBLE | tabStop;
     HWND control = nullptr;
-    switch (spec.kind) {
+    switch (row.kind) {
       case form::ControlKind::Label:
-        control = CreateWindowExW(0, L"STATIC", LabelText(spec.text).c_str(),
+        control = CreateWindowExW(0, L"STATIC", LabelText(row.text).c_str(),
                                   WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
                                   window_, id, nullptr, nullptr);
         break;
       case form::ControlKind::ButtonEdit:
         control =
-            CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Wide(spec.text).c_str(),
+            CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Wide(row.text).c_str(),
                             child | ES_AUTOHSCROLL, 0, 0, 0, 0, window_, id, nullptr, nullptr);
-        browseButtons_[spec.name] = CreateWindowExW(
+        browseButtons_[row.name] = CreateWindowExW(
             0, L"BUTTON", L"…", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, window_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstBrowseButtonId + index)), nullptr,
             nullptr);
@@ -246,8 +246,8 @@ void MainWindow::CreateControls() {
         // The group starts at the first radio button in tab order (ESP) and ends where the
         // offset field starts the next one, so that arrow keys stay within the two.
         control = CreateWindowExW(
-            0, L"BUTTON", Wide(spec.text).c_str(),
-            child | BS_AUTORADIOBUTTON | (spec.name == "RzRadioButtonDropESPlugin" ? WS_GROUP : 0),
+            0, L"BUTTON", Wide(row.text).c_str(),
+            child | BS_AUTORADIOBUTTON | (row.name == "RzRadioButtonDropESPlugin" ? WS_GROUP : 0),
             0, 0, 0, 0, window_, id, nullptr, nullptr);
         break;
       case form::ControlKind::SpinEdit:
@@ -264,8 +264,8 @@ void MainWindow::CreateControls() {
         SendMessageW(spinButtons_, UDM_SETPOS32, 0, conversion::kDefaultIdOffset);
         break;
       case form::ControlKind::Button:
-        control = CreateWindowExW(0, L"BUTTON", Wide(spec.text).c_str(), child | BS_PUSHBUTTON, 0,
-                                  0, 0, 0, window_, id, nullptr, nullptr);
+        control = CreateWindowExW(0, L"BUTTON", Wide(row.text).c_str(), child | BS_PUSHBUTTON, 0, 0,
+                                  0, 0, window_, id, nullptr, nullptr);
         break;
       case form::ControlKind::ProgressBar:
         control = CreateWindowExW(0, PROGRESS_CLASSW, L"", child, 0, 0, 0, 0, window_, id, nullptr,
@@ -282,39 +282,39 @@ void MainWindow::CreateControls() {
                                   window_, id, nullptr, nullptr);
         break;
     }
-    controls_[spec.name] = control;
+    controls_[row.name] = control;
   }
   SendMessageW(Control("RzRadioButtonDropPlugin"), BM_SETCHECK, BST_CHECKED, 0);
 
   // The tab order follows the order of the child windows: put the tab stops in theirs.
-  std::vector<const form::ControlSpec*> stops;
-  for (const form::ControlSpec& spec : form::kControls) {
-    if (spec.tabOrder >= 0) stops.push_back(&spec);
+  std::vector<const form::ControlRow*> stops;
+  for (const form::ControlRow& row : form::kControls) {
+    if (row.tabOrder >= 0) stops.push_back(&row);
   }
   std::sort(stops.begin(), stops.end(),
             [](const auto* a, const auto* b) { return a->tabOrder < b->tabOrder; });
   HWND previous = HWND_TOP;
-  for (const form::ControlSpec* spec : stops) {
-    HWND control = Control(spec->name);
+  for (const form::ControlRow* row : stops) {
+    HWND control = Control(row->name);
     SetWindowPos(control, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     previous = control;
   }
 }
 
 void MainWindow::PlaceControls() {
-  for (const form::ControlSpec& spec : form::kControls) {
-    HWND control = Control(spec.name);
-    HFONT& font = fonts_[spec.name];
+  for (const form::ControlRow& row : form::kControls) {
+    HWND control = Control(row.name);
+    HFONT& font = fonts_[row.name];
     // The old font goes only once the controls hold the new one.
     HFONT oldFont = font;
-    font = CreateFontW(-Scaled(spec.font.pixelHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+    font = CreateFontW(-Scaled(row.font.pixelHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, kFontFace);
-    const int left = Scaled(spec.place.left);
-    const int top = Scaled(spec.place.top);
-    int width = Scaled(spec.place.width);
-    const int height = Scaled(spec.place.height);
-    if (auto button = browseButtons_.find(spec.name); button != browseButtons_.end()) {
+    const int left = Scaled(row.place.left);
+    const int top = Scaled(row.place.top);
+    int width = Scaled(row.place.width);
+    const int height = Scaled(row.place.height);
+    if (auto button = browseButtons_.find(row.name); button != browseButtons_.end()) {
       const int buttonWidth = Scaled(form::kBrowseButtonWidth);
       width -= buttonWidth;
       MoveWindow(button->second, left + width, top, buttonWidth, height, TRUE);
@@ -322,10 +322,10 @@ void MainWindow::PlaceControls() {
     }
     MoveWindow(control, left, top, width, height, TRUE);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    if (spec.kind == form::ControlKind::SpinEdit) {
+    if (row.kind == form::ControlKind::SpinEdit) {
       SendMessageW(spinButtons_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(control), 0);
     }
-    if (spec.kind == form::ControlKind::StatusBar) {
+    if (row.kind == form::ControlKind::StatusBar) {
       int edges[] = {Scaled(form::kStatusPanelWidths[0]),
                      Scaled(form::kStatusPanelWidths[0] + form::kStatusPanelWidths[1])};
       SendMessageW(control, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
