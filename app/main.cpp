@@ -5,6 +5,8 @@
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  // Ties the window to its menu entry, larkspan.desktop, and so to its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("larkspan"));
   larkspan::ui::TMainForm mainForm;
   mainForm.show();
   return QApplication::exec();

@@ -13,6 +13,7 @@
 #include "TerminalHost.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/OffsetText.h"
+#include "conversion/ProductVersion.h"
 #include "platform/Console.h"
 #include "text/PathText.h"
 
@@ -142,8 +143,11 @@ int main(int argc, char** argv) {
   app.add_flag("--yes", assumeYes, "Do not ask whether the scripts are backed up");
   app.add_flag(
       "--json", json,
-      "Print one JSON object at the end on standard output: result, status, envirDir, logPath, "
-      "manualFix, scriptFiles, error (also on bad usage: result \"usage\" and the message)");
+      "Print one JSON object at the end on standard output: result, status, version, envirDir, "
+      "logPath, manualFix, scriptFiles, error (also on bad usage: result \"usage\" and the "
+      "message)");
+  const std::string version(larkspan::conversion::ProductVersion());
+  app.set_version_flag("--version", "larkspan-cli " + version, "Print the version and exit");
   const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
   try {
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // as CLI11 takes them
@@ -153,6 +157,10 @@ int main(int argc, char** argv) {
     std::string help = app.help();
     if (AsksForJson(arguments)) help = JsonText({{"result", "help"}, {"help", help}});
     return PrintReport(output, help) ? kComplete : kReportNotWritten;
+  } catch (const CLI::CallForVersion& call) {
+    std::string text = std::string(call.what()) + "\n";
+    if (AsksForJson(arguments)) text = JsonText({{"result", "version"}, {"version", version}});
+    return PrintReport(output, text) ? kComplete : kReportNotWritten;
   } catch (const CLI::ParseError& error) {
     messages.Write("larkspan-cli: " + std::string(error.what()) +
                    "\nRun with --help for more information.\n");
@@ -196,6 +204,7 @@ int main(int argc, char** argv) {
     nlohmann::json summary;
     summary["result"] = OutcomeName(result.outcome);
     summary["status"] = host.status();
+    summary["version"] = version;
     summary["envirDir"] = PathOrNull(state.EnvirDir);
     summary["logPath"] = result.logPath ? PathOrNull(*result.logPath) : nlohmann::json(nullptr);
     summary["manualFix"] = nlohmann::json::array();

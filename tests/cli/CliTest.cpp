@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,30 @@ TEST_F(CliTest, RejectsBadUsage) {
     EXPECT_NE(result.err.find(message), std::string::npos) << shown << "\n" << result.err;
   }
   EXPECT_EQ(Run({"--help"}).exitStatus, 0);
+}
+
+// One version wherever it is shown: the project's, and after a "+" what git said of the
+// checkout that the program was built from.
+TEST_F(CliTest, ShowsOneVersionOnTheCommandLineAndInJson) {
+  ProgramResult asked = Run({"--version"});
+  ASSERT_EQ(asked.exitStatus, 0) << asked.err;
+  const std::string projectVersion =
+      std::regex_replace(LARKSPAN_PROJECT_VERSION, std::regex(R"(\.)"), R"(\.)");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(
+      asked.out, match,
+      std::regex("larkspan-cli (" + projectVersion + R"((\+[0-9A-Za-z.]+)?)\r?\n)")))
+      << asked.out;
+  const std::string version = match[1];
+
+  ProgramResult askedInJson = Run({"--version", "--json"});
+  EXPECT_EQ(askedInJson.exitStatus, 0);
+  EXPECT_EQ(nlohmann::json::parse(askedInJson.out),
+            (nlohmann::json{{"result", "version"}, {"version", version}}));
+
+  ProgramResult run = Run({"--envir", "Envir", "--yes", "--json"});
+  EXPECT_EQ(run.exitStatus, 3) << "no Envir directory here";
+  EXPECT_EQ(nlohmann::json::parse(run.out)["version"], version);
 }
 
 TEST_F(CliTest, TheOffsetIsAlwaysDecimal) {

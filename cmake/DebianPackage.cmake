@@ -1,0 +1,39 @@
+# The Debian package, made by `cmake --build build --target package` (or cpack in the build
+# folder): larkspan_<version>_amd64.deb, with what `cmake --install` puts in place below /usr.
+set(LARKSPAN_PACKAGE_CONTACT "Larkspan maintainers <larkspan@example.org>"
+    CACHE STRING "The package's maintainer, as Debian writes it")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME larkspan)
+set(CPACK_PACKAGE_CONTACT "${LARKSPAN_PACKAGE_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "convert a game server's Envir directory for the new engine")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Larkspan converts a game server's data set (its Envir directory) for the new server engine,\n"
+    "in place, together with a light-pillar plug-in's effect configuration: drop effect lists,\n"
+    "the effect image list, trigger labels and the item indexes of every script, with a\n"
+    "conversion log and a list of the scripts that need a manual fix.\n"
+    "\n"
+    "The package holds the window (Larkspan, Qt 6) with its menu entry, and larkspan-cli for\n"
+    "servers and automation.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+# The libraries the programs link (Qt 6, the C++ runtime) come from dpkg-shlibdeps. Qt loads
+# its platform plug-in at run time, and the window's Chinese texts need a CJK font.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei | fonts-noto-cjk")
+
+# The version is the one the build wrote, read when cpack runs, so that the package carries
+# the same version as the programs in it.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProductVersion.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [[
+set(version_file "@LARKSPAN_GENERATED_DIR@/ProductVersion.txt")
+if(NOT EXISTS "${version_file}")
+  message(FATAL_ERROR "${version_file} is missing: build the project before packaging it")
+endif()
+file(STRINGS "${version_file}" CPACK_PACKAGE_VERSION LIMIT_COUNT 1)
+set(CPACK_DEBIAN_PACKAGE_VERSION "${CPACK_PACKAGE_VERSION}")
+]])
+
+include(CPack)

@@ -1,0 +1,30 @@
+# The product's version text: the project version, and where the build is not made from the
+# commit tagged with it, what `git describe --tags --match "v[0-9]*" --always --dirty` says,
+# as build metadata after a "+". The text is a valid Debian version (no "-", and it starts
+# with a digit), so the package, the archive and the programs all carry the same one.
+#
+#   v0.1.0                -> 0.1.0
+#   v0.1.0-dirty          -> 0.1.0+dirty
+#   v0.1.0-12-g1a2b3c4    -> 0.1.0+12.g1a2b3c4
+#   1a2b3c4-dirty         -> 0.1.0+g1a2b3c4.dirty   (no release tag in the history)
+function(larkspan_version_text out_var project_version describe)
+  string(REPLACE "." "\\." escaped_version "${project_version}")
+  if(describe STREQUAL "")
+    set(metadata "")
+  elseif(describe MATCHES "^v${escaped_version}(-dirty)?$")
+    set(metadata "${CMAKE_MATCH_1}")
+  elseif(describe MATCHES "^v.*-([0-9]+)-g([0-9a-f]+)(-dirty)?$")
+    set(metadata "${CMAKE_MATCH_1}.g${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
+  elseif(describe MATCHES "^([0-9a-f]+)(-dirty)?$")
+    set(metadata "g${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+  else()
+    set(metadata "${describe}")
+  endif()
+  string(REGEX REPLACE "^-" "" metadata "${metadata}")
+  string(REGEX REPLACE "[^0-9A-Za-z.]" "." metadata "${metadata}")
+  if(metadata STREQUAL "")
+    set(${out_var} "${project_version}" PARENT_SCOPE)
+  else()
+    set(${out_var} "${project_version}+${metadata}" PARENT_SCOPE)
+  endif()
+endfunction()
