@@ -19,10 +19,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
-# The libraries the programs link (Qt 6, the C++ runtime) come from dpkg-shlibdeps. Qt loads
-# its platform plug-in at run time, and the window's Chinese texts need a CJK font.
+# The libraries the programs link (Qt 6 with its X11 platform plug-in, the C++ runtime) come
+# from dpkg-shlibdeps; the window's Chinese texts need a CJK font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-wqy-microhei | fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk")
 
 # The version is the one the build wrote, read when cpack runs, so that the package carries
 # the same version as the programs in it.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs whatever is missing on a Debian 12 machine, builds, then runs the demo conversion
-# on a scratch copy of examples/ ("demo") or every test ("test"): the test suite, the Windows
-# build's suites under Wine with a comparison of its output against the Linux build's, the
-# same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets
-# for a bounded time.
+# on a scratch copy of examples/ ("demo") or every test ("test"): the test suite, the Debian
+# package installed, used and removed again, the Windows build's suites under Wine with a
+# comparison of its output against the Linux build's, the same suite built with
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
 set -euo pipefail
 
 mode=${1:-}
@@ -14,9 +14,13 @@ fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-# A CJK font, so that the window's Chinese texts show on a machine that had none.
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev qt6-base-dev libbenchmark-dev fonts-wqy-microhei)
+# A CJK font, so that the window's Chinese texts show on a machine that had none; help2man
+# makes larkspan-cli's man page from its --help.
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev qt6-base-dev libbenchmark-dev fonts-wqy-microhei help2man)
 if [[ $mode == test ]]; then
+  # The Debian package: cpack finds the programs' library dependencies with file and
+  # dpkg-shlibdeps.
+  packages+=(dpkg-dev file)
   packages+=(clang libclang-rt-14-dev)
   # The Windows build and Wine to run it; Wine 8 takes code page 936 from a zh_CN locale.
   packages+=(g++-mingw-w64-x86-64-posix wine wine64 locales)
@@ -51,6 +55,9 @@ cmake --build "$build" -j "$(nproc)"
 
 if [[ $mode == test ]]; then
   (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+
+  echo "== The Debian package, installed, used and removed =="
+  bash tools/debian-package-test.sh
 
   echo "== The Windows build under Wine =="
   bash tools/wine-tests.sh

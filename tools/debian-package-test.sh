@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The Debian package as an operator gets it: makes larkspan_<version>_amd64.deb from the
+# build in build/, installs it with apt-get, runs the installed larkspan-cli (--version, and
+# a conversion of a scratch copy of examples/ that must come out byte for byte as the build's
+# own program converts it), starts the installed window, then removes the package and
+# requires its files gone. Needs root or sudo. A larkspan package installed before is
+# removed first, so that the one tested is the one just made; it can be run again and again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=$root/build
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+export DEBIAN_FRONTEND=noninteractive
+
+fail() {
+  echo "package test: $*" >&2
+  exit 1
+}
+installed() {
+  dpkg-query -W -f='${Status}' larkspan 2>/dev/null | grep -q 'install ok installed'
+}
+# Runs apt-get quietly, and shows what it said when it fails.
+apt_get() {
+  "${sudo[@]}" apt-get -y -qq "$@" >"$scratch/apt.txt" 2>&1 || fail "apt-get $*: $(cat "$scratch/apt.txt")"
+}
+purge() {
+  apt_get purge larkspan
+}
+
+scratch=$(mktemp -d)
+cleanup() {
+  if installed; then purge; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+cmake --build "$build" -j "$(nproc)" --target package >/dev/null
+version=$(cat "$build/generated/ProductVersion.txt")
+deb=$build/larkspan_${version}_amd64.deb
+[[ -f $deb ]] || fail "cpack made no $deb"
+echo "${deb#"$root"/}"
+if installed; then
+  echo "Removing the larkspan package installed before"
+  purge
+fi
+# apt reads a local package as its own user; a folder that user can enter spares a warning.
+chmod 755 "$scratch"
+cp "$deb" "$scratch/"
+apt_get install "$scratch/${deb##*/}"
+
+[[ $(dpkg-query -W -f='${Version}' larkspan) == "$version" ]] || fail "installed version is not $version"
+depends=$(dpkg-query -W -f='${Depends}' larkspan)
+for dependency in libqt6widgets6 libqt6gui6 fonts-wqy-microhei; do
+  [[ $depends == *"$dependency"* ]] || fail "the package does not depend on $dependency: $depends"
+done
+mapfile -t listed < <(dpkg-query -L larkspan)
+files=()
+for path in "${listed[@]}"; do
+  if [[ -f $path ]]; then files+=("$path"); fi
+done
+for expected in /usr/bin/larkspan-cli /usr/bin/Larkspan /usr/share/applications/larkspan.desktop \
+  /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64}/apps/larkspan.png \
+  /usr/share/man/man1/larkspan-cli.1.gz /usr/share/doc/larkspan/README.md; do
+  [[ " ${files[*]} " == *" $expected "* ]] || fail "the package did not install $expected"
+done
+
+shown=$(/usr/bin/larkspan-cli --version)
+[[ $shown == "larkspan-cli $version" ]] || fail "installed larkspan-cli --version says '$shown'"
+echo "$shown"
+zcat /usr/share/man/man1/larkspan-cli.1.gz | grep -q "^\.TH LARKSPAN-CLI \"1\" .*\"larkspan-cli $version\"" ||
+  fail "the man page is not that of larkspan-cli $version"
+
+convert() {
+  local program=$1 folder=$2
+  cp -r "$root/examples" "$folder"
+  (cd "$folder" && "$program" --envir Envir --effects Plugin/特效ID文件.txt \
+    --bindings Plugin/绑定特效文件.txt --yes --json 2>"$folder.err")
+}
+report=$(convert /usr/bin/larkspan-cli "$scratch/installed")
+[[ $report == *'"result": "complete"'* ]] ||
+  fail "the installed program's run: $report $(cat "$scratch/installed.err")"
+[[ $report == *"\"version\": \"$version\""* ]] || fail "the run's summary lacks the version: $report"
+grep -q '\[@StdModeFunc10001\]' "$scratch/installed/Envir/Market_Def/QFunction-0.txt" ||
+  fail "the installed program did not renumber the trigger labels"
+compgen -G "$scratch/installed/Logs/*.log" >/dev/null || fail "the installed program wrote no log"
+convert "$build/cli/larkspan-cli" "$scratch/built" >/dev/null
+diff -r "$scratch/installed/Envir" "$scratch/built/Envir" >&2 ||
+  fail "the installed program converted examples/ otherwise than the build's"
+echo "The installed larkspan-cli converted examples/"
+
+# The window starts and keeps running until it is stopped (status 124 from timeout).
+window_status=0
+(cd "$scratch" && QT_QPA_PLATFORM=offscreen timeout 5 /usr/bin/Larkspan) >"$scratch/window.txt" 2>&1 ||
+  window_status=$?
+[[ $window_status -eq 124 ]] || fail "the installed window ended with $window_status: $(cat "$scratch/window.txt")"
+echo "The installed window starts"
+
+purge
+! installed || fail "the package is still installed after its removal"
+for path in "${files[@]}"; do
+  [[ ! -e $path && ! -L $path ]] || fail "$path is left after the package's removal"
+done
+echo "The package is removed, and its ${#files[@]} files with it"
