@@ -35,7 +35,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cmake --build "$build" -j "$(nproc)" --target package >/dev/null
+cmake --build "$build" -j "$(nproc)" --target package >"$scratch/package.txt" 2>&1 ||
+  fail "making the package failed: $(cat "$scratch/package.txt")"
 version=$(cat "$build/generated/ProductVersion.txt")
 deb=$build/larkspan_${version}_amd64.deb
 [[ -f $deb ]] || fail "cpack made no $deb"
