@@ -38,7 +38,7 @@ trap cleanup EXIT
 cmake --build "$build" -j "$(nproc)" --target package >"$scratch/package.txt" 2>&1 ||
   fail "making the package failed: $(cat "$scratch/package.txt")"
 version=$(cat "$build/generated/ProductVersion.txt")
-deb=$build/larkspan_${version}_amd64.deb
+deb=$build/larkspan_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || fail "cpack made no $deb"
 echo "${deb#"$root"/}"
 if installed; then
