@@ -2,9 +2,11 @@
 #include <QApplication>
 
 #include "ui/MainForm.h"
+#include "ui/QtTranslations.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  larkspan::ui::InstallChineseQtTranslations(application);
   larkspan::ui::TMainForm mainForm;
   mainForm.show();
   return QApplication::exec();

@@ -14,8 +14,9 @@ fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-# A CJK font, so that the window's Chinese texts show on a machine that had none.
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev qt6-base-dev libbenchmark-dev fonts-wqy-microhei)
+# A CJK font, so that the window's Chinese texts show on a machine that had none, and Qt's own
+# translations, so that its dialog buttons read Chinese too.
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev qt6-base-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n)
 if [[ $mode == test ]]; then
   packages+=(clang libclang-rt-14-dev)
   # The Windows build and Wine to run it; Wine 8 takes code page 936 from a zh_CN locale.

@@ -409,8 +409,12 @@ void MainWindow::SetProgress(int position, int maximum) {
   SendMessageW(progress, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
-void MainWindow::ClearList() {
-  SendMessageW(Control("ListBoxTransform"), LB_RESETCONTENT, 0, 0);
+void MainWindow::TruncateList(std::size_t count) {
+  HWND list = Control("ListBoxTransform");
+  for (LRESULT entries = SendMessageW(list, LB_GETCOUNT, 0, 0);
+       entries != LB_ERR && static_cast<std::size_t>(entries) > count; --entries) {
+    SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(entries - 1), 0);
+  }
 }
 
 void MainWindow::AddListEntry(const std::string& text) {
@@ -462,8 +466,10 @@ std::optional<fs::path> MainWindow::ChooseFolder(const std::string& caption,
   return RunOpenDialog(window_, Wide(caption), startFolder, true);
 }
 
-void MainWindow::OpenDocument(const fs::path& path) {
-  ShellExecuteW(window_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+bool MainWindow::OpenDocument(const fs::path& path) {
+  // ShellExecuteW returns a value above 32 when it succeeded.
+  return reinterpret_cast<INT_PTR>(
+             ShellExecuteW(window_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 
 }  // namespace larkspan::win32

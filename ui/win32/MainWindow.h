@@ -51,7 +51,7 @@ class MainWindow : private form::FormView, private form::FormDialogs {
   void SetRunning(bool running) override;
   void SetStatus(const std::string& text) override;
   void SetProgress(int position, int maximum) override;
-  void ClearList() override;
+  void TruncateList(std::size_t count) override;
   void AddListEntry(const std::string& text) override;
   std::optional<std::size_t> SelectedListEntry() const override;
   void ProcessPendingEvents() override;
@@ -65,7 +65,7 @@ class MainWindow : private form::FormView, private form::FormDialogs {
       const std::string& title, const std::filesystem::path& startFolder) override;
   std::optional<std::filesystem::path> ChooseFolder(
       const std::string& caption, const std::filesystem::path& startFolder) override;
-  void OpenDocument(const std::filesystem::path& path) override;
+  bool OpenDocument(const std::filesystem::path& path) override;
 
   HWND window_ = nullptr;
   UINT dpi_ = 96;
