@@ -80,7 +80,7 @@ close_window() {
 # starts in the effect file's field, and Tab goes on to the binding file, the Envir
 # directory and the start button. With $2 = esp, the ESP layout is chosen and the offset
 # $3 typed first: Shift+Tab goes back from the first field to the offset field, then to
-# the two radio buttons.
+# the checked radio button, the only one Tab reaches; Left checks the other.
 start_window_run() {
   local tree=$1 layout=${2:-other} offset=${3:-}
   (cd "$tree" && "$run" "$window_exe" >"$tree/wine.out" 2>&1) &
@@ -90,7 +90,7 @@ start_window_run() {
   if [[ $layout == esp ]]; then
     xdotool key shift+Tab
     xdotool type --delay 20 "$offset"
-    xdotool key shift+Tab shift+Tab space
+    xdotool key shift+Tab Left
     xdotool key Tab Tab  # past the offset field to the first one
   fi
   xdotool key End shift+Home

@@ -250,7 +250,13 @@ void TMainForm::SetRunning(bool running) {
 
 void TMainForm::SetStatus(const std::string& text) {
   StatusPanel0->setText(QString::fromStdString(text));
+  StatusPanel0->setToolTip(StatusPanel0->text());
   StatusPanel0->repaint();
+}
+
+void TMainForm::SetStatusDetail(const std::string& text) {
+  StatusPanel1->setText(QString::fromStdString(text));
+  StatusPanel1->repaint();
 }
 
 void TMainForm::SetProgress(int position, int maximum) {

@@ -70,6 +70,7 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
   void ShowOffset(std::int32_t offset) override;
   void SetRunning(bool running) override;
   void SetStatus(const std::string& text) override;
+  void SetStatusDetail(const std::string& text) override;
   void SetProgress(int position, int maximum) override;
   void TruncateList(std::size_t count) override;
   void AddListEntry(const std::string& text) override;

@@ -34,6 +34,7 @@ class FakeView : public FormView, public FormDialogs {
   std::vector<std::string> list;
   std::optional<std::size_t> selected;
   std::string status;
+  std::string statusDetail;
   std::vector<std::string> calls;  // dialogs and state changes, in order
   std::vector<fs::path> opened;
   bool answerYes = true;
@@ -55,6 +56,7 @@ class FakeView : public FormView, public FormDialogs {
     calls.push_back(value ? "running" : "idle");
   }
   void SetStatus(const std::string& text) override { status = text; }
+  void SetStatusDetail(const std::string& text) override { statusDetail = text; }
   void SetProgress(int, int) override {}
   void TruncateList(std::size_t count) override {
     if (list.size() > count) {
@@ -133,15 +135,16 @@ TEST_F(FormBehaviourTest, ARunReadsTheInputsConfirmsAndListsScriptsByTheirRealPa
   WriteBytes(work / "effects.txt", "");
   view.edits[FormEdit::DropEffectList] = (work / "effects.txt").string();
   std::vector<std::string> statuses;
-  view.onPendingEvents = [&] { statuses.push_back(view.status); };
+  view.onPendingEvents = [&] { statuses.push_back(view.status + " | " + view.statusDetail); };
   behaviour.RzButtonStartClick();
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem20001]\r\n");
   EXPECT_EQ(view.offsetText, "20000") << "the field shows the offset the run used";
   ASSERT_FALSE(statuses.empty());
-  EXPECT_EQ(statuses.back(), "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令（IDX +20000）")
+  EXPECT_EQ(statuses.back(), "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令 | +20000")
       << "during the run the status shows the offset in use";
-  EXPECT_EQ(view.status, "完成（未转换光柱特效，找不到插件文件：'绑定特效文件.txt'）")
+  EXPECT_EQ(view.status, "完成（未转换光柱特效：找不到 '绑定特效文件.txt'）")
       << "a skipped light-pillar step is named";
+  EXPECT_EQ(view.statusDetail, "");
   EXPECT_EQ(view.calls.front(), "running");
   EXPECT_EQ(view.calls[1], "ask: 确认信息: 转换前请确认是否备份好脚本？");
   EXPECT_EQ(view.calls.back(), "idle");

@@ -92,7 +92,7 @@ void FormBehaviour::RzButtonStartClick() {
   inputs.idOffset = OffsetFromText(view_.OffsetText());
   inputs.language = conversion::MessageLanguage::Chinese;
   view_.ShowOffset(inputs.idOffset);
-  offsetInUse_ = inputs.idOffset;
+  view_.SetStatusDetail("+" + std::to_string(inputs.idOffset));
 
   conversion::RunResult result;
   try {
@@ -102,6 +102,7 @@ void FormBehaviour::RzButtonStartClick() {
     result.error = conversion::MessageOf(failure, inputs.language);
   }
   runInProgress_ = false;
+  view_.SetStatusDetail("");
   ShowOutcome(result);
   view_.SetRunning(false);
   if (closeRequested_) view_.CloseWindow();
@@ -130,15 +131,12 @@ void FormBehaviour::ShowOutcome(const conversion::RunResult& result) {
       view_.SetStatus(std::string(kStatusStopped));
       return;
     case conversion::RunOutcome::Complete: {
-      std::string status = conversion::kStatusDone;
-      if (!result.missingPluginFiles.empty()) {
-        status += kStatusDropEffectsSkipped;
-        for (std::size_t i = 0; i < result.missingPluginFiles.size(); ++i) {
-          status += (i > 0 ? "、" : "") + Quoted(result.missingPluginFiles[i]);
-        }
-        status += "）";
+      if (result.missingPluginFiles.empty()) {
+        view_.SetStatus(conversion::kStatusDone);
+      } else {
+        view_.SetStatus(std::string(kStatusDropEffectsSkipped) +
+                        Quoted(result.missingPluginFiles.front().filename()) + "）");
       }
-      view_.SetStatus(status);
       return;
     }
     case conversion::RunOutcome::Failed: {
@@ -190,8 +188,7 @@ void FormBehaviour::ShowInformation(const std::string& text, const std::string& 
 
 void FormBehaviour::SetStatus(const std::string& text) {
   if (stopRequested_) return;  // "stopping" stays until the run has ended
-  view_.SetStatus(text + std::string(kStatusOffsetPrefix) + std::to_string(offsetInUse_) +
-                  std::string(kStatusOffsetSuffix));
+  view_.SetStatus(text);
 }
 
 void FormBehaviour::SetProgress(int position, int maximum) {

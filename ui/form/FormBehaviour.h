@@ -68,7 +68,6 @@ class FormBehaviour : private conversion::HostOperations {
   // What the view's list shows. A run's list replaces it entry by entry from the first that
   // differs, so that the list does not blink empty when a run finds the same scripts again.
   std::vector<std::filesystem::path> shownManualFix_;
-  std::int32_t offsetInUse_ = 0;
   bool runInProgress_ = false;
   bool closeRequested_ = false;
   bool stopRequested_ = false;

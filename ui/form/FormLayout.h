@@ -155,11 +155,9 @@ inline constexpr std::string_view kBrowseKeyHint = "按 F4 或 Alt+↓ 浏览";
 inline constexpr std::string_view kStatusStopping = "正在停止…";
 inline constexpr std::string_view kStatusStopped = "转换已停止";
 inline constexpr std::string_view kStatusFailed = "转换失败";
-// Follows the status of a step while a run goes on, with the offset the run uses.
-inline constexpr std::string_view kStatusOffsetPrefix = "（IDX +";
-inline constexpr std::string_view kStatusOffsetSuffix = "）";
-// Follows "完成" when the light-pillar step was skipped, with the missing files.
-inline constexpr std::string_view kStatusDropEffectsSkipped = "（未转换光柱特效，找不到插件文件：";
+// Followed by the name of the first missing plug-in file, quoted, and "）": the status after a
+// run that skipped the light-pillar step.
+inline constexpr std::string_view kStatusDropEffectsSkipped = "完成（未转换光柱特效：找不到 ";
 inline constexpr std::string_view kInformationCaption = "提示信息";
 // Each followed by a line with the quoted path.
 inline constexpr std::string_view kLogNotOpened = "无法打开转换日志，日志文件在：";

@@ -24,7 +24,11 @@ class FormView {
   virtual void ShowOffset(std::int32_t offset) = 0;
   // While a run goes on, the controls that would start another one are inert.
   virtual void SetRunning(bool running) = 0;
+  // Panel 0 of the status bar; its whole text also in a tooltip, since the panel may be
+  // narrower than the text.
   virtual void SetStatus(const std::string& text) = 0;
+  // Panel 1 of the status bar: the offset in use while a run goes on, empty otherwise.
+  virtual void SetStatusDetail(const std::string& text) = 0;
   virtual void SetProgress(int position, int maximum) = 0;
   // Keeps the first `count` entries of the list and removes the rest.
   virtual void TruncateList(std::size_t count) = 0;
