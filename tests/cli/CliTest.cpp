@@ -221,6 +221,8 @@ TEST_F(CliTest, BadInputEndsWithAClearMessageAndTheRightStatus) {
     Arguments arguments;
     int exitStatus;
     std::string message;  // in standard error
+    // The same under a Chinese locale, where it differs (Wine runs in Chinese).
+    std::string messageInChinese = message;
   };
   const BadInput cases[] = {
       {{"--envir", "plain.txt"}, 3, "版本Envir目录不存在！"},
@@ -229,14 +231,18 @@ TEST_F(CliTest, BadInputEndsWithAClearMessageAndTheRightStatus) {
       {{"--envir", "plain.txt/Envir"}, 3, "版本Envir目录不存在！"},
       {{"--envir", "Envir", "--effects", "folder.txt", "--bindings", "folder.txt"},
        1,
-       "folder.txt': not a regular file"},
+       "folder.txt': not a regular file",
+       "folder.txt'：不是普通文件"},
   };
   for (BadInput c : cases) {
     c.arguments.push_back("--yes");
     ProgramResult result = Run(c.arguments);
     std::string shown = ::testing::PrintToString(c.arguments);
     EXPECT_EQ(result.exitStatus, c.exitStatus) << shown << "\n" << result.err;
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << shown << "\n" << result.err;
+    EXPECT_TRUE(result.err.find(c.message) != std::string::npos ||
+                result.err.find(c.messageInChinese) != std::string::npos)
+        << shown << "\n"
+        << result.err;
   }
   EXPECT_EQ(ReadBytes(work / "plain.txt"), "x");
   EXPECT_FALSE(fs::exists(work / "Envir" / "DropEffectList.txt"));

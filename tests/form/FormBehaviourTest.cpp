@@ -243,7 +243,7 @@ TEST_F(FormBehaviourTest, TheNearestExistingFolderOfATypedPath) {
   const std::pair<fs::path, fs::path> cases[] = {
       {work / "Envir", work / "Envir"},
       {work / "Envir" / "Market_Def" / "QFunction-0.txt", work / "Envir" / "Market_Def"},
-      {work / "Envir " / "a" / "b", work.path()},
+      {work / "Envir-gone" / "a" / "b", work.path()},
       {fs::path("Envir"), work / "Envir"},  // relative to the working directory
       {fs::path(), fs::path()},
   };
