@@ -68,6 +68,15 @@ wait_for_exit() {
   return 1
 }
 
+# A fresh Wine prefix has no program for ".log" files: the window then names the log in an
+# information box, which is answered here when it comes.
+answer_log_notice() {
+  if wait_for_window "提示信息" 10 >/dev/null; then
+    xdotool key Return
+    echo "window: the log that could not be shown is named in a box"
+  fi
+}
+
 # Closes the window as a person does, with the keyboard on the window itself.
 close_window() {
   local id
@@ -131,6 +140,7 @@ if ! same_as_cli; then
   diff -r --exclude=Logs --exclude=wine.out "$work/cli" "$work/window" >&2 || true
   fail "the window's conversion or log differs from larkspan-cli's"
 fi
+answer_log_notice
 sleep 1
 close_window
 wait_for_exit "$window_pid" 30 || fail "the window did not close after its run"
@@ -150,6 +160,7 @@ start_window_run "$work/stopped"
 close_window
 wait_for_window "确认信息" 20 >/dev/null || fail "closing during the run asked nothing"
 xdotool key Return  # Yes, the default: stop after the file in hand
+answer_log_notice
 wait_for_exit "$window_pid" 60 || fail "the window did not close after the run stopped"
 compgen -G "$work/stopped/Logs/*.log" >/dev/null || fail "the stopped run wrote no log"
 # 中断 in GBK: the log says where the run stopped.
