@@ -2,11 +2,13 @@
 #include <QApplication>
 
 #include "ui/MainForm.h"
+#include "ui/QtTranslations.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   // Ties the window to its menu entry, larkspan.desktop, and so to its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("larkspan"));
+  larkspan::ui::InstallChineseQtTranslations(application);
   larkspan::ui::TMainForm mainForm;
   mainForm.show();
   return QApplication::exec();

@@ -175,6 +175,9 @@ int main(int argc, char** argv) {
   inputs.bindingFile = platform::PathFromArgument(bindings);
   inputs.pluginKind =
       esp ? larkspan::conversion::PluginKind::Esp : larkspan::conversion::PluginKind::Other;
+  inputs.language = platform::UserLanguageIsChinese()
+                        ? larkspan::conversion::MessageLanguage::Chinese
+                        : larkspan::conversion::MessageLanguage::English;
 
   larkspan::cli::TerminalHost host(platform::ReadInputLine, messages, assumeYes, stopRequested);
   platform::CatchStopSignals(RequestStop);
@@ -184,7 +187,7 @@ int main(int argc, char** argv) {
     result = larkspan::conversion::PerformConversionRun(inputs, state, host);
   } catch (const std::exception& failure) {
     result.outcome = RunOutcome::Failed;
-    result.error = failure.what();
+    result.error = larkspan::conversion::MessageOf(failure, inputs.language);
   }
   host.FinishStatusLine();
   // A stop signal while the question waited for its answer interrupts the run before it

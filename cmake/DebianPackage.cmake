@@ -20,9 +20,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # The libraries the programs link (Qt 6 with its X11 platform plug-in, the C++ runtime) come
-# from dpkg-shlibdeps; the window's Chinese texts need a CJK font.
+# from dpkg-shlibdeps; the window's Chinese texts need a CJK font, and Qt's translations give
+# its dialog buttons Chinese texts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n")
 
 # The version is the one the build wrote, read when cpack runs, so that the package carries
 # the same version as the programs in it.

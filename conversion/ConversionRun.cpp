@@ -68,12 +68,13 @@ namespace {
 
 // Puts the files the run wrote on disk before it reports its end; the failure's message, or
 // nothing.
-std::string SyncWhatWasWritten(const fs::path& envirDir, const fs::path& logFolder) {
+std::string SyncWhatWasWritten(const fs::path& envirDir, const fs::path& logFolder,
+                               MessageLanguage language) {
   try {
     text::SyncFileSystemOf(envirDir);
     text::SyncFileSystemOf(logFolder);
   } catch (const std::exception& failure) {
-    return failure.what();
+    return MessageOf(failure, language);
   }
   return {};
 }
@@ -113,23 +114,39 @@ void CheckFixedFiles(const RunInputs& inputs, const fs::path& envirDir) {
 // How far the steps came.
 enum class StepsEnd { Finished, Stopped };
 
+// Records a fixed file of a finished step as written, when the step found it.
+void NoteWritten(RunResult& result, const fs::path& file) {
+  if (text::IsExistingFile(file)) result.written.push_back(file);
+}
+
 StepsEnd RunSteps(const RunInputs& inputs, SharedState& state, HostOperations& host,
-                  bool& scriptStepReached, const std::function<void()>& entriesAdded) {
+                  RunResult& result, const std::function<void()>& entriesAdded) {
   if (host.StopRequested()) return StepsEnd::Stopped;
-  if (text::IsExistingFile(inputs.effectFile) && text::IsExistingFile(inputs.bindingFile)) {
+  for (const fs::path& pluginFile : {inputs.effectFile, inputs.bindingFile}) {
+    if (!text::IsExistingFile(pluginFile)) result.missingPluginFiles.push_back(pluginFile);
+  }
+  if (result.missingPluginFiles.empty()) {
     host.SetStatus(kStatusDropEffects);
     ConvertDropEffects(state, fs::absolute(inputs.effectFile), fs::absolute(inputs.bindingFile),
                        inputs.pluginKind);
+    NoteWritten(result, ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"}));
+    NoteWritten(result, ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"}));
     if (host.StopRequested()) return StepsEnd::Stopped;
   }
   host.SetStatus(kStatusEffectImages);
+  const fs::path imageList = ResolveEnvirPath(state.EnvirDir, {"EffectImageList.txt"});
+  const bool imageListFound = text::IsExistingFile(imageList);
   ConvertEffectImageList(state);
+  if (imageListFound) NoteWritten(result, imageList);
   if (host.StopRequested()) return StepsEnd::Stopped;
   host.SetStatus(kStatusTriggers);
+  const fs::path triggers = ResolveEnvirPath(state.EnvirDir, {"Market_Def", "QFunction-0.txt"});
+  const bool triggersFound = text::IsExistingFile(triggers);
   RenumberTriggerLabels(state, inputs.idOffset);
+  if (triggersFound) NoteWritten(result, triggers);
   if (host.StopRequested()) return StepsEnd::Stopped;
   host.SetStatus(kStatusScripts);
-  scriptStepReached = true;
+  result.scriptStepBegun = true;
   return RenumberScriptItems(state, host, inputs.idOffset, entriesAdded) ? StepsEnd::Finished
                                                                          : StepsEnd::Stopped;
 }
@@ -150,7 +167,9 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
   fs::path logPath = MakeLogPath(*std::localtime(&now));
 
   if (inputs.envirPath.empty() || !text::IsExistingDirectory(inputs.envirPath)) {
-    host.ShowInformation(kMissingEnvirText, kMissingEnvirCaption);
+    host.ShowInformation(
+        std::string(kMissingEnvirText) + "\n'" + text::DisplayFromPath(inputs.envirPath) + "'",
+        kMissingEnvirCaption);
     result.outcome = RunOutcome::Stopped;
     return result;
   }
@@ -172,7 +191,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
     }
   } catch (const std::exception& failure) {
     result.outcome = RunOutcome::Failed;
-    result.error = failure.what();
+    result.error = MessageOf(failure, inputs.language);
     return result;
   }
 
@@ -191,15 +210,15 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
     }
   };
   std::string failures;
-  bool scriptStepReached = false;
   StepsEnd end = StepsEnd::Finished;
   try {
-    end = RunSteps(inputs, state, host, scriptStepReached, writeNewEntries);
+    end = RunSteps(inputs, state, host, result, writeNewEntries);
   } catch (const std::bad_alloc&) {
-    failures = "out of memory";
+    failures = Translated("out of memory", inputs.language);
   } catch (const std::exception& failure) {
-    failures = failure.what();
+    failures = MessageOf(failure, inputs.language);
   }
+  const bool scriptStepReached = result.scriptStepBegun;
   if (!logFailed) {
     try {
       log->WriteNew(state.FileNotices, noticesWritten);
@@ -211,10 +230,11 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
       result.logPath = logPath;
       host.OpenDocument(logPath);
     } catch (const std::exception& failure) {
-      AppendFailure(failures, failure.what());
+      AppendFailure(failures, MessageOf(failure, inputs.language));
     }
   }
-  AppendFailure(failures, SyncWhatWasWritten(state.EnvirDir, logPath.parent_path()));
+  AppendFailure(failures,
+                SyncWhatWasWritten(state.EnvirDir, logPath.parent_path(), inputs.language));
   if (!failures.empty()) {
     result.outcome = RunOutcome::Failed;
     result.error = failures;

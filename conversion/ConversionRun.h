@@ -7,8 +7,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "HostOperations.h"
+#include "ProductMessages.h"
 #include "SharedState.h"
 
 namespace larkspan::conversion {
@@ -19,6 +21,8 @@ struct RunInputs {
   std::filesystem::path bindingFile;
   PluginKind pluginKind = PluginKind::Other;
   std::int32_t idOffset = 10000;
+  // The language of the failure's message in the result.
+  MessageLanguage language = MessageLanguage::English;
 };
 
 // Stopped: the Envir directory is missing. Interrupted: the host asked the run to stop, and it
@@ -29,11 +33,18 @@ struct RunResult {
   RunOutcome outcome = RunOutcome::Declined;
   std::optional<std::filesystem::path> logPath;  // set when the log was written
   std::string error;                             // the failure's message, UTF-8
+  // The plug-in files that were missing, so that the light-pillar step was skipped.
+  std::vector<std::filesystem::path> missingPluginFiles;
+  // The fixed files of the steps that finished, in the order written: what a failure after
+  // them leaves changed, beside the scripts converted once the script step began.
+  std::vector<std::filesystem::path> written;
+  bool scriptStepBegun = false;
 };
 
 // Texts the run shows, UTF-8.
 inline constexpr const char* kConfirmText = "转换前请确认是否备份好脚本？";
 inline constexpr const char* kConfirmCaption = "确认信息";
+// Followed by the path looked for, quoted, so that a stray space can be seen.
 inline constexpr const char* kMissingEnvirText = "版本Envir目录不存在！";
 inline constexpr const char* kMissingEnvirCaption = "提示信息";
 inline constexpr const char* kStatusIdle = "空闲中";

@@ -54,10 +54,6 @@ platform::Folder OpenFolderOf(const fs::path& path, std::string_view action) {
   return folder;
 }
 
-std::string TemporaryNote(const fs::path& folder, const fs::path& temporary) {
-  return " (temporary file '" + Utf8FromPath(folder / temporary) + "')";
-}
-
 }  // namespace
 
 void CheckFault(FileOperation operation, std::string_view action, const fs::path& path) {
@@ -70,7 +66,9 @@ void CheckFault(FileOperation operation, std::string_view action, const fs::path
 FileError::FileError(std::string_view action, const fs::path& path, std::string_view reason)
     : std::runtime_error(std::string(action) + " '" + DisplayFromPath(path) +
                          "': " + std::string(reason)),
-      path_(path) {}
+      path_(path),
+      action_(action),
+      reason_(reason) {}
 
 std::string ReadWholeFile(const fs::path& path) {
   std::string contents;
@@ -153,8 +151,7 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
   CheckFault(FileOperation::Open, "cannot create file", path);
   platform::File file;
   if (std::error_code error = platform::CreateNewAt(folder, temporary, file, exists)) {
-    throw FileError("cannot write file", path,
-                    platform::MessageOf(error) + TemporaryNote(FolderOf(path), temporary));
+    throw FileError("cannot write file", path, platform::MessageOf(error));
   }
   bool keepTemporary = false;
   try {
@@ -168,8 +165,7 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
       // Every name of the file must keep showing it, so it is written over in place, and only
       // once the new contents are whole on disk elsewhere.
       if (std::error_code error = platform::FlushToDisk(file)) {
-        throw FileError("cannot write file", path,
-                        platform::MessageOf(error) + TemporaryNote(FolderOf(path), temporary));
+        throw FileError("cannot write file", path, platform::MessageOf(error));
       }
       // The marker says that the copy is whole and names the file it goes over, so that a
       // run after a kill in the middle of the rewrite finishes it from the copy.
@@ -182,8 +178,7 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
         if (error) {
           markerFile.Close();
           platform::RemoveAt(folder, marker);
-          throw FileError("cannot write file", path,
-                          platform::MessageOf(error) + TemporaryNote(FolderOf(path), marker));
+          throw FileError("cannot write file", path, platform::MessageOf(error));
         }
       }
       CheckFault(FileOperation::Rename, "cannot replace file", path);
@@ -203,8 +198,7 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
       CheckFault(FileOperation::Rename, "cannot replace file", path);
       if (std::error_code error = platform::ReplaceAt(folder, temporary, name, notKept)) {
         keepTemporary = platform::KeepsReplacement(error);
-        throw FileError("cannot replace file", path,
-                        platform::MessageOf(error) + TemporaryNote(FolderOf(path), temporary));
+        throw FileError("cannot replace file", path, platform::MessageOf(error));
       }
     }
     return notKept;

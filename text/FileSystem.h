@@ -20,9 +20,14 @@ class FileError : public std::runtime_error {
  public:
   FileError(std::string_view action, const std::filesystem::path& path, std::string_view reason);
   const std::filesystem::path& path() const { return path_; }
+  // The parts of the message, so that a front end can render it in its own language.
+  const std::string& action() const { return action_; }
+  const std::string& reason() const { return reason_; }
 
  private:
   std::filesystem::path path_;
+  std::string action_;
+  std::string reason_;
 };
 
 // The reason a FileError gives for a path that exists but is no regular file (a pipe, a

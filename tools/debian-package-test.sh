@@ -52,7 +52,7 @@ apt_get install "$scratch/${deb##*/}"
 
 [[ $(dpkg-query -W -f='${Version}' larkspan) == "$version" ]] || fail "installed version is not $version"
 depends=$(dpkg-query -W -f='${Depends}' larkspan)
-for dependency in libqt6widgets6 libqt6gui6 fonts-wqy-microhei; do
+for dependency in libqt6widgets6 libqt6gui6 fonts-wqy-microhei qt6-translations-l10n; do
   [[ $depends == *"$dependency"* ]] || fail "the package does not depend on $dependency: $depends"
 done
 mapfile -t listed < <(dpkg-query -L larkspan)

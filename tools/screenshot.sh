@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Starts the window on a virtual X display, saves a screenshot of it to docs/window.png, and
-# closes it; then the same for the Windows window under Wine (docs/window-win32.png) when
-# the cross build (tools/setup.sh test) has made Larkspan.exe. Needs a build first.
+# Starts the window on a virtual X display, saves a screenshot of it to docs/window.png, presses
+# the start button and saves the confirmation question over the window to docs/confirm.png,
+# and closes it; then the same for the Windows window under Wine (docs/window-win32.png,
+# docs/confirm-win32.png) when the cross build (tools/setup.sh test) has made Larkspan.exe.
+# Needs a build first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(xvfb xauth x11-utils imagemagick fonts-wqy-microhei)
+packages=(xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei qt6-translations-l10n)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
@@ -30,10 +32,15 @@ xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   [[ -n $window ]] || { echo "the window did not appear" >&2; kill $app; exit 1; }
   sleep 0.5
   import -window "$window" docs/window.png
+  # The start button, at the middle of its place in the layout; the question opens over the
+  # window, and the screen cut to what is on it shows both.
+  xdotool mousemove --window "$window" 603 127 click 1
+  sleep 1
+  import -window root -trim +repage docs/confirm.png
   kill $app
   wait $app || true
 '
-echo "docs/window.png"
+echo "docs/window.png docs/confirm.png"
 
 windows_exe=build-windows/ui/win32/Larkspan.exe
 if [[ -x $windows_exe ]] && command -v wine >/dev/null; then
@@ -49,7 +56,10 @@ if [[ -x $windows_exe ]] && command -v wine >/dev/null; then
     [[ -n $window ]] || { echo "the Windows window did not appear" >&2; wineserver -k; exit 1; }
     sleep 1
     import -window "$window" docs/window-win32.png
+    xdotool mousemove --window "$window" 603 127 click 1
+    sleep 2
+    import -window root -trim +repage docs/confirm-win32.png
     wineserver -k
   '
-  echo "docs/window-win32.png"
+  echo "docs/window-win32.png docs/confirm-win32.png"
 fi

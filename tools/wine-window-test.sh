@@ -68,6 +68,15 @@ wait_for_exit() {
   return 1
 }
 
+# A fresh Wine prefix has no program for ".log" files: the window then names the log in an
+# information box, which is answered here when it comes.
+answer_log_notice() {
+  if wait_for_window "提示信息" 10 >/dev/null; then
+    xdotool key Return
+    echo "window: the log that could not be shown is named in a box"
+  fi
+}
+
 # Closes the window as a person does, with the keyboard on the window itself.
 close_window() {
   local id
@@ -80,7 +89,7 @@ close_window() {
 # starts in the effect file's field, and Tab goes on to the binding file, the Envir
 # directory and the start button. With $2 = esp, the ESP layout is chosen and the offset
 # $3 typed first: Shift+Tab goes back from the first field to the offset field, then to
-# the two radio buttons.
+# the checked radio button, the only one Tab reaches; Left checks the other.
 start_window_run() {
   local tree=$1 layout=${2:-other} offset=${3:-}
   (cd "$tree" && "$run" "$window_exe" >"$tree/wine.out" 2>&1) &
@@ -90,7 +99,7 @@ start_window_run() {
   if [[ $layout == esp ]]; then
     xdotool key shift+Tab
     xdotool type --delay 20 "$offset"
-    xdotool key shift+Tab shift+Tab space
+    xdotool key shift+Tab Left
     xdotool key Tab Tab  # past the offset field to the first one
   fi
   xdotool key End shift+Home
@@ -131,6 +140,7 @@ if ! same_as_cli; then
   diff -r --exclude=Logs --exclude=wine.out "$work/cli" "$work/window" >&2 || true
   fail "the window's conversion or log differs from larkspan-cli's"
 fi
+answer_log_notice
 sleep 1
 close_window
 wait_for_exit "$window_pid" 30 || fail "the window did not close after its run"
@@ -150,6 +160,7 @@ start_window_run "$work/stopped"
 close_window
 wait_for_window "确认信息" 20 >/dev/null || fail "closing during the run asked nothing"
 xdotool key Return  # Yes, the default: stop after the file in hand
+answer_log_notice
 wait_for_exit "$window_pid" 60 || fail "the window did not close after the run stopped"
 compgen -G "$work/stopped/Logs/*.log" >/dev/null || fail "the stopped run wrote no log"
 # 中断 in GBK: the log says where the run stopped.

@@ -1,6 +1,9 @@
 #include "ButtonEdit.h"
 
+#include <QKeyEvent>
 #include <QToolButton>
+
+#include "ui/form/FormLayout.h"
 
 namespace larkspan::ui {
 
@@ -10,6 +13,27 @@ TRzButtonEdit::TRzButtonEdit(QWidget* parent) : QLineEdit(parent), button_(new Q
   button_->setFocusPolicy(Qt::NoFocus);
   setTextMargins(0, 0, kButtonWidth, 0);
   connect(button_, &QToolButton::clicked, this, &TRzButtonEdit::buttonClicked);
+  connect(this, &QLineEdit::textChanged, this, &TRzButtonEdit::UpdateToolTip);
+  UpdateToolTip();
+}
+
+void TRzButtonEdit::UpdateToolTip() {
+  const QString hint = QString::fromUtf8(form::kBrowseKeyHint.data(),
+                                         static_cast<qsizetype>(form::kBrowseKeyHint.size()));
+  setToolTip(text().isEmpty() ? hint : text() + QStringLiteral("\n") + hint);
+  button_->setToolTip(hint);
+}
+
+void TRzButtonEdit::keyPressEvent(QKeyEvent* event) {
+  const bool browseKey =
+      event->key() == Qt::Key_F4 ||
+      (event->key() == Qt::Key_Down && event->modifiers().testFlag(Qt::AltModifier));
+  if (browseKey) {
+    if (button_->isEnabled()) emit buttonClicked();
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
 }
 
 void TRzButtonEdit::resizeEvent(QResizeEvent* event) {

@@ -1,4 +1,5 @@
-// An edit field with a small browse button at its right end.
+// An edit field with a small browse button at its right end, which F4 or Alt+Down also
+// presses. Its tooltip shows the whole text and those keys.
 #pragma once
 
 #include <QLineEdit>
@@ -21,8 +22,11 @@ class TRzButtonEdit : public QLineEdit {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void UpdateToolTip();
+
   QToolButton* button_;
 };
 

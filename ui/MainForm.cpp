@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontDatabase>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QToolButton>
 #include <algorithm>
 #include <vector>
 
@@ -26,8 +29,21 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The layout's face where the system has it. Otherwise a face with the Chinese texts that
+// exists, so that the system's substitute is never a script or calligraphic face.
+QString FamilyOf(std::string_view family) {
+  const QString wanted = FromUtf8(family);
+  if (QFontDatabase::hasFamily(wanted)) return wanted;
+  for (std::string_view fallback : form::kCjkFontFamilies) {
+    QString candidate = FromUtf8(fallback);
+    if (QFontDatabase::hasFamily(candidate)) return candidate;
+  }
+  return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
 QFont FontOf(const form::FontChoice& row) {
-  QFont font(FromUtf8(row.family));
+  QFont font(FamilyOf(row.family));
+  font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(row.pixelHeight);
   return font;
 }
@@ -50,8 +66,9 @@ QString TextOf(std::string_view name) {
 }  // namespace
 
 TMainForm::TMainForm(std::unique_ptr<WindowDialogs> dialogs, QWidget* parent)
+    // A tool window of fixed size with a close button only, as the layout has it.
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<SystemDialogs>()),
       behaviour_(*this, *this) {
   setObjectName(QStringLiteral("MainForm"));
@@ -62,6 +79,7 @@ TMainForm::TMainForm(std::unique_ptr<WindowDialogs> dialogs, QWidget* parent)
   setAutoFillBackground(true);
   CreateControls();
   SetTabOrder();
+  KeepCheckedRadioButtonInTabOrder();
   behaviour_.FormCreate();
 }
 
@@ -93,18 +111,23 @@ void TMainForm::CreateControls() {
   SpinEdit1->setValue(conversion::kDefaultIdOffset);
 
   RzButtonStart = Place(new QPushButton(TextOf("RzButtonStart"), this), "RzButtonStart");
+  RzButtonStart->setAutoDefault(true);  // Enter presses it when it has the focus
   connect(RzButtonStart, &QPushButton::clicked, this, &TMainForm::RzButtonStartClick);
 
   ProgressBar1 = Place(new QProgressBar(this), "ProgressBar1");
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
-  ProgressBar1->setFocusPolicy(Qt::TabFocus);
+  // A progress bar shows no focus, so it takes none.
+  ProgressBar1->setFocusPolicy(Qt::NoFocus);
 
   ListBoxTransform = Place(new QListWidget(this), "ListBoxTransform");
   ListBoxTransform->setUniformItemSizes(true);
-  // A double-click anywhere on the list opens the selected entry, on an empty part of it too.
+  ListBoxTransform->setTextElideMode(Qt::ElideMiddle);
+  // A double-click anywhere on the list opens the selected entry, on an empty part of it too,
+  // and so does Enter.
   ListBoxTransform->viewport()->installEventFilter(this);
+  ListBoxTransform->installEventFilter(this);
 
   StatusBar1 = Place(new QStatusBar(this), "StatusBar1");
   StatusBar1->setSizeGripEnabled(false);
@@ -120,6 +143,16 @@ void TMainForm::CreateControls() {
   connect(EditDropItemEffectList, &TRzButtonEdit::buttonClicked, this,
           &TMainForm::EditDropItemEffectListButtonClick);
   connect(EditEnvirDir, &TRzButtonEdit::buttonClicked, this, &TMainForm::EditEnvirDirButtonClick);
+}
+
+void TMainForm::KeepCheckedRadioButtonInTabOrder() {
+  auto update = [this] {
+    for (QRadioButton* radio : {RzRadioButtonDropPlugin, RzRadioButtonDropESPlugin}) {
+      radio->setFocusPolicy(radio->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+  };
+  connect(RzRadioButtonDropPlugin, &QRadioButton::toggled, this, update);
+  update();
 }
 
 void TMainForm::SetTabOrder() {
@@ -156,6 +189,13 @@ void TMainForm::ListBoxTransformDblClick() {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == ListBoxTransform->viewport() && event->type() == QEvent::MouseButtonDblClick) {
     ListBoxTransformDblClick();
+  }
+  if (watched == ListBoxTransform && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      ListBoxTransformDblClick();
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -202,11 +242,21 @@ void TMainForm::ShowOffset(std::int32_t offset) {
 
 void TMainForm::SetRunning(bool running) {
   RzButtonStart->setEnabled(!running);
+  // A file dialog opened during a run would hold the run until it is closed.
+  for (TRzButtonEdit* edit : {EditEnvirDir, EditDropItemEffectList, EditDropEffectList}) {
+    edit->button()->setEnabled(!running);
+  }
 }
 
 void TMainForm::SetStatus(const std::string& text) {
   StatusPanel0->setText(QString::fromStdString(text));
+  StatusPanel0->setToolTip(StatusPanel0->text());
   StatusPanel0->repaint();
+}
+
+void TMainForm::SetStatusDetail(const std::string& text) {
+  StatusPanel1->setText(QString::fromStdString(text));
+  StatusPanel1->repaint();
 }
 
 void TMainForm::SetProgress(int position, int maximum) {
@@ -214,12 +264,16 @@ void TMainForm::SetProgress(int position, int maximum) {
   ProgressBar1->setValue(position);
 }
 
-void TMainForm::ClearList() {
-  ListBoxTransform->clear();
+void TMainForm::TruncateList(std::size_t count) {
+  while (static_cast<std::size_t>(ListBoxTransform->count()) > count) {
+    delete ListBoxTransform->takeItem(ListBoxTransform->count() - 1);
+  }
 }
 
 void TMainForm::AddListEntry(const std::string& text) {
-  ListBoxTransform->addItem(QString::fromStdString(text));
+  auto* item = new QListWidgetItem(QString::fromStdString(text));
+  item->setToolTip(item->text());  // the whole path, which the list shortens in the middle
+  ListBoxTransform->addItem(item);
 }
 
 std::optional<std::size_t> TMainForm::SelectedListEntry() const {
@@ -265,8 +319,8 @@ std::optional<std::filesystem::path> TMainForm::ChooseFolder(
   return PathFromQString(*chosen);
 }
 
-void TMainForm::OpenDocument(const std::filesystem::path& path) {
-  dialogs_->OpenDocument(path);
+bool TMainForm::OpenDocument(const std::filesystem::path& path) {
+  return dialogs_->OpenDocument(path);
 }
 
 }  // namespace larkspan::ui

@@ -58,6 +58,8 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
  private:
   void CreateControls();
   void SetTabOrder();
+  // Tab reaches the checked radio button of the group; the arrow keys move within it.
+  void KeepCheckedRadioButtonInTabOrder();
   TRzButtonEdit* EditOf(form::FormEdit edit) const;
 
   // form::FormView
@@ -68,8 +70,9 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
   void ShowOffset(std::int32_t offset) override;
   void SetRunning(bool running) override;
   void SetStatus(const std::string& text) override;
+  void SetStatusDetail(const std::string& text) override;
   void SetProgress(int position, int maximum) override;
-  void ClearList() override;
+  void TruncateList(std::size_t count) override;
   void AddListEntry(const std::string& text) override;
   std::optional<std::size_t> SelectedListEntry() const override;
   void ProcessPendingEvents() override;
@@ -83,7 +86,7 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
       const std::string& title, const std::filesystem::path& startFolder) override;
   std::optional<std::filesystem::path> ChooseFolder(
       const std::string& caption, const std::filesystem::path& startFolder) override;
-  void OpenDocument(const std::filesystem::path& path) override;
+  bool OpenDocument(const std::filesystem::path& path) override;
 
   std::unique_ptr<WindowDialogs> dialogs_;
   form::FormBehaviour behaviour_;

@@ -41,8 +41,8 @@ std::optional<QString> SystemDialogs::ChooseFolder(QWidget* parent, const QStrin
   return folder;
 }
 
-void SystemDialogs::OpenDocument(const std::filesystem::path& path) {
-  QDesktopServices::openUrl(UrlFromPath(path));
+bool SystemDialogs::OpenDocument(const std::filesystem::path& path) {
+  return QDesktopServices::openUrl(UrlFromPath(path));
 }
 
 QUrl UrlFromPath(const std::filesystem::path& path) {

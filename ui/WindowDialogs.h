@@ -24,8 +24,8 @@ class WindowDialogs {
                                             const QString& filter, const QString& startFolder) = 0;
   virtual std::optional<QString> ChooseFolder(QWidget* parent, const QString& caption,
                                               const QString& startFolder) = 0;
-  // Opens the file with the system's program for its kind.
-  virtual void OpenDocument(const std::filesystem::path& path) = 0;
+  // Opens the file with the system's program for its kind; false when the system could not.
+  virtual bool OpenDocument(const std::filesystem::path& path) = 0;
 };
 
 // The platform's own dialogs and shell.
@@ -38,7 +38,7 @@ class SystemDialogs : public WindowDialogs {
                                     const QString& startFolder) override;
   std::optional<QString> ChooseFolder(QWidget* parent, const QString& caption,
                                       const QString& startFolder) override;
-  void OpenDocument(const std::filesystem::path& path) override;
+  bool OpenDocument(const std::filesystem::path& path) override;
 };
 
 // A file URL that names exactly the file's name bytes, also those that are not UTF-8.

@@ -19,6 +19,10 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // The path that an argument names.
 std::filesystem::path PathFromArgument(const std::string& argument);
 
+// Whether the user reads Chinese: the locale's language (LC_ALL, LC_MESSAGES, LANG, the
+// first that is set) on POSIX systems, the user's interface language on Windows.
+bool UserLanguageIsChinese();
+
 // Standard output or standard error.
 class ConsoleStream {
  public:

@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "Console.h"
@@ -13,6 +14,14 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 
 std::filesystem::path PathFromArgument(const std::string& argument) {
   return std::filesystem::path(argument);
+}
+
+bool UserLanguageIsChinese() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return std::string_view(value).substr(0, 2) == "zh";
+  }
+  return false;
 }
 
 ConsoleStream::ConsoleStream(std::FILE* stream)

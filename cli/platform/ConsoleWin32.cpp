@@ -26,6 +26,10 @@ std::filesystem::path PathFromArgument(const std::string& argument) {
   return std::filesystem::path(text::WideFromWtf8(argument));
 }
 
+bool UserLanguageIsChinese() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
+}
+
 ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;

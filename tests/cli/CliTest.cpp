@@ -209,6 +209,34 @@ TEST_F(CliTest, AFailedRunExitsWithOneAndItsMessage) {
   EXPECT_NE(result.err.find("QFunction-0.txt"), std::string::npos);
 }
 
+TEST_F(CliTest, AFailureSpeaksTheLanguageOfTheLocale) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows takes the user's interface language, which a test cannot set";
+#else
+  fs::create_directories(work / "Envir");
+  const char* saved = std::getenv("LC_ALL");
+  const std::string savedValue = saved != nullptr ? saved : "";
+  const std::pair<const char*, const char*> cases[] = {
+      {"zh_CN.UTF-8", "无法打开文件 '"},
+      {"zh_TW.UTF-8", "无法打开文件 '"},
+      {"C.UTF-8", "cannot open file '"},
+      {"en_GB.UTF-8", "cannot open file '"},
+  };
+  for (const auto& [locale, expected] : cases) {
+    setenv("LC_ALL", locale, 1);
+    ProgramResult result = Run({"--envir", "Envir", "--yes"});
+    EXPECT_EQ(result.exitStatus, 1) << locale;
+    EXPECT_NE(result.err.find(std::string("larkspan-cli: ") + expected), std::string::npos)
+        << locale << ": " << result.err;
+  }
+  if (saved != nullptr) {
+    setenv("LC_ALL", savedValue.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+#endif
+}
+
 TEST_F(CliTest, BadInputEndsWithAClearMessageAndTheRightStatus) {
   WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem5]\n");
   WriteBytes(work / "Envir" / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
@@ -218,6 +246,8 @@ TEST_F(CliTest, BadInputEndsWithAClearMessageAndTheRightStatus) {
     Arguments arguments;
     int exitStatus;
     std::string message;  // in standard error
+    // The same under a Chinese locale, where it differs (Wine runs in Chinese).
+    std::string messageInChinese = message;
   };
   const BadInput cases[] = {
       {{"--envir", "plain.txt"}, 3, "版本Envir目录不存在！"},
@@ -226,14 +256,18 @@ TEST_F(CliTest, BadInputEndsWithAClearMessageAndTheRightStatus) {
       {{"--envir", "plain.txt/Envir"}, 3, "版本Envir目录不存在！"},
       {{"--envir", "Envir", "--effects", "folder.txt", "--bindings", "folder.txt"},
        1,
-       "folder.txt': not a regular file"},
+       "folder.txt': not a regular file",
+       "folder.txt'：不是普通文件"},
   };
   for (BadInput c : cases) {
     c.arguments.push_back("--yes");
     ProgramResult result = Run(c.arguments);
     std::string shown = ::testing::PrintToString(c.arguments);
     EXPECT_EQ(result.exitStatus, c.exitStatus) << shown << "\n" << result.err;
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << shown << "\n" << result.err;
+    EXPECT_TRUE(result.err.find(c.message) != std::string::npos ||
+                result.err.find(c.messageInChinese) != std::string::npos)
+        << shown << "\n"
+        << result.err;
   }
   EXPECT_EQ(ReadBytes(work / "plain.txt"), "x");
   EXPECT_FALSE(fs::exists(work / "Envir" / "DropEffectList.txt"));

@@ -67,7 +67,9 @@ TEST_F(ConversionRunTest, AMissingEnvirDirectoryStopsTheRun) {
     inputs.envirPath = missing;
     RunResult result = Run();
     EXPECT_EQ(result.outcome, RunOutcome::Stopped) << missing;
-    EXPECT_EQ(host.calls.back(), "info: 提示信息: 版本Envir目录不存在！");
+    EXPECT_EQ(host.calls.back(),
+              "info: 提示信息: 版本Envir目录不存在！\n'" + missing.string() + "'")
+        << "the path looked for is named, quoted so that a stray space shows";
     EXPECT_FALSE(result.logPath.has_value());
     EXPECT_TRUE(state.EnvirDir.empty());
   }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "text/FileSystem.h"
+#include "text/PathText.h"
 #include "ui/form/FormLayout.h"
 
 namespace larkspan::form {
@@ -32,6 +34,7 @@ class FakeView : public FormView, public FormDialogs {
   std::vector<std::string> list;
   std::optional<std::size_t> selected;
   std::string status;
+  std::string statusDetail;
   std::vector<std::string> calls;  // dialogs and state changes, in order
   std::vector<fs::path> opened;
   bool answerYes = true;
@@ -40,6 +43,8 @@ class FakeView : public FormView, public FormDialogs {
   std::function<void()> onPendingEvents;
   bool running = false;
   bool closed = false;
+  bool opens = true;
+  int truncations = 0;  // how often entries were taken off the list
 
   std::string EditText(FormEdit edit) const override { return edits.at(edit); }
   void SetEditText(FormEdit edit, const std::string& text) override { edits[edit] = text; }
@@ -51,8 +56,14 @@ class FakeView : public FormView, public FormDialogs {
     calls.push_back(value ? "running" : "idle");
   }
   void SetStatus(const std::string& text) override { status = text; }
+  void SetStatusDetail(const std::string& text) override { statusDetail = text; }
   void SetProgress(int, int) override {}
-  void ClearList() override { list.clear(); }
+  void TruncateList(std::size_t count) override {
+    if (list.size() > count) {
+      list.resize(count);
+      ++truncations;
+    }
+  }
   void AddListEntry(const std::string& text) override { list.push_back(text); }
   std::optional<std::size_t> SelectedListEntry() const override { return selected; }
   void ProcessPendingEvents() override {
@@ -77,7 +88,10 @@ class FakeView : public FormView, public FormDialogs {
     calls.push_back("folder: " + caption + " | " + start.string());
     return chosen;
   }
-  void OpenDocument(const fs::path& path) override { opened.push_back(path); }
+  bool OpenDocument(const fs::path& path) override {
+    opened.push_back(path);
+    return opens;
+  }
 };
 
 class FormBehaviourTest : public ::testing::Test {
@@ -118,10 +132,19 @@ TEST_F(FormBehaviourTest, StartsIdleAndMakesTheLogFolder) {
 TEST_F(FormBehaviourTest, ARunReadsTheInputsConfirmsAndListsScriptsByTheirRealPaths) {
   fs::path envir = MakeEnvir();
   view.offsetText = "２００００";  // full-width, as an input method types it
+  WriteBytes(work / "effects.txt", "");
+  view.edits[FormEdit::DropEffectList] = (work / "effects.txt").string();
+  std::vector<std::string> statuses;
+  view.onPendingEvents = [&] { statuses.push_back(view.status + " | " + view.statusDetail); };
   behaviour.RzButtonStartClick();
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem20001]\r\n");
   EXPECT_EQ(view.offsetText, "20000") << "the field shows the offset the run used";
-  EXPECT_EQ(view.status, "完成");
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back(), "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令 | +20000")
+      << "during the run the status shows the offset in use";
+  EXPECT_EQ(view.status, "完成（未转换光柱特效：找不到 '绑定特效文件.txt'）")
+      << "a skipped light-pillar step is named";
+  EXPECT_EQ(view.statusDetail, "");
   EXPECT_EQ(view.calls.front(), "running");
   EXPECT_EQ(view.calls[1], "ask: 确认信息: 转换前请确认是否备份好脚本？");
   EXPECT_EQ(view.calls.back(), "idle");
@@ -180,20 +203,24 @@ TEST_F(FormBehaviourTest, ADeclinedRunChangesNothingAndAFailureIsShown) {
 }
 
 TEST_F(FormBehaviourTest, BrowsingStartsInTheEnvirFolderIsInertDuringARunAndACancelKeeps) {
-  view.edits[FormEdit::EnvirDir] = "/srv/Envir";
+  const fs::path envirFolder = work / "Envir";
+  fs::create_directories(envirFolder);
+  view.edits[FormEdit::EnvirDir] = envirFolder.string();
   view.chosen = fs::path("/srv/plugin/effects.txt");
   behaviour.EditDropEffectListButtonClick();
-  EXPECT_EQ(view.calls.back(), "file: 选择光柱特效ID文件 | /srv/Envir");
+  EXPECT_EQ(view.calls.back(), "file: 选择光柱特效ID文件 | " + envirFolder.string());
   EXPECT_EQ(view.edits[FormEdit::DropEffectList], "/srv/plugin/effects.txt");
 
   view.chosen.reset();
   behaviour.EditDropItemEffectListButtonClick();
-  EXPECT_EQ(view.calls.back(), "file: 选择光柱绑定特效文件 | /srv/Envir");
+  EXPECT_EQ(view.calls.back(), "file: 选择光柱绑定特效文件 | " + envirFolder.string());
   EXPECT_EQ(view.edits[FormEdit::DropItemEffectList], "绑定特效文件.txt");
 
+  // A path that does not exist: the dialog starts at its nearest existing parent.
+  view.edits[FormEdit::EnvirDir] = (envirFolder / "gone" / "Envir ").string();
   view.chosen = fs::path("/srv/other/Envir");
   behaviour.EditEnvirDirButtonClick();
-  EXPECT_EQ(view.calls.back(), "folder: 版本Envir目录 | /srv/Envir");
+  EXPECT_EQ(view.calls.back(), "folder: 版本Envir目录 | " + envirFolder.string());
   EXPECT_EQ(view.edits[FormEdit::EnvirDir], "/srv/other/Envir");
 
   // During a run, neither a browse button nor the start button does anything.
@@ -208,7 +235,21 @@ TEST_F(FormBehaviourTest, BrowsingStartsInTheEnvirFolderIsInertDuringARunAndACan
   };
   behaviour.RzButtonStartClick();
   EXPECT_EQ(dialogsDuringRun, 0u);
-  EXPECT_EQ(view.status, "完成");
+  EXPECT_EQ(view.status.rfind("完成", 0), 0u) << view.status;
+}
+
+TEST_F(FormBehaviourTest, TheNearestExistingFolderOfATypedPath) {
+  fs::create_directories(work / "Envir" / "Market_Def");
+  const std::pair<fs::path, fs::path> cases[] = {
+      {work / "Envir", work / "Envir"},
+      {work / "Envir" / "Market_Def" / "QFunction-0.txt", work / "Envir" / "Market_Def"},
+      {work / "Envir-gone" / "a" / "b", work.path()},
+      {fs::path("Envir"), work / "Envir"},  // relative to the working directory
+      {fs::path(), fs::path()},
+  };
+  for (const auto& [typed, start] : cases) {
+    EXPECT_EQ(FormBehaviour::NearestExistingFolder(typed), start) << typed;
+  }
 }
 
 TEST_F(FormBehaviourTest, ClosingDuringARunAsksOnceAndClosesWhenTheRunEnds) {
@@ -226,7 +267,7 @@ TEST_F(FormBehaviourTest, ClosingDuringARunAsksOnceAndClosesWhenTheRunEnds) {
                        "ask: 确认信息: " + std::string(kStopQuestion)),
             1);
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:10001:b>\r\n");
-  EXPECT_EQ(view.status, "完成");
+  EXPECT_EQ(view.status.rfind("完成", 0), 0u) << view.status;
   EXPECT_TRUE(view.closed);
   EXPECT_TRUE(behaviour.CloseRequested()) << "no run: the window closes at once";
 }
@@ -253,10 +294,84 @@ TEST_F(FormBehaviourTest, ClosingDuringARunWithYesStopsItAfterTheFileInHand) {
 TEST_F(FormBehaviourTest, AMissingEnvirDirectoryIsToldAndAnEntryPastTheListOpensNothing) {
   view.edits[FormEdit::EnvirDir] = (work / "nowhere").string();
   behaviour.RzButtonStartClick();
-  EXPECT_EQ(view.calls[view.calls.size() - 2], "info: 提示信息: 版本Envir目录不存在！");
+  EXPECT_EQ(view.calls[view.calls.size() - 2],
+            "info: 提示信息: 版本Envir目录不存在！\n'" + (work / "nowhere").string() + "'");
   view.selected = 3;
   behaviour.ListBoxTransformDblClick();
   EXPECT_TRUE(view.opened.empty());
+}
+
+TEST_F(FormBehaviourTest, ALogOrAScriptThatCannotBeOpenedIsToldWithItsPath) {
+  MakeEnvir();
+  view.opens = false;
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(view.opened.size(), 1u);
+  const std::string logShown =
+      "info: 提示信息: 无法打开转换日志，日志文件在：\n'" + view.opened[0].string() + "'";
+  EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), logShown), 1) << view.calls.back();
+
+  view.selected = 0;
+  behaviour.ListBoxTransformDblClick();
+  ASSERT_EQ(view.opened.size(), 2u);
+  EXPECT_EQ(view.calls.back(),
+            "info: 提示信息: 无法打开脚本文件：\n'" + text::DisplayFromPath(view.opened[1]) + "'");
+}
+
+TEST_F(FormBehaviourTest, AFailureSaysTheRunFailedInChineseAndWhatWasAlreadyWritten) {
+  fs::path envir = MakeEnvir();
+  const fs::path script = envir / "QuestDiary" / "c.txt";
+  WriteBytes(script, "<ItemShow:1:c>\n");
+  text::SetFaultHook([&](text::FileOperation operation, const fs::path& path) {
+    return operation == text::FileOperation::Rename && path == script ? "disk full" : "";
+  });
+  behaviour.RzButtonStartClick();
+  text::SetFaultHook(nullptr);
+  EXPECT_EQ(view.status, "转换失败") << "not the step that was under way";
+  const std::string expected =
+      "error: 无法替换文件 '" + script.string() + "'：disk full\n\n失败前已写入：\n'" +
+      (envir / "Market_Def" / "QFunction-0.txt").string() + "'\n失败前已转换的脚本（见转换日志）";
+  EXPECT_EQ(view.calls[view.calls.size() - 2], expected);
+  EXPECT_EQ(view.calls[view.calls.size() - 2].find(".tmp"), std::string::npos);
+}
+
+TEST_F(FormBehaviourTest, ClosingShowsStoppingAtOnceAndIsSeenBeforeTheScriptStep) {
+  fs::path envir = MakeEnvir();
+  bool asked = false;
+  std::string statusAfterAnswer;
+  view.onPendingEvents = [&] {
+    if (std::exchange(asked, true)) return;
+    EXPECT_FALSE(behaviour.CloseRequested());
+    statusAfterAnswer = view.status;
+  };
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(statusAfterAnswer, "正在停止…");
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]\n")
+      << "the close was seen before the first step";
+  EXPECT_EQ(view.status, "转换已停止");
+  EXPECT_TRUE(view.closed);
+}
+
+TEST_F(FormBehaviourTest, TheManualFixListDoesNotBlinkEmptyWhenARunFindsTheSameScripts) {
+  fs::path envir = MakeEnvir();
+  WriteBytes(envir / "QuestDiary" / "z.txt", "<ItemShow:y:z>\n");
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(view.list.size(), 2u);
+  std::vector<std::size_t> sizesDuringRun;
+  view.onPendingEvents = [&] { sizesDuringRun.push_back(view.list.size()); };
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(view.truncations, 0);
+  EXPECT_TRUE(std::all_of(sizesDuringRun.begin(), sizesDuringRun.end(),
+                          [](std::size_t size) { return size == 2; }));
+
+  // A run that finds fewer: the list then holds that run's entries only.
+  fs::remove(envir / "QuestDiary" / "z.txt");
+  view.onPendingEvents = nullptr;
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(view.list.size(), 1u);
+  view.selected = 1;
+  view.opened.clear();
+  behaviour.ListBoxTransformDblClick();
+  EXPECT_TRUE(view.opened.empty()) << "an entry no longer shown opens nothing";
 }
 
 TEST(FormLayout, HoldsEveryControlOfTheWindowWithItsTabOrder) {

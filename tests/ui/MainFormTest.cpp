@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -198,16 +201,18 @@ TEST_F(MainFormTest, ADeclinedRunChangesNothing) {
 TEST_F(MainFormTest, AMissingEnvirDirectoryIsToldInAnInformationBox) {
   form->EditEnvirDir->setText(QStringLiteral("nowhere"));
   form->RzButtonStart->click();
-  EXPECT_EQ(record.calls.last(), QStringLiteral("info: 提示信息: 版本Envir目录不存在！"));
+  EXPECT_EQ(record.calls.last(),
+            QStringLiteral("info: 提示信息: 版本Envir目录不存在！\n'nowhere'"));
 }
 
 TEST_F(MainFormTest, AFailedRunShowsItsMessageInAnErrorBox) {
   fs::create_directories(work / "Envir");
   form->EditEnvirDir->setText(QStringLiteral("Envir"));
   form->RzButtonStart->click();
-  ASSERT_TRUE(record.calls.last().startsWith(QStringLiteral("error: ")));
+  ASSERT_TRUE(record.calls.last().startsWith(QStringLiteral("error: 无法打开文件 '")))
+      << record.calls.last().toStdString();
   EXPECT_TRUE(record.calls.last().contains(QStringLiteral("QFunction-0.txt")));
-  EXPECT_EQ(Status(), QStringLiteral("正在转换QF触发"));
+  EXPECT_EQ(Status(), QStringLiteral("转换失败"));
   EXPECT_TRUE(form->RzButtonStart->isEnabled());
 }
 
@@ -318,23 +323,124 @@ TEST(UrlFromPath, NamesTheFileByItsOwnBytes) {
 }
 
 TEST_F(MainFormTest, BrowsingStartsInTheEnvirFolderAndACancelChangesNothing) {
-  form->EditEnvirDir->setText(QStringLiteral("/srv/Envir"));
+  fs::create_directories(work / "Envir");
+  const QString envir = QStringFromPath(work / "Envir");
+  form->EditEnvirDir->setText(envir);
   dialogs->chosenPath = QStringLiteral("/srv/plugin/effects.txt");
   form->EditDropEffectList->button()->click();
   EXPECT_EQ(record.calls.last(),
-            QStringLiteral("file: 选择光柱特效ID文件 | 文本文件 (*.txt) | /srv/Envir"));
+            QStringLiteral("file: 选择光柱特效ID文件 | 文本文件 (*.txt) | ") + envir);
   EXPECT_EQ(form->EditDropEffectList->text(), QStringLiteral("/srv/plugin/effects.txt"));
 
   dialogs->chosenPath.reset();
   form->EditDropItemEffectList->button()->click();
   EXPECT_EQ(record.calls.last(),
-            QStringLiteral("file: 选择光柱绑定特效文件 | 文本文件 (*.txt) | /srv/Envir"));
+            QStringLiteral("file: 选择光柱绑定特效文件 | 文本文件 (*.txt) | ") + envir);
   EXPECT_EQ(form->EditDropItemEffectList->text(), QStringLiteral("绑定特效文件.txt"));
 
+  // The default path, which is no local path here, starts the dialog at the nearest folder
+  // that exists, never in its file-name box.
+  form->EditEnvirDir->setText(QStringLiteral("D:\\Xelserver\\Xel200\\Envir"));
   dialogs->chosenPath = QStringLiteral("/srv/other/Envir");
   form->EditEnvirDir->button()->click();
-  EXPECT_EQ(record.calls.last(), QStringLiteral("folder: 版本Envir目录 | /srv/Envir"));
+  EXPECT_EQ(record.calls.last(),
+            QStringLiteral("folder: 版本Envir目录 | ") + QStringFromPath(work.path()));
   EXPECT_EQ(form->EditEnvirDir->text(), QStringLiteral("/srv/other/Envir"));
+}
+
+}  // namespace
+}  // namespace larkspan::ui
+
+namespace larkspan::ui {
+namespace {
+
+TEST(QtTranslations, QtsOwnDialogButtonsReadChinese) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("确认信息"), QStringLiteral("?"),
+                  QMessageBox::Yes | QMessageBox::No);
+  EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")))
+      << box.button(QMessageBox::Yes)->text().toStdString();
+  EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("否")));
+}
+
+TEST_F(MainFormTest, TheKeyboardReachesEveryCommand) {
+  form->show();
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+  // F4 and Alt+Down on an edit press its browse button, as its tooltip says.
+  form->EditDropEffectList->setFocus();
+  QTest::keyClick(form->EditDropEffectList, Qt::Key_F4);
+  EXPECT_TRUE(record.calls.last().startsWith(QStringLiteral("file: 选择光柱特效ID文件")));
+  QTest::keyClick(form->EditEnvirDir, Qt::Key_Down, Qt::AltModifier);
+  EXPECT_TRUE(record.calls.last().startsWith(QStringLiteral("folder: 版本Envir目录")));
+  EXPECT_TRUE(form->EditEnvirDir->toolTip().contains(QStringLiteral("F4")));
+
+  // Tab from the list reaches the checked radio button of the group, then the offset.
+  form->ListBoxTransform->setFocus();
+  QTest::keyClick(form->ListBoxTransform, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), form->RzRadioButtonDropPlugin);
+  form->RzRadioButtonDropESPlugin->setChecked(true);
+  form->ListBoxTransform->setFocus();
+  QTest::keyClick(form->ListBoxTransform, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), form->RzRadioButtonDropESPlugin);
+
+  // Enter on the focused start button starts a run; during it the browse buttons are inert.
+  bool browseInert = false;
+  dialogs->whileAsking = [&] {
+    browseInert = !form->EditEnvirDir->button()->isEnabled() &&
+                  !form->EditDropEffectList->button()->isEnabled() &&
+                  !form->EditDropItemEffectList->button()->isEnabled();
+    QTest::keyClick(form->EditEnvirDir, Qt::Key_F4);
+  };
+  dialogs->answerYes = false;
+  form->RzButtonStart->setFocus();
+  record.calls.clear();
+  QTest::keyClick(form->RzButtonStart, Qt::Key_Return);
+  ASSERT_EQ(record.calls.size(), 1) << "the question, and no dialog from F4 during the run";
+  EXPECT_TRUE(record.calls.last().startsWith(QStringLiteral("ask: 确认信息")));
+  EXPECT_TRUE(browseInert);
+  EXPECT_TRUE(form->EditEnvirDir->button()->isEnabled());
+}
+
+TEST_F(MainFormTest, EnterOpensAListEntryShownWithTheEndOfItsPathAndAllOfItInATooltip) {
+  fs::path envir = work / "Envir";
+  WriteBytes(envir / "Market_Def" / "QFunction-0.txt", "");
+  fs::path script = envir / "QuestDiary" / std::string(120, 'd') / "a.txt";
+  WriteBytes(script, "<ItemShow:x:a>\n");
+  form->EditEnvirDir->setText(QStringFromPath(envir));
+  form->RzButtonStart->click();
+  ASSERT_EQ(form->ListBoxTransform->count(), 1);
+  EXPECT_EQ(form->ListBoxTransform->textElideMode(), Qt::ElideMiddle);
+  EXPECT_EQ(form->ListBoxTransform->item(0)->toolTip(), QStringFromPath(script));
+
+  record.opened.clear();
+  form->ListBoxTransform->setCurrentRow(0);
+  QTest::keyClick(form->ListBoxTransform, Qt::Key_Return);
+  EXPECT_EQ(record.opened, std::vector<fs::path>{script});
+
+  // One the system cannot open is told, with its path.
+  dialogs->opens = false;
+  QTest::keyClick(form->ListBoxTransform, Qt::Key_Enter);
+  EXPECT_EQ(record.calls.last(), QStringLiteral("info: 提示信息: 无法打开脚本文件：\n'") +
+                                     QStringFromPath(script) + "'");
+}
+
+TEST_F(MainFormTest, FocusShowsOnlyOnControlsThatTakeIt) {
+  EXPECT_EQ(form->ProgressBar1->focusPolicy(), Qt::NoFocus);
+  for (QWidget* control : form->findChildren<QWidget*>()) {
+    if (qobject_cast<QLabel*>(control) != nullptr) {
+      EXPECT_EQ(control->focusPolicy(), Qt::NoFocus) << control->objectName().toStdString();
+    }
+  }
+  // The labels' face, missing here, gives way to one with the Chinese texts, never a
+  // script face that the system would substitute.
+  auto* help = form->findChild<QLabel*>(QStringLiteral("RzLabel5"));
+  ASSERT_NE(help, nullptr);
+  const QString family = help->font().family();
+  if (!QFontDatabase::hasFamily(QStringLiteral("Comic Sans MS"))) {
+    EXPECT_NE(family, QStringLiteral("Comic Sans MS"));
+    EXPECT_TRUE(QFontDatabase::hasFamily(family)) << family.toStdString();
+  }
 }
 
 }  // namespace

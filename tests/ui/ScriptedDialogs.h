@@ -48,7 +48,13 @@ class ScriptedDialogs : public ui::WindowDialogs {
     record_.calls << QStringLiteral("folder: %1 | %2").arg(caption, startFolder);
     return chosenPath;
   }
-  void OpenDocument(const std::filesystem::path& path) override { record_.opened.push_back(path); }
+  // Whether opening a document works, as the system answers.
+  bool opens = true;
+
+  bool OpenDocument(const std::filesystem::path& path) override {
+    record_.opened.push_back(path);
+    return opens;
+  }
 
  private:
   Record& record_;

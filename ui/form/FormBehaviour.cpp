@@ -8,6 +8,7 @@
 #include "conversion/ConversionRun.h"
 #include "conversion/LogFolder.h"
 #include "conversion/OffsetText.h"
+#include "text/FileSystem.h"
 #include "text/PathText.h"
 
 namespace larkspan::form {
@@ -37,9 +38,23 @@ std::int32_t FormBehaviour::OffsetFromText(const std::string& typed) {
       std::clamp<std::int64_t>(*number, conversion::kMinIdOffset, conversion::kMaxIdOffset));
 }
 
+fs::path FormBehaviour::NearestExistingFolder(const fs::path& typed) {
+  if (typed.empty()) return {};
+  std::error_code error;
+  fs::path folder = fs::absolute(typed, error);
+  if (error) return {};
+  while (!folder.empty()) {
+    if (text::IsExistingDirectory(folder)) return folder;
+    fs::path parent = folder.parent_path();
+    if (parent == folder) break;
+    folder = std::move(parent);
+  }
+  return {};
+}
+
 void FormBehaviour::ChoosePluginFile(FormEdit edit, std::string_view title) {
   if (runInProgress_) return;
-  fs::path start = PathFromUtf8(view_.EditText(FormEdit::EnvirDir));
+  fs::path start = NearestExistingFolder(PathFromUtf8(view_.EditText(FormEdit::EnvirDir)));
   if (auto chosen = dialogs_.ChooseFile(std::string(title), start)) {
     view_.SetEditText(edit, text::Utf8FromPath(*chosen));
   }
@@ -55,7 +70,7 @@ void FormBehaviour::EditDropItemEffectListButtonClick() {
 
 void FormBehaviour::EditEnvirDirButtonClick() {
   if (runInProgress_) return;
-  fs::path start = PathFromUtf8(view_.EditText(FormEdit::EnvirDir));
+  fs::path start = NearestExistingFolder(PathFromUtf8(view_.EditText(FormEdit::EnvirDir)));
   if (auto chosen = dialogs_.ChooseFolder(std::string(kEnvirFolderCaption), start)) {
     view_.SetEditText(FormEdit::EnvirDir, text::Utf8FromPath(*chosen));
   }
@@ -75,26 +90,77 @@ void FormBehaviour::RzButtonStartClick() {
   inputs.pluginKind =
       view_.EspLayoutChosen() ? conversion::PluginKind::Esp : conversion::PluginKind::Other;
   inputs.idOffset = OffsetFromText(view_.OffsetText());
+  inputs.language = conversion::MessageLanguage::Chinese;
   view_.ShowOffset(inputs.idOffset);
+  view_.SetStatusDetail("+" + std::to_string(inputs.idOffset));
 
   conversion::RunResult result;
   try {
     result = conversion::PerformConversionRun(inputs, state_, *this);
   } catch (const std::exception& failure) {
     result.outcome = conversion::RunOutcome::Failed;
-    result.error = failure.what();
+    result.error = conversion::MessageOf(failure, inputs.language);
   }
-  if (result.outcome == conversion::RunOutcome::Failed) dialogs_.ShowError(result.error);
-
-  view_.SetRunning(false);
   runInProgress_ = false;
+  view_.SetStatusDetail("");
+  ShowOutcome(result);
+  view_.SetRunning(false);
   if (closeRequested_) view_.CloseWindow();
+}
+
+namespace {
+
+std::string Quoted(const fs::path& path) {
+  return "'" + text::DisplayFromPath(path) + "'";
+}
+
+}  // namespace
+
+void FormBehaviour::ShowOutcome(const conversion::RunResult& result) {
+  // The list keeps only this run's entries once the script step has begun.
+  if (result.scriptStepBegun) {
+    view_.TruncateList(manualFix_.size());
+    shownManualFix_ = manualFix_;
+  }
+  switch (result.outcome) {
+    case conversion::RunOutcome::Declined:
+    case conversion::RunOutcome::Stopped:
+      view_.SetStatus(conversion::kStatusIdle);
+      return;
+    case conversion::RunOutcome::Interrupted:
+      view_.SetStatus(std::string(kStatusStopped));
+      return;
+    case conversion::RunOutcome::Complete: {
+      if (result.missingPluginFiles.empty()) {
+        view_.SetStatus(conversion::kStatusDone);
+      } else {
+        view_.SetStatus(std::string(kStatusDropEffectsSkipped) +
+                        Quoted(result.missingPluginFiles.front().filename()) + "）");
+      }
+      return;
+    }
+    case conversion::RunOutcome::Failed: {
+      view_.SetStatus(std::string(kStatusFailed));
+      std::string message = result.error;
+      if (!result.written.empty() || result.scriptStepBegun) {
+        message += "\n\n" + std::string(kAlreadyWritten);
+        for (const fs::path& file : result.written) message += "\n" + Quoted(file);
+        if (result.scriptStepBegun) message += "\n" + std::string(kScriptsAlreadyWritten);
+      }
+      dialogs_.ShowError(message);
+      return;
+    }
+  }
 }
 
 void FormBehaviour::ListBoxTransformDblClick() {
   std::optional<std::size_t> selected = view_.SelectedListEntry();
-  if (!selected || *selected >= manualFix_.size()) return;
-  dialogs_.OpenDocument(manualFix_[*selected]);
+  if (!selected || *selected >= shownManualFix_.size()) return;
+  const fs::path& script = shownManualFix_[*selected];
+  if (!dialogs_.OpenDocument(script)) {
+    dialogs_.ShowInformation(std::string(kScriptNotOpened) + "\n" + Quoted(script),
+                             std::string(kInformationCaption));
+  }
 }
 
 void FormBehaviour::SpinEdit1Exit() {
@@ -108,6 +174,7 @@ bool FormBehaviour::CloseRequested() {
   if (closeRequested_) return false;
   closeRequested_ = true;
   stopRequested_ = dialogs_.AskYesNo(std::string(kStopQuestion), std::string(kStopCaption));
+  if (stopRequested_) view_.SetStatus(std::string(kStatusStopping));
   return false;
 }
 
@@ -120,6 +187,7 @@ void FormBehaviour::ShowInformation(const std::string& text, const std::string& 
 }
 
 void FormBehaviour::SetStatus(const std::string& text) {
+  if (stopRequested_) return;  // "stopping" stays until the run has ended
   view_.SetStatus(text);
 }
 
@@ -129,12 +197,16 @@ void FormBehaviour::SetProgress(int position, int maximum) {
 
 void FormBehaviour::ClearManualFixList() {
   manualFix_.clear();
-  view_.ClearList();
 }
 
 void FormBehaviour::AddManualFixEntry(const fs::path& script) {
+  const std::size_t index = manualFix_.size();
   manualFix_.push_back(script);
+  if (index < shownManualFix_.size() && shownManualFix_[index] == script) return;
+  view_.TruncateList(index);
+  shownManualFix_.resize(index);
   view_.AddListEntry(text::DisplayFromPath(script));
+  shownManualFix_.push_back(script);
 }
 
 void FormBehaviour::ProcessPendingEvents() {
@@ -142,10 +214,17 @@ void FormBehaviour::ProcessPendingEvents() {
 }
 
 void FormBehaviour::OpenDocument(const fs::path& document) {
-  dialogs_.OpenDocument(document);
+  // The run opens only its log: without it the operator could not find what the run did.
+  if (!dialogs_.OpenDocument(document)) {
+    dialogs_.ShowInformation(std::string(kLogNotOpened) + "\n" + Quoted(document),
+                             std::string(kInformationCaption));
+  }
 }
 
 bool FormBehaviour::StopRequested() {
+  // Asked between steps and files: a close of the window is seen there, not only once the
+  // script step lets events run.
+  view_.ProcessPendingEvents();
   return stopRequested_;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FormView.h"
+#include "conversion/ConversionRun.h"
 #include "conversion/HostOperations.h"
 #include "conversion/SharedState.h"
 
@@ -39,8 +40,14 @@ class FormBehaviour : private conversion::HostOperations {
   // taken as ASCII ones, clamped to its bounds; 0 for text that is no number.
   static std::int32_t OffsetFromText(const std::string& typed);
 
+  // Where a dialog for the typed path starts: the nearest folder of it, or above it, that
+  // exists; empty when none does, so that the dialog makes its own choice.
+  static std::filesystem::path NearestExistingFolder(const std::filesystem::path& typed);
+
  private:
   void ChoosePluginFile(FormEdit edit, std::string_view title);
+  // The status and the boxes that tell the run's outcome.
+  void ShowOutcome(const conversion::RunResult& result);
 
   bool AskYesNo(const std::string& text, const std::string& caption) override;
   void ShowInformation(const std::string& text, const std::string& caption) override;
@@ -58,6 +65,9 @@ class FormBehaviour : private conversion::HostOperations {
   // The real paths of the manual-fix entries, in list order: a name that is no UTF-8 is
   // shown decoded, and opened by these.
   std::vector<std::filesystem::path> manualFix_;
+  // What the view's list shows. A run's list replaces it entry by entry from the first that
+  // differs, so that the list does not blink empty when a run finds the same scripts again.
+  std::vector<std::filesystem::path> shownManualFix_;
   bool runInProgress_ = false;
   bool closeRequested_ = false;
   bool stopRequested_ = false;

@@ -34,6 +34,10 @@ inline constexpr FontChoice kWindowFont{"Tahoma", 12};
 inline constexpr FontChoice kEditFont{"Tahoma", 12};
 inline constexpr FontChoice kSmallLabelFont{"Comic Sans MS", 11};
 inline constexpr FontChoice kLabelFont{"Comic Sans MS", 12};
+// Faces that hold the Chinese texts, in the order a view picks the first it has, where the
+// system lacks a face of the table.
+inline constexpr std::array<std::string_view, 5> kCjkFontFamilies = {
+    "Microsoft YaHei", "SimSun", "Noto Sans CJK SC", "WenQuanYi Micro Hei", "Source Han Sans SC"};
 
 struct ControlRow {
   std::string_view name;
@@ -146,5 +150,20 @@ inline constexpr std::string_view kPluginFileFilterPattern = "*.txt";
 inline constexpr std::string_view kStopQuestion =
     "转换正在进行，窗口将在转换结束后关闭。是否在当前文件完成后停止转换？";
 inline constexpr std::string_view kStopCaption = "确认信息";
+// The tooltip of an edit with a browse button: the keys that press the button.
+inline constexpr std::string_view kBrowseKeyHint = "按 F4 或 Alt+↓ 浏览";
+inline constexpr std::string_view kStatusStopping = "正在停止…";
+inline constexpr std::string_view kStatusStopped = "转换已停止";
+inline constexpr std::string_view kStatusFailed = "转换失败";
+// Followed by the name of the first missing plug-in file, quoted, and "）": the status after a
+// run that skipped the light-pillar step.
+inline constexpr std::string_view kStatusDropEffectsSkipped = "完成（未转换光柱特效：找不到 ";
+inline constexpr std::string_view kInformationCaption = "提示信息";
+// Each followed by a line with the quoted path.
+inline constexpr std::string_view kLogNotOpened = "无法打开转换日志，日志文件在：";
+inline constexpr std::string_view kScriptNotOpened = "无法打开脚本文件：";
+// Heads the list of what a failed run had already written.
+inline constexpr std::string_view kAlreadyWritten = "失败前已写入：";
+inline constexpr std::string_view kScriptsAlreadyWritten = "失败前已转换的脚本（见转换日志）";
 
 }  // namespace larkspan::form

@@ -24,9 +24,14 @@ class FormView {
   virtual void ShowOffset(std::int32_t offset) = 0;
   // While a run goes on, the controls that would start another one are inert.
   virtual void SetRunning(bool running) = 0;
+  // Panel 0 of the status bar; its whole text also in a tooltip, since the panel may be
+  // narrower than the text.
   virtual void SetStatus(const std::string& text) = 0;
+  // Panel 1 of the status bar: the offset in use while a run goes on, empty otherwise.
+  virtual void SetStatusDetail(const std::string& text) = 0;
   virtual void SetProgress(int position, int maximum) = 0;
-  virtual void ClearList() = 0;
+  // Keeps the first `count` entries of the list and removes the rest.
+  virtual void TruncateList(std::size_t count) = 0;
   virtual void AddListEntry(const std::string& text) = 0;
   // The selected entry's index; nothing when no entry is selected.
   virtual std::optional<std::size_t> SelectedListEntry() const = 0;
@@ -42,13 +47,14 @@ class FormDialogs {
   virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
   virtual void ShowInformation(const std::string& text, const std::string& caption) = 0;
   virtual void ShowError(const std::string& text) = 0;
-  // A file to open, starting in `startFolder`: its full path, or nothing when cancelled.
+  // A file to open, starting in `startFolder` (an existing folder, or empty for the dialog's
+  // own choice): its full path, or nothing when cancelled.
   virtual std::optional<std::filesystem::path> ChooseFile(
       const std::string& title, const std::filesystem::path& startFolder) = 0;
   virtual std::optional<std::filesystem::path> ChooseFolder(
       const std::string& caption, const std::filesystem::path& startFolder) = 0;
-  // Opens the file with the system's program for its kind.
-  virtual void OpenDocument(const std::filesystem::path& path) = 0;
+  // Opens the file with the system's program for its kind; false when the system could not.
+  virtual bool OpenDocument(const std::filesystem::path& path) = 0;
 };
 
 }  // namespace larkspan::form

@@ -19,9 +19,7 @@ constexpr wchar_t kWindowClass[] = L"LarkspanMainForm";
 constexpr int kFirstControlId = 100;
 constexpr int kFirstBrowseButtonId = 200;
 constexpr UINT_PTR kSpinEditSubclass = 1;
-// The face for every control: the Chinese texts need a face that has them, and the table's
-// Latin faces would be replaced by one anyway.
-constexpr wchar_t kFontFace[] = L"SimSun";
+constexpr UINT_PTR kBrowseKeySubclass = 2;
 
 std::wstring Wide(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -76,6 +74,50 @@ LRESULT CALLBACK SpinEditProcedure(HWND edit, UINT message, WPARAM wParam, LPARA
     wParam = c;
   }
   return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+// F4 or Alt+Down on an edit with a browse button presses the button, when it is enabled.
+LRESULT CALLBACK BrowseKeyProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                    DWORD_PTR button) {
+  const bool browseKey =
+      (message == WM_KEYDOWN && wParam == VK_F4) || (message == WM_SYSKEYDOWN && wParam == VK_DOWN);
+  auto buttonWindow = reinterpret_cast<HWND>(button);
+  if (browseKey) {
+    if (IsWindowEnabled(buttonWindow)) {
+      SendMessageW(GetParent(edit), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(buttonWindow), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(buttonWindow));
+    }
+    return 0;
+  }
+  return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+int CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+bool FaceExists(const std::wstring& face) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
+  bool found = false;
+  HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExW(screen, &wanted, &NoteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, screen);
+  return found;
+}
+
+// The face for every control: one that holds the Chinese texts and exists here, since the
+// table's Latin faces would be replaced by whatever the system picks, a script face too.
+std::wstring ChooseFontFace() {
+  for (std::string_view face : form::kCjkFontFamilies) {
+    if (FaceExists(Wide(face))) return Wide(face);
+  }
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  return metrics.lfMessageFont.lfFaceName;
 }
 
 // The shell's dialog for a file or a folder, starting in `startFolder` when it exists.
@@ -147,8 +189,13 @@ bool MainWindow::Create(HINSTANCE instance, int showCommand) {
   AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
   SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  fontFace_ = ChooseFontFace();
   CreateControls();
   PlaceControls();
+  CreateToolTips();
+  // Focus shows on every control from the start, not only once a key has been pressed.
+  SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL),
+               0);
   behaviour_.FormCreate();
   ShowWindow(window_, showCommand);
   UpdateWindow(window_);
@@ -212,6 +259,24 @@ bool MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
     case WM_CLOSE:
       if (behaviour_.CloseRequested()) DestroyWindow(window_);
       return true;
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      item->itemHeight = static_cast<UINT>(Scaled(form::kWindowFont.pixelHeight + 4));
+      result = TRUE;
+      return true;
+    }
+    case WM_DRAWITEM:
+      DrawListEntry(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      result = TRUE;
+      return true;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header->code != TTN_GETDISPINFOW) return false;
+      auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+      toolTipText_ = ToolTipText(reinterpret_cast<HWND>(header->idFrom));
+      info->lpszText = toolTipText_.data();
+      return true;
+    }
     case WM_DESTROY:
       PostQuitMessage(0);
       return true;
@@ -233,15 +298,19 @@ void MainWindow::CreateControls() {
                                   WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
                                   window_, id, nullptr, nullptr);
         break;
-      case form::ControlKind::ButtonEdit:
+      case form::ControlKind::ButtonEdit: {
         control =
             CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Wide(row.text).c_str(),
                             child | ES_AUTOHSCROLL, 0, 0, 0, 0, window_, id, nullptr, nullptr);
-        browseButtons_[row.name] = CreateWindowExW(
+        HWND button = CreateWindowExW(
             0, L"BUTTON", L"…", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0, 0, window_,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstBrowseButtonId + index)), nullptr,
             nullptr);
+        browseButtons_[row.name] = button;
+        SetWindowSubclass(control, BrowseKeyProcedure, kBrowseKeySubclass,
+                          reinterpret_cast<DWORD_PTR>(button));
         break;
+      }
       case form::ControlKind::RadioButton:
         // The group starts at the first radio button in tab order (ESP) and ends where the
         // offset field starts the next one, so that arrow keys stay within the two.
@@ -268,23 +337,26 @@ void MainWindow::CreateControls() {
                                   0, 0, window_, id, nullptr, nullptr);
         break;
       case form::ControlKind::ProgressBar:
-        control = CreateWindowExW(0, PROGRESS_CLASSW, L"", child, 0, 0, 0, 0, window_, id, nullptr,
-                                  nullptr);
+        // A progress bar shows no focus, so it takes none.
+        control = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                  window_, id, nullptr, nullptr);
         SendMessageW(control, PBM_SETRANGE32, 0, 100);
         break;
       case form::ControlKind::ListBox:
         control = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
-                                  child | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0, 0, 0,
-                                  0, window_, id, nullptr, nullptr);
+                                  child | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                                      LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
+                                  0, 0, 0, 0, window_, id, nullptr, nullptr);
         break;
       case form::ControlKind::StatusBar:
-        control = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                                  window_, id, nullptr, nullptr);
+        control = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_TOOLTIPS,
+                                  0, 0, 0, 0, window_, id, nullptr, nullptr);
         break;
     }
     controls_[row.name] = control;
   }
   SendMessageW(Control("RzRadioButtonDropPlugin"), BM_SETCHECK, BST_CHECKED, 0);
+  UpdateRadioTabStops();
 
   // The tab order follows the order of the child windows: put the tab stops in theirs.
   std::vector<const form::ControlRow*> stops;
@@ -309,7 +381,7 @@ void MainWindow::PlaceControls() {
     HFONT oldFont = font;
     font = CreateFontW(-Scaled(row.font.pixelHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, kFontFace);
+                       DEFAULT_PITCH | FF_SWISS, fontFace_.c_str());
     const int left = Scaled(row.place.left);
     const int top = Scaled(row.place.top);
     int width = Scaled(row.place.width);
@@ -334,7 +406,82 @@ void MainWindow::PlaceControls() {
   }
 }
 
+void MainWindow::UpdateRadioTabStops() {
+  for (std::string_view name : {"RzRadioButtonDropPlugin", "RzRadioButtonDropESPlugin"}) {
+    HWND radio = Control(name);
+    LONG_PTR style = GetWindowLongPtrW(radio, GWL_STYLE);
+    const bool checked = SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    SetWindowLongPtrW(radio, GWL_STYLE, checked ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+  }
+}
+
+void MainWindow::CreateToolTips() {
+  toolTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, nullptr, nullptr);
+  SendMessageW(toolTips_, TTM_SETMAXTIPWIDTH, 0, Scaled(form::kClientWidth));
+  for (std::string_view name :
+       {"EditEnvirDir", "EditDropItemEffectList", "EditDropEffectList", "ListBoxTransform"}) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(Control(name));
+    tool.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+std::wstring MainWindow::ToolTipText(HWND control) const {
+  HWND list = Control("ListBoxTransform");
+  if (control != list) return TextOf(control) + L"\n" + Wide(form::kBrowseKeyHint);
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  ScreenToClient(list, &cursor);
+  LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(cursor.x, cursor.y));
+  if (HIWORD(hit) != 0) return {};  // outside every entry
+  auto entry = static_cast<WPARAM>(LOWORD(hit));
+  std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, entry, 0)) + 1,
+                    L'\0');
+  text.resize(static_cast<std::size_t>(
+      SendMessageW(list, LB_GETTEXT, entry, reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
+void MainWindow::DrawListEntry(const DRAWITEMSTRUCT& item) {
+  if (item.itemID == static_cast<UINT>(-1)) {
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &item.rcItem);
+    return;
+  }
+  const bool selected = (item.itemState & ODS_SELECTED) != 0;
+  FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  SetBkMode(item.hDC, TRANSPARENT);
+  std::wstring text(
+      static_cast<std::size_t>(SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0)) + 1,
+      L'\0');
+  text.resize(static_cast<std::size_t>(
+      SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()))));
+  RECT textPlace = item.rcItem;
+  textPlace.left += Scaled(2);
+  DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &textPlace,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_PATH_ELLIPSIS);
+  if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
+    DrawFocusRect(item.hDC, &item.rcItem);
+  }
+}
+
+void MainWindow::OnEnter() {
+  HWND focus = GetFocus();
+  if (focus == Control("RzButtonStart")) behaviour_.RzButtonStartClick();
+  if (focus == Control("ListBoxTransform")) behaviour_.ListBoxTransformDblClick();
+}
+
 void MainWindow::OnCommand(int id, int notification) {
+  if (id == IDOK) {
+    OnEnter();
+    return;
+  }
   if (id >= kFirstBrowseButtonId) {
     std::string_view edit =
         form::kControls[static_cast<std::size_t>(id - kFirstBrowseButtonId)].name;
@@ -350,6 +497,7 @@ void MainWindow::OnCommand(int id, int notification) {
   if (name == "ListBoxTransform" && notification == LBN_DBLCLK) {
     behaviour_.ListBoxTransformDblClick();
   }
+  if (name.starts_with("RzRadioButton") && notification == BN_CLICKED) UpdateRadioTabStops();
 }
 
 HWND MainWindow::Control(std::string_view name) const {
@@ -377,7 +525,12 @@ void MainWindow::SetEditText(form::FormEdit edit, const std::string& text) {
   std::string_view name = edit == form::FormEdit::EnvirDir         ? "EditEnvirDir"
                           : edit == form::FormEdit::DropEffectList ? "EditDropEffectList"
                                                                    : "EditDropItemEffectList";
-  SetWindowTextW(Control(name), Wide(text).c_str());
+  HWND control = Control(name);
+  SetWindowTextW(control, Wide(text).c_str());
+  // The end of a long path shows: its file or folder name.
+  const int length = GetWindowTextLengthW(control);
+  SendMessageW(control, EM_SETSEL, static_cast<WPARAM>(length), length);
+  SendMessageW(control, EM_SCROLLCARET, 0, 0);
 }
 
 bool MainWindow::EspLayoutChosen() const {
@@ -399,7 +552,14 @@ void MainWindow::SetRunning(bool running) {
 }
 
 void MainWindow::SetStatus(const std::string& text) {
-  SendMessageW(Control("StatusBar1"), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(Wide(text).c_str()));
+  const std::wstring wide = Wide(text);
+  SendMessageW(Control("StatusBar1"), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  SendMessageW(Control("StatusBar1"), SB_SETTIPTEXTW, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  UpdateWindow(Control("StatusBar1"));
+}
+
+void MainWindow::SetStatusDetail(const std::string& text) {
+  SendMessageW(Control("StatusBar1"), SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(Wide(text).c_str()));
   UpdateWindow(Control("StatusBar1"));
 }
 
@@ -409,8 +569,12 @@ void MainWindow::SetProgress(int position, int maximum) {
   SendMessageW(progress, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
-void MainWindow::ClearList() {
-  SendMessageW(Control("ListBoxTransform"), LB_RESETCONTENT, 0, 0);
+void MainWindow::TruncateList(std::size_t count) {
+  HWND list = Control("ListBoxTransform");
+  for (LRESULT entries = SendMessageW(list, LB_GETCOUNT, 0, 0);
+       entries != LB_ERR && static_cast<std::size_t>(entries) > count; --entries) {
+    SendMessageW(list, LB_DELETESTRING, static_cast<WPARAM>(entries - 1), 0);
+  }
 }
 
 void MainWindow::AddListEntry(const std::string& text) {
@@ -462,8 +626,10 @@ std::optional<fs::path> MainWindow::ChooseFolder(const std::string& caption,
   return RunOpenDialog(window_, Wide(caption), startFolder, true);
 }
 
-void MainWindow::OpenDocument(const fs::path& path) {
-  ShellExecuteW(window_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+bool MainWindow::OpenDocument(const fs::path& path) {
+  // ShellExecuteW returns a value above 32 when it succeeded.
+  return reinterpret_cast<INT_PTR>(
+             ShellExecuteW(window_, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
 }
 
 }  // namespace larkspan::win32

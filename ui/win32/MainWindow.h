@@ -41,6 +41,15 @@ class MainWindow : private form::FormView, private form::FormDialogs {
   int Scaled(int pixels) const;
   // Lets the window handle one message, as a dialog does (Tab moves the focus).
   void Dispatch(MSG& message);
+  // Only the checked radio button is a tab stop: Tab reaches it, the arrow keys the other.
+  void UpdateRadioTabStops();
+  void CreateToolTips();
+  // The whole text of an edit or of the list entry under the mouse, for its tooltip.
+  std::wstring ToolTipText(HWND control) const;
+  // A list entry with the middle of a long path left out, so that its end shows.
+  void DrawListEntry(const DRAWITEMSTRUCT& item);
+  // Enter: presses the focused start button, or opens the focused list's entry.
+  void OnEnter();
 
   // form::FormView
   std::string EditText(form::FormEdit edit) const override;
@@ -50,8 +59,9 @@ class MainWindow : private form::FormView, private form::FormDialogs {
   void ShowOffset(std::int32_t offset) override;
   void SetRunning(bool running) override;
   void SetStatus(const std::string& text) override;
+  void SetStatusDetail(const std::string& text) override;
   void SetProgress(int position, int maximum) override;
-  void ClearList() override;
+  void TruncateList(std::size_t count) override;
   void AddListEntry(const std::string& text) override;
   std::optional<std::size_t> SelectedListEntry() const override;
   void ProcessPendingEvents() override;
@@ -65,7 +75,7 @@ class MainWindow : private form::FormView, private form::FormDialogs {
       const std::string& title, const std::filesystem::path& startFolder) override;
   std::optional<std::filesystem::path> ChooseFolder(
       const std::string& caption, const std::filesystem::path& startFolder) override;
-  void OpenDocument(const std::filesystem::path& path) override;
+  bool OpenDocument(const std::filesystem::path& path) override;
 
   HWND window_ = nullptr;
   UINT dpi_ = 96;
@@ -73,6 +83,9 @@ class MainWindow : private form::FormView, private form::FormDialogs {
   std::map<std::string_view, HWND> browseButtons_;  // by the name of their edit
   std::map<std::string_view, HFONT> fonts_;         // by the name of their control
   HWND spinButtons_ = nullptr;
+  HWND toolTips_ = nullptr;
+  std::wstring toolTipText_;
+  std::wstring fontFace_;
   form::FormBehaviour behaviour_;
 };
 
