@@ -110,28 +110,40 @@ void CheckFixedFiles(const RunInputs& inputs, const fs::path& envirDir) {
   }
 }
 
+// The files of the Envir directory that more than one step may write or read.
+std::vector<fs::path> SharedFilesOf(const fs::path& envirDir) {
+  return {
+      ResolveEnvirPath(envirDir, {"DropEffectList.txt"}),
+      ResolveEnvirPath(envirDir, {"DropItemEffectList.txt"}),
+      ResolveEnvirPath(envirDir, {"EffectImageList.txt"}),
+      ResolveEnvirPath(envirDir, {"Market_Def", "QFunction-0.txt"}),
+  };
+}
+
 // How far the steps came.
 enum class StepsEnd { Finished, Stopped };
 
 StepsEnd RunSteps(const RunInputs& inputs, SharedState& state, HostOperations& host,
-                  bool& scriptStepReached, const std::function<void()>& entriesAdded) {
+                  RunOutputs& outputs, bool& scriptStepReached,
+                  const std::function<void()>& entriesAdded) {
   if (host.StopRequested()) return StepsEnd::Stopped;
   if (text::IsExistingFile(inputs.effectFile) && text::IsExistingFile(inputs.bindingFile)) {
     host.SetStatus(kStatusDropEffects);
     ConvertDropEffects(state, fs::absolute(inputs.effectFile), fs::absolute(inputs.bindingFile),
-                       inputs.pluginKind);
+                       inputs.pluginKind, outputs);
     if (host.StopRequested()) return StepsEnd::Stopped;
   }
   host.SetStatus(kStatusEffectImages);
-  ConvertEffectImageList(state);
+  ConvertEffectImageList(state, outputs);
   if (host.StopRequested()) return StepsEnd::Stopped;
   host.SetStatus(kStatusTriggers);
-  RenumberTriggerLabels(state, inputs.idOffset);
+  RenumberTriggerLabels(state, inputs.idOffset, outputs);
   if (host.StopRequested()) return StepsEnd::Stopped;
   host.SetStatus(kStatusScripts);
   scriptStepReached = true;
-  return RenumberScriptItems(state, host, inputs.idOffset, entriesAdded) ? StepsEnd::Finished
-                                                                         : StepsEnd::Stopped;
+  return RenumberScriptItems(state, host, inputs.idOffset, outputs, entriesAdded)
+             ? StepsEnd::Finished
+             : StepsEnd::Stopped;
 }
 
 void AppendFailure(std::string& failures, const std::string& failure) {
@@ -143,8 +155,17 @@ void AppendFailure(std::string& failures, const std::string& failure) {
 
 RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, HostOperations& host,
                                const Clock& clock) {
+  DiskWriter disk;
+  return PerformConversionRun(inputs, state, host, disk, nullptr, clock);
+}
+
+RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, HostOperations& host,
+                               EnvirWriter& writer, FileChangeObserver* changes,
+                               const Clock& clock) {
   RunResult result;
-  if (!host.AskYesNo(kConfirmText, kConfirmCaption)) return result;
+  RunOutputs outputs(writer, changes);
+  // A preview changes nothing, so there is nothing to have backed up.
+  if (outputs.ChangesTree() && !host.AskYesNo(kConfirmText, kConfirmCaption)) return result;
 
   std::time_t now = clock();
   fs::path logPath = MakeLogPath(*std::localtime(&now));
@@ -156,13 +177,17 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
   }
   state.EnvirDir = MakeEnvirDir(inputs.envirPath);
   state.FileNotices.clear();
+  if (!outputs.ChangesTree()) {
+    state.FileNotices.push_back(LogLabels().notice + kPreviewLogText);
+  }
 
   // The log exists before the first change: a run that cannot keep its log changes nothing.
   std::optional<RunLog> log;
   try {
     CheckFixedFiles(inputs, state.EnvirDir);
+    outputs.Begin(state.EnvirDir, SharedFilesOf(state.EnvirDir));
     log.emplace(logPath);
-    if (FinishLeftoversBesideFixedFiles(state)) {
+    if (FinishLeftoversBesideFixedFiles(state, outputs)) {
       std::size_t none = 0;
       log->WriteNew(state.FileNotices, none);
       throw std::runtime_error(
@@ -194,11 +219,16 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
   bool scriptStepReached = false;
   StepsEnd end = StepsEnd::Finished;
   try {
-    end = RunSteps(inputs, state, host, scriptStepReached, writeNewEntries);
+    end = RunSteps(inputs, state, host, outputs, scriptStepReached, writeNewEntries);
   } catch (const std::bad_alloc&) {
     failures = "out of memory";
   } catch (const std::exception& failure) {
     failures = failure.what();
+  }
+  try {
+    outputs.Finish();
+  } catch (const std::exception& failure) {
+    AppendFailure(failures, failure.what());
   }
   if (!logFailed) {
     try {
