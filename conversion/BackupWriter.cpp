@@ -25,8 +25,10 @@ bool LiesInside(const fs::path& folder, const fs::path& envirDir) {
 }  // namespace
 
 BackupFolder::BackupFolder(const fs::path& folder, const fs::path& envirDir)
-    : folder_(text::AbsolutePath(folder)) {
-  if (LiesInside(folder_, envirDir)) {
+    : folder_(text::AbsolutePath(folder)), envirDir_(envirDir) {}
+
+void BackupFolder::Open() {
+  if (LiesInside(folder_, envirDir_)) {
     throw text::FileError("cannot back up to", folder_, "the folder is inside the Envir directory");
   }
   const fs::path manifest = folder_ / kBackupManifestName;
@@ -37,7 +39,7 @@ BackupFolder::BackupFolder(const fs::path& folder, const fs::path& envirDir)
   text::CreateDirectories(folder_);
   manifest_.emplace(manifest);
   Note(ManifestHeaderLine());
-  Note(ManifestEnvirLine(envirDir));
+  Note(ManifestEnvirLine(envirDir_));
 }
 
 void BackupFolder::Note(const std::string& line) {
@@ -45,6 +47,7 @@ void BackupFolder::Note(const std::string& line) {
 }
 
 void BackupFolder::BeforeWriting(const OutputFile& file) {
+  if (!manifest_) Open();
   if (!seen_.insert(file.relative.native()).second) return;
   if (!file.exists) {
     Note(ManifestCreatedLine(file.relative));

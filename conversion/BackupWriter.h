@@ -15,24 +15,27 @@ namespace larkspan::conversion {
 
 class BackupFolder {
  public:
-  // Creates the folder (and its parents) and its manifest. Raises text::FileError when the
-  // folder lies inside the Envir directory, where the run would take the copies for scripts,
-  // or already holds a backup, whose originals it would mix with this run's.
+  // The folder and its manifest are created when the first file is about to be written, so
+  // that a run which writes nothing leaves no folder.
   BackupFolder(const std::filesystem::path& folder, const std::filesystem::path& envirDir);
 
   const std::filesystem::path& path() const { return folder_; }
 
   // Keeps the original of a file about to be replaced, or notes that the run creates it; once
   // per file, so that a file written by two steps keeps its first original. Raises
-  // text::FileError when the copy fails: the file must then not be touched.
+  // text::FileError when the copy fails: the file must then not be touched. Refuses a folder
+  // inside the Envir directory, where the run would take the copies for scripts, and one
+  // that holds a backup already, whose originals this run's would mix with.
   void BeforeWriting(const OutputFile& file);
   // Notes the digest of what was written. Raises text::FileError.
   void Written(const OutputFile& file, std::string_view contents);
 
  private:
+  void Open();
   void Note(const std::string& line);
 
   std::filesystem::path folder_;
+  std::filesystem::path envirDir_;
   std::optional<text::AppendingFile> manifest_;
   std::set<std::filesystem::path::string_type> seen_;
 };
