@@ -97,20 +97,57 @@ class Differ {
 
 LineDiff DiffLines(const std::vector<std::string_view>& before,
                    const std::vector<std::string_view>& after) {
-  // Each distinct line becomes a number, so that the search compares numbers.
+  // Each distinct line becomes a number, so that the search compares numbers; and how often
+  // each appears on either side.
   std::unordered_map<std::string_view, int> numbers;
+  std::vector<int> countBefore;
+  std::vector<int> countAfter;
   auto number = [&](std::string_view line) {
-    return numbers.try_emplace(line, static_cast<int>(numbers.size())).first->second;
+    auto [at, added] = numbers.try_emplace(line, static_cast<int>(numbers.size()));
+    if (added) countBefore.push_back(0), countAfter.push_back(0);
+    return at->second;
   };
   std::vector<int> a;
   std::vector<int> b;
   a.reserve(before.size());
   b.reserve(after.size());
-  for (std::string_view line : before) a.push_back(number(line));
-  for (std::string_view line : after) b.push_back(number(line));
+  for (std::string_view line : before) ++countBefore[a.emplace_back(number(line))];
+  for (std::string_view line : after) ++countAfter[b.emplace_back(number(line))];
+
+  // A line found on one side only is in no common subsequence: it is marked at once and
+  // left out of the search. A renumbered line is such a line, so a file whose changes are
+  // all of that kind costs no search at all.
   LineDiff marks{std::vector<bool>(a.size()), std::vector<bool>(b.size())};
-  Differ(a, b, marks)
-      .Compare(0, static_cast<std::ptrdiff_t>(a.size()), 0, static_cast<std::ptrdiff_t>(b.size()));
+  std::vector<int> keptA;
+  std::vector<int> keptB;
+  std::vector<std::size_t> indexA;
+  std::vector<std::size_t> indexB;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (countAfter[a[i]] == 0) {
+      marks.removed[i] = true;
+    } else {
+      keptA.push_back(a[i]);
+      indexA.push_back(i);
+    }
+  }
+  for (std::size_t j = 0; j < b.size(); ++j) {
+    if (countBefore[b[j]] == 0) {
+      marks.added[j] = true;
+    } else {
+      keptB.push_back(b[j]);
+      indexB.push_back(j);
+    }
+  }
+  LineDiff keptMarks{std::vector<bool>(keptA.size()), std::vector<bool>(keptB.size())};
+  Differ(keptA, keptB, keptMarks)
+      .Compare(0, static_cast<std::ptrdiff_t>(keptA.size()), 0,
+               static_cast<std::ptrdiff_t>(keptB.size()));
+  for (std::size_t i = 0; i < keptA.size(); ++i) {
+    if (keptMarks.removed[i]) marks.removed[indexA[i]] = true;
+  }
+  for (std::size_t j = 0; j < keptB.size(); ++j) {
+    if (keptMarks.added[j]) marks.added[indexB[j]] = true;
+  }
   return marks;
 }
 
