@@ -56,6 +56,9 @@ std::string RunOutputs::Write(const fs::path& path, const std::vector<std::strin
   if (HeldFile* held = HeldAt(path)) {
     std::string notKept = writer_.Replace({path, relative, true}, contents);
     held->current = std::move(contents);
+    // A replaced file is a new file: the old one's identity is free for the next file made,
+    // which must not be taken for this one.
+    if (auto identity = text::IdentityOf(path)) held->identity = *identity;
     return notKept;
   }
   std::string readBefore;

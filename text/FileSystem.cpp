@@ -296,6 +296,7 @@ fs::path AbsolutePath(const fs::path& path) {
 }
 
 std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+  if (!path.has_filename() && path.has_relative_path()) return IdentityOf(path.parent_path());
   platform::Folder folder;
   platform::FileFacts facts;
   if (platform::OpenFolder(FolderOf(path), folder) ||
