@@ -336,6 +336,11 @@ int main(int argc, char** argv) {
     }
     if (result.logPath) report += "Log: " + larkspan::text::DisplayFromPath(*result.logPath) + "\n";
   }
+  // A diff on standard output stays a patch that tools can take as it is.
+  if (diff) {
+    messages.Write(report);
+    report.clear();
+  }
   if (!PrintReport(output, report)) {
     messages.Write("larkspan-cli: cannot write the report to standard output: " +
                    std::string(std::strerror(errno)) + "\n");
