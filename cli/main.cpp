@@ -341,7 +341,7 @@ int main(int argc, char** argv) {
     messages.Write(report);
     report.clear();
   }
-  if (!PrintReport(output, report)) {
+  if (!PrintReport(output, report) || changes.printFailed()) {
     messages.Write("larkspan-cli: cannot write the report to standard output: " +
                    std::string(std::strerror(errno)) + "\n");
     if (result.outcome == RunOutcome::Complete) return kReportNotWritten;

@@ -95,7 +95,7 @@ TEST_F(DryRunAndBackupTest, ChangedFilesAreInTheJsonSummaryOfAPreviewAndOfARealR
   EXPECT_EQ(previewReport["changedFiles"], realReport["changedFiles"]);
   EXPECT_EQ(previewReport["manualFix"], realReport["manualFix"]);
   EXPECT_EQ(realReport["changedFiles"][0],
-            larkspan::text::Utf8FromPath(Envir() / "DropEffectList.txt"));
+            larkspan::text::Utf8FromPath((Envir() / "DropEffectList.txt").make_preferred()));
 }
 
 // A file's bytes for display: UTF-8 as it is, anything else decoded from the ANSI code page;
