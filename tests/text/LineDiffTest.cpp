@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, LineDiffCases,
     ::testing::Values(DiffCase{"", "", "", ""}, DiffCase{"", "ab", "", "++"},
                       DiffCase{"ab", "", "--", ""}, DiffCase{"abc", "abc", "===", "==="},
-                      DiffCase{"abc", "aXc", "=-=", "=+="},     // one line replaced
+                      DiffCase{"abc", "aXc", "=-=", "=+="},      // one line replaced
                       DiffCase{"abcd", "aXcY", "=-=-", "=+=+"},  // two apart
                       DiffCase{"abc", "abXc", "===", "==+="},    // inserted
                       DiffCase{"aXbc", "abc", "=-==", "==="},    // removed
