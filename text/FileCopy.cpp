@@ -21,13 +21,12 @@ void CopyFileKeepingTimes(const fs::path& from, const fs::path& to) {
 
 void CopyTimesAndPermissions(const fs::path& from, const fs::path& to) {
   std::error_code error;
-  fs::file_time_type time = fs::last_write_time(from, error);
-  if (error) throw FileError("cannot read the time of file", from, MessageOf(error));
   fs::perms permissions = fs::status(from, error).permissions();
   if (error) throw FileError("cannot read the permissions of file", from, MessageOf(error));
-  // The time first: a file that becomes read-only may no longer take a new time.
-  fs::last_write_time(to, time, error);
-  if (error) throw FileError("cannot set the time of file", to, MessageOf(error));
+  // The times first: a file that becomes read-only may no longer take new times.
+  if ((error = platform::CopyFileTimes(from, to))) {
+    throw FileError("cannot set the times of file", to, MessageOf(error));
+  }
   fs::permissions(to, permissions, error);
   if (error) throw FileError("cannot set the permissions of file", to, MessageOf(error));
 }

@@ -6,10 +6,12 @@
 namespace larkspan::text {
 
 // Copies the contents of `from` (a link followed) to `to`, in place of a file of that name,
-// then gives `to` the modification time and permissions of `from`. Raises FileError.
+// then gives `to` the access and modification times and the permissions of `from`. Raises
+// FileError.
 void CopyFileKeepingTimes(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Gives `to` the modification time and permissions of `from`. Raises FileError.
+// Gives `to` the access and modification times and the permissions of `from`. Raises
+// FileError.
 void CopyTimesAndPermissions(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace larkspan::text
