@@ -267,6 +267,7 @@ int main(int argc, char** argv) {
   platform::CatchStopSignals(RequestStop);
   larkspan::conversion::SharedState state;
   larkspan::conversion::RunResult result;
+  if (diff) output.KeepBytesAsWritten();
   larkspan::cli::ChangeReport changes(output,
                                       json     ? larkspan::cli::ChangeListing::None
                                       : diff   ? larkspan::cli::ChangeListing::Diffs

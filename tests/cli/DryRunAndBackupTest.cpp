@@ -46,9 +46,19 @@ class DryRunAndBackupTest : public ::testing::Test {
   TempDir work;
 };
 
+// Standard output's text with "\n" for the CR LF that Windows writes.
+std::string Unix(const std::string& text) {
+  std::string unix;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    unix += text[i];
+  }
+  return unix;
+}
+
 std::vector<std::string> LinesOf(const std::string& text) {
   std::vector<std::string> lines;
-  std::istringstream stream(text);
+  std::istringstream stream(Unix(text));
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   return lines;
 }
@@ -249,8 +259,8 @@ TEST_F(DryRunAndBackupTest, BackupThenRestoreGivesTheTreeBack) {
   std::vector<std::string> lines = LinesOf(restore.out);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "6 restored, 2 removed, from backup");
-  EXPECT_NE(restore.out.find("removed   DropEffectList.txt\n"), std::string::npos);
-  EXPECT_NE(restore.out.find("restored  EffectImageList.txt\n"), std::string::npos);
+  EXPECT_NE(Unix(restore.out).find("removed   DropEffectList.txt\n"), std::string::npos);
+  EXPECT_NE(Unix(restore.out).find("restored  EffectImageList.txt\n"), std::string::npos);
   EXPECT_EQ(FilesBelow(Envir()), before);
 }
 
