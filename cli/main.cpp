@@ -6,15 +6,21 @@
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ChangeReport.h"
 #include "JsonPath.h"
 #include "TerminalHost.h"
+#include "conversion/BackupWriter.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/OffsetText.h"
 #include "conversion/ProductVersion.h"
+#include "conversion/RestoreBackup.h"
 #include "platform/Console.h"
+#include "text/FileSystem.h"
 #include "text/PathText.h"
 
 namespace {
@@ -28,6 +34,7 @@ enum ExitStatus {
   kMissingEnvir = 3,
   kDeclined = 4,
   kReportNotWritten = 5,
+  kRestoreRefused = 6,
   kInterrupted = 130,  // as a shell reports a program ended by Ctrl-C
 };
 
@@ -106,6 +113,53 @@ std::int32_t ParseOffsetOption(const std::string& text) {
   return static_cast<std::int32_t>(*value);
 }
 
+nlohmann::json JsonPaths(const std::vector<std::filesystem::path>& paths) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& path : paths) list.push_back(larkspan::cli::JsonFromPath(path));
+  return list;
+}
+
+// --restore: puts the originals of a backup back instead of running.
+int Restore(const std::filesystem::path& backupFolder, const std::filesystem::path& envirPath,
+            bool force, bool json, larkspan::cli::platform::ConsoleStream& output,
+            larkspan::cli::platform::ConsoleStream& messages) {
+  using larkspan::text::DisplayFromPath;
+  nlohmann::json summary{{"result", "restored"}, {"backup", PathOrNull(backupFolder)}};
+  std::string report;
+  int status = kComplete;
+  try {
+    if (!larkspan::text::IsExistingDirectory(envirPath)) {
+      throw std::runtime_error("the Envir directory '" + DisplayFromPath(envirPath) +
+                               "' does not exist");
+    }
+    larkspan::conversion::RestoreReport done = larkspan::conversion::RestoreBackup(
+        backupFolder, larkspan::conversion::MakeEnvirDir(envirPath), force);
+    for (const auto& file : done.restored) report += "restored  " + DisplayFromPath(file) + "\n";
+    for (const auto& file : done.removed) report += "removed   " + DisplayFromPath(file) + "\n";
+    report += std::to_string(done.restored.size()) + " restored, " +
+              std::to_string(done.removed.size()) + " removed, from " +
+              DisplayFromPath(backupFolder) + "\n";
+    summary["restoredFiles"] = JsonPaths(done.restored);
+    summary["removedFiles"] = JsonPaths(done.removed);
+    summary["error"] = nullptr;
+  } catch (const larkspan::conversion::RestoreRefused& refused) {
+    messages.Write("larkspan-cli: " + std::string(refused.what()) +
+                   "\nNothing was restored; --force restores anyway.\n");
+    summary["result"] = "refused";
+    summary["changedAfterRun"] = JsonPaths(refused.changed());
+    summary["error"] = refused.what();
+    status = kRestoreRefused;
+  } catch (const std::exception& failure) {
+    messages.Write("larkspan-cli: " + std::string(failure.what()) + "\n");
+    summary["result"] = "failed";
+    summary["error"] = failure.what();
+    status = kFailed;
+  }
+  if (json) report = JsonText(summary);
+  if (!PrintReport(output, report) && status == kComplete) return kReportNotWritten;
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,12 +174,18 @@ int main(int argc, char** argv) {
   bool esp = false;
   bool assumeYes = false;
   bool json = false;
+  bool dryRun = false;
+  bool diff = false;
+  std::string backup;
+  std::optional<std::string> restore;
+  bool force = false;
 
   CLI::App app{
       "Converts a game server's Envir directory and a light-pillar plug-in's effect files for the "
       "new engine, in place.\n\n"
       "Exit status: 0 complete, 1 the run failed, 2 bad usage, 3 the Envir directory does not "
-      "exist, 4 declined, 5 the report could not be written to standard output, 130 "
+      "exist, 4 declined, 5 the report could not be written to standard output, 6 a restore was "
+      "refused because the Envir directory changed after the run, 130 "
       "interrupted (SIGINT or SIGTERM: the file in hand is finished and the log written).\n"
       "The conversion log goes to Logs/<yyyyMMddHHmmss>.log below the working directory.",
       "larkspan-cli"};
@@ -144,8 +204,34 @@ int main(int argc, char** argv) {
   app.add_flag(
       "--json", json,
       "Print one JSON object at the end on standard output: result, status, version, envirDir, "
-      "logPath, manualFix, scriptFiles, error (also on bad usage: result \"usage\" and the "
-      "message)");
+      "logPath, "
+      "manualFix, scriptFiles, changedFiles, dryRun, backup, error (also on bad usage: result "
+      "\"usage\" and the message)");
+  auto* dryRunOption = app.add_flag(
+      "--dry-run", dryRun,
+      "Preview: run every step without creating, replacing or removing anything in the Envir "
+      "directory, and print one line per file that would change (the log is written, and says "
+      "it is a preview)");
+  app.add_flag("--diff", diff,
+               "With --dry-run: print a unified diff of each file that would change instead")
+      ->needs(dryRunOption)
+      ->excludes("--json");
+  auto* backupOption =
+      app.add_option("--backup", backup,
+                     "Copy each file's original to this folder, under its path below the Envir "
+                     "directory, before it is replaced; the folder lists the files the run "
+                     "creates")
+          ->excludes(dryRunOption);
+  auto* restoreOption =
+      app.add_option("--restore", restore,
+                     "Instead of a run: put back the originals kept in this backup folder and "
+                     "remove the files that run created; refused when a file changed after the "
+                     "run")
+          ->expected(0, 1)
+          ->excludes(dryRunOption)
+          ->excludes(backupOption);
+  app.add_flag("--force", force, "With --restore: restore also files changed after the run")
+      ->needs(restoreOption);
   const std::string version(larkspan::conversion::ProductVersion());
   app.set_version_flag("--version", "larkspan-cli " + version, "Print the version and exit");
   const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
@@ -171,6 +257,15 @@ int main(int argc, char** argv) {
     return kBadUsage;
   }
   inputs.envirPath = platform::PathFromArgument(envir);
+  if (restore) {
+    // The run record is to name the latest backup; until a run keeps one, the folder is given.
+    if (restore->empty()) {
+      messages.Write("larkspan-cli: --restore needs the backup folder\n");
+      return kBadUsage;
+    }
+    return Restore(platform::PathFromArgument(*restore), inputs.envirPath, force, json, output,
+                   messages);
+  }
   inputs.effectFile = platform::PathFromArgument(effects);
   inputs.bindingFile = platform::PathFromArgument(bindings);
   inputs.pluginKind =
@@ -183,8 +278,27 @@ int main(int argc, char** argv) {
   platform::CatchStopSignals(RequestStop);
   larkspan::conversion::SharedState state;
   larkspan::conversion::RunResult result;
+  if (diff) output.KeepBytesAsWritten();
+  larkspan::cli::ChangeReport changes(output,
+                                      json     ? larkspan::cli::ChangeListing::None
+                                      : diff   ? larkspan::cli::ChangeListing::Diffs
+                                      : dryRun ? larkspan::cli::ChangeListing::Lines
+                                               : larkspan::cli::ChangeListing::None,
+                                      output.SupportsLiveLine(),
+                                      [&host] { host.FinishStatusLine(); });
+  larkspan::conversion::DiskWriter disk;
+  larkspan::conversion::PreviewWriter preview;
+  std::optional<larkspan::conversion::BackupFolder> backupFolder;
+  std::optional<larkspan::conversion::BackingUpWriter> backingUp;
+  larkspan::conversion::EnvirWriter* writer = &disk;
+  if (dryRun) writer = &preview;
+  if (!backup.empty()) {
+    backupFolder.emplace(platform::PathFromArgument(backup),
+                         larkspan::conversion::MakeEnvirDir(inputs.envirPath));
+    writer = &backingUp.emplace(disk, *backupFolder);
+  }
   try {
-    result = larkspan::conversion::PerformConversionRun(inputs, state, host);
+    result = larkspan::conversion::PerformConversionRun(inputs, state, host, *writer, &changes);
   } catch (const std::exception& failure) {
     result.outcome = RunOutcome::Failed;
     result.error = larkspan::conversion::MessageOf(failure, inputs.language);
@@ -214,6 +328,9 @@ int main(int argc, char** argv) {
     for (const auto& script : host.manualFixList())
       summary["manualFix"].push_back(larkspan::cli::JsonFromPath(script));
     summary["scriptFiles"] = state.ScriptFiles.size();
+    summary["changedFiles"] = JsonPaths(changes.changedFiles());
+    summary["dryRun"] = dryRun;
+    summary["backup"] = backupFolder ? PathOrNull(backupFolder->path()) : nlohmann::json(nullptr);
     summary["error"] = result.outcome == RunOutcome::Failed ? nlohmann::json(result.error)
                                                             : nlohmann::json(nullptr);
     report = JsonText(summary);
@@ -223,9 +340,21 @@ int main(int argc, char** argv) {
       for (const auto& script : host.manualFixList())
         report += "  " + larkspan::text::DisplayFromPath(script) + "\n";
     }
+    if (dryRun && result.logPath) {
+      report += std::to_string(changes.changedFiles().size()) +
+                " files would change; nothing was written to the Envir directory\n";
+    }
+    if (backupFolder && !changes.changedFiles().empty()) {
+      report += "Backup: " + larkspan::text::DisplayFromPath(backupFolder->path()) + "\n";
+    }
     if (result.logPath) report += "Log: " + larkspan::text::DisplayFromPath(*result.logPath) + "\n";
   }
-  if (!PrintReport(output, report)) {
+  // A diff on standard output stays a patch that tools can take as it is.
+  if (diff) {
+    messages.Write(report);
+    report.clear();
+  }
+  if (!PrintReport(output, report) || changes.printFailed()) {
     messages.Write("larkspan-cli: cannot write the report to standard output: " +
                    std::string(std::strerror(errno)) + "\n");
     if (result.outcome == RunOutcome::Complete) return kReportNotWritten;

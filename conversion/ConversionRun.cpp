@@ -111,16 +111,28 @@ void CheckFixedFiles(const RunInputs& inputs, const fs::path& envirDir) {
   }
 }
 
+// The files of the Envir directory that more than one step may write or read.
+std::vector<fs::path> SharedFilesOf(const fs::path& envirDir) {
+  return {
+      ResolveEnvirPath(envirDir, {"DropEffectList.txt"}),
+      ResolveEnvirPath(envirDir, {"DropItemEffectList.txt"}),
+      ResolveEnvirPath(envirDir, {"EffectImageList.txt"}),
+      ResolveEnvirPath(envirDir, {"Market_Def", "QFunction-0.txt"}),
+  };
+}
+
 // How far the steps came.
 enum class StepsEnd { Finished, Stopped };
 
-// Records a fixed file of a finished step as written, when the step found it.
-void NoteWritten(RunResult& result, const fs::path& file) {
-  if (text::IsExistingFile(file)) result.written.push_back(file);
+// Records a fixed file of a finished step as written, when the step found it and the run
+// writes to the tree.
+void NoteWritten(const RunOutputs& outputs, RunResult& result, const fs::path& file) {
+  if (outputs.ChangesTree() && text::IsExistingFile(file)) result.written.push_back(file);
 }
 
 StepsEnd RunSteps(const RunInputs& inputs, SharedState& state, HostOperations& host,
-                  RunResult& result, const std::function<void()>& entriesAdded) {
+                  RunOutputs& outputs, RunResult& result,
+                  const std::function<void()>& entriesAdded) {
   if (host.StopRequested()) return StepsEnd::Stopped;
   for (const fs::path& pluginFile : {inputs.effectFile, inputs.bindingFile}) {
     if (!text::IsExistingFile(pluginFile)) result.missingPluginFiles.push_back(pluginFile);
@@ -128,27 +140,28 @@ StepsEnd RunSteps(const RunInputs& inputs, SharedState& state, HostOperations& h
   if (result.missingPluginFiles.empty()) {
     host.SetStatus(kStatusDropEffects);
     ConvertDropEffects(state, fs::absolute(inputs.effectFile), fs::absolute(inputs.bindingFile),
-                       inputs.pluginKind);
-    NoteWritten(result, ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"}));
-    NoteWritten(result, ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"}));
+                       inputs.pluginKind, outputs);
+    NoteWritten(outputs, result, ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"}));
+    NoteWritten(outputs, result, ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"}));
     if (host.StopRequested()) return StepsEnd::Stopped;
   }
   host.SetStatus(kStatusEffectImages);
   const fs::path imageList = ResolveEnvirPath(state.EnvirDir, {"EffectImageList.txt"});
   const bool imageListFound = text::IsExistingFile(imageList);
-  ConvertEffectImageList(state);
-  if (imageListFound) NoteWritten(result, imageList);
+  ConvertEffectImageList(state, outputs);
+  if (imageListFound) NoteWritten(outputs, result, imageList);
   if (host.StopRequested()) return StepsEnd::Stopped;
   host.SetStatus(kStatusTriggers);
   const fs::path triggers = ResolveEnvirPath(state.EnvirDir, {"Market_Def", "QFunction-0.txt"});
   const bool triggersFound = text::IsExistingFile(triggers);
-  RenumberTriggerLabels(state, inputs.idOffset);
-  if (triggersFound) NoteWritten(result, triggers);
+  RenumberTriggerLabels(state, inputs.idOffset, outputs);
+  if (triggersFound) NoteWritten(outputs, result, triggers);
   if (host.StopRequested()) return StepsEnd::Stopped;
   host.SetStatus(kStatusScripts);
   result.scriptStepBegun = true;
-  return RenumberScriptItems(state, host, inputs.idOffset, entriesAdded) ? StepsEnd::Finished
-                                                                         : StepsEnd::Stopped;
+  return RenumberScriptItems(state, host, inputs.idOffset, outputs, entriesAdded)
+             ? StepsEnd::Finished
+             : StepsEnd::Stopped;
 }
 
 void AppendFailure(std::string& failures, const std::string& failure) {
@@ -160,8 +173,17 @@ void AppendFailure(std::string& failures, const std::string& failure) {
 
 RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, HostOperations& host,
                                const Clock& clock) {
+  DiskWriter disk;
+  return PerformConversionRun(inputs, state, host, disk, nullptr, clock);
+}
+
+RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, HostOperations& host,
+                               EnvirWriter& writer, FileChangeObserver* changes,
+                               const Clock& clock) {
   RunResult result;
-  if (!host.AskYesNo(kConfirmText, kConfirmCaption)) return result;
+  RunOutputs outputs(writer, changes);
+  // A preview changes nothing, so there is nothing to have backed up.
+  if (outputs.ChangesTree() && !host.AskYesNo(kConfirmText, kConfirmCaption)) return result;
 
   std::time_t now = clock();
   fs::path logPath = MakeLogPath(*std::localtime(&now));
@@ -175,13 +197,17 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
   }
   state.EnvirDir = MakeEnvirDir(inputs.envirPath);
   state.FileNotices.clear();
+  if (!outputs.ChangesTree()) {
+    state.FileNotices.push_back(LogLabels().notice + kPreviewLogText);
+  }
 
   // The log exists before the first change: a run that cannot keep its log changes nothing.
   std::optional<RunLog> log;
   try {
     CheckFixedFiles(inputs, state.EnvirDir);
+    outputs.Begin(state.EnvirDir, SharedFilesOf(state.EnvirDir));
     log.emplace(logPath);
-    if (FinishLeftoversBesideFixedFiles(state)) {
+    if (FinishLeftoversBesideFixedFiles(state, outputs)) {
       std::size_t none = 0;
       log->WriteNew(state.FileNotices, none);
       throw std::runtime_error(
@@ -212,11 +238,16 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
   std::string failures;
   StepsEnd end = StepsEnd::Finished;
   try {
-    end = RunSteps(inputs, state, host, result, writeNewEntries);
+    end = RunSteps(inputs, state, host, outputs, result, writeNewEntries);
   } catch (const std::bad_alloc&) {
     failures = Translated("out of memory", inputs.language);
   } catch (const std::exception& failure) {
     failures = MessageOf(failure, inputs.language);
+  }
+  try {
+    outputs.Finish();
+  } catch (const std::exception& failure) {
+    AppendFailure(failures, MessageOf(failure, inputs.language));
   }
   const bool scriptStepReached = result.scriptStepBegun;
   if (!logFailed) {

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "EnvirWriter.h"
 #include "HostOperations.h"
 #include "ProductMessages.h"
+#include "RunOutputs.h"
 #include "SharedState.h"
 
 namespace larkspan::conversion {
@@ -53,6 +55,10 @@ inline constexpr const char* kStatusEffectImages = "正在转换WIL资源列表"
 inline constexpr const char* kStatusTriggers = "正在转换QF触发";
 inline constexpr const char* kStatusScripts = "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令";
 inline constexpr const char* kStatusDone = "完成";
+// The first entry of a preview's log, after the notice label.
+inline constexpr const char* kPreviewLogText =
+    "preview: the steps ran as a real run would, and nothing in the Envir directory was "
+    "created, replaced or removed";
 
 // The folder of the conversion logs, below the working directory.
 inline constexpr const char* kLogFolderName = "Logs";
@@ -73,5 +79,11 @@ using Clock = std::function<std::time_t()>;
 RunResult PerformConversionRun(
     const RunInputs& inputs, SharedState& state, HostOperations& host,
     const Clock& clock = [] { return std::time(nullptr); });
+// The same with the steps' outputs going through `writer` (a preview asks no confirmation),
+// and each file the run changes reported to `changes` (which may be null) by the end of the
+// run, also when it fails.
+RunResult PerformConversionRun(
+    const RunInputs& inputs, SharedState& state, HostOperations& host, EnvirWriter& writer,
+    FileChangeObserver* changes, const Clock& clock = [] { return std::time(nullptr); });
 
 }  // namespace larkspan::conversion

@@ -24,10 +24,10 @@ std::vector<std::string> ReadPluginLines(const fs::path& path) {
 }
 
 // A list file: its heading, then one line per row. Returns what the new file could not keep.
-std::string WriteList(const fs::path& path, std::string_view headingUtf8,
+std::string WriteList(RunOutputs& outputs, const fs::path& path, std::string_view headingUtf8,
                       std::vector<std::string> rows) {
   rows.insert(rows.begin(), text::AnsiFromUtf8(headingUtf8));
-  return text::WriteLineFile(path, rows);
+  return outputs.Write(path, rows, text::TextEncoding::Ansi);
 }
 
 }  // namespace
@@ -74,6 +74,12 @@ TDropEffect MakeDropEffect(const TPluginEffect& plugin, std::int32_t id, PluginK
 
 void ConvertDropEffects(SharedState& state, const fs::path& effectFile, const fs::path& bindingFile,
                         PluginKind kind) {
+  RunOutputs outputs = RunOutputs::Direct();
+  ConvertDropEffects(state, effectFile, bindingFile, kind, outputs);
+}
+
+void ConvertDropEffects(SharedState& state, const fs::path& effectFile, const fs::path& bindingFile,
+                        PluginKind kind, RunOutputs& outputs) {
   std::vector<std::string> effectLines = ReadPluginLines(effectFile);
   std::vector<std::string> bindingLines = ReadPluginLines(bindingFile);
 
@@ -104,11 +110,11 @@ void ConvertDropEffects(SharedState& state, const fs::path& effectFile, const fs
     }
   }
 
-  SaveDropEffectList(state);
-  SaveDropItemEffectList(state);
+  SaveDropEffectList(state, outputs);
+  SaveDropItemEffectList(state, outputs);
 }
 
-void SaveDropEffectList(SharedState& state) {
+void SaveDropEffectList(SharedState& state, RunOutputs& outputs) {
   std::vector<std::string> rows;
   rows.reserve(state.DropEffects.size());
   for (const DropEffectEntry& entry : state.DropEffects) {
@@ -124,20 +130,21 @@ void SaveDropEffectList(SharedState& state) {
   }
   fs::path path = ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"});
   LogNotKept(state.FileNotices, path,
-             WriteList(path,
+             WriteList(outputs, path,
                        ";光柱特效ID,WIL资源序号,图片索引,图片张数,播放速度,绘制偏移X,绘制偏移Y,"
                        "修复模式,普通绘制,最上层显示,特效备注",
                        std::move(rows)));
 }
 
-void SaveDropItemEffectList(SharedState& state) {
+void SaveDropItemEffectList(SharedState& state, RunOutputs& outputs) {
   std::vector<std::string> rows;
   rows.reserve(state.DropItemBindings.size());
   for (const DropItemBinding& binding : state.DropItemBindings) {
     rows.push_back(std::to_string(binding.effectId) + "\t" + binding.itemName);
   }
   fs::path path = ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"});
-  LogNotKept(state.FileNotices, path, WriteList(path, ";光柱特效ID,物品名字", std::move(rows)));
+  LogNotKept(state.FileNotices, path,
+             WriteList(outputs, path, ";光柱特效ID,物品名字", std::move(rows)));
 }
 
 }  // namespace larkspan::conversion

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RunOutputs.h"
 #include "SharedState.h"
 
 namespace larkspan::conversion {
@@ -36,9 +37,12 @@ TDropEffect MakeDropEffect(const TPluginEffect& plugin, std::int32_t id, PluginK
 // state.DropItemBindings, then writes both output files. Raises text::FileError when a file
 // cannot be read or written; nothing is written when an input cannot be read.
 void ConvertDropEffects(SharedState& state, const std::filesystem::path& effectFile,
+                        const std::filesystem::path& bindingFile, PluginKind kind,
+                        RunOutputs& outputs);
+void ConvertDropEffects(SharedState& state, const std::filesystem::path& effectFile,
                         const std::filesystem::path& bindingFile, PluginKind kind);
 
-void SaveDropEffectList(SharedState& state);
-void SaveDropItemEffectList(SharedState& state);
+void SaveDropEffectList(SharedState& state, RunOutputs& outputs);
+void SaveDropItemEffectList(SharedState& state, RunOutputs& outputs);
 
 }  // namespace larkspan::conversion

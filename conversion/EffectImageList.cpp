@@ -39,15 +39,25 @@ std::optional<std::string> RewriteImageLibraryName(std::string_view entry) {
 }
 
 void ConvertEffectImageList(SharedState& state) {
+  RunOutputs outputs = RunOutputs::Direct();
+  ConvertEffectImageList(state, outputs);
+}
+
+void ConvertEffectImageList(SharedState& state, RunOutputs& outputs) {
   auto path = ResolveEnvirPath(state.EnvirDir, {"EffectImageList.txt"});
   if (!text::IsExistingFile(path)) return;
   state.EffectImages.clear();
-  for (const std::string& line : text::AnsiLinesOf(text::ReadLineFile(path))) {
+  std::string contents;
+  outputs.Read(path, contents);
+  text::LineList list;
+  text::ParseLines(contents, list);
+  for (const std::string& line : text::AnsiLinesOf(list)) {
     std::string_view entry = text::TrimControlAndBlank(line);
     if (entry.empty() || entry.front() == ';') continue;
     state.EffectImages.push_back(RewriteImageLibraryName(entry).value_or(std::string(entry)));
   }
-  LogNotKept(state.FileNotices, path, text::WriteLineFile(path, state.EffectImages));
+  LogNotKept(state.FileNotices, path,
+             outputs.Write(path, state.EffectImages, text::TextEncoding::Ansi, &contents));
 }
 
 }  // namespace larkspan::conversion

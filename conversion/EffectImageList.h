@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "RunOutputs.h"
 #include "SharedState.h"
 
 namespace larkspan::conversion {
@@ -16,6 +17,7 @@ std::optional<std::string> RewriteImageLibraryName(std::string_view entry);
 // Rewrites EffectImageList.txt of state.EnvirDir in place, dropping comments and blank
 // lines and trimming entries; does nothing when the file does not exist. Raises
 // text::FileError when it cannot be read or written.
+void ConvertEffectImageList(SharedState& state, RunOutputs& outputs);
 void ConvertEffectImageList(SharedState& state);
 
 }  // namespace larkspan::conversion

@@ -46,8 +46,8 @@ struct ScriptBuffers {
 };
 
 void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& state,
-                   HostOperations& host, ScriptBuffers& buffers) {
-  text::ReadWholeFile(script, buffers.contents);
+                   HostOperations& host, RunOutputs& outputs, ScriptBuffers& buffers) {
+  outputs.Read(script, buffers.contents);
   if (!MayHoldItemIndexes(buffers.contents)) return;
   text::LineList& list = buffers.list;
   text::ParseLines(buffers.contents, list);
@@ -71,7 +71,7 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
     state.ConvertLog.push_back(LogLabels().converted + std::to_string(counters.converted));
     // A failed write still closes the script's block of entries, with its path, below.
     try {
-      notKept = text::WriteLineFile(script, list);
+      notKept = outputs.Write(script, list, &buffers.contents);
     } catch (const std::exception& failure) {
       state.ConvertLog.push_back(LogLabels().notWritten + text::AnsiFromUtf8(failure.what()));
       writeFailure = std::current_exception();
@@ -93,17 +93,18 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
 // under way is finished from its whole copy (or, when the copy was never whole, the copy is
 // removed). All is logged in `log`. Returns the file whose rewrite was finished.
 std::optional<text::FinishedRewrite> HandleLeftover(const fs::path& path, text::Leftover kind,
-                                                    std::vector<std::string>& log) {
+                                                    std::vector<std::string>& log,
+                                                    RunOutputs& outputs) {
   if (!text::IsExistingFile(path)) return std::nullopt;  // gone with its copy or marker
   if (kind == text::Leftover::Temporary) {
-    text::RemoveFile(path);
+    outputs.Remove(path);
     log.push_back(LogLabels().removed + LogPathText(path) +
                   " (temporary file left by an interrupted run)");
   } else if (kind == text::Leftover::InPlaceMarker) {
     if (text::IsExistingFile(text::InPlaceCopyOf(path))) return std::nullopt;
-    text::RemoveFile(path);
+    outputs.Remove(path);
     log.push_back(LogLabels().removed + LogPathText(path) + " (marker left by an interrupted run)");
-  } else if (auto finished = text::FinishInterruptedRewrite(path)) {
+  } else if (auto finished = outputs.FinishInterruptedRewrite(path)) {
     log.push_back(LogLabels().notice + LogPathText(finished->target) +
                   " (an interrupted run had left it half rewritten; finished from its whole "
                   "copy, and not converted again)");
@@ -117,12 +118,15 @@ std::optional<text::FinishedRewrite> HandleLeftover(const fs::path& path, text::
 
 // The leftovers of a killed run in `folder`; those below it are met by the walk.
 std::vector<text::FinishedRewrite> HandleLeftoversIn(const fs::path& folder,
-                                                     std::vector<std::string>& log) {
+                                                     std::vector<std::string>& log,
+                                                     RunOutputs& outputs) {
   std::vector<text::FinishedRewrite> finished;
   for (const text::DirectoryEntry& entry : text::ListDirectory(folder)) {
     text::Leftover kind = text::LeftoverKindOf(entry.name);
     if (entry.isDirectory || kind == text::Leftover::None) continue;
-    if (auto rewrite = HandleLeftover(folder / entry.name, kind, log)) finished.push_back(*rewrite);
+    if (auto rewrite = HandleLeftover(folder / entry.name, kind, log, outputs)) {
+      finished.push_back(*rewrite);
+    }
   }
   return finished;
 }
@@ -130,14 +134,14 @@ std::vector<text::FinishedRewrite> HandleLeftoversIn(const fs::path& folder,
 // Takes the scripts that a folder walk finds, and logs what it leaves alone.
 class ScriptCollector : public text::FolderWalkVisitor {
  public:
-  ScriptCollector(SharedState& state, CollectedFiles& collected)
-      : state_(state), collected_(collected) {}
+  ScriptCollector(SharedState& state, CollectedFiles& collected, RunOutputs& outputs)
+      : state_(state), collected_(collected), outputs_(outputs) {}
 
   void OnFile(const fs::path& path, const fs::path& name, text::FileKind kind,
               text::FileIdentity identity) override {
     if (text::Leftover leftover = text::LeftoverKindOf(name);
         leftover != text::Leftover::None && kind == text::FileKind::Regular) {
-      if (auto finished = HandleLeftover(path, leftover, state_.ConvertLog)) {
+      if (auto finished = HandleLeftover(path, leftover, state_.ConvertLog, outputs_)) {
         collected_.finished.insert(finished->identity);
       }
       return;
@@ -167,34 +171,42 @@ class ScriptCollector : public text::FolderWalkVisitor {
 
   SharedState& state_;
   CollectedFiles& collected_;
+  RunOutputs& outputs_;
 };
 
 }  // namespace
 
-bool FinishLeftoversBesideFixedFiles(SharedState& state) {
+bool FinishLeftoversBesideFixedFiles(SharedState& state, RunOutputs& outputs) {
   bool finishedAny = false;
   for (const fs::path& folder :
        {state.EnvirDir, ResolveEnvirPath(state.EnvirDir, {"Market_Def"})}) {
-    finishedAny = !HandleLeftoversIn(folder, state.FileNotices).empty() || finishedAny;
+    finishedAny = !HandleLeftoversIn(folder, state.FileNotices, outputs).empty() || finishedAny;
   }
   return finishedAny;
 }
 
-void CollectScriptFiles(const fs::path& folder, SharedState& state, CollectedFiles& collected) {
+void CollectScriptFiles(const fs::path& folder, SharedState& state, CollectedFiles& collected,
+                        RunOutputs& outputs) {
   if (state.EnvirDir.empty()) return;
-  ScriptCollector collector(state, collected);
+  ScriptCollector collector(state, collected, outputs);
   collected.folders.Walk(folder, collector);
 }
 
 bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset,
                          const std::function<void()>& entriesAdded) {
+  RunOutputs outputs = RunOutputs::Direct();
+  return RenumberScriptItems(state, host, idOffset, outputs, entriesAdded);
+}
+
+bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset,
+                         RunOutputs& outputs, const std::function<void()>& entriesAdded) {
   host.ClearManualFixList();
   state.ScriptFiles.clear();
   state.ConvertLog.clear();
-  if (!state.EnvirDir.empty()) HandleLeftoversIn(state.EnvirDir, state.ConvertLog);
+  if (!state.EnvirDir.empty()) HandleLeftoversIn(state.EnvirDir, state.ConvertLog, outputs);
   CollectedFiles collected;
   for (std::string_view folder : kScriptFolders) {
-    CollectScriptFiles(ResolveEnvirPath(state.EnvirDir, {folder}), state, collected);
+    CollectScriptFiles(ResolveEnvirPath(state.EnvirDir, {folder}), state, collected, outputs);
   }
   // A script whose rewrite was finished from its copy holds its converted contents already.
   if (!collected.finished.empty()) {
@@ -225,7 +237,7 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
     host.SetProgress(k + 1, count);
     fs::path script(state.ScriptFiles[static_cast<std::size_t>(k)]);
     try {
-      ConvertScript(script, idOffset, state, host, buffers);
+      ConvertScript(script, idOffset, state, host, outputs, buffers);
     } catch (const std::bad_alloc&) {
       buffers = ScriptBuffers();
       throw text::FileError("cannot convert file", script, "out of memory");

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "HostOperations.h"
+#include "RunOutputs.h"
 #include "SharedState.h"
 #include "text/FolderWalk.h"
 
@@ -27,7 +28,7 @@ struct CollectedFiles {
 // Market_Def): removes its temporary files and finishes its rewrites in place, logging both
 // in state.FileNotices. Returns whether a rewrite was finished: that run had then changed the
 // tree, and this one must not change it again. Raises text::FileError.
-bool FinishLeftoversBesideFixedFiles(SharedState& state);
+bool FinishLeftoversBesideFixedFiles(SharedState& state, RunOutputs& outputs);
 
 // Appends every regular ".txt" file below `folder` (any letter case, depth first, entries in
 // byte order) to state.ScriptFiles, once per file. Logs in state.ConvertLog what it leaves
@@ -36,7 +37,7 @@ bool FinishLeftoversBesideFixedFiles(SharedState& state);
 // the whole copies it made for files rewritten in place, and logs both. A missing folder adds
 // nothing.
 void CollectScriptFiles(const std::filesystem::path& folder, SharedState& state,
-                        CollectedFiles& collected);
+                        CollectedFiles& collected, RunOutputs& outputs);
 
 // Collects the scripts, raises their item indexes, writes back the scripts that changed,
 // fills state.ConvertLog and lists the scripts that need a manual fix through `host`. Asks
@@ -44,6 +45,9 @@ void CollectScriptFiles(const std::filesystem::path& folder, SharedState& state,
 // last one. Raises text::FileError, naming the script, when a script cannot be read, held in
 // memory or written. `entriesAdded` is called once the walk is done and after each script,
 // before the next one is changed: the run writes the new entries of the log then.
+// Scripts are read and written through `outputs`.
+bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset,
+                         RunOutputs& outputs, const std::function<void()>& entriesAdded = {});
 bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset,
                          const std::function<void()>& entriesAdded = {});
 

@@ -41,8 +41,16 @@ std::optional<std::string> RenumberTriggerLine(std::string_view line, std::int32
 }
 
 void RenumberTriggerLabels(SharedState& state, std::int32_t idOffset) {
+  RunOutputs outputs = RunOutputs::Direct();
+  RenumberTriggerLabels(state, idOffset, outputs);
+}
+
+void RenumberTriggerLabels(SharedState& state, std::int32_t idOffset, RunOutputs& outputs) {
   auto path = ResolveEnvirPath(state.EnvirDir, {"Market_Def", "QFunction-0.txt"});
-  text::LineList list = text::ReadLineFile(path);
+  std::string contents;
+  outputs.Read(path, contents);
+  text::LineList list;
+  text::ParseLines(contents, list);
   text::WorkingLine scratch;
   for (std::string& line : list.lines) {
     std::string_view working = text::ToWorkingForm(line, list.encoding, scratch);
@@ -50,7 +58,7 @@ void RenumberTriggerLabels(SharedState& state, std::int32_t idOffset) {
       line = text::FromWorkingForm(*renumbered, list.encoding, {});
     }
   }
-  LogNotKept(state.FileNotices, path, text::WriteLineFile(path, list));
+  LogNotKept(state.FileNotices, path, outputs.Write(path, list, &contents));
 }
 
 }  // namespace larkspan::conversion

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "RunOutputs.h"
 #include "SharedState.h"
 
 namespace larkspan::conversion {
@@ -16,6 +17,7 @@ std::optional<std::string> RenumberTriggerLine(std::string_view line, std::int32
 // Rewrites the trigger file of state.EnvirDir in place (the file a link leads to, when it is
 // one). Raises text::FileError when it cannot be read or written; it is not written unless it
 // was read completely. What the new file could not keep goes to state.FileNotices.
+void RenumberTriggerLabels(SharedState& state, std::int32_t idOffset, RunOutputs& outputs);
 void RenumberTriggerLabels(SharedState& state, std::int32_t idOffset);
 
 }  // namespace larkspan::conversion

@@ -289,6 +289,17 @@ fs::path AbsolutePath(const fs::path& path) {
   return platform::AbsolutePath(path);
 }
 
+std::optional<FileIdentity> IdentityOf(const fs::path& path) {
+  if (!path.has_filename() && path.has_relative_path()) return IdentityOf(path.parent_path());
+  platform::Folder folder;
+  platform::FileFacts facts;
+  if (platform::OpenFolder(FolderOf(path), folder) ||
+      platform::FactsAt(folder, path.filename(), facts) || facts.kind == FileKind::Missing) {
+    return std::nullopt;
+  }
+  return facts.identity;
+}
+
 bool IsExistingFile(const fs::path& path) {
   return FileKindOf(path) == FileKind::Regular;
 }

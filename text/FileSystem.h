@@ -119,6 +119,9 @@ void SyncFileSystemOf(const std::filesystem::path& folder);
 // or ".." and no doubled separators, UNC paths kept).
 std::filesystem::path AbsolutePath(const std::filesystem::path& path);
 
+// Which file or folder `path` is, a link followed; nothing when it does not exist.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+
 bool IsExistingFile(const std::filesystem::path& path);
 bool IsExistingDirectory(const std::filesystem::path& path);
 

@@ -105,11 +105,15 @@ void ParseLines(std::string_view contents, LineList& into) {
 }
 
 std::string JoinLines(const LineList& list) {
-  std::size_t size = ByteOrderMark(list.encoding).size();
-  for (const std::string& line : list.lines) size += line.size() + LineBreak(list.encoding).size();
+  return JoinLines(list.lines, list.encoding);
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, TextEncoding encoding) {
+  std::size_t size = ByteOrderMark(encoding).size();
+  for (const std::string& line : lines) size += line.size() + LineBreak(encoding).size();
   std::string contents;
   contents.reserve(size);
-  EmitFile(list.lines, list.encoding, [&](std::string_view piece) { contents += piece; });
+  EmitFile(lines, encoding, [&](std::string_view piece) { contents += piece; });
   return contents;
 }
 

@@ -25,6 +25,7 @@ void ParseLines(std::string_view contents, LineList& into);
 
 // The bytes of a line list as a file: its byte-order mark, then each line followed by CR LF.
 std::string JoinLines(const LineList& list);
+std::string JoinLines(const std::vector<std::string>& lines, TextEncoding encoding);
 
 // Reads the whole file into `into`, reusing its storage. Raises FileError on failure.
 void ReadLineFile(const std::filesystem::path& path, LineList& into);

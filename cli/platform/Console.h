@@ -32,6 +32,9 @@ class ConsoleStream {
   // False when not all of it could be written (a full device, a closed pipe).
   bool Write(std::string_view utf8);
   bool Flush();
+  // Writes every byte as given from now on: no line break is changed on the way to a file or
+  // a pipe (Windows would write "\n" as CR LF), so that a patch keeps its lines exact.
+  void KeepBytesAsWritten();
   // Whether the stream is a terminal that understands the VT sequences which redraw a line.
   bool SupportsLiveLine() const { return supportsLiveLine_; }
 

@@ -27,6 +27,8 @@ bool UserLanguageIsChinese() {
 ConsoleStream::ConsoleStream(std::FILE* stream)
     : stream_(stream), supportsLiveLine_(isatty(fileno(stream)) != 0) {}
 
+void ConsoleStream::KeepBytesAsWritten() {}
+
 bool ConsoleStream::Write(std::string_view utf8) {
   return std::fwrite(utf8.data(), 1, utf8.size(), stream_) == utf8.size();
 }

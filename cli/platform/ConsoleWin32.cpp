@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -39,6 +40,11 @@ ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
   supportsLiveLine_ =
       (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
       SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING | ENABLE_PROCESSED_OUTPUT);
+}
+
+void ConsoleStream::KeepBytesAsWritten() {
+  std::fflush(stream_);
+  _setmode(_fileno(stream_), _O_BINARY);
 }
 
 bool ConsoleStream::Write(std::string_view utf8) {

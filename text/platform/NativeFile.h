@@ -140,6 +140,10 @@ std::error_code OverwriteInPlaceAt(const Folder& folder, const std::filesystem::
                                    File& source);
 std::error_code RemoveAt(const Folder& folder, const std::filesystem::path& name);
 
+// Gives the file `to` the access and modification times of the file `from` (links followed),
+// as precisely as the system keeps them.
+std::error_code CopyFileTimes(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Asks the system to put everything written to the file system that holds `folder` on disk.
 std::error_code SyncFileSystem(const std::filesystem::path& folder);
 

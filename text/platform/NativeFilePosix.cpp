@@ -392,6 +392,14 @@ std::error_code RemoveAt(const Folder& folder, const fs::path& name) {
                                                                    : LastError();
 }
 
+std::error_code CopyFileTimes(const fs::path& from, const fs::path& to) {
+  struct stat status;
+  if (stat(from.c_str(), &status) != 0) return LastError();
+  const struct timespec times[2] = {status.st_atim, status.st_mtim};
+  if (utimensat(AT_FDCWD, to.c_str(), times, 0) != 0) return LastError();
+  return {};
+}
+
 std::error_code SyncFileSystem(const fs::path& path) {
   Folder folder;
   if (std::error_code error = OpenFolder(path, folder)) return error;

@@ -407,6 +407,24 @@ std::error_code RemoveAt(const Folder& folder, const fs::path& name) {
   return DeleteFileW(Inside(folder, name).c_str()) ? std::error_code() : LastError();
 }
 
+std::error_code CopyFileTimes(const fs::path& from, const fs::path& to) {
+  HANDLE source = OpenForFacts(LongForm(from.native()));
+  if (source == INVALID_HANDLE_VALUE) return LastError();
+  FILETIME access;
+  FILETIME write;
+  std::error_code error;
+  if (!GetFileTime(source, nullptr, &access, &write)) error = LastError();
+  CloseHandle(source);
+  if (error) return error;
+  HANDLE target = CreateFileW(LongForm(to.native()).c_str(), FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (target == INVALID_HANDLE_VALUE) return LastError();
+  if (!SetFileTime(target, nullptr, &access, &write)) error = LastError();
+  CloseHandle(target);
+  return error;
+}
+
 std::error_code SyncFileSystem(const fs::path&) {
   // Flushing a whole volume needs administrator rights on Windows; the system writes the
   // closed files' data back by itself.

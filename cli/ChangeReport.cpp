@@ -1,0 +1,54 @@
+#include "ChangeReport.h"
+
+#include "UnifiedDiff.h"
+#include "text/PathText.h"
+
+namespace larkspan::cli {
+
+ChangeReport::ChangeReport(platform::ConsoleStream& output, ChangeListing listing, bool colour,
+                           std::function<void()> beforePrinting)
+    : output_(output),
+      listing_(listing),
+      colour_(colour),
+      beforePrinting_(std::move(beforePrinting)) {}
+
+std::string PatchName(const std::filesystem::path& relative) {
+  std::string name;
+  for (const std::filesystem::path& part : relative) {
+    if (!name.empty()) name += '/';
+    name += text::TextFromPath(part);
+  }
+  return name;
+}
+
+std::string ChangeLine(const conversion::FileChange& change) {
+  ChangedLineCounts counts = CountChangedLines(change.before, change.after);
+  const char* kind = change.kind == conversion::FileChangeKind::Created ? "create " : "replace";
+  return std::string(kind) + "  " + text::DisplayFromPath(change.relative) + "  -" +
+         std::to_string(counts.removed) + " +" + std::to_string(counts.added) + "\n";
+}
+
+void ChangeReport::Print(const std::string& text) {
+  if (text.empty() || printFailed_) return;
+  if (beforePrinting_) beforePrinting_();
+  printFailed_ = !output_.Write(text) || !output_.Flush();
+}
+
+void ChangeReport::OnFileChanged(const conversion::FileChange& change) {
+  changedFiles_.push_back(change.path);
+  switch (listing_) {
+    case ChangeListing::None:
+      break;
+    case ChangeListing::Lines:
+      Print(ChangeLine(change));
+      break;
+    case ChangeListing::Diffs:
+      Print(UnifiedDiff(
+          {PatchName(change.relative), change.kind == conversion::FileChangeKind::Created,
+           change.before, change.after},
+          colour_));
+      break;
+  }
+}
+
+}  // namespace larkspan::cli

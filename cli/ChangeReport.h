@@ -1,0 +1,46 @@
+// What larkspan-cli tells of the files a run changes: the paths for the JSON summary, and in
+// a preview one line per file or a diff of each, printed as the run reports them.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "conversion/RunOutputs.h"
+#include "platform/Console.h"
+
+namespace larkspan::cli {
+
+enum class ChangeListing { None, Lines, Diffs };
+
+class ChangeReport : public conversion::FileChangeObserver {
+ public:
+  // `beforePrinting` runs before each piece printed on `output` (to end a status line).
+  ChangeReport(platform::ConsoleStream& output, ChangeListing listing, bool colour,
+               std::function<void()> beforePrinting);
+
+  void OnFileChanged(const conversion::FileChange& change) override;
+
+  const std::vector<std::filesystem::path>& changedFiles() const { return changedFiles_; }
+  // Whether something could not be printed (a full device, a closed pipe).
+  bool printFailed() const { return printFailed_; }
+
+ private:
+  void Print(const std::string& text);
+
+  platform::ConsoleStream& output_;
+  ChangeListing listing_;
+  bool colour_;
+  std::function<void()> beforePrinting_;
+  std::vector<std::filesystem::path> changedFiles_;
+  bool printFailed_ = false;
+};
+
+// The line of a preview for one file: what happens to it, its path below the Envir directory,
+// and how many lines it loses and gains.
+std::string ChangeLine(const conversion::FileChange& change);
+
+// The path below the Envir directory with "/" between names, as patch tools expect.
+std::string PatchName(const std::filesystem::path& relative);
+
+}  // namespace larkspan::cli

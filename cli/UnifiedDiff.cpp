@@ -1,0 +1,207 @@
+#include "UnifiedDiff.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "text/AnsiCodePage.h"
+#include "text/LineDiff.h"
+#include "text/LineFile.h"
+#include "text/Unicode.h"
+
+namespace larkspan::cli {
+namespace {
+
+using text::TextEncoding;
+
+// The lines of a file's bytes, each with its line break (the last may have none), and the
+// encoding its byte-order mark names. The mark stays out of the lines.
+struct RawLines {
+  TextEncoding encoding = TextEncoding::Ansi;
+  std::vector<std::string_view> lines;
+};
+
+RawLines SplitKeepingBreaks(std::string_view contents) {
+  RawLines raw;
+  if (contents.starts_with("\xEF\xBB\xBF")) {
+    raw.encoding = TextEncoding::Utf8;
+    contents.remove_prefix(3);
+  } else if (contents.starts_with("\xFF\xFE")) {
+    raw.encoding = TextEncoding::Utf16LE;
+    contents.remove_prefix(2);
+  } else if (contents.starts_with("\xFE\xFF")) {
+    raw.encoding = TextEncoding::Utf16BE;
+    contents.remove_prefix(2);
+  }
+  const bool utf16 = raw.encoding == TextEncoding::Utf16LE || raw.encoding == TextEncoding::Utf16BE;
+  const bool bigEndian = raw.encoding == TextEncoding::Utf16BE;
+  const std::size_t unit = utf16 ? 2 : 1;
+  auto codeAt = [&](std::size_t at) -> unsigned {
+    return utf16 ? text::Utf16UnitAt(contents, at, bigEndian)
+                 : static_cast<unsigned char>(contents[at]);
+  };
+  std::size_t start = 0;
+  std::size_t at = 0;
+  while (at + unit <= contents.size()) {
+    unsigned code = codeAt(at);
+    at += unit;
+    if (code == '\r' && at + unit <= contents.size() && codeAt(at) == '\n') at += unit;
+    if (code == '\r' || code == '\n') {
+      raw.lines.push_back(contents.substr(start, at - start));
+      start = at;
+    }
+  }
+  if (start < contents.size()) raw.lines.push_back(contents.substr(start));
+  return raw;
+}
+
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+  std::string utf8;
+  for (std::size_t at = 0; at + 2 <= bytes.size(); at += 2) {
+    char32_t unit = text::Utf16UnitAt(bytes, at, bigEndian);
+    if (unit >= 0xD800 && unit < 0xDC00 && at + 4 <= bytes.size()) {
+      char32_t low = text::Utf16UnitAt(bytes, at + 2, bigEndian);
+      if (low >= 0xDC00 && low < 0xE000) {
+        text::AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), utf8);
+        at += 2;
+        continue;
+      }
+    }
+    text::AppendUtf8(unit >= 0xD800 && unit < 0xE000 ? U'\uFFFD' : unit, utf8);
+  }
+  if (bytes.size() % 2 != 0) text::AppendUtf8(U'\uFFFD', utf8);
+  return utf8;
+}
+
+// One line for display: its text in UTF-8, then "\r\n" or "\n" as the file has it, or no
+// break at all when the file ends without one.
+struct DisplayLine {
+  std::string text;
+  std::string_view lineBreak;
+};
+
+DisplayLine Decode(std::string_view line, TextEncoding encoding) {
+  const bool utf16 = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
+  std::string decoded = utf16 ? DecodeUtf16(line, encoding == TextEncoding::Utf16BE)
+                        : encoding == TextEncoding::Ansi ? text::Utf8FromAnsi(line)
+                                                         : std::string(line);
+  DisplayLine display;
+  if (decoded.ends_with("\r\n")) {
+    decoded.resize(decoded.size() - 2);
+    display.lineBreak = "\r\n";
+  } else if (decoded.ends_with('\n') || decoded.ends_with('\r')) {
+    decoded.pop_back();
+    display.lineBreak = "\n";
+  }
+  display.text = std::move(decoded);
+  return display;
+}
+
+struct Colours {
+  std::string_view header, hunk, removed, added, reset;
+};
+
+constexpr Colours kColours{"\x1b[1m", "\x1b[36m", "\x1b[31m", "\x1b[32m", "\x1b[0m"};
+constexpr Colours kNoColours{"", "", "", "", ""};
+
+constexpr std::size_t kContext = 3;
+
+// One edit: a line kept, removed or added, with its index in the old or the new file.
+struct Edit {
+  char mark;  // ' ', '-', '+'
+  std::size_t oldIndex;
+  std::size_t newIndex;
+};
+
+std::string Range(std::size_t first, std::size_t count) {
+  // An empty range names the line before it, as "0" before the first.
+  std::size_t start = count == 0 ? first : first + 1;
+  return std::to_string(start) + "," + std::to_string(count);
+}
+
+}  // namespace
+
+ChangedLineCounts CountChangedLines(std::string_view before, std::string_view after) {
+  RawLines oldLines = SplitKeepingBreaks(before);
+  RawLines newLines = SplitKeepingBreaks(after);
+  text::LineDiff diff = text::DiffLines(oldLines.lines, newLines.lines);
+  return {static_cast<std::size_t>(std::count(diff.removed.begin(), diff.removed.end(), true)),
+          static_cast<std::size_t>(std::count(diff.added.begin(), diff.added.end(), true))};
+}
+
+std::string UnifiedDiff(const DiffFile& file, bool colour) {
+  if (file.before == file.after && !file.created) return {};
+  const Colours& c = colour ? kColours : kNoColours;
+  RawLines oldLines = SplitKeepingBreaks(file.before);
+  RawLines newLines = SplitKeepingBreaks(file.after);
+  text::LineDiff diff = text::DiffLines(oldLines.lines, newLines.lines);
+
+  std::vector<Edit> edits;
+  for (std::size_t i = 0, j = 0; i < oldLines.lines.size() || j < newLines.lines.size();) {
+    if (i < oldLines.lines.size() && diff.removed[i]) {
+      edits.push_back({'-', i++, j});
+    } else if (j < newLines.lines.size() && diff.added[j]) {
+      edits.push_back({'+', i, j++});
+    } else {
+      edits.push_back({' ', i++, j++});
+    }
+  }
+
+  std::string out;
+  out += c.header;
+  out += "--- " + (file.created ? std::string("/dev/null") : "a/" + file.name) + "\n";
+  out += "+++ b/" + file.name + "\n";
+  out += c.reset;
+  auto printLine = [&](const Edit& edit) {
+    bool old = edit.mark != '+';
+    const RawLines& from = old ? oldLines : newLines;
+    DisplayLine line = Decode(from.lines[old ? edit.oldIndex : edit.newIndex], from.encoding);
+    std::string_view colourOn = edit.mark == '-' ? c.removed : edit.mark == '+' ? c.added : "";
+    out += colourOn;
+    out += edit.mark;
+    out += line.text;
+    if (!colourOn.empty()) out += c.reset;
+    if (line.lineBreak.empty()) {
+      out += "\n\\ No newline at end of file\n";
+    } else {
+      out += line.lineBreak;
+    }
+  };
+  // Hunks: each change with up to three kept lines around it; changes closer than twice that
+  // share a hunk.
+  std::size_t at = 0;
+  while (at < edits.size()) {
+    while (at < edits.size() && edits[at].mark == ' ') ++at;
+    if (at == edits.size()) break;
+    std::size_t first = at >= kContext ? at - kContext : 0;
+    std::size_t last = at;  // one past the hunk's last change
+    std::size_t scan = at;
+    while (scan < edits.size()) {
+      if (edits[scan].mark != ' ') {
+        last = scan + 1;
+        ++scan;
+        continue;
+      }
+      std::size_t kept = scan;
+      while (kept < edits.size() && edits[kept].mark == ' ') ++kept;
+      if (kept == edits.size() || kept - scan > 2 * kContext) break;
+      scan = kept;
+    }
+    std::size_t end = std::min(edits.size(), last + kContext);
+    std::size_t oldCount = 0;
+    std::size_t newCount = 0;
+    for (std::size_t k = first; k < end; ++k) {
+      if (edits[k].mark != '+') ++oldCount;
+      if (edits[k].mark != '-') ++newCount;
+    }
+    out += c.hunk;
+    out += "@@ -" + Range(edits[first].oldIndex, oldCount) + " +" +
+           Range(edits[first].newIndex, newCount) + " @@";
+    out += c.reset;
+    out += "\n";
+    for (std::size_t k = first; k < end; ++k) printLine(edits[k]);
+    at = end;
+  }
+  return out;
+}
+
+}  // namespace larkspan::cli

@@ -1,0 +1,78 @@
+#include "BackupWriter.h"
+
+#include "BackupManifest.h"
+#include "text/FileCopy.h"
+#include "text/FileSystem.h"
+#include "text/Sha256.h"
+
+namespace larkspan::conversion {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether `folder`, or a folder above it, is the Envir directory: told by identity, so that
+// a link or another spelling of the path is no way round.
+bool LiesInside(const fs::path& folder, const fs::path& envirDir) {
+  std::optional<text::FileIdentity> envir = text::IdentityOf(envirDir);
+  if (!envir) return false;
+  for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+    if (text::IdentityOf(at) == envir) return true;
+    if (at == at.parent_path()) break;
+  }
+  return false;
+}
+
+}  // namespace
+
+BackupFolder::BackupFolder(const fs::path& folder, const fs::path& envirDir)
+    : folder_(text::AbsolutePath(folder)), envirDir_(envirDir) {}
+
+void BackupFolder::Open() {
+  if (LiesInside(folder_, envirDir_)) {
+    throw text::FileError("cannot back up to", folder_, "the folder is inside the Envir directory");
+  }
+  const fs::path manifest = folder_ / kBackupManifestName;
+  if (text::FileKindOf(manifest) != text::FileKind::Missing) {
+    throw text::FileError("cannot back up to", folder_,
+                          "the folder holds a backup already; choose an empty folder");
+  }
+  text::CreateDirectories(folder_);
+  manifest_.emplace(manifest);
+  Note(ManifestHeaderLine());
+  Note(ManifestEnvirLine(envirDir_));
+}
+
+void BackupFolder::Note(const std::string& line) {
+  manifest_->Append(line + "\r\n");
+}
+
+void BackupFolder::BeforeWriting(const OutputFile& file) {
+  if (!manifest_) Open();
+  if (!seen_.insert(file.relative.native()).second) return;
+  if (!file.exists) {
+    Note(ManifestCreatedLine(file.relative));
+    return;
+  }
+  const fs::path copy = folder_ / file.relative;
+  try {
+    text::CreateDirectories(copy.parent_path());
+    text::CopyFileKeepingTimes(file.path, copy);
+  } catch (...) {
+    seen_.erase(file.relative.native());
+    throw;
+  }
+  Note(ManifestOriginalLine(file.relative));
+}
+
+void BackupFolder::Written(const OutputFile& file, std::string_view contents) {
+  Note(ManifestWroteLine(file.relative, text::Sha256Hex(contents)));
+}
+
+std::string BackingUpWriter::Replace(const OutputFile& file, std::string_view contents) {
+  backup_.BeforeWriting(file);
+  std::string notKept = inner_.Replace(file, contents);
+  backup_.Written(file, contents);
+  return notKept;
+}
+
+}  // namespace larkspan::conversion

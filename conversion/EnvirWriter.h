@@ -1,0 +1,61 @@
+// Where the steps' outputs go: the seam between computing a file's new contents and putting
+// them under the Envir directory. A run is given one writer; a preview's writer changes
+// nothing, a backup's copies each original away before the file is replaced.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/FileSystem.h"
+
+namespace larkspan::conversion {
+
+// A file of the Envir directory that a step puts its output in.
+struct OutputFile {
+  const std::filesystem::path& path;      // absolute, as the step named it
+  const std::filesystem::path& relative;  // below the Envir directory
+  bool exists;                            // whether the file was there before
+};
+
+class EnvirWriter {
+ public:
+  virtual ~EnvirWriter() = default;
+
+  // Whether what is written reaches the Envir directory (false for a preview).
+  virtual bool ChangesTree() const = 0;
+  // Replaces or creates the file (see text::ReplaceFile). Returns what the new file could not
+  // keep (UTF-8, one item a line). Raises text::FileError, leaving the file untouched.
+  virtual std::string Replace(const OutputFile& file, std::string_view contents) = 0;
+  // Removes a file that a killed run left. Raises text::FileError.
+  virtual void Remove(const std::filesystem::path& path) = 0;
+  // Finishes a rewrite in place that a killed run left (see text::FinishInterruptedRewrite).
+  virtual std::optional<text::FinishedRewrite> FinishInterruptedRewrite(
+      const std::filesystem::path& copy) = 0;
+};
+
+// Writes to the disk.
+class DiskWriter : public EnvirWriter {
+ public:
+  bool ChangesTree() const override { return true; }
+  std::string Replace(const OutputFile& file, std::string_view contents) override;
+  void Remove(const std::filesystem::path& path) override;
+  std::optional<text::FinishedRewrite> FinishInterruptedRewrite(
+      const std::filesystem::path& copy) override;
+};
+
+// Writes nothing: every step computes its output as a real run would, and the output only
+// goes to the run's report of changes.
+class PreviewWriter : public EnvirWriter {
+ public:
+  bool ChangesTree() const override { return false; }
+  std::string Replace(const OutputFile& file, std::string_view contents) override;
+  void Remove(const std::filesystem::path& path) override;
+  // A preview cannot show what the run does after finishing such a rewrite: raises
+  // text::FileError naming the copy.
+  std::optional<text::FinishedRewrite> FinishInterruptedRewrite(
+      const std::filesystem::path& copy) override;
+};
+
+}  // namespace larkspan::conversion

@@ -1,0 +1,64 @@
+#include "RestoreBackup.h"
+
+#include <string>
+
+#include "BackupManifest.h"
+#include "text/FileCopy.h"
+#include "text/FileSystem.h"
+#include "text/PathText.h"
+#include "text/Sha256.h"
+
+namespace larkspan::conversion {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RefusalText(const std::vector<fs::path>& changed) {
+  std::string text =
+      "the Envir directory was changed after the run; restoring would lose what changed in:";
+  for (const fs::path& file : changed) text += "\n  " + text::DisplayFromPath(file);
+  return text;
+}
+
+bool StillAsWritten(const fs::path& file, const std::string& digest) {
+  if (text::FileKindOf(file) != text::FileKind::Regular) return false;
+  return text::Sha256Hex(text::ReadWholeFile(file)) == digest;
+}
+
+}  // namespace
+
+RestoreRefused::RestoreRefused(std::vector<fs::path> changed)
+    : std::runtime_error(RefusalText(changed)), changed_(std::move(changed)) {}
+
+RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirDir, bool force) {
+  const BackupManifest manifest = ReadBackupManifest(backupFolder);
+  if (!force) {
+    std::vector<fs::path> changed;
+    for (const BackedUpFile& file : manifest.files) {
+      if (file.digest && !StillAsWritten(envirDir / file.relative, *file.digest)) {
+        changed.push_back(file.relative);
+      }
+    }
+    if (!changed.empty()) throw RestoreRefused(std::move(changed));
+  }
+  RestoreReport report;
+  for (const BackedUpFile& file : manifest.files) {
+    const fs::path target = envirDir / file.relative;
+    if (file.original) {
+      const fs::path original = backupFolder / file.relative;
+      if (!text::IsExistingDirectory(target.parent_path())) {
+        text::CreateDirectories(target.parent_path());
+      }
+      text::ReplaceFile(target, text::ReadWholeFile(original));
+      text::CopyTimesAndPermissions(original, target);
+      report.restored.push_back(file.relative);
+    } else if (file.created && file.digest && text::FileKindOf(target) != text::FileKind::Missing) {
+      // Only a file the run did write: a creation that failed left none of its own.
+      text::RemoveFile(target);
+      report.removed.push_back(file.relative);
+    }
+  }
+  return report;
+}
+
+}  // namespace larkspan::conversion

@@ -1,0 +1,33 @@
+// Putting an Envir directory back as it was before a run that kept a backup.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace larkspan::conversion {
+
+struct RestoreReport {
+  std::vector<std::filesystem::path> restored;  // originals put back, below the Envir directory
+  std::vector<std::filesystem::path> removed;   // files the run had created
+};
+
+// The files changed since the run wrote them: the restore would lose those changes.
+class RestoreRefused : public std::runtime_error {
+ public:
+  explicit RestoreRefused(std::vector<std::filesystem::path> changed);
+  const std::vector<std::filesystem::path>& changed() const { return changed_; }
+
+ private:
+  std::vector<std::filesystem::path> changed_;
+};
+
+// Puts every original kept in `backupFolder` back in `envirDir`, with its time and
+// permissions, and removes the files that the run created. First checks that each file the
+// run wrote still holds what it wrote, and raises RestoreRefused, changing nothing, when one
+// does not, unless `force`. Raises text::FileError when a file cannot be read, written or
+// removed; what was restored before stays restored.
+RestoreReport RestoreBackup(const std::filesystem::path& backupFolder,
+                            const std::filesystem::path& envirDir, bool force);
+
+}  // namespace larkspan::conversion

@@ -1,0 +1,93 @@
+#include "RunOutputs.h"
+
+namespace larkspan::conversion {
+namespace fs = std::filesystem;
+
+RunOutputs::RunOutputs(EnvirWriter& writer, FileChangeObserver* observer)
+    : writer_(writer), observer_(observer) {}
+
+RunOutputs RunOutputs::Direct() {
+  static DiskWriter disk;
+  return RunOutputs(disk, nullptr);
+}
+
+void RunOutputs::Begin(const fs::path& envirDir, const std::vector<fs::path>& sharedFiles) {
+  envirDir_ = envirDir;
+  held_.clear();
+  for (const fs::path& file : sharedFiles) {
+    // A file that does not exist yet is created once, and reported when it is.
+    if (auto identity = text::IdentityOf(file)) held_.push_back({*identity, file, {}, {}});
+  }
+}
+
+RunOutputs::HeldFile* RunOutputs::HeldAt(const fs::path& path) {
+  if (held_.empty()) return nullptr;
+  auto identity = text::IdentityOf(path);
+  if (!identity) return nullptr;
+  for (HeldFile& held : held_) {
+    if (held.identity != *identity) continue;
+    if (!held.original) {
+      held.original = text::ReadWholeFile(path);
+      held.current = *held.original;
+    }
+    return &held;
+  }
+  return nullptr;
+}
+
+void RunOutputs::Read(const fs::path& path, std::string& contents) {
+  if (HeldFile* held = HeldAt(path)) {
+    contents = held->current;
+    return;
+  }
+  text::ReadWholeFile(path, contents);
+}
+
+fs::path RunOutputs::RelativeOf(const fs::path& path) const {
+  if (envirDir_.empty()) return path;
+  fs::path base = envirDir_.has_filename() ? envirDir_ : envirDir_.parent_path();
+  return path.lexically_relative(base);
+}
+
+std::string RunOutputs::Write(const fs::path& path, const std::vector<std::string>& lines,
+                              text::TextEncoding encoding, const std::string* before) {
+  std::string contents = text::JoinLines(lines, encoding);
+  const fs::path relative = RelativeOf(path);
+  if (HeldFile* held = HeldAt(path)) {
+    std::string notKept = writer_.Replace({path, relative, true}, contents);
+    held->current = std::move(contents);
+    // A replaced file is a new file: the old one's identity is free for the next file made,
+    // which must not be taken for this one.
+    if (auto identity = text::IdentityOf(path)) held->identity = *identity;
+    return notKept;
+  }
+  std::string readBefore;
+  std::optional<std::string_view> original;
+  if (before) {
+    original = *before;
+  } else if (text::FileKindOf(path) != text::FileKind::Missing) {
+    text::ReadWholeFile(path, readBefore);
+    original = readBefore;
+  }
+  std::string notKept = writer_.Replace({path, relative, original.has_value()}, contents);
+  Report(path, original, contents);
+  return notKept;
+}
+
+void RunOutputs::Report(const fs::path& path, std::optional<std::string_view> before,
+                        std::string_view after) {
+  if (!observer_ || (before && *before == after)) return;
+  const fs::path relative = RelativeOf(path);
+  observer_->OnFileChanged({path, relative,
+                            before ? FileChangeKind::Replaced : FileChangeKind::Created,
+                            before.value_or(std::string_view()), after});
+}
+
+void RunOutputs::Finish() {
+  for (HeldFile& held : held_) {
+    if (held.original) Report(held.path, held.original, held.current);
+  }
+  held_.clear();
+}
+
+}  // namespace larkspan::conversion

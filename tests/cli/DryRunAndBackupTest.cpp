@@ -1,0 +1,299 @@
+// larkspan-cli's preview, diff, backup and restore, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+#include "text/AnsiCodePage.h"
+#include "text/PathText.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using larkspan::testing::DescribeTree;
+using larkspan::testing::FilesBelow;
+using larkspan::testing::FileTree;
+using larkspan::testing::ProgramResult;
+using larkspan::testing::ReadBytes;
+using larkspan::testing::TempDir;
+using larkspan::testing::WriteBytes;
+using Arguments = std::vector<std::string>;
+
+class DryRunAndBackupTest : public ::testing::Test {
+ protected:
+  DryRunAndBackupTest() {
+    fs::copy(LARKSPAN_EXAMPLES_DIR, work / "examples", fs::copy_options::recursive);
+  }
+
+  ProgramResult Run(Arguments arguments) {
+    Arguments all = {"--envir",    "examples/Envir",
+                     "--effects",  "examples/Plugin/特效ID文件.txt",
+                     "--bindings", "examples/Plugin/绑定特效文件.txt",
+                     "--esp"};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, all, work.path(), "");
+  }
+
+  fs::path Envir() const { return work / "examples" / "Envir"; }
+
+  TempDir work;
+};
+
+// Standard output's text with "\n" for the CR LF that Windows writes.
+std::string Unix(const std::string& text) {
+  std::string unix;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    unix += text[i];
+  }
+  return unix;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(Unix(text));
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(DryRunAndBackupTest, DryRunListsEachFileThatWouldChangeAndChangesNothing) {
+  const std::string before = DescribeTree(Envir());
+  ProgramResult result = Run({"--dry-run"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(DescribeTree(Envir()), before);
+  std::vector<std::string> lines = LinesOf(result.out);
+  lines.resize(8);
+  const char separator = static_cast<char>(fs::path::preferred_separator);
+  auto named = [&](std::string path) {
+    for (char& c : path)
+      if (c == '/') c = separator;
+    return path;
+  };
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "create   DropEffectList.txt  -0 +5",
+                       "create   DropItemEffectList.txt  -0 +4",
+                       "replace  " + named("Market_Def/杂货店-3.txt") + "  -1 +1",
+                       "replace  " + named("Npc_def/Mission.TXT") + "  -1 +1",
+                       "replace  " + named("Npc_def/比奇城/老兵.txt") + "  -3 +3",
+                       "replace  " + named("QuestDiary/数据文件/新手任务.txt") + "  -1 +1",
+                       "replace  EffectImageList.txt  -4 +2",
+                       "replace  " + named("Market_Def/QFunction-0.txt") + "  -6 +6",
+                   }));
+  EXPECT_NE(result.out.find("8 files would change; nothing was written to the Envir directory"),
+            std::string::npos);
+  EXPECT_EQ(result.err.find("转换前请确认是否备份好脚本？"), std::string::npos)
+      << "a preview asks no question";
+}
+
+TEST_F(DryRunAndBackupTest, ChangedFilesAreInTheJsonSummaryOfAPreviewAndOfARealRun) {
+  ProgramResult preview = Run({"--dry-run", "--json"});
+  ASSERT_EQ(preview.exitStatus, 0) << preview.err;
+  auto previewReport = nlohmann::json::parse(preview.out);
+  EXPECT_EQ(previewReport["dryRun"], true);
+  ProgramResult real = Run({"--yes", "--json"});
+  ASSERT_EQ(real.exitStatus, 0) << real.err;
+  auto realReport = nlohmann::json::parse(real.out);
+  EXPECT_EQ(realReport["dryRun"], false);
+  EXPECT_EQ(realReport["changedFiles"].size(), 8u);
+  EXPECT_EQ(previewReport["changedFiles"], realReport["changedFiles"]);
+  EXPECT_EQ(previewReport["manualFix"], realReport["manualFix"]);
+  EXPECT_EQ(realReport["changedFiles"][0],
+            larkspan::text::Utf8FromPath((Envir() / "DropEffectList.txt").make_preferred()));
+}
+
+// A file's bytes for display: UTF-8 as it is, anything else decoded from the ANSI code page;
+// split into lines that keep their breaks.
+std::vector<std::string> DisplayLines(std::string bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    bytes.erase(0, 3);
+  } else {
+    bytes = larkspan::text::Utf8FromAnsi(bytes);
+  }
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    if (bytes[at] == '\n') {
+      lines.push_back(bytes.substr(start, at + 1 - start));
+      start = at + 1;
+    }
+  }
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+struct FilePatch {
+  std::string name;
+  bool created = false;
+  std::vector<std::string> lines;  // the hunks' lines, with their marks
+};
+
+std::vector<FilePatch> ParsePatch(const std::string& text) {
+  std::vector<FilePatch> patches;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? end : end + 1 - start);
+    start = end == std::string::npos ? text.size() : end + 1;
+    if (line.starts_with("--- ")) {
+      patches.push_back({});
+      patches.back().created = line == "--- /dev/null\n";
+    } else if (line.starts_with("+++ b/")) {
+      patches.back().name = line.substr(6, line.size() - 7);
+    } else {
+      patches.back().lines.push_back(line);
+    }
+  }
+  return patches;
+}
+
+// Applies the hunks to `original`, checking that every kept and removed line stands at the
+// line number its hunk gives; the numbers of the removed lines go to `removedAt`.
+std::vector<std::string> Apply(const FilePatch& patch, const std::vector<std::string>& original,
+                               std::set<std::size_t>& removedAt) {
+  std::vector<std::string> result;
+  std::size_t next = 0;  // the next original line not yet copied
+  std::size_t oldLine = 0;
+  for (const std::string& line : patch.lines) {
+    if (line.starts_with("@@ -")) {
+      std::size_t oldStart = std::stoul(line.substr(4));
+      std::size_t comma = line.find(',');
+      std::size_t oldCount = std::stoul(line.substr(comma + 1));
+      oldLine = oldCount == 0 ? oldStart : oldStart - 1;
+      EXPECT_LE(next, oldLine) << line;
+      while (next < oldLine) result.push_back(original.at(next++));
+      continue;
+    }
+    char mark = line[0];
+    std::string content = line.substr(1);
+    if (mark == '+') {
+      result.push_back(content);
+      continue;
+    }
+    EXPECT_LT(oldLine, original.size()) << patch.name << ": " << line;
+    if (oldLine >= original.size()) return result;
+    EXPECT_EQ(content, original[oldLine]) << patch.name << " line " << oldLine + 1;
+    if (mark == ' ') result.push_back(content);
+    if (mark == '-') removedAt.insert(oldLine);
+    next = ++oldLine;
+  }
+  while (next < original.size()) result.push_back(original[next++]);
+  return result;
+}
+
+TEST_F(DryRunAndBackupTest, TheDiffHoldsExactlyTheLinesThatChangeAtTheirLineNumbers) {
+  const FileTree originals = FilesBelow(Envir());
+  ProgramResult preview = Run({"--dry-run", "--diff"});
+  ASSERT_EQ(preview.exitStatus, 0) << preview.err;
+  EXPECT_EQ(preview.out.find("\x1b["), std::string::npos) << "no colour off a terminal";
+  ASSERT_EQ(Run({"--yes"}).exitStatus, 0);
+
+  std::vector<FilePatch> patches = ParsePatch(preview.out);
+  std::set<std::string> names;
+  for (const FilePatch& patch : patches) {
+    if (patch.name.empty()) continue;
+    names.insert(patch.name);
+    fs::path relative = fs::path(std::u8string(patch.name.begin(), patch.name.end()));
+    relative.make_preferred();
+    std::vector<std::string> before =
+        patch.created ? std::vector<std::string>{} : DisplayLines(originals.at(relative));
+    std::vector<std::string> after = DisplayLines(ReadBytes(Envir() / relative));
+    std::set<std::size_t> removedAt;
+    EXPECT_EQ(Apply(patch, before, removedAt), after) << patch.name;
+    if (before.size() == after.size()) {
+      std::set<std::size_t> changedAt;
+      for (std::size_t i = 0; i < before.size(); ++i)
+        if (before[i] != after[i]) changedAt.insert(i);
+      EXPECT_EQ(removedAt, changedAt) << patch.name;
+    }
+  }
+  EXPECT_EQ(names.size(), 8u);
+  EXPECT_EQ(names.count("Market_Def/QFunction-0.txt"), 1u);
+}
+
+TEST_F(DryRunAndBackupTest, GitApplyAcceptsTheDiffOfAnAsciiTree) {
+  if (std::system("git --version > " LARKSPAN_NULL_DEVICE " 2>&1") != 0) {
+    GTEST_SKIP() << "no git to check the diff with";
+  }
+  // Line breaks of every kind and a last line without one: the new files have CR LF.
+  fs::path envir = work / "ascii";
+  WriteBytes(envir / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\r\n[@PickUpItem2]\r\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "[@main]\n<ItemShow:7:gem>\nlast\n");
+  WriteBytes(envir / "Npc_def" / "b.txt", "x\r\nSOCKETABLEITEM 1 2 3 4 5 6 7 8 9");
+  WriteBytes(envir / "QuestDiary" / "same.txt", "nothing\n");
+  fs::copy(envir, work / "applied", fs::copy_options::recursive);
+  ProgramResult preview = larkspan::testing::RunProgram(
+      LARKSPAN_CLI_PATH, {"--envir", "ascii", "--dry-run", "--diff"}, work.path(), "");
+  ASSERT_EQ(preview.exitStatus, 0) << preview.err;
+  WriteBytes(work / "changes.patch", preview.out);
+  ASSERT_EQ(larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, {"--envir", "ascii", "--yes"},
+                                          work.path(), "")
+                .exitStatus,
+            0);
+  const std::string apply =
+      "cd \"" + (work / "applied").string() + "\" && git apply --whitespace=nowarn ";
+  const std::string patch = "\"" + (work / "changes.patch").string() + "\"";
+  ASSERT_EQ(std::system((apply + "--check " + patch).c_str()), 0) << preview.out;
+  ASSERT_EQ(std::system((apply + patch).c_str()), 0);
+  EXPECT_EQ(FilesBelow(work / "applied"), FilesBelow(envir));
+}
+
+TEST_F(DryRunAndBackupTest, BackupThenRestoreGivesTheTreeBack) {
+  const FileTree before = FilesBelow(Envir());
+  ProgramResult run = Run({"--yes", "--backup", "backup"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("Backup: " + larkspan::text::Utf8FromPath(work / "backup")),
+            std::string::npos)
+      << run.out;
+  ASSERT_NE(FilesBelow(Envir()), before);
+
+  ProgramResult restore = larkspan::testing::RunProgram(
+      LARKSPAN_CLI_PATH, {"--restore", "backup", "--envir", "examples/Envir"}, work.path(), "");
+  ASSERT_EQ(restore.exitStatus, 0) << restore.err;
+  std::vector<std::string> lines = LinesOf(restore.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "6 restored, 2 removed, from backup");
+  EXPECT_NE(Unix(restore.out).find("removed   DropEffectList.txt\n"), std::string::npos);
+  EXPECT_NE(Unix(restore.out).find("restored  EffectImageList.txt\n"), std::string::npos);
+  EXPECT_EQ(FilesBelow(Envir()), before);
+}
+
+TEST_F(DryRunAndBackupTest, ARestoreOverAnEditedTreeIsRefusedUntilForced) {
+  const FileTree before = FilesBelow(Envir());
+  ASSERT_EQ(Run({"--yes", "--backup", "backup"}).exitStatus, 0);
+  WriteBytes(Envir() / "EffectImageList.txt", "edited after the run\r\n");
+  const std::string edited = DescribeTree(Envir());
+  Arguments restore = {"--restore", "backup", "--envir", "examples/Envir", "--json"};
+  ProgramResult refused =
+      larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, restore, work.path(), "");
+  EXPECT_EQ(refused.exitStatus, 6) << refused.err;
+  EXPECT_NE(refused.err.find("EffectImageList.txt"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+  auto report = nlohmann::json::parse(refused.out);
+  EXPECT_EQ(report["result"], "refused");
+  EXPECT_EQ(report["changedAfterRun"], nlohmann::json::array({"EffectImageList.txt"}));
+  EXPECT_EQ(DescribeTree(Envir()), edited);
+
+  restore.push_back("--force");
+  ProgramResult forced = larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, restore, work.path(), "");
+  EXPECT_EQ(forced.exitStatus, 0) << forced.err;
+  EXPECT_EQ(FilesBelow(Envir()), before);
+}
+
+TEST_F(DryRunAndBackupTest, RejectsOptionsThatDoNotGoTogether) {
+  const Arguments cases[] = {
+      {"--diff"},  {"--dry-run", "--diff", "--json"},   {"--dry-run", "--backup", "b"},
+      {"--force"}, {"--restore", "b", "--backup", "c"},
+  };
+  for (const Arguments& arguments : cases) {
+    EXPECT_EQ(Run(arguments).exitStatus, 2) << ::testing::PrintToString(arguments);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "UnifiedDiff.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using larkspan::cli::CountChangedLines;
+using larkspan::cli::DiffFile;
+using larkspan::cli::UnifiedDiff;
+
+struct DiffCase {
+  const char* what;
+  std::string before, after;
+  bool created;
+  std::string diff;
+};
+
+class UnifiedDiffCases : public ::testing::TestWithParam<DiffCase> {};
+
+TEST_P(UnifiedDiffCases, PrintsTheHunks) {
+  const DiffCase& c = GetParam();
+  EXPECT_EQ(UnifiedDiff(DiffFile{"d/f.txt", c.created, c.before, c.after}, false), c.diff)
+      << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnifiedDiffCases,
+    ::testing::Values(
+        DiffCase{"equal", "a\n", "a\n", false, ""},
+        DiffCase{"created", "", "x\r\ny\r\n", true,
+                 "--- /dev/null\n+++ b/d/f.txt\n@@ -0,0 +1,2 @@\n+x\r\n+y\r\n"},
+        DiffCase{"three lines of context", "1\n2\n3\n4\n5\n6\n7\n8\n9\n",
+                 "1\n2\n3\n4\nV\n6\n7\n8\n9\n", false,
+                 "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -2,7 +2,7 @@\n 2\n 3\n 4\n-5\n+V\n 6\n 7\n 8\n"},
+        DiffCase{"changes six lines apart share a hunk", "1\n2\n3\n4\n5\n6\n7\n8\n",
+                 "X\n2\n3\n4\n5\n6\n7\nY\n", false,
+                 "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,8 +1,8 @@\n-1\n+X\n 2\n 3\n 4\n 5\n 6\n "
+                 "7\n-8\n+Y\n"},
+        DiffCase{"changes seven apart do not", "1\n2\n3\n4\n5\n6\n7\n8\n9\n",
+                 "X\n2\n3\n4\n5\n6\n7\n8\nY\n", false,
+                 "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,4 +1,4 @@\n-1\n+X\n 2\n 3\n 4\n"
+                 "@@ -6,4 +6,4 @@\n 6\n 7\n 8\n-9\n+Y\n"},
+        DiffCase{"a last line without a break", "a\nb", "a\r\nb\r\n", false,
+                 "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,2 +1,2 @@\n-a\n-b\n\\ No newline at end of "
+                 "file\n+a\r\n+b\r\n"},
+        DiffCase{"lines removed only", "a\n;c\nb\n", "a\nb\n", false,
+                 "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,3 +1,2 @@\n a\n-;c\n b\n"},
+        DiffCase{"GBK shown as UTF-8", "\xB1\xA6\r\n", "\xCA\xAF\r\n", false,
+                 "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,1 +1,1 @@\n-宝\r\n+石\r\n"},
+        DiffCase{"UTF-16 shown as UTF-8", std::string("\xFF\xFE\x5B\x5B\r\0\n\0", 8),
+                 std::string("\xFF\xFE\x3F\xD8\x35\xDF\r\0\n\0", 10), false,
+                 "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,1 +1,1 "
+                 "@@\n-\xE5\xAD\x9B\r\n+\xF0\x9F\xBC\xB5\r\n"}));
+
+TEST(UnifiedDiff, ColoursOnlyWhenAsked) {
+  std::string coloured = UnifiedDiff(DiffFile{"f", false, "a\n", "b\n"}, true);
+  EXPECT_NE(coloured.find("\x1b[31m-a\x1b[0m\n"), std::string::npos) << coloured;
+  EXPECT_NE(coloured.find("\x1b[32m+b\x1b[0m\n"), std::string::npos) << coloured;
+}
+
+TEST(UnifiedDiff, CountsRemovedAndAddedLines) {
+  auto counts = CountChangedLines("a\nb\nc\n", "a\nB\nc\nd\n");
+  EXPECT_EQ(counts.removed, 1u);
+  EXPECT_EQ(counts.added, 2u);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// A run that keeps a backup, and the restore from it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "conversion/BackupManifest.h"
+#include "conversion/BackupWriter.h"
+#include "conversion/ConversionRun.h"
+#include "conversion/RestoreBackup.h"
+#include "support/RecordingHost.h"
+#include "support/SmallEnvir.h"
+#include "support/TempDir.h"
+#include "text/FileSystem.h"
+
+namespace larkspan::conversion {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FilesBelow;
+using testing::FileTree;
+using testing::ReadBytes;
+using testing::RecordingChanges;
+using testing::RecordingHost;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// Modification time and permissions of every file below a folder.
+std::map<fs::path, std::pair<fs::file_time_type, fs::perms>> FileFactsBelow(const fs::path& root) {
+  std::map<fs::path, std::pair<fs::file_time_type, fs::perms>> facts;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    facts[entry.path().lexically_relative(root)] = {fs::last_write_time(entry.path()),
+                                                    fs::status(entry.path()).permissions()};
+  }
+  return facts;
+}
+
+class BackupRestoreTest : public ::testing::Test {
+ protected:
+  BackupRestoreTest() {
+    testing::WriteSmallEnvir(envir.path(), workDir.path());
+    inputs.envirPath = envir.path();
+    inputs.effectFile = workDir / "effects.txt";
+    inputs.bindingFile = workDir / "bindings.txt";
+    // Times and permissions that a copy made carelessly would not keep.
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    for (const auto& entry : fs::recursive_directory_iterator(envir.path())) {
+      if (entry.is_regular_file()) fs::last_write_time(entry.path(), past);
+    }
+#ifndef _WIN32
+    fs::permissions(envir / "Npc_def" / "a.txt",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
+  }
+
+  RunResult RunWithBackup(const fs::path& folder) {
+    DiskWriter disk;
+    BackupFolder backup(folder, MakeEnvirDir(envir.path()));
+    BackingUpWriter writer(disk, backup);
+    SharedState state;
+    return PerformConversionRun(inputs, state, host, writer, &changes);
+  }
+
+  RestoreReport Restore(bool force = false) {
+    return RestoreBackup(backupDir, MakeEnvirDir(envir.path()), force);
+  }
+
+  TempDir workDir;
+  testing::WorkingDirectory inWorkDir{workDir.path()};
+  TempDir envir;
+  fs::path backupDir = workDir / "backup";
+  RunInputs inputs;
+  RecordingHost host;
+  RecordingChanges changes;
+};
+
+std::vector<std::string> Generic(const std::vector<fs::path>& paths) {
+  std::vector<std::string> names;
+  for (const fs::path& path : paths) names.push_back(path.generic_string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(BackupRestoreTest, RestoreGivesBackTheTreeByteForByteWithCreatedFilesRemoved) {
+  const FileTree treeBefore = FilesBelow(envir.path());
+  const auto factsBefore = FileFactsBelow(envir.path());
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  ASSERT_NE(FilesBelow(envir.path()), treeBefore);
+  // The originals in the backup, with their times and permissions.
+  for (const char* name : {"EffectImageList.txt", "Market_Def/QFunction-0.txt", "Npc_def/a.txt"}) {
+    EXPECT_EQ(ReadBytes(backupDir / name), treeBefore.at(fs::path(name).make_preferred())) << name;
+    EXPECT_EQ(fs::last_write_time(backupDir / name),
+              factsBefore.at(fs::path(name).make_preferred()).first)
+        << name;
+  }
+  EXPECT_FALSE(fs::exists(backupDir / "Npc_def" / "same.txt"));
+
+  RestoreReport report = Restore();
+  EXPECT_EQ(Generic(report.restored),
+            (std::vector<std::string>{"EffectImageList.txt", "Market_Def/QFunction-0.txt",
+                                      "Npc_def/a.txt"}));
+  EXPECT_EQ(Generic(report.removed),
+            (std::vector<std::string>{"DropEffectList.txt", "DropItemEffectList.txt"}));
+  EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+  EXPECT_EQ(FileFactsBelow(envir.path()), factsBefore);
+}
+
+TEST_F(BackupRestoreTest, ARestoreOverATreeEditedAfterTheRunIsRefusedUnlessForced) {
+  const FileTree treeBefore = FilesBelow(envir.path());
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  WriteBytes(envir / "Npc_def" / "a.txt", "edited by hand\r\n");
+  fs::remove(envir / "DropEffectList.txt");
+  const FileTree edited = FilesBelow(envir.path());
+  try {
+    Restore();
+    FAIL() << "the restore was not refused";
+  } catch (const RestoreRefused& refused) {
+    EXPECT_EQ(Generic(refused.changed()),
+              (std::vector<std::string>{"DropEffectList.txt", "Npc_def/a.txt"}));
+  }
+  EXPECT_EQ(FilesBelow(envir.path()), edited);
+
+  RestoreReport report = Restore(true);
+  EXPECT_EQ(Generic(report.removed), (std::vector<std::string>{"DropItemEffectList.txt"}));
+  EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+}
+
+TEST_F(BackupRestoreTest, AFailedBackupCopyStopsTheRunBeforeThatFileIsTouched) {
+  // A file where the copy of the trigger file needs its folder.
+  WriteBytes(backupDir / "Market_Def", "in the way");
+  const std::string script = ReadBytes(envir / "Npc_def" / "a.txt");
+  RunResult result = RunWithBackup(backupDir);
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("Market_Def"), std::string::npos) << result.error;
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), testing::kSmallTriggerBefore);
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), script);
+  // What was replaced before has its original in the backup.
+  EXPECT_EQ(ReadBytes(backupDir / "EffectImageList.txt"),
+            "a.WIL\r\n;comment\r\nb.PAK\r\nc.bmp\r\n");
+}
+
+TEST_F(BackupRestoreTest, ABackupFolderInsideTheEnvirDirectoryOrHoldingABackupIsRefused) {
+  const FileTree treeBefore = FilesBelow(envir.path());
+  for (const fs::path& folder : {envir / "Market_Def" / "backup", backupDir}) {
+    if (folder == backupDir) WriteBytes(backupDir / kBackupManifestName, "larkspan backup 1\r\n");
+    RunResult result = RunWithBackup(folder);
+    EXPECT_EQ(result.outcome, RunOutcome::Failed) << folder;
+    EXPECT_NE(result.error.find("cannot back up to"), std::string::npos) << result.error;
+    EXPECT_EQ(FilesBelow(envir.path()), treeBefore) << folder;
+  }
+}
+
+#ifndef _WIN32
+TEST(BackupManifest, NamesWithBackslashesTabsAndLineBreaksComeBackExactly) {
+  TempDir folder;
+  const fs::path odd = fs::path("Npc_def") / "a\\b\tc\nd\re.txt";
+  WriteBytes(folder / kBackupManifestName,
+             ManifestHeaderLine() + "\r\n" + ManifestEnvirLine("/srv/Envir/") + "\r\n" +
+                 ManifestOriginalLine(odd) + "\r\n" + ManifestWroteLine(odd, "00ff") + "\r\n" +
+                 ManifestCreatedLine("DropEffectList.txt") + "\r\n");
+  BackupManifest manifest = ReadBackupManifest(folder.path());
+  EXPECT_EQ(manifest.envirDir, fs::path("/srv/Envir/"));
+  ASSERT_EQ(manifest.files.size(), 2u);
+  EXPECT_EQ(manifest.files[0].relative, odd);
+  EXPECT_TRUE(manifest.files[0].original);
+  EXPECT_EQ(manifest.files[0].digest, "00ff");
+  EXPECT_TRUE(manifest.files[1].created);
+  EXPECT_FALSE(manifest.files[1].digest.has_value());
+}
+#endif
+
+TEST(BackupManifest, AManifestThatNamesAPathOutsideTheTreeIsRefused) {
+  TempDir folder;
+  for (const std::string& line :
+       {std::string("original\t../escape.txt"), std::string("original\t/etc/passwd"),
+        std::string("unknown\tx")}) {
+    WriteBytes(folder / kBackupManifestName, ManifestHeaderLine() + "\r\n" + line + "\r\n");
+    EXPECT_THROW(ReadBackupManifest(folder.path()), text::FileError) << line;
+  }
+}
+
+}  // namespace
+}  // namespace larkspan::conversion

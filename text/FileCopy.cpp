@@ -1,0 +1,34 @@
+#include "FileCopy.h"
+
+#include <system_error>
+
+#include "FileSystem.h"
+#include "PathText.h"
+
+namespace larkspan::text {
+namespace fs = std::filesystem;
+
+void CopyFileKeepingTimes(const fs::path& from, const fs::path& to) {
+  CheckFault(FileOperation::Open, "cannot copy file", to);
+  std::error_code error;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+  if (error) {
+    throw FileError("cannot copy file", from,
+                    MessageOf(error) + " (to '" + DisplayFromPath(to) + "')");
+  }
+  CopyTimesAndPermissions(from, to);
+}
+
+void CopyTimesAndPermissions(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  fs::perms permissions = fs::status(from, error).permissions();
+  if (error) throw FileError("cannot read the permissions of file", from, MessageOf(error));
+  // The times first: a file that becomes read-only may no longer take new times.
+  if ((error = platform::CopyFileTimes(from, to))) {
+    throw FileError("cannot set the times of file", to, MessageOf(error));
+  }
+  fs::permissions(to, permissions, error);
+  if (error) throw FileError("cannot set the permissions of file", to, MessageOf(error));
+}
+
+}  // namespace larkspan::text
