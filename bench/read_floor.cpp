@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -23,20 +23,31 @@ bool IsScriptName(const char* name) {
   return dot != nullptr && strcasecmp(dot, ".txt") == 0;
 }
 
-void ReadToEnd(int file, std::vector<char>& buffer, Totals& totals) {
+// One buffer for all files, grown without being filled first, as a reader that knows no
+// size in advance would.
+struct Buffer {
+  char* bytes = static_cast<char*>(std::malloc(std::size_t{1} << 20));
+  std::size_t size = std::size_t{1} << 20;
+};
+
+void ReadToEnd(int file, Buffer& buffer, Totals& totals) {
   std::size_t got = 0;
   for (;;) {
-    if (got == buffer.size()) buffer.resize(buffer.size() * 2);
-    ssize_t count = read(file, buffer.data() + got, buffer.size() - got);
+    if (got == buffer.size) {
+      buffer.size *= 2;
+      buffer.bytes = static_cast<char*>(std::realloc(buffer.bytes, buffer.size));
+      if (buffer.bytes == nullptr) std::abort();
+    }
+    ssize_t count = read(file, buffer.bytes + got, buffer.size - got);
     if (count <= 0) break;
     got += static_cast<std::size_t>(count);
-    if (got < buffer.size()) break;
+    if (got < buffer.size) break;
   }
   totals.bytes += static_cast<long long>(got);
   ++totals.files;
 }
 
-void Walk(int folder, std::vector<char>& buffer, Totals& totals) {
+void Walk(int folder, Buffer& buffer, Totals& totals) {
   DIR* listing = fdopendir(folder);
   if (listing == nullptr) {
     close(folder);
@@ -65,7 +76,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: read-floor FOLDER...\n");
     return 2;
   }
-  std::vector<char> buffer(std::size_t{1} << 20);
+  Buffer buffer;
   Totals totals;
   for (int i = 1; i < argc; ++i) {
     int folder = open(argv[i], O_RDONLY | O_DIRECTORY | O_CLOEXEC);

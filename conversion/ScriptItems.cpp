@@ -37,33 +37,67 @@ bool MayHoldItemIndexes(std::string_view contents) {
          contents.find("SOCKETABLEITEM") != std::string_view::npos;
 }
 
-// What one script needs, reused from script to script so that only the current one is held.
+// What one script needs, reused from script to script so that only the current one is held:
+// its contents as read, which the lines are views into.
 struct ScriptBuffers {
+  text::WholeFileReader reader;
   std::string contents;
-  text::LineList list;
   text::WorkingLine workingLine;
   std::string output;
+  std::vector<std::string> repeatedFailures;
 };
+
+// Writes a changed line's output form to the file piece by piece.
+class SinkOutput : public LineOutput {
+ public:
+  explicit SinkOutput(text::FileSink& sink) : sink_(sink) {}
+  void Append(std::string_view piece) override { sink_.Write(piece); }
+
+ private:
+  text::FileSink& sink_;
+};
+
+// The script's new contents, from the lines as read and the rules applied once more: the
+// same lines give the same output forms, and the log entries, made once already, are dropped.
+void WriteConvertedScript(std::string_view contents, std::int32_t idOffset,
+                          ScriptBuffers& buffers, text::FileSink& sink) {
+  text::LineCursor lines(contents);
+  const text::TextEncoding encoding = lines.encoding();
+  const std::string_view lineBreak = text::LineBreakOf(encoding);
+  sink.Write(text::ByteOrderMarkOf(encoding));
+  ScriptCounters counters;
+  SinkOutput toFile(sink);
+  std::string_view line;
+  while (lines.Next(line)) {
+    buffers.repeatedFailures.clear();
+    LineFailureLog failures{buffers.repeatedFailures, 0, encoding};
+    std::string_view working = text::ToWorkingForm(line, encoding, buffers.workingLine);
+    if (encoding == text::TextEncoding::Ansi) {
+      // The working form is the stored form: a changed line goes out as it is made.
+      if (!ConvertScriptLine(working, idOffset, counters, failures, &toFile)) sink.Write(line);
+    } else if (ConvertScriptLine(working, idOffset, counters, failures, buffers.output)) {
+      sink.Write(text::FromWorkingForm(buffers.output, encoding, buffers.workingLine.unmapped));
+    } else {
+      sink.Write(line);
+    }
+    sink.Write(lineBreak);
+  }
+}
 
 void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& state,
                    HostOperations& host, ScriptBuffers& buffers) {
-  text::ReadWholeFile(script, buffers.contents);
-  if (!MayHoldItemIndexes(buffers.contents)) return;
-  text::LineList& list = buffers.list;
-  text::ParseLines(buffers.contents, list);
+  buffers.reader.Read(script, buffers.contents);
+  const std::string_view contents = buffers.contents;
+  if (!MayHoldItemIndexes(contents)) return;
+  // The rules go over the lines once for the counters and the log; only a script that
+  // converts anything is gone over again, as it is written.
   ScriptCounters counters;
-  text::WorkingLine& scratch = buffers.workingLine;
-  std::string& output = buffers.output;
-  for (std::size_t i = 0; i < list.lines.size(); ++i) {
-    std::string& line = list.lines[i];
-    std::string_view working = text::ToWorkingForm(line, list.encoding, scratch);
-    LineFailureLog failures{state.ConvertLog, static_cast<int>(i + 1), list.encoding};
-    if (!ConvertScriptLine(working, idOffset, counters, failures, output)) continue;
-    if (list.encoding == text::TextEncoding::Ansi) {
-      line.swap(output);  // the working form is the stored form; the old buffer is reused
-    } else {
-      line = text::FromWorkingForm(output, list.encoding, scratch.unmapped);
-    }
+  text::LineCursor lines(contents);
+  std::string_view line;
+  for (int number = 1; lines.Next(line); ++number) {
+    std::string_view working = text::ToWorkingForm(line, lines.encoding(), buffers.workingLine);
+    LineFailureLog failures{state.ConvertLog, number, lines.encoding()};
+    ConvertScriptLine(working, idOffset, counters, failures, nullptr);
   }
   std::string notKept;
   std::exception_ptr writeFailure;
@@ -71,7 +105,9 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
     state.ConvertLog.push_back(LogLabels().converted + std::to_string(counters.converted));
     // A failed write still closes the script's block of entries, with its path, below.
     try {
-      notKept = text::WriteLineFile(script, list);
+      notKept = text::ReplaceFileWith(script, [&](text::FileSink& sink) {
+        WriteConvertedScript(contents, idOffset, buffers, sink);
+      });
     } catch (const std::exception& failure) {
       state.ConvertLog.push_back(LogLabels().notWritten + text::AnsiFromUtf8(failure.what()));
       writeFailure = std::current_exception();
