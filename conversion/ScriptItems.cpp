@@ -59,8 +59,8 @@ class SinkOutput : public LineOutput {
 
 // The script's new contents, from the lines as read and the rules applied once more: the
 // same lines give the same output forms, and the log entries, made once already, are dropped.
-void WriteConvertedScript(std::string_view contents, std::int32_t idOffset,
-                          ScriptBuffers& buffers, text::FileSink& sink) {
+void WriteConvertedScript(std::string_view contents, std::int32_t idOffset, ScriptBuffers& buffers,
+                          text::FileSink& sink) {
   text::LineCursor lines(contents);
   const text::TextEncoding encoding = lines.encoding();
   const std::string_view lineBreak = text::LineBreakOf(encoding);

@@ -79,7 +79,7 @@ bool LineCursor::Next(std::string_view& line) {
   while (at + unit_ <= size) {
     if (unit_ == 1) {
       // Most bytes are above CR: skip them in a tight loop.
-      while (at < size && static_cast<unsigned char>(text_[at]) > '\r') ++at;
+      while (at<size&& static_cast<unsigned char>(text_[at])> '\r') ++at;
       if (at == size) break;
     }
     unsigned code = codeAt(at);
@@ -116,7 +116,8 @@ void ParseLines(std::string_view contents, LineList& into) {
 
 std::string JoinLines(const LineList& list) {
   std::size_t size = ByteOrderMarkOf(list.encoding).size();
-  for (const std::string& line : list.lines) size += line.size() + LineBreakOf(list.encoding).size();
+  for (const std::string& line : list.lines)
+    size += line.size() + LineBreakOf(list.encoding).size();
   std::string contents;
   contents.reserve(size);
   EmitFile(list.lines, list.encoding, [&](std::string_view piece) { contents += piece; });
