@@ -6,8 +6,10 @@
 # of each size given (default: 5000 50000 scripts), one shaped like real data (22,000 small
 # GBK scripts, 5% of them with indexes), one script that is a single 17 MB line of 500,000
 # tags, and one large script (LARKSPAN_BENCH_LARGE_MB, default 1024 MB; 0 leaves it out).
-# Every time is the median of three runs on a fresh copy, page cache warm; peak is the
-# largest resident memory of larkspan-cli. Needs a build (tools/setup.sh demo).
+# Every time is the median of three runs on a fresh copy, page cache warm: wall time, and the
+# processor time (user and system) of the floor and of larkspan-cli, which tells more on a
+# machine that others use at the same time. Peak is the largest resident memory of
+# larkspan-cli. Needs a build (tools/setup.sh demo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -20,6 +22,7 @@ mkdir -p "$work"
 
 measure() { "$bin/bench/measure" "$@" 2>&1 >/dev/null | tail -n 1; }
 seconds() { sed -E 's/.*seconds=([0-9.]+).*/\1/' <<<"$1"; }
+cpu() { sed -E 's/.*cpu=([0-9.]+).*/\1/' <<<"$1"; }
 peak_mb() { sed -E 's/.*peak_kb=([0-9]+).*/\1/' <<<"$1" | awk '{printf "%.1f", $1 / 1024}'; }
 median() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", a/b}'; }
@@ -39,15 +42,16 @@ plugin=(--effects Plugin/特效ID文件.txt --bindings Plugin/绑定特效文件
 measure_tree() {
   local name=$1 tree=$2 with_perl=$3 convert=("$bin/cli/larkspan-cli" --envir Envir --yes)
   [[ -d $tree/Plugin ]] && convert+=("${plugin[@]}")
-  local scripts megabytes floor=() tool=() cat_=() perl_=() peak=0 result
+  local scripts megabytes floor=() tool=() cat_=() perl_=() floor_cpu=() tool_cpu=() peak=0 result
   scripts=$(cd "$tree" && scripts_of | tr -cd '\0' | wc -c)
   megabytes=$(cd "$tree" && scripts_of | du -cm --apparent-size --files0-from=- | tail -n 1 | cut -f1)
   for _ in 1 2 3; do
     fresh_copy "$tree"
     cd "$work/run"
-    floor+=("$(seconds "$(measure "$bin/bench/read-floor" "${folders[@]}")")")
+    result=$(measure "$bin/bench/read-floor" "${folders[@]}")
+    floor+=("$(seconds "$result")") floor_cpu+=("$(cpu "$result")")
     result=$(measure "${convert[@]}")
-    tool+=("$(seconds "$result")")
+    tool+=("$(seconds "$result")") tool_cpu+=("$(cpu "$result")")
     peak=$(awk -v a="$peak" -v b="$(peak_mb "$result")" 'BEGIN{print (b > a ? b : a)}')
     cat_+=("$(seconds "$(measure bash -c "$cat_all")")")
     cd "$root"
@@ -58,15 +62,17 @@ measure_tree() {
       cd "$root"
     fi
   done
-  local f t c p=- pr=-
+  local f t c p=- pr=- fc tc
   f=$(median "${floor[@]}") t=$(median "${tool[@]}") c=$(median "${cat_[@]}")
+  fc=$(median "${floor_cpu[@]}") tc=$(median "${tool_cpu[@]}")
   if [[ $with_perl == yes ]]; then p=$(median "${perl_[@]}") pr=$(ratio "$p" "$f"); fi
-  printf '| %s | %s | %s | %s | %s | %s | %s | **%s** | %s | %s | %s |\n' "$name" "$scripts" \
-    "$megabytes" "$f" "$t" "$c" "$p" "$(ratio "$t" "$f")" "$(ratio "$c" "$f")" "$pr" "$peak"
+  printf '| %s | %s | %s | %s | %s | %s | %s | **%s** | %s | %s | %s | %s | **%s** | %s |\n' \
+    "$name" "$scripts" "$megabytes" "$f" "$t" "$c" "$p" "$(ratio "$t" "$f")" "$(ratio "$c" "$f")" \
+    "$pr" "$fc" "$tc" "$(ratio "$tc" "$fc")" "$peak"
 }
 
-printf '| tree | scripts | MB | floor s | larkspan-cli s | cat s | perl -pi s | cli/floor | cat/floor | perl/floor | peak MB |\n'
-printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+printf '| tree | scripts | MB | floor s | larkspan-cli s | cat s | perl -pi s | cli/floor | cat/floor | perl/floor | floor cpu s | cli cpu s | cli/floor cpu | peak MB |\n'
+printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
 for size in "${sizes[@]}"; do
   tree=$work/tree-$size
   [[ -d $tree ]] || "$bin/bench/generate-envir" "$tree" --scripts "$size" --seed 1 >/dev/null

@@ -190,7 +190,7 @@ std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entri
     return error;
   }
   entries.clear();
-  struct stat folderStatus;
+  struct stat folderStatus {};
   const bool identitiesListed =
       fstat(descriptor, &folderStatus) == 0 && ListsFileIdentities(descriptor);
   for (;;) {
