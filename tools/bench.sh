@@ -31,7 +31,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", a/b}'; }
 fresh_copy() { rm -rf "$work/run" && cp -r "$1" "$work/run" && sync; }
 
 folders=(Envir/Market_Def Envir/Npc_def Envir/QuestDiary)
-scripts_of() { find Envir/Market_Def Envir/Npc_def Envir/QuestDiary -type f -iname '*.txt' -print0 2>/dev/null; }
+# A missing script folder has no scripts.
+scripts_of() { find Envir/Market_Def Envir/Npc_def Envir/QuestDiary -type f -iname '*.txt' -print0 2>/dev/null || true; }
 export -f scripts_of
 cat_all='scripts_of | xargs -0 cat >/dev/null'
 baseline='scripts_of | xargs -0 perl -pi -e '\''s/<ItemShow:(\d+)/"<ItemShow:".($1+10000)/ge; s/^(\s*SOCKETABLEITEM(?:[ \t]+\S+){8}[ \t]+)(\d+)/$1.($2+10000)/'\'''
