@@ -157,6 +157,14 @@ std::error_code OpenFolder(const fs::path& path, Folder& folder) {
 
 std::error_code OpenFolderAt(const Folder& parent, const fs::path& relative, Folder& folder) {
   errno = 0;
+  // One name, as a walk opens its subfolders: a single call.
+  const std::string& text = relative.native();
+  if (!text.empty() && text.size() < PATH_MAX && text.find('/') == std::string::npos) {
+    int descriptor = openat(FolderAccess::Get(parent), text.c_str(), kFolderFlags);
+    if (descriptor < 0) return LastError();
+    FolderAccess::Set(folder, descriptor);
+    return {};
+  }
   int start = fcntl(FolderAccess::Get(parent), F_DUPFD_CLOEXEC, 0);
   int descriptor = start >= 0 ? OpenInPieces(start, relative) : -1;
   if (descriptor < 0) return LastError();
