@@ -1,5 +1,6 @@
 #include "EnvirGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -31,11 +32,12 @@ class Writer {
   int Below(int bound) { return static_cast<int>(random_() % static_cast<std::uint64_t>(bound)); }
   bool Chance(int percent) { return Below(100) < percent; }
 
-  // Mostly small scripts, a few large ones: 300 bytes to 300 kilobytes, about 7 kilobytes
-  // on average.
-  std::size_t ScriptSize() {
+  // Mostly small scripts, a few large ones: 300 bytes to `largest` (by default 300
+  // kilobytes, about 7 kilobytes on average).
+  std::size_t ScriptSize(std::size_t largest) {
     double u = static_cast<double>(random_() % 1000000) / 1000000.0;
-    return static_cast<std::size_t>(300.0 * std::pow(1000.0, std::pow(u, 8)));
+    double range = static_cast<double>(std::max<std::size_t>(largest, 300)) / 300.0;
+    return static_cast<std::size_t>(300.0 * std::pow(range, std::pow(u, 8)));
   }
 
   // A line of a script; `withIndexes` scripts also hold item tags and socket commands.
@@ -83,8 +85,8 @@ GeneratedEnvir GenerateEnvir(const fs::path& root, const EnvirOptions& options) 
     for (int depth = writer.Below(3); depth > 0; --depth)
       folder /= kFolders[writer.Below(std::size(kFolders))];
     bool utf8 = writer.Chance(3);
-    bool withIndexes = writer.Chance(30);
-    std::size_t size = writer.ScriptSize();
+    bool withIndexes = writer.Chance(options.indexPercent);
+    std::size_t size = writer.ScriptSize(options.largestScript);
     std::string text;
     int lineNumber = 0;
     while (text.size() < size) text += writer.ScriptLine(lineNumber, withIndexes) + "\r\n";

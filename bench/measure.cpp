@@ -1,4 +1,4 @@
-// measure: runs a command and prints its wall time and peak resident memory.
+// measure: runs a command and prints its wall time, processor time and peak resident memory.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +22,11 @@ int main(int argc, char** argv) {
   rusage usage{};
   wait4(child, &status, 0, &usage);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // ru_maxrss is in kilobytes on Linux.
-  std::fprintf(stderr, "seconds=%.3f peak_kb=%ld exit=%d\n", seconds, usage.ru_maxrss,
+  auto cpuSeconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
+  // ru_maxrss is in kilobytes on Linux. The processor time tells what the wall time means
+  // on a machine that others use at the same time.
+  std::fprintf(stderr, "seconds=%.3f cpu=%.3f peak_kb=%ld exit=%d\n", seconds,
+               cpuSeconds(usage.ru_utime) + cpuSeconds(usage.ru_stime), usage.ru_maxrss,
                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

@@ -43,6 +43,19 @@ void RunOutputs::Read(const fs::path& path, std::string& contents) {
   text::ReadWholeFile(path, contents);
 }
 
+void RunOutputs::TakeHeldContents(const text::FileIdentity& identity, std::string& contents) {
+  for (HeldFile& held : held_) {
+    if (held.identity != identity) continue;
+    if (!held.original) {
+      held.original = contents;
+      held.current = contents;
+    } else {
+      contents = held.current;
+    }
+    return;
+  }
+}
+
 fs::path RunOutputs::RelativeOf(const fs::path& path) const {
   if (envirDir_.empty()) return path;
   fs::path base = envirDir_.has_filename() ? envirDir_ : envirDir_.parent_path();
@@ -51,11 +64,15 @@ fs::path RunOutputs::RelativeOf(const fs::path& path) const {
 
 std::string RunOutputs::Write(const fs::path& path, const std::vector<std::string>& lines,
                               text::TextEncoding encoding, const std::string* before) {
-  std::string contents = text::JoinLines(lines, encoding);
+  return Write(path, text::JoinLines(lines, encoding), before);
+}
+
+std::string RunOutputs::Write(const fs::path& path, const std::string& contents,
+                              const std::string* before) {
   const fs::path relative = RelativeOf(path);
   if (HeldFile* held = HeldAt(path)) {
     std::string notKept = writer_.Replace({path, relative, true}, contents);
-    held->current = std::move(contents);
+    held->current = contents;
     // A replaced file is a new file: the old one's identity is free for the next file made,
     // which must not be taken for this one.
     if (auto identity = text::IdentityOf(path)) held->identity = *identity;

@@ -50,12 +50,17 @@ class RunOutputs {
 
   // The file's contents as the run has left it so far. Raises text::FileError.
   void Read(const std::filesystem::path& path, std::string& contents);
+  // When the file just read into `contents` is one the run holds, puts in what the run has
+  // left in it so far.
+  void TakeHeldContents(const text::FileIdentity& identity, std::string& contents);
 
   // Writes the lines as the file's new contents through the writer. `before` is what the
   // file held when the step read it, if the step read it. Returns what the new file could
   // not keep (UTF-8). Raises text::FileError.
   std::string Write(const std::filesystem::path& path, const std::vector<std::string>& lines,
                     text::TextEncoding encoding, const std::string* before = nullptr);
+  std::string Write(const std::filesystem::path& path, const std::string& contents,
+                    const std::string* before = nullptr);
   std::string Write(const std::filesystem::path& path, const text::LineList& list,
                     const std::string* before = nullptr) {
     return Write(path, list.lines, list.encoding, before);

@@ -37,33 +37,72 @@ bool MayHoldItemIndexes(std::string_view contents) {
          contents.find("SOCKETABLEITEM") != std::string_view::npos;
 }
 
-// What one script needs, reused from script to script so that only the current one is held.
+// What one script needs, reused from script to script so that only the current one is held:
+// its contents as read, which the lines are views into.
 struct ScriptBuffers {
+  text::WholeFileReader reader;
   std::string contents;
-  text::LineList list;
   text::WorkingLine workingLine;
   std::string output;
+  std::string converted;  // the new contents of a script that changes
+  std::vector<std::string> repeatedFailures;
 };
+
+// Puts a changed line's output form after the script's new contents, piece by piece.
+class AppendingOutput : public LineOutput {
+ public:
+  explicit AppendingOutput(std::string& contents) : contents_(contents) {}
+  void Append(std::string_view piece) override { contents_ += piece; }
+
+ private:
+  std::string& contents_;
+};
+
+// The script's new contents, from the lines as read and the rules applied once more: the
+// same lines give the same output forms, and the log entries, made once already, are dropped.
+void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, ScriptBuffers& buffers,
+                         std::string& converted) {
+  text::LineCursor lines(contents);
+  const text::TextEncoding encoding = lines.encoding();
+  const std::string_view lineBreak = text::LineBreakOf(encoding);
+  converted.clear();
+  converted.reserve(contents.size() + contents.size() / 8);
+  converted += text::ByteOrderMarkOf(encoding);
+  ScriptCounters counters;
+  AppendingOutput toFile(converted);
+  std::string_view line;
+  while (lines.Next(line)) {
+    buffers.repeatedFailures.clear();
+    LineFailureLog failures{buffers.repeatedFailures, 0, encoding};
+    std::string_view working = text::ToWorkingForm(line, encoding, buffers.workingLine);
+    if (encoding == text::TextEncoding::Ansi) {
+      // The working form is the stored form: a changed line goes out as it is made.
+      if (!ConvertScriptLine(working, idOffset, counters, failures, &toFile)) converted += line;
+    } else if (ConvertScriptLine(working, idOffset, counters, failures, buffers.output)) {
+      converted += text::FromWorkingForm(buffers.output, encoding, buffers.workingLine.unmapped);
+    } else {
+      converted += line;
+    }
+    converted += lineBreak;
+  }
+}
 
 void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& state,
                    HostOperations& host, RunOutputs& outputs, ScriptBuffers& buffers) {
-  outputs.Read(script, buffers.contents);
-  if (!MayHoldItemIndexes(buffers.contents)) return;
-  text::LineList& list = buffers.list;
-  text::ParseLines(buffers.contents, list);
+  const text::FileIdentity identity = buffers.reader.Read(script, buffers.contents);
+  // A fixed file that an earlier step rewrote is read as that step left it.
+  outputs.TakeHeldContents(identity, buffers.contents);
+  const std::string_view contents = buffers.contents;
+  if (!MayHoldItemIndexes(contents)) return;
+  // The rules go over the lines once for the counters and the log; only a script that
+  // converts anything is gone over again, for its new contents.
   ScriptCounters counters;
-  text::WorkingLine& scratch = buffers.workingLine;
-  std::string& output = buffers.output;
-  for (std::size_t i = 0; i < list.lines.size(); ++i) {
-    std::string& line = list.lines[i];
-    std::string_view working = text::ToWorkingForm(line, list.encoding, scratch);
-    LineFailureLog failures{state.ConvertLog, static_cast<int>(i + 1), list.encoding};
-    if (!ConvertScriptLine(working, idOffset, counters, failures, output)) continue;
-    if (list.encoding == text::TextEncoding::Ansi) {
-      line.swap(output);  // the working form is the stored form; the old buffer is reused
-    } else {
-      line = text::FromWorkingForm(output, list.encoding, scratch.unmapped);
-    }
+  text::LineCursor lines(contents);
+  std::string_view line;
+  for (int number = 1; lines.Next(line); ++number) {
+    std::string_view working = text::ToWorkingForm(line, lines.encoding(), buffers.workingLine);
+    LineFailureLog failures{state.ConvertLog, number, lines.encoding()};
+    ConvertScriptLine(working, idOffset, counters, failures, nullptr);
   }
   std::string notKept;
   std::exception_ptr writeFailure;
@@ -71,7 +110,8 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
     state.ConvertLog.push_back(LogLabels().converted + std::to_string(counters.converted));
     // A failed write still closes the script's block of entries, with its path, below.
     try {
-      notKept = outputs.Write(script, list, &buffers.contents);
+      MakeConvertedScript(contents, idOffset, buffers, buffers.converted);
+      notKept = outputs.Write(script, buffers.converted, &buffers.contents);
     } catch (const std::exception& failure) {
       state.ConvertLog.push_back(LogLabels().notWritten + text::AnsiFromUtf8(failure.what()));
       writeFailure = std::current_exception();

@@ -36,7 +36,7 @@ std::optional<std::int32_t> RaisedIndexOf(std::string_view text, std::int32_t id
 }
 
 bool ApplySocketRule(std::string_view line, std::int32_t idOffset, ScriptCounters& counters,
-                     const LineFailureLog& failures, std::string& output) {
+                     const LineFailureLog& failures, LineOutput* output) {
   auto [command, arguments] = text::SplitField(line, text::kWordSeparators);
   if (command != kSocketCommand) return false;
   std::string rebuilt(command);
@@ -63,12 +63,12 @@ bool ApplySocketRule(std::string_view line, std::int32_t idOffset, ScriptCounter
   // The counter is the script's, not the line's: once a script has converted anything,
   // every later socket command is written back in its rebuilt form.
   if (counters.converted == 0 || rebuilt == line) return false;
-  output = std::move(rebuilt);
+  if (output) output->Append(rebuilt);
   return true;
 }
 
 bool ApplyTagRule(std::string_view line, std::int32_t idOffset, ScriptCounters& counters,
-                  const LineFailureLog& failures, std::string& output) {
+                  const LineFailureLog& failures, LineOutput* output) {
   // The output is the line with each tag replaced where it stands: the scanned text is a
   // part of the line, so a found tag's place in the line is known. `copied` is how much of
   // the line the output already covers.
@@ -95,18 +95,20 @@ bool ApplyTagRule(std::string_view line, std::int32_t idOffset, ScriptCounters& 
       continue;
     }
     ++counters.converted;
-    if (!changed) {
-      output.clear();
-      output.reserve(line.size() + line.size() / 4 + 16);
+    if (output) {
+      std::string number;
+      AppendNumber(*raised, number);
+      output->Append(line.substr(copied, tagStart - copied));
+      output->Append(kTagOpening);
+      output->Append(number);
+      output->Append(":");
+      output->Append(tail);
+      output->Append(">");
     }
-    output.append(line.substr(copied, tagStart - copied));
-    output.append(kTagOpening);
-    AppendNumber(*raised, output);
-    output.append(":").append(tail).append(">");
     copied = tagEnd;
     changed = true;
   }
-  if (changed) output.append(line.substr(copied));
+  if (changed && output) output->Append(line.substr(copied));
   return changed;
 }
 
@@ -114,6 +116,20 @@ bool ApplyTagRule(std::string_view line, std::int32_t idOffset, ScriptCounters& 
 
 bool ConvertScriptLine(std::string_view line, std::int32_t idOffset, ScriptCounters& counters,
                        const LineFailureLog& failures, std::string& output) {
+  class StringOutput : public LineOutput {
+   public:
+    explicit StringOutput(std::string& text) : text_(text) { text_.clear(); }
+    void Append(std::string_view piece) override { text_ += piece; }
+
+   private:
+    std::string& text_;
+  };
+  StringOutput into(output);
+  return ConvertScriptLine(line, idOffset, counters, failures, &into);
+}
+
+bool ConvertScriptLine(std::string_view line, std::int32_t idOffset, ScriptCounters& counters,
+                       const LineFailureLog& failures, LineOutput* output) {
   // A line that mentions the socket command is never examined for tags.
   if (text::ContainsKeyword("SOCKETABLEITEM", line) &&
       !text::ContainsKeyword("CHECKSOCKETABLEITEM", line)) {

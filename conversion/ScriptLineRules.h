@@ -25,9 +25,21 @@ struct LineFailureLog {
   text::TextEncoding encoding;
 };
 
+// Where the output form of a changed line goes, piece by piece, so that a long line is
+// written from the pieces of the line as read and of its new numbers, never copied whole.
+class LineOutput {
+ public:
+  virtual ~LineOutput() = default;
+  virtual void Append(std::string_view piece) = 0;
+};
+
 // Applies the rules to the working form of one line. Returns true and sets `output` when the
 // line's output form differs from it.
 bool ConvertScriptLine(std::string_view line, std::int32_t idOffset, ScriptCounters& counters,
                        const LineFailureLog& failures, std::string& output);
+// The same with the output form handed to `output` (all of it, and only when the line
+// changes), or, when `output` is null, with counters and log entries alone.
+bool ConvertScriptLine(std::string_view line, std::int32_t idOffset, ScriptCounters& counters,
+                       const LineFailureLog& failures, LineOutput* output);
 
 }  // namespace larkspan::conversion

@@ -77,11 +77,35 @@ std::string ReadWholeFile(const fs::path& path) {
 }
 
 void ReadWholeFile(const fs::path& path, std::string& contents) {
+  WholeFileReader().Read(path, contents);
+}
+
+platform::FileIdentity WholeFileReader::Read(const fs::path& path, std::string& contents) {
   CheckFault(FileOperation::Open, "cannot open file", path);
-  platform::Folder folder = OpenFolderOf(path, "cannot open file");
+  // The folder and the name are cut from the path's text: taking a std::filesystem::path
+  // apart builds each of its components.
+  const fs::path::string_type& text = path.native();
+#ifdef _WIN32
+  const std::size_t separator = text.find_last_of(L"\\/");
+#else
+  const std::size_t separator = text.rfind('/');
+#endif
+  fs::path name = path;
+  if (separator != fs::path::string_type::npos && separator + 1 < text.size()) {
+    fs::path::string_type folderPath = text.substr(0, separator);
+    if (!folder_.isOpen() || folderPath != folderPath_) {
+      folder_ = OpenFolderOf(path, "cannot open file");
+      folderPath_ = std::move(folderPath);
+    }
+    name = text.substr(separator + 1);
+  } else {
+    folder_ = OpenFolderOf(path, "cannot open file");
+    folderPath_.clear();
+    name = path.filename();
+  }
   platform::File file;
   platform::FileFacts facts;
-  if (std::error_code error = platform::OpenForReadingAt(folder, path.filename(), file, facts)) {
+  if (std::error_code error = platform::OpenForReadingAt(folder_, name, file, facts)) {
     throw FileError("cannot open file", path, platform::MessageOf(error));
   }
   if (facts.kind != FileKind::Regular) throw FileError("cannot read file", path, kNotRegularFile);
@@ -101,6 +125,7 @@ void ReadWholeFile(const fs::path& path, std::string& contents) {
     throw FileError("cannot read file", path, platform::MessageOf(error));
   }
   contents.resize(got);
+  return facts.identity;
 }
 
 FileSink::FileSink(platform::File& file, const fs::path& target) : file_(file), target_(target) {

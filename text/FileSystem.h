@@ -43,6 +43,19 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 // The same into `contents`, reusing its storage.
 void ReadWholeFile(const std::filesystem::path& path, std::string& contents);
 
+// Reads whole files one after another, as ReadWholeFile does. The folder of the last file
+// stays open, so that the next file of the same folder is opened by its name alone: a run
+// reads the files of one folder in a row, and the system then looks up one name, not a path.
+class WholeFileReader {
+ public:
+  // Returns the identity of the file read.
+  platform::FileIdentity Read(const std::filesystem::path& path, std::string& contents);
+
+ private:
+  std::filesystem::path::string_type folderPath_;
+  platform::Folder folder_;
+};
+
 // Where ReplaceFileWith's producer writes the new contents, piece by piece.
 class FileSink {
  public:

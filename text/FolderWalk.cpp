@@ -58,20 +58,31 @@ class TreeWalker {
         entryPath += fs::path::preferred_separator;
       }
       entryPath += entry.name.native();
+      // The listing tells what most entries are; only links, and files whose identity it
+      // does not give, are asked.
       platform::FileFacts facts;
       facts.kind = entry.kind;
-      if (entry.isLink || entry.kind != FileKind::Other) {
+      facts.identity = entry.identity;
+      const bool listed = entry.kind == FileKind::Directory ||
+                          (entry.kind == FileKind::Regular && entry.knowsIdentity);
+      if (!listed && (entry.isLink || entry.kind != FileKind::Other)) {
         if (std::error_code error = platform::FactsAt(folder, entry.name, facts)) {
           facts.kind = FileKind::Missing;
+        }
+      }
+      platform::Folder child;
+      if (facts.kind == FileKind::Directory) {
+        if (std::error_code error = platform::OpenFolderAt(folder, entry.name, child)) {
+          // Gone or replaced since the listing: it is taken for what it is now.
+          if (platform::FactsAt(folder, entry.name, facts)) facts.kind = FileKind::Missing;
+          if (facts.kind == FileKind::Directory) {
+            throw FileError("cannot list folder", fs::path(entryPath), platform::MessageOf(error));
+          }
         }
       }
       if (facts.kind != FileKind::Directory) {
         visitor_.OnFile(fs::path(entryPath), entry.name, facts.kind, facts.identity);
         continue;
-      }
-      platform::Folder child;
-      if (std::error_code error = platform::OpenFolderAt(folder, entry.name, child)) {
-        throw FileError("cannot list folder", fs::path(entryPath), platform::MessageOf(error));
       }
       // The identity of the folder opened, which is the one walked, whatever changed since
       // the listing.

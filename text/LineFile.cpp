@@ -10,7 +10,21 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
 
-std::string_view ByteOrderMark(TextEncoding encoding) {
+// Hands the file's bytes to `emit` piece by piece: the byte-order mark, then each line and
+// its CR LF.
+template <typename Emit>
+void EmitFile(const std::vector<std::string>& lines, TextEncoding encoding, Emit&& emit) {
+  emit(ByteOrderMarkOf(encoding));
+  std::string_view lineBreak = LineBreakOf(encoding);
+  for (const std::string& line : lines) {
+    emit(line);
+    emit(lineBreak);
+  }
+}
+
+}  // namespace
+
+std::string_view ByteOrderMarkOf(TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::Utf8:
       return kUtf8Bom;
@@ -24,7 +38,7 @@ std::string_view ByteOrderMark(TextEncoding encoding) {
   return {};
 }
 
-std::string_view LineBreak(TextEncoding encoding) {
+std::string_view LineBreakOf(TextEncoding encoding) {
   using namespace std::string_view_literals;
   switch (encoding) {
     case TextEncoding::Utf16LE:
@@ -38,69 +52,65 @@ std::string_view LineBreak(TextEncoding encoding) {
   return "\r\n";
 }
 
-// `unit` is the width of a code unit: 1, or 2 for UTF-16 (an odd last byte stays in the
+TextEncoding EncodingOf(std::string_view contents) {
+  if (contents.starts_with(kUtf8Bom)) return TextEncoding::Utf8;
+  if (contents.starts_with(kUtf16LEBom)) return TextEncoding::Utf16LE;
+  if (contents.starts_with(kUtf16BEBom)) return TextEncoding::Utf16BE;
+  return TextEncoding::Ansi;
+}
+
+LineCursor::LineCursor(std::string_view contents)
+    : text_(contents), encoding_(EncodingOf(contents)) {
+  text_.remove_prefix(ByteOrderMarkOf(encoding_).size());
+  unit_ = encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE ? 2 : 1;
+}
+
+// `unit_` is the width of a code unit: 1, or 2 for UTF-16 (an odd last byte stays in the
 // last line). Breaks are CR LF, lone CR and lone LF.
-void SplitAtBreaks(std::string_view text, std::size_t unit, bool bigEndian,
-                   std::vector<std::string>& lines, std::size_t& count) {
+bool LineCursor::Next(std::string_view& line) {
+  const std::size_t size = text_.size();
+  if (at_ >= size) return false;
+  const bool bigEndian = encoding_ == TextEncoding::Utf16BE;
   auto codeAt = [&](std::size_t at) -> unsigned {
-    return unit == 1 ? static_cast<unsigned char>(text[at]) : Utf16UnitAt(text, at, bigEndian);
+    return unit_ == 1 ? static_cast<unsigned char>(text_[at]) : Utf16UnitAt(text_, at, bigEndian);
   };
-  auto emit = [&](std::size_t from, std::size_t to) {
-    if (count < lines.size()) {
-      lines[count].assign(text.data() + from, to - from);
-    } else {
-      lines.emplace_back(text.data() + from, to - from);
-    }
-    ++count;
-  };
-  std::size_t start = 0;
-  std::size_t at = 0;
-  while (at + unit <= text.size()) {
-    if (unit == 1) {
+  const std::size_t start = at_;
+  std::size_t at = at_;
+  while (at + unit_ <= size) {
+    if (unit_ == 1) {
       // Most bytes are above CR: skip them in a tight loop.
-      while (at < text.size() && static_cast<unsigned char>(text[at]) > '\r') ++at;
-      if (at == text.size()) break;
+      while (at<size&& static_cast<unsigned char>(text_[at])> '\r') ++at;
+      if (at == size) break;
     }
     unsigned code = codeAt(at);
     if (code != '\r' && code != '\n') {
-      at += unit;
+      at += unit_;
       continue;
     }
-    emit(start, at);
-    at += unit;
-    if (code == '\r' && at + unit <= text.size() && codeAt(at) == '\n') at += unit;
-    start = at;
+    line = text_.substr(start, at - start);
+    at += unit_;
+    if (code == '\r' && at + unit_ <= size && codeAt(at) == '\n') at += unit_;
+    at_ = at;
+    return true;
   }
-  if (start < text.size()) emit(start, text.size());
+  line = text_.substr(start);
+  at_ = size;
+  return true;
 }
-
-// Hands the file's bytes to `emit` piece by piece: the byte-order mark, then each line and
-// its CR LF.
-template <typename Emit>
-void EmitFile(const std::vector<std::string>& lines, TextEncoding encoding, Emit&& emit) {
-  emit(ByteOrderMark(encoding));
-  std::string_view lineBreak = LineBreak(encoding);
-  for (const std::string& line : lines) {
-    emit(line);
-    emit(lineBreak);
-  }
-}
-
-}  // namespace
 
 void ParseLines(std::string_view contents, LineList& into) {
-  into.encoding = TextEncoding::Ansi;
-  if (contents.substr(0, 3) == kUtf8Bom) {
-    into.encoding = TextEncoding::Utf8;
-  } else if (contents.substr(0, 2) == kUtf16LEBom) {
-    into.encoding = TextEncoding::Utf16LE;
-  } else if (contents.substr(0, 2) == kUtf16BEBom) {
-    into.encoding = TextEncoding::Utf16BE;
-  }
-  contents.remove_prefix(ByteOrderMark(into.encoding).size());
-  bool utf16 = into.encoding == TextEncoding::Utf16LE || into.encoding == TextEncoding::Utf16BE;
+  LineCursor cursor(contents);
+  into.encoding = cursor.encoding();
   std::size_t count = 0;
-  SplitAtBreaks(contents, utf16 ? 2 : 1, into.encoding == TextEncoding::Utf16BE, into.lines, count);
+  std::string_view line;
+  while (cursor.Next(line)) {
+    if (count < into.lines.size()) {
+      into.lines[count].assign(line);
+    } else {
+      into.lines.emplace_back(line);
+    }
+    ++count;
+  }
   into.lines.resize(count);
 }
 
@@ -109,8 +119,8 @@ std::string JoinLines(const LineList& list) {
 }
 
 std::string JoinLines(const std::vector<std::string>& lines, TextEncoding encoding) {
-  std::size_t size = ByteOrderMark(encoding).size();
-  for (const std::string& line : lines) size += line.size() + LineBreak(encoding).size();
+  std::size_t size = ByteOrderMarkOf(encoding).size();
+  for (const std::string& line : lines) size += line.size() + LineBreakOf(encoding).size();
   std::string contents;
   contents.reserve(size);
   EmitFile(lines, encoding, [&](std::string_view piece) { contents += piece; });

@@ -23,6 +23,29 @@ struct LineList {
 // the encoding. A line break at the very end makes no empty last line.
 void ParseLines(std::string_view contents, LineList& into);
 
+// The encoding that the byte-order mark at the start of file contents picks.
+TextEncoding EncodingOf(std::string_view contents);
+// The byte-order mark and the line break that a file in `encoding` is written with.
+std::string_view ByteOrderMarkOf(TextEncoding encoding);
+std::string_view LineBreakOf(TextEncoding encoding);
+
+// The lines of file contents one after another, as ParseLines divides them, each a view into
+// the contents: a file is gone through without a copy of its lines.
+class LineCursor {
+ public:
+  // `contents` with its byte-order mark, which is skipped; it must outlive the cursor.
+  explicit LineCursor(std::string_view contents);
+  TextEncoding encoding() const { return encoding_; }
+  // The next line, without its line break; false after the last one.
+  bool Next(std::string_view& line);
+
+ private:
+  std::string_view text_;
+  TextEncoding encoding_;
+  std::size_t unit_;
+  std::size_t at_ = 0;
+};
+
 // The bytes of a line list as a file: its byte-order mark, then each line followed by CR LF.
 std::string JoinLines(const LineList& list);
 std::string JoinLines(const std::vector<std::string>& lines, TextEncoding encoding);

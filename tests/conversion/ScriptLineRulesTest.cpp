@@ -37,6 +37,28 @@ void CheckLine(const LineCase& c, ScriptCounters counters = {}) {
   std::vector<std::string> expectedLog;
   for (const std::string& entry : c.log) expectedLog.push_back(Gbk(entry));
   EXPECT_EQ(log, expectedLog) << c.line;
+
+  // Handed out in pieces, as a script is written, and with counters and log alone, as a
+  // script is first gone over, the line gives the same.
+  struct Pieces : LineOutput {
+    std::string text;
+    void Append(std::string_view piece) override { text += piece; }
+  } pieces;
+  ScriptCounters piecesCounters = before;
+  std::vector<std::string> piecesLog;
+  EXPECT_EQ(ConvertScriptLine(Gbk(c.line), 10000, piecesCounters,
+                              {piecesLog, 12, text::TextEncoding::Ansi}, &pieces),
+            changed);
+  EXPECT_EQ(pieces.text, changed ? Gbk(c.expected) : "") << c.line;
+  EXPECT_EQ(piecesLog, expectedLog) << c.line;
+  ScriptCounters countsOnly = before;
+  std::vector<std::string> countsLog;
+  EXPECT_EQ(ConvertScriptLine(Gbk(c.line), 10000, countsOnly,
+                              {countsLog, 12, text::TextEncoding::Ansi}, nullptr),
+            changed);
+  EXPECT_EQ(countsOnly.converted, counters.converted) << c.line;
+  EXPECT_EQ(countsOnly.failed, counters.failed) << c.line;
+  EXPECT_EQ(countsLog, expectedLog) << c.line;
 }
 
 TEST(SocketRule, RaisesTheNinthArgumentAndRebuildsTheCommand) {

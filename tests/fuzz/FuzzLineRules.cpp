@@ -59,5 +59,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(log.size() == 2 * static_cast<std::size_t>(counters.failed));
   if (counters.converted == 0) Check(!changed);
   if (changed) Check(WithoutRewritable(output) == WithoutRewritable(line));
+
+  // Given out in pieces, as a script is written, and with counters and log alone, as it is
+  // first gone over, the line gives the same.
+  struct Pieces : larkspan::conversion::LineOutput {
+    std::string text;
+    void Append(std::string_view piece) override { text += piece; }
+  } pieces;
+  ScriptCounters piecesCounters;
+  std::vector<std::string> piecesLog;
+  Check(ConvertScriptLine(line, offset, piecesCounters,
+                          {piecesLog, 1, larkspan::text::TextEncoding::Ansi}, &pieces) == changed);
+  Check(pieces.text == (changed ? output : std::string()));
+  Check(piecesLog == log);
+  ScriptCounters countsOnly;
+  std::vector<std::string> countsLog;
+  Check(ConvertScriptLine(line, offset, countsOnly,
+                          {countsLog, 1, larkspan::text::TextEncoding::Ansi}, nullptr) == changed);
+  Check(countsOnly.converted == counters.converted && countsOnly.failed == counters.failed);
+  Check(countsLog == log);
   return 0;
 }

@@ -214,6 +214,36 @@ TEST(ReadWholeFile, RefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
 #endif
 }
 
+TEST(WholeFileReader, ReadsFilesOfOneFolderAndTheNextInTurn) {
+  TempDir dir;
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");
+  WriteBytes(dir / "a" / "1.txt", "one");
+  WriteBytes(dir / "a" / "2.txt", "two\r\n");
+  WriteBytes(dir / "b" / "1.txt", "");
+  WholeFileReader reader;
+  std::string contents = "old";
+  const std::pair<fs::path, std::string> reads[] = {{dir / "a" / "1.txt", "one"},
+                                                    {dir / "a" / "2.txt", "two\r\n"},
+                                                    {dir / "b" / "1.txt", ""},
+                                                    {dir / "a" / "1.txt", "one"}};
+  for (const auto& [path, expected] : reads) {
+    reader.Read(path, contents);
+    EXPECT_EQ(contents, expected) << path;
+  }
+  // The folder kept open is the one read last; a missing file of it is told by its path.
+  fs::remove(dir / "a" / "2.txt");
+  try {
+    reader.Read(dir / "a" / "2.txt", contents);
+    ADD_FAILURE() << "read a missing file";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.path(), dir / "a" / "2.txt");
+  }
+  WriteBytes(dir / "a" / "2.txt", "new");
+  reader.Read(dir / "a" / "2.txt", contents);
+  EXPECT_EQ(contents, "new");
+}
+
 TEST(ReadWholeFile, AFileTooLargeForMemoryNamesItsPath) {
 #ifdef _WIN32
   GTEST_SKIP() << "needs a sparse file of terabytes and Linux's overcommit setting";

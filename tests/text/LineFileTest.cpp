@@ -76,6 +76,35 @@ TEST(LineFile, Utf16SplitsOnlyAtWholeCodeUnits) {
   EXPECT_EQ(odd.lines, (std::vector<std::string>{"a\0b"s}));
 }
 
+TEST(LineFile, TheCursorGivesTheLinesAsViewsIntoTheContents) {
+  const EncodingCase cases[] = {
+      {"a\r\nb\rc\nd\n\re", TextEncoding::Ansi, {"a", "b", "c", "d", "", "e"}},
+      {"a\n\n", TextEncoding::Ansi, {"a", ""}},
+      {"", TextEncoding::Ansi, {}},
+      {"\xEF\xBB\xBF", TextEncoding::Utf8, {}},
+      {"\xEF\xBB\xBF"
+       "x\r\n\xE4\xB8\xAD",
+       TextEncoding::Utf8,
+       {"x", "\xE4\xB8\xAD"}},
+      {"\xFF\xFE\x0A\x0D\n\0b\0"s, TextEncoding::Utf16LE, {"\x0A\x0D"s, "b\0"s}},
+      {"\xFE\xFF\0a\0\r\0\n\x4E"s, TextEncoding::Utf16BE, {"\0a"s, "\x4E"}},
+  };
+  for (const EncodingCase& c : cases) {
+    LineCursor cursor(c.contents);
+    EXPECT_EQ(cursor.encoding(), c.encoding);
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (cursor.Next(line)) {
+      EXPECT_TRUE(line.empty() ||
+                  (line.data() >= c.contents.data() &&
+                   line.data() + line.size() <= c.contents.data() + c.contents.size()));
+      lines.emplace_back(line);
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_FALSE(cursor.Next(line)) << "the end stays the end";
+  }
+}
+
 TEST(LineFile, WritingEndsEveryLineWithCrLfAfterTheBom) {
   LineList list;
   list.lines = {"a", "b"};

@@ -91,6 +91,11 @@ struct FolderEntry {
   // Taken from the listing; Other also for a link, whose target FactsAt tells.
   FileKind kind = FileKind::Other;
   bool isLink = false;
+  // A regular file's identity, where the listing tells it as surely as the file itself
+  // would (on file systems that give every entry its inode number); otherwise FactsAt
+  // tells it.
+  bool knowsIdentity = false;
+  FileIdentity identity;
 };
 
 // The entries other than "." and "..", in the order the system lists them.
@@ -106,7 +111,8 @@ std::error_code ResolveLinkAt(const Folder& folder, const std::filesystem::path&
                               Folder& targetFolder, std::filesystem::path& targetName);
 
 // Opens an existing file for reading without ever blocking (a pipe or device is opened
-// without waiting) and gives what the open handle is; the caller reads only regular files.
+// without waiting) and gives the kind and size of what the open handle is; the caller reads
+// only regular files.
 std::error_code OpenForReadingAt(const Folder& folder, const std::filesystem::path& name,
                                  File& file, FileFacts& facts);
 // Reads up to `size` bytes; `got` is how many came (fewer only at the end of the file).

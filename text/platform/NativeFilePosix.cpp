@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #endif
 
@@ -82,6 +83,29 @@ int OpenInPieces(int start, const fs::path& relative) {
   return openPiece() ? current : -1;
 }
 
+// Whether the folder's listing gives each regular file's identity as a stat of the file
+// would: on these local file systems an entry's inode number is the file's, and a file has
+// its folder's device. Elsewhere (network, FUSE and overlay file systems) the two may differ.
+bool ListsFileIdentities(int folder) {
+#ifdef __linux__
+  struct statfs system;
+  if (fstatfs(folder, &system) != 0) return false;
+  switch (static_cast<unsigned long>(system.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // XFS
+    case 0x9123683E:  // Btrfs
+    case 0x01021994:  // tmpfs
+    case 0xF2F52010:  // F2FS
+      return true;
+    default:
+      return false;
+  }
+#else
+  (void)folder;
+  return false;
+#endif
+}
+
 }  // namespace
 
 Folder::~Folder() {
@@ -133,6 +157,14 @@ std::error_code OpenFolder(const fs::path& path, Folder& folder) {
 
 std::error_code OpenFolderAt(const Folder& parent, const fs::path& relative, Folder& folder) {
   errno = 0;
+  // One name, as a walk opens its subfolders: a single call.
+  const std::string& text = relative.native();
+  if (!text.empty() && text.size() < PATH_MAX && text.find('/') == std::string::npos) {
+    int descriptor = openat(FolderAccess::Get(parent), text.c_str(), kFolderFlags);
+    if (descriptor < 0) return LastError();
+    FolderAccess::Set(folder, descriptor);
+    return {};
+  }
   int start = fcntl(FolderAccess::Get(parent), F_DUPFD_CLOEXEC, 0);
   int descriptor = start >= 0 ? OpenInPieces(start, relative) : -1;
   if (descriptor < 0) return LastError();
@@ -166,14 +198,21 @@ std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entri
     return error;
   }
   entries.clear();
+  struct stat folderStatus {};
+  const bool identitiesListed =
+      fstat(descriptor, &folderStatus) == 0 && ListsFileIdentities(descriptor);
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(listing);
     if (entry == nullptr) break;
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    FolderEntry listed{fs::path(std::string(name)), FileKind::Other, false};
+    FolderEntry listed;
+    listed.name = fs::path(std::string(name));
     unsigned char type = entry->d_type;
+    FileIdentity identity{static_cast<std::uint64_t>(folderStatus.st_dev),
+                          static_cast<std::uint64_t>(entry->d_ino)};
+    bool knowsIdentity = identitiesListed;
     if (type == DT_UNKNOWN) {
       struct stat status;
       if (fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -181,9 +220,15 @@ std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entri
                : S_ISDIR(status.st_mode) ? DT_DIR
                : S_ISREG(status.st_mode) ? DT_REG
                                          : DT_FIFO;
+        identity = FactsFrom(status).identity;
+        knowsIdentity = true;
       }
     }
-    if (type == DT_REG) listed.kind = FileKind::Regular;
+    if (type == DT_REG) {
+      listed.kind = FileKind::Regular;
+      listed.knowsIdentity = knowsIdentity;
+      listed.identity = identity;
+    }
     if (type == DT_DIR) listed.kind = FileKind::Directory;
     listed.isLink = type == DT_LNK;
     entries.push_back(std::move(listed));

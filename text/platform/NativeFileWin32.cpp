@@ -283,7 +283,18 @@ std::error_code OpenForReadingAt(const Folder& folder, const fs::path& name, Fil
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   FileAccess::Set(file, handle);
-  return FactsOfHandle(handle, facts);
+  // A folder cannot be opened this way, so the handle's type and size tell all the reader
+  // needs, at less cost than the handle's full information.
+  facts = FileFacts();
+  if (GetFileType(handle) != FILE_TYPE_DISK) {
+    facts.kind = FileKind::Other;
+    return {};
+  }
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle, &size)) return LastError();
+  facts.kind = FileKind::Regular;
+  facts.size = static_cast<std::uint64_t>(size.QuadPart);
+  return {};
 }
 
 std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got) {
