@@ -27,6 +27,9 @@ enum ExitStatus {
   kMissingEnvir = 3,
   kDeclined = 4,
   kReportNotWritten = 5,
+  kConvertedAlready = 6,
+  kUnfinishedRun = 7,  // also a resume with other settings than the unfinished run's
+  kLocked = 8,
   kInterrupted = 130,  // as a shell reports a program ended by Ctrl-C
 };
 
@@ -58,6 +61,8 @@ const char* OutcomeName(RunOutcome outcome) {
       return "declined";
     case RunOutcome::Stopped:
       return "stopped";
+    case RunOutcome::Refused:
+      return "refused";
     case RunOutcome::Failed:
       return "failed";
     case RunOutcome::Interrupted:
@@ -68,8 +73,13 @@ const char* OutcomeName(RunOutcome outcome) {
   return "failed";
 }
 
-int ExitStatusOf(RunOutcome outcome) {
-  switch (outcome) {
+int ExitStatusOf(const larkspan::conversion::RunResult& result) {
+  using larkspan::conversion::RunRefusal;
+  switch (result.outcome) {
+    case RunOutcome::Refused:
+      if (result.refusal == RunRefusal::ConvertedAlready) return kConvertedAlready;
+      if (result.refusal == RunRefusal::Locked) return kLocked;
+      return kUnfinishedRun;
     case RunOutcome::Declined:
       return kDeclined;
     case RunOutcome::Stopped:
@@ -119,14 +129,20 @@ int main(int argc, char** argv) {
   bool esp = false;
   bool assumeYes = false;
   bool json = false;
+  bool again = false;
+  bool resume = false;
 
   CLI::App app{
       "Converts a game server's Envir directory and a light-pillar plug-in's effect files for the "
       "new engine, in place.\n\n"
       "Exit status: 0 complete, 1 the run failed, 2 bad usage, 3 the Envir directory does not "
-      "exist, 4 declined, 5 the report could not be written to standard output, 130 "
-      "interrupted (SIGINT or SIGTERM: the file in hand is finished and the log written).\n"
-      "The conversion log goes to Logs/<yyyyMMddHHmmss>.log below the working directory.",
+      "exist, 4 declined, 5 the report could not be written to standard output, 6 the Envir "
+      "directory was converted before (see --again), 7 a run on it did not finish (see "
+      "--resume), or a resume asked for another offset or layout, 8 another run is converting "
+      "it, 130 interrupted (SIGINT or SIGTERM: the file in hand is finished and the log "
+      "written).\n"
+      "The conversion log goes to Logs/<yyyyMMddHHmmss>.log below the working directory; the "
+      "Envir directory keeps the record of its latest run in its .larkspan folder.",
       "larkspan-cli"};
   app.add_option("--envir", envir, "The server's Envir directory")->required();
   app.add_option("--effects", effects, "The plug-in's effect definition file")
@@ -140,10 +156,19 @@ int main(int argc, char** argv) {
                  "to 1000000")
       ->capture_default_str();
   app.add_flag("--yes", assumeYes, "Do not ask whether the scripts are backed up");
+  auto* againFlag = app.add_flag(
+      "--again", again,
+      "Convert even though the Envir directory was converted before (the offset is added a "
+      "second time), or start afresh where a run did not finish");
+  app.add_flag("--resume", resume,
+               "Finish the run on the Envir directory that did not finish (killed, interrupted "
+               "or failed), with the same offset and layout")
+      ->excludes(againFlag);
   app.add_flag(
       "--json", json,
       "Print one JSON object at the end on standard output: result, status, envirDir, logPath, "
-      "manualFix, scriptFiles, error (also on bad usage: result \"usage\" and the message)");
+      "manualFix, scriptFiles, error, resumed (also on bad usage: result \"usage\" and the "
+      "message)");
   const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
   try {
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // as CLI11 takes them
@@ -168,7 +193,11 @@ int main(int argc, char** argv) {
   inputs.pluginKind =
       esp ? larkspan::conversion::PluginKind::Esp : larkspan::conversion::PluginKind::Other;
 
+  inputs.toolVersion = LARKSPAN_VERSION;
+  inputs.programName = "larkspan-cli";
+
   larkspan::cli::TerminalHost host(platform::ReadInputLine, messages, assumeYes, stopRequested);
+  host.SetEarlierRunChoice(again, resume);
   platform::CatchStopSignals(RequestStop);
   larkspan::conversion::SharedState state;
   larkspan::conversion::RunResult result;
@@ -185,7 +214,9 @@ int main(int argc, char** argv) {
     result.outcome = RunOutcome::Interrupted;
   }
 
-  if (result.outcome == RunOutcome::Failed) messages.Write("larkspan-cli: " + result.error + "\n");
+  if (result.outcome == RunOutcome::Failed || result.outcome == RunOutcome::Refused) {
+    messages.Write("larkspan-cli: " + result.error + "\n");
+  }
   if (result.outcome == RunOutcome::Interrupted) {
     messages.Write(result.logPath ? "larkspan-cli: interrupted; the log holds what was done\n"
                                   : "larkspan-cli: interrupted before the run began; nothing was "
@@ -202,8 +233,10 @@ int main(int argc, char** argv) {
     for (const auto& script : host.manualFixList())
       summary["manualFix"].push_back(larkspan::cli::JsonFromPath(script));
     summary["scriptFiles"] = state.ScriptFiles.size();
-    summary["error"] = result.outcome == RunOutcome::Failed ? nlohmann::json(result.error)
-                                                            : nlohmann::json(nullptr);
+    summary["error"] = result.outcome == RunOutcome::Failed || result.outcome == RunOutcome::Refused
+                           ? nlohmann::json(result.error)
+                           : nlohmann::json(nullptr);
+    summary["resumed"] = result.resumed;
     report = JsonText(summary);
   } else {
     if (!host.manualFixList().empty()) {
@@ -218,5 +251,5 @@ int main(int argc, char** argv) {
                    std::string(std::strerror(errno)) + "\n");
     if (result.outcome == RunOutcome::Complete) return kReportNotWritten;
   }
-  return ExitStatusOf(result.outcome);
+  return ExitStatusOf(result);
 }

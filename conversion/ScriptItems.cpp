@@ -45,8 +45,24 @@ struct ScriptBuffers {
   std::string output;
 };
 
+// The script's log entries once it is written, or when the write failed.
+void CloseScriptBlock(const fs::path& script, const ScriptCounters& counters,
+                      std::string_view notWritten, std::string_view notKept,
+                      std::vector<std::string>& entries) {
+  if (counters.converted > 0) {
+    entries.push_back(LogLabels().converted + std::to_string(counters.converted));
+  }
+  if (!notWritten.empty()) entries.push_back(LogLabels().notWritten + std::string(notWritten));
+  if (counters.failed > 0) entries.push_back(LogLabels().errors + std::to_string(counters.failed));
+  LogNotKept(entries, script, notKept);
+  if (counters.converted > 0 || counters.failed > 0) {
+    entries.push_back(LogLabels().script + LogPathText(script));
+    entries.push_back(LogLabels().separator);
+  }
+}
+
 void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& state,
-                   HostOperations& host, ScriptBuffers& buffers) {
+                   HostOperations& host, ScriptBuffers& buffers, ScriptProgress* progress) {
   text::ReadWholeFile(script, buffers.contents);
   if (!MayHoldItemIndexes(buffers.contents)) return;
   text::LineList& list = buffers.list;
@@ -54,10 +70,11 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
   ScriptCounters counters;
   text::WorkingLine& scratch = buffers.workingLine;
   std::string& output = buffers.output;
+  std::vector<std::string> entries;
   for (std::size_t i = 0; i < list.lines.size(); ++i) {
     std::string& line = list.lines[i];
     std::string_view working = text::ToWorkingForm(line, list.encoding, scratch);
-    LineFailureLog failures{state.ConvertLog, static_cast<int>(i + 1), list.encoding};
+    LineFailureLog failures{entries, static_cast<int>(i + 1), list.encoding};
     if (!ConvertScriptLine(working, idOffset, counters, failures, output)) continue;
     if (list.encoding == text::TextEncoding::Ansi) {
       line.swap(output);  // the working form is the stored form; the old buffer is reused
@@ -67,26 +84,39 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
   }
   std::string notKept;
   std::exception_ptr writeFailure;
+  std::string notWritten;
   if (counters.converted > 0) {
-    state.ConvertLog.push_back(LogLabels().converted + std::to_string(counters.converted));
+    if (progress) {
+      std::vector<std::string> written = entries;
+      CloseScriptBlock(script, counters, {}, {}, written);
+      progress->Writing(script, ContentsHash(buffers.contents), counters.failed > 0, written);
+    }
     // A failed write still closes the script's block of entries, with its path, below.
     try {
       notKept = text::WriteLineFile(script, list);
     } catch (const std::exception& failure) {
-      state.ConvertLog.push_back(LogLabels().notWritten + text::AnsiFromUtf8(failure.what()));
+      notWritten = text::AnsiFromUtf8(failure.what());
       writeFailure = std::current_exception();
     }
   }
-  if (counters.failed > 0) {
-    state.ConvertLog.push_back(LogLabels().errors + std::to_string(counters.failed));
-    host.AddManualFixEntry(script);
-  }
-  LogNotKept(state.ConvertLog, script, notKept);
-  if (counters.converted > 0 || counters.failed > 0) {
-    state.ConvertLog.push_back(LogLabels().script + LogPathText(script));
-    state.ConvertLog.push_back(LogLabels().separator);
-  }
+  if (counters.failed > 0) host.AddManualFixEntry(script);
+  CloseScriptBlock(script, counters, notWritten, notKept, entries);
+  state.ConvertLog.insert(state.ConvertLog.end(), entries.begin(), entries.end());
   if (writeFailure) std::rethrow_exception(writeFailure);
+  if (progress && !entries.empty()) progress->Finished(script, counters.failed > 0, entries);
+}
+
+// Whether a script that an earlier run recorded is finished: then its entries are taken over.
+// One that the record shows being written was written if its contents changed since.
+bool TakeOverFinishedScript(const fs::path& script, const RecordedScript& recorded,
+                            SharedState& state, HostOperations& host, ScriptBuffers& buffers) {
+  if (recorded.hashBefore) {
+    text::ReadWholeFile(script, buffers.contents);
+    if (ContentsHash(buffers.contents) == *recorded.hashBefore) return false;
+  }
+  if (recorded.manualFix) host.AddManualFixEntry(script);
+  state.ConvertLog.insert(state.ConvertLog.end(), recorded.entries.begin(), recorded.entries.end());
+  return true;
 }
 
 // A file that a killed run left: a temporary file is removed; a rewrite in place that was
@@ -187,7 +217,7 @@ void CollectScriptFiles(const fs::path& folder, SharedState& state, CollectedFil
 }
 
 bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset,
-                         const std::function<void()>& entriesAdded) {
+                         const std::function<void()>& entriesAdded, ScriptProgress* progress) {
   host.ClearManualFixList();
   state.ScriptFiles.clear();
   state.ConvertLog.clear();
@@ -196,8 +226,10 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
   for (std::string_view folder : kScriptFolders) {
     CollectScriptFiles(ResolveEnvirPath(state.EnvirDir, {folder}), state, collected);
   }
-  // A script whose rewrite was finished from its copy holds its converted contents already.
-  if (!collected.finished.empty()) {
+  const std::vector<std::string>* earlierWalk = progress ? progress->EarlierWalk() : nullptr;
+  // A script whose rewrite was finished from its copy holds its converted contents already;
+  // when a record tells which scripts are done, the record decides.
+  if (!collected.finished.empty() && earlierWalk == nullptr) {
     std::vector<bool> skip(state.ScriptFiles.size(), false);
     for (const text::FileIdentity& identity : collected.finished) {
       if (auto script = collected.scripts.find(identity); script != collected.scripts.end()) {
@@ -209,6 +241,11 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
       if (!skip[i]) state.ScriptFiles[kept++] = std::move(state.ScriptFiles[i]);
     }
     state.ScriptFiles.resize(kept);
+  }
+  if (earlierWalk != nullptr) {
+    state.ConvertLog = *earlierWalk;
+  } else if (progress) {
+    progress->Walked(state.ConvertLog);
   }
   const int count = static_cast<int>(state.ScriptFiles.size());
   host.SetProgress(0, count);
@@ -225,7 +262,10 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
     host.SetProgress(k + 1, count);
     fs::path script(state.ScriptFiles[static_cast<std::size_t>(k)]);
     try {
-      ConvertScript(script, idOffset, state, host, buffers);
+      const RecordedScript* recorded = progress ? progress->EarlierScript(script) : nullptr;
+      if (recorded == nullptr || !TakeOverFinishedScript(script, *recorded, state, host, buffers)) {
+        ConvertScript(script, idOffset, state, host, buffers, progress);
+      }
     } catch (const std::bad_alloc&) {
       buffers = ScriptBuffers();
       throw text::FileError("cannot convert file", script, "out of memory");

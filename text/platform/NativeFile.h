@@ -140,6 +140,23 @@ std::error_code OverwriteInPlaceAt(const Folder& folder, const std::filesystem::
                                    File& source);
 std::error_code RemoveAt(const Folder& folder, const std::filesystem::path& name);
 
+// Opens the existing file `name` for writing on after its first `keep` bytes: whatever
+// followed them is cut off.
+std::error_code OpenToContinueAt(const Folder& folder, const std::filesystem::path& name,
+                                 std::uint64_t keep, File& file);
+
+// Opens `name` for reading and writing, creating it when missing, so that other processes
+// can open it at the same time.
+std::error_code OpenSharedAt(const Folder& folder, const std::filesystem::path& name, File& file);
+// Takes the exclusive lock on an open file without waiting: `taken` is false when another
+// open file holds it. The lock goes with the file's handle, also when the process dies.
+std::error_code TryLockExclusive(File& file, bool& taken);
+// Makes `bytes` the file's whole contents.
+std::error_code SetContents(File& file, std::string_view bytes);
+
+// The process's own id.
+std::uint64_t CurrentProcessId();
+
 // Asks the system to put everything written to the file system that holds `folder` on disk.
 std::error_code SyncFileSystem(const std::filesystem::path& folder);
 

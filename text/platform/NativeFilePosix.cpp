@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -390,6 +391,52 @@ std::error_code RemoveAt(const Folder& folder, const fs::path& name) {
   errno = 0;
   return unlinkat(FolderAccess::Get(folder), name.c_str(), 0) == 0 ? std::error_code()
                                                                    : LastError();
+}
+
+std::error_code OpenToContinueAt(const Folder& folder, const fs::path& name, std::uint64_t keep,
+                                 File& file) {
+  errno = 0;
+  int descriptor =
+      openat(FolderAccess::Get(folder), name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return LastError();
+  FileAccess::Set(file, descriptor);
+  if (ftruncate(descriptor, static_cast<off_t>(keep)) != 0) return LastError();
+  if (lseek(descriptor, 0, SEEK_END) < 0) return LastError();
+  return {};
+}
+
+std::error_code OpenSharedAt(const Folder& folder, const fs::path& name, File& file) {
+  errno = 0;
+  int descriptor = openat(FolderAccess::Get(folder), name.c_str(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (descriptor < 0) return LastError();
+  FileAccess::Set(file, descriptor);
+  return {};
+}
+
+std::error_code TryLockExclusive(File& file, bool& taken) {
+  taken = false;
+  for (;;) {
+    errno = 0;
+    if (flock(FileAccess::Get(file), LOCK_EX | LOCK_NB) == 0) {
+      taken = true;
+      return {};
+    }
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return {};
+    return LastError();
+  }
+}
+
+std::error_code SetContents(File& file, std::string_view bytes) {
+  errno = 0;
+  if (ftruncate(FileAccess::Get(file), 0) != 0) return LastError();
+  if (lseek(FileAccess::Get(file), 0, SEEK_SET) < 0) return LastError();
+  return WriteFully(file, bytes);
+}
+
+std::uint64_t CurrentProcessId() {
+  return static_cast<std::uint64_t>(getpid());
 }
 
 std::error_code SyncFileSystem(const fs::path& path) {

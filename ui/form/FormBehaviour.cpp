@@ -76,6 +76,8 @@ void FormBehaviour::RzButtonStartClick() {
       view_.EspLayoutChosen() ? conversion::PluginKind::Esp : conversion::PluginKind::Other;
   inputs.idOffset = OffsetFromText(view_.OffsetText());
   view_.ShowOffset(inputs.idOffset);
+  inputs.toolVersion = LARKSPAN_VERSION;
+  inputs.programName = "Larkspan";
 
   conversion::RunResult result;
   try {
@@ -84,7 +86,12 @@ void FormBehaviour::RzButtonStartClick() {
     result.outcome = conversion::RunOutcome::Failed;
     result.error = failure.what();
   }
-  if (result.outcome == conversion::RunOutcome::Failed) dialogs_.ShowError(result.error);
+  // A refusal the user chose (No to a question about the earlier run) needs no message.
+  if (result.outcome == conversion::RunOutcome::Failed ||
+      result.refusal == conversion::RunRefusal::OtherSettings ||
+      result.refusal == conversion::RunRefusal::Locked) {
+    dialogs_.ShowError(result.error);
+  }
 
   view_.SetRunning(false);
   runInProgress_ = false;
@@ -147,6 +154,14 @@ void FormBehaviour::OpenDocument(const fs::path& document) {
 
 bool FormBehaviour::StopRequested() {
   return stopRequested_;
+}
+
+conversion::EarlierRunAnswer FormBehaviour::AnswerEarlierRun(conversion::EarlierRun earlier,
+                                                             const std::string& question,
+                                                             const std::string& caption) {
+  if (!dialogs_.AskYesNoDefaultNo(question, caption)) return conversion::EarlierRunAnswer::Stop;
+  return earlier == conversion::EarlierRun::Converted ? conversion::EarlierRunAnswer::ConvertAgain
+                                                      : conversion::EarlierRunAnswer::Resume;
 }
 
 }  // namespace larkspan::form
