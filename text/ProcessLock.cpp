@@ -1,5 +1,8 @@
 #include "ProcessLock.h"
 
+#include <chrono>
+#include <thread>
+
 #include "FileSystem.h"
 
 namespace larkspan::text {
@@ -29,11 +32,15 @@ std::optional<ProcessLock> ProcessLock::TryTake(const fs::path& path, std::strin
     throw FileError("cannot lock file", path, platform::MessageOf(error));
   }
   if (!taken) {
-    // The holder may not have written its name yet.
-    heldBy.assign(256, '\0');
-    std::size_t got = 0;
-    if (platform::ReadFully(lock.file_, heldBy.data(), heldBy.size(), got)) got = 0;
-    heldBy.resize(got);
+    // A holder that has just taken the lock writes its name a moment later.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      heldBy.assign(256, '\0');
+      std::size_t got = 0;
+      if (platform::ReadAt(lock.file_, 0, heldBy.data(), heldBy.size(), got)) got = 0;
+      heldBy.resize(got);
+      if (!heldBy.empty()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     return std::nullopt;
   }
   if (std::error_code error = platform::SetContents(lock.file_, holder)) {

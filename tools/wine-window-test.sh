@@ -116,7 +116,7 @@ prepare "$work/cli" "$root/examples"
   --bindings Plugin/bindings.txt --esp --offset 20000 --yes >/dev/null 2>&1) ||
   fail "larkspan-cli failed"
 same_as_cli() {
-  diff -r -q --exclude=Logs --exclude=wine.out "$work/cli" "$work/window" >/dev/null 2>&1 &&
+  diff -r -q --exclude=Logs --exclude=wine.out --exclude=.larkspan "$work/cli" "$work/window" >/dev/null 2>&1 &&
     compgen -G "$work/window/Logs/*.log" >/dev/null &&
     diff -q <(normalised_log "$work/cli"/Logs/*.log "$work/cli") \
       <(normalised_log "$work/window"/Logs/*.log "$(windows_path "$work/window")") >/dev/null 2>&1
@@ -128,7 +128,7 @@ for ((i = 0; i < 1200; ++i)); do
   sleep 0.1
 done
 if ! same_as_cli; then
-  diff -r --exclude=Logs --exclude=wine.out "$work/cli" "$work/window" >&2 || true
+  diff -r --exclude=Logs --exclude=wine.out --exclude=.larkspan "$work/cli" "$work/window" >&2 || true
   fail "the window's conversion or log differs from larkspan-cli's"
 fi
 sleep 1
@@ -171,7 +171,8 @@ while IFS= read -r -d '' file; do
   fi
 done < <(cd "$work/generated" && find Envir -type f -print0 | sed -z "s#^#$work/generated/#")
 # Files the run creates (the two list files) must be as larkspan-cli writes them.
-stray=$(cd "$work/stopped" && find Envir -type f | while read -r f; do
+# The run record (.larkspan) is the run's own.
+stray=$(cd "$work/stopped" && find Envir -path Envir/.larkspan -prune -o -type f -print | while read -r f; do
   [[ -f $work/generated/$f ]] || cmp -s "$f" "$work/reference/$f" || echo "$f"
 done)
 [[ -z $stray ]] || { echo "stray: $stray" >&2; damaged=1; }

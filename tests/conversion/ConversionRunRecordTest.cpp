@@ -199,14 +199,16 @@ TEST_F(ConversionRunRecordTest, ATriggerFileWrittenBeforeItsStepWasRecordedIsNot
   MakeTree();
   // The record of a run killed after it replaced the trigger file, before it said so.
   fs::create_directories(RecordPath().parent_path());
-  RunRecordWriter record =
-      RunRecordWriter::Start(RecordPath(), {"9.8.7", 10000, PluginKind::Other, inputs.effectFile,
-                                            inputs.bindingFile, "2026-12-01 08:00:00"});
-  record.StepBegun(RecordedStep::DropEffects);
-  record.StepDone(RecordedStep::DropEffects, {});
-  record.StepBegun(RecordedStep::EffectImages);
-  record.StepDone(RecordedStep::EffectImages, {});
-  record.StepBegun(RecordedStep::Triggers, ContentsHash(ReadBytes(TriggerPath())));
+  {
+    RunRecordWriter record =
+        RunRecordWriter::Start(RecordPath(), {"9.8.7", 10000, PluginKind::Other, inputs.effectFile,
+                                              inputs.bindingFile, "2026-12-01 08:00:00"});
+    record.StepBegun(RecordedStep::DropEffects);
+    record.StepDone(RecordedStep::DropEffects, {});
+    record.StepBegun(RecordedStep::EffectImages);
+    record.StepDone(RecordedStep::EffectImages, {});
+    record.StepBegun(RecordedStep::Triggers, ContentsHash(ReadBytes(TriggerPath())));
+  }  // closed, as by the end of the killed process
   WriteBytes(TriggerPath(), "[@DropItem10001]\r\n#IF\r\n<ItemShow:7:a>\r\n");
 
   host.earlierRunAnswer = EarlierRunAnswer::Resume;

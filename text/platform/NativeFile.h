@@ -151,6 +151,9 @@ std::error_code OpenSharedAt(const Folder& folder, const std::filesystem::path& 
 // Takes the exclusive lock on an open file without waiting: `taken` is false when another
 // open file holds it. The lock goes with the file's handle, also when the process dies.
 std::error_code TryLockExclusive(File& file, bool& taken);
+// Reads up to `size` bytes from `offset` on, whatever the file's position.
+std::error_code ReadAt(File& file, std::uint64_t offset, char* into, std::size_t size,
+                       std::size_t& got);
 // Makes `bytes` the file's whole contents.
 std::error_code SetContents(File& file, std::string_view bytes);
 

@@ -435,6 +435,13 @@ std::error_code SetContents(File& file, std::string_view bytes) {
   return WriteFully(file, bytes);
 }
 
+std::error_code ReadAt(File& file, std::uint64_t offset, char* into, std::size_t size,
+                       std::size_t& got) {
+  errno = 0;
+  if (lseek(FileAccess::Get(file), static_cast<off_t>(offset), SEEK_SET) < 0) return LastError();
+  return ReadFully(file, into, size, got);
+}
+
 std::uint64_t CurrentProcessId() {
   return static_cast<std::uint64_t>(getpid());
 }

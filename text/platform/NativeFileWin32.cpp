@@ -454,6 +454,14 @@ std::error_code SetContents(File& file, std::string_view bytes) {
   return WriteFully(file, bytes);
 }
 
+std::error_code ReadAt(File& file, std::uint64_t offset, char* into, std::size_t size,
+                       std::size_t& got) {
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(FileAccess::Get(file), position, nullptr, FILE_BEGIN)) return LastError();
+  return ReadFully(file, into, size, got);
+}
+
 std::uint64_t CurrentProcessId() {
   return GetCurrentProcessId();
 }
