@@ -179,3 +179,43 @@ done)
 ((damaged == 0)) || fail "a file is lost, stray, or neither as it was nor as converted"
 ((unconverted > 0)) || fail "the run was not stopped before its end"
 echo "window: closed during a run, stopped with $unconverted files left as they were, every file whole"
+
+echo "== Started again, the window asks whether to finish the stopped run; No is the default =="
+# Both questions carry the caption 确认信息: the backup question is gone a moment after its
+# answer, and the question about the earlier run is then up.
+next_question() {
+  sleep 1
+  wait_for_window "确认信息" 20
+}
+tree_sum() {
+  (cd "$1" && find Envir -path Envir/.larkspan -prune -o -type f -print0 | sort -z |
+    xargs -0 md5sum 2>/dev/null)
+}
+before=$(tree_sum "$work/stopped")
+start_window_run "$work/stopped"
+next_question >/dev/null || fail "the unfinished run was not asked about"
+xdotool key Return  # No, the default
+sleep 2
+[[ $(tree_sum "$work/stopped") == "$before" ]] || fail "No to finishing the run changed files"
+close_window
+wait_for_exit "$window_pid" 30 || fail "the window did not close"
+
+start_window_run "$work/stopped"
+next_question >/dev/null || fail "the unfinished run was not asked about"
+xdotool key y  # Yes: finish the run
+finished() {
+  [[ $(tree_sum "$work/stopped") == "$(tree_sum "$work/reference")" ]]
+}
+for ((i = 0; i < 1200; ++i)); do
+  finished && break
+  sleep 0.1
+done
+finished || fail "the finished run's tree differs from larkspan-cli's uninterrupted one"
+sleep 2
+resumed_log=$(ls -t "$work/stopped"/Logs/*.log | head -n1)
+diff <(normalised_log "$work/reference"/Logs/*.log "$work/reference") \
+  <(normalised_log "$resumed_log" "$(windows_path "$work/stopped")") >&2 ||
+  fail "the finished run's log differs from larkspan-cli's uninterrupted one"
+close_window
+wait_for_exit "$window_pid" 30 || fail "the window did not close"
+echo "window: asked before finishing the stopped run; finished, it matches an uninterrupted run"
