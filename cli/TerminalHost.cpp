@@ -74,6 +74,14 @@ bool TerminalHost::StopRequested() {
   return stopRequested_ != 0;
 }
 
+conversion::EarlierRunAnswer TerminalHost::AnswerEarlierRun(conversion::EarlierRun earlier,
+                                                            const std::string&,
+                                                            const std::string&) {
+  using conversion::EarlierRunAnswer;
+  if (earlier == conversion::EarlierRun::Unfinished && resume_) return EarlierRunAnswer::Resume;
+  return convertAgain_ ? EarlierRunAnswer::ConvertAgain : EarlierRunAnswer::Stop;
+}
+
 void TerminalHost::FinishStatusLine() {
   if (!lineOpen_) return;
   messages_.Write("\n");

@@ -35,6 +35,17 @@ class TerminalHost : public conversion::HostOperations {
   void ProcessPendingEvents() override;
   void OpenDocument(const std::filesystem::path& document) override;
   bool StopRequested() override;
+  // Answered by the options alone, never asked: Yes only with --again (convert anyway) or
+  // --resume (finish the unfinished run).
+  conversion::EarlierRunAnswer AnswerEarlierRun(conversion::EarlierRun earlier,
+                                                const std::string& question,
+                                                const std::string& caption) override;
+
+  // What --again and --resume ask for.
+  void SetEarlierRunChoice(bool convertAgain, bool resume) {
+    convertAgain_ = convertAgain;
+    resume_ = resume;
+  }
 
   // Ends a live status line so that what follows starts on a line of its own.
   void FinishStatusLine();
@@ -51,6 +62,8 @@ class TerminalHost : public conversion::HostOperations {
   bool live_;
   const volatile std::sig_atomic_t& stopRequested_;
   bool lineOpen_ = false;
+  bool convertAgain_ = false;
+  bool resume_ = false;
   std::string status_;
   int position_ = 0;
   int maximum_ = 100;

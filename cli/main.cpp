@@ -19,6 +19,7 @@
 #include "conversion/OffsetText.h"
 #include "conversion/ProductVersion.h"
 #include "conversion/RestoreBackup.h"
+#include "conversion/RunRecord.h"
 #include "platform/Console.h"
 #include "text/FileSystem.h"
 #include "text/PathText.h"
@@ -34,7 +35,10 @@ enum ExitStatus {
   kMissingEnvir = 3,
   kDeclined = 4,
   kReportNotWritten = 5,
-  kRestoreRefused = 6,
+  kConvertedAlready = 6,
+  kUnfinishedRun = 7,  // also a resume with other settings than the unfinished run's
+  kLocked = 8,
+  kRestoreRefused = 9,
   kInterrupted = 130,  // as a shell reports a program ended by Ctrl-C
 };
 
@@ -66,6 +70,8 @@ const char* OutcomeName(RunOutcome outcome) {
       return "declined";
     case RunOutcome::Stopped:
       return "stopped";
+    case RunOutcome::Refused:
+      return "refused";
     case RunOutcome::Failed:
       return "failed";
     case RunOutcome::Interrupted:
@@ -76,8 +82,13 @@ const char* OutcomeName(RunOutcome outcome) {
   return "failed";
 }
 
-int ExitStatusOf(RunOutcome outcome) {
-  switch (outcome) {
+int ExitStatusOf(const larkspan::conversion::RunResult& result) {
+  using larkspan::conversion::RunRefusal;
+  switch (result.outcome) {
+    case RunOutcome::Refused:
+      if (result.refusal == RunRefusal::ConvertedAlready) return kConvertedAlready;
+      if (result.refusal == RunRefusal::Locked) return kLocked;
+      return kUnfinishedRun;
     case RunOutcome::Declined:
       return kDeclined;
     case RunOutcome::Stopped:
@@ -120,11 +131,24 @@ nlohmann::json JsonPaths(const std::vector<std::filesystem::path>& paths) {
 }
 
 // --restore: puts the originals of a backup back instead of running.
-int Restore(const std::filesystem::path& backupFolder, const std::filesystem::path& envirPath,
-            bool force, bool json, larkspan::cli::platform::ConsoleStream& output,
+// The backup folder that the Envir directory's run record names.
+std::filesystem::path RecordedBackupFolder(const std::filesystem::path& envirDir) {
+  using namespace larkspan::conversion;
+  const std::filesystem::path record = envirDir / kRecordFolderName / kRecordFileName;
+  std::optional<RunRecordContents> latest = ReadRunRecord(record);
+  if (!latest || latest->header.backupFolder.empty()) {
+    throw std::runtime_error("the record of the Envir directory's latest run names no backup (" +
+                             larkspan::text::DisplayFromPath(record) +
+                             "): give the backup folder, --restore FOLDER");
+  }
+  return latest->header.backupFolder;
+}
+
+int Restore(std::filesystem::path backupFolder, const std::filesystem::path& envirPath, bool force,
+            bool json, larkspan::cli::platform::ConsoleStream& output,
             larkspan::cli::platform::ConsoleStream& messages) {
   using larkspan::text::DisplayFromPath;
-  nlohmann::json summary{{"result", "restored"}, {"backup", PathOrNull(backupFolder)}};
+  nlohmann::json summary{{"result", "restored"}, {"backup", nullptr}};
   std::string report;
   int status = kComplete;
   try {
@@ -132,8 +156,11 @@ int Restore(const std::filesystem::path& backupFolder, const std::filesystem::pa
       throw std::runtime_error("the Envir directory '" + DisplayFromPath(envirPath) +
                                "' does not exist");
     }
-    larkspan::conversion::RestoreReport done = larkspan::conversion::RestoreBackup(
-        backupFolder, larkspan::conversion::MakeEnvirDir(envirPath), force);
+    const std::filesystem::path envirDir = larkspan::conversion::MakeEnvirDir(envirPath);
+    if (backupFolder.empty()) backupFolder = RecordedBackupFolder(envirDir);
+    summary["backup"] = PathOrNull(backupFolder);
+    larkspan::conversion::RestoreReport done =
+        larkspan::conversion::RestoreBackup(backupFolder, envirDir, force);
     for (const auto& file : done.restored) report += "restored  " + DisplayFromPath(file) + "\n";
     for (const auto& file : done.removed) report += "removed   " + DisplayFromPath(file) + "\n";
     report += std::to_string(done.restored.size()) + " restored, " +
@@ -179,15 +206,20 @@ int main(int argc, char** argv) {
   std::string backup;
   std::optional<std::string> restore;
   bool force = false;
+  bool again = false;
+  bool resume = false;
 
   CLI::App app{
       "Converts a game server's Envir directory and a light-pillar plug-in's effect files for the "
       "new engine, in place.\n\n"
       "Exit status: 0 complete, 1 the run failed, 2 bad usage, 3 the Envir directory does not "
-      "exist, 4 declined, 5 the report could not be written to standard output, 6 a restore was "
-      "refused because the Envir directory changed after the run, 130 "
+      "exist, 4 declined, 5 the report could not be written to standard output, 6 the Envir "
+      "directory was converted before (see --again), 7 a run on it did not finish (see "
+      "--resume), or a resume asked for another offset or layout, 8 another run is converting "
+      "it, 9 a restore was refused because the Envir directory changed after the run, 130 "
       "interrupted (SIGINT or SIGTERM: the file in hand is finished and the log written).\n"
-      "The conversion log goes to Logs/<yyyyMMddHHmmss>.log below the working directory.",
+      "The conversion log goes to Logs/<yyyyMMddHHmmss>.log below the working directory; the "
+      "Envir directory keeps the record of its latest run in its .larkspan folder.",
       "larkspan-cli"};
   app.add_option("--envir", envir, "The server's Envir directory")->required();
   app.add_option("--effects", effects, "The plug-in's effect definition file")
@@ -201,11 +233,20 @@ int main(int argc, char** argv) {
                  "to 1000000")
       ->capture_default_str();
   app.add_flag("--yes", assumeYes, "Do not ask whether the scripts are backed up");
+  auto* againFlag = app.add_flag(
+      "--again", again,
+      "Convert even though the Envir directory was converted before (the offset is added a "
+      "second time), or start afresh where a run did not finish");
+  app.add_flag("--resume", resume,
+               "Finish the run on the Envir directory that did not finish (killed, interrupted "
+               "or failed), with the same offset and layout")
+      ->excludes(againFlag);
   app.add_flag(
       "--json", json,
       "Print one JSON object at the end on standard output: result, status, version, envirDir, "
       "logPath, "
-      "manualFix, scriptFiles, changedFiles, dryRun, backup, error (also on bad usage: result "
+      "manualFix, scriptFiles, changedFiles, dryRun, backup, error, resumed (also on bad usage: "
+      "result "
       "\"usage\" and the message)");
   auto* dryRunOption = app.add_flag(
       "--dry-run", dryRun,
@@ -224,9 +265,10 @@ int main(int argc, char** argv) {
           ->excludes(dryRunOption);
   auto* restoreOption =
       app.add_option("--restore", restore,
-                     "Instead of a run: put back the originals kept in this backup folder and "
-                     "remove the files that run created; refused when a file changed after the "
-                     "run")
+                     "Instead of a run: put back the originals kept in this backup folder (without "
+                     "one, the backup that the Envir directory's latest run kept), remove the "
+                     "files that run created and clear its record; refused when a file changed "
+                     "after the run")
           ->expected(0, 1)
           ->excludes(dryRunOption)
           ->excludes(backupOption);
@@ -258,13 +300,10 @@ int main(int argc, char** argv) {
   }
   inputs.envirPath = platform::PathFromArgument(envir);
   if (restore) {
-    // The run record is to name the latest backup; until a run keeps one, the folder is given.
-    if (restore->empty()) {
-      messages.Write("larkspan-cli: --restore needs the backup folder\n");
-      return kBadUsage;
-    }
-    return Restore(platform::PathFromArgument(*restore), inputs.envirPath, force, json, output,
-                   messages);
+    // Without a folder, the backup that the Envir directory's run record names.
+    std::filesystem::path backupFolder;
+    if (!restore->empty()) backupFolder = platform::PathFromArgument(*restore);
+    return Restore(backupFolder, inputs.envirPath, force, json, output, messages);
   }
   inputs.effectFile = platform::PathFromArgument(effects);
   inputs.bindingFile = platform::PathFromArgument(bindings);
@@ -274,7 +313,11 @@ int main(int argc, char** argv) {
                         ? larkspan::conversion::MessageLanguage::Chinese
                         : larkspan::conversion::MessageLanguage::English;
 
+  inputs.toolVersion = version;
+  inputs.programName = "larkspan-cli";
+
   larkspan::cli::TerminalHost host(platform::ReadInputLine, messages, assumeYes, stopRequested);
+  host.SetEarlierRunChoice(again, resume);
   platform::CatchStopSignals(RequestStop);
   larkspan::conversion::SharedState state;
   larkspan::conversion::RunResult result;
@@ -310,7 +353,9 @@ int main(int argc, char** argv) {
     result.outcome = RunOutcome::Interrupted;
   }
 
-  if (result.outcome == RunOutcome::Failed) messages.Write("larkspan-cli: " + result.error + "\n");
+  if (result.outcome == RunOutcome::Failed || result.outcome == RunOutcome::Refused) {
+    messages.Write("larkspan-cli: " + result.error + "\n");
+  }
   if (result.outcome == RunOutcome::Interrupted) {
     messages.Write(result.logPath ? "larkspan-cli: interrupted; the log holds what was done\n"
                                   : "larkspan-cli: interrupted before the run began; nothing was "
@@ -331,8 +376,10 @@ int main(int argc, char** argv) {
     summary["changedFiles"] = JsonPaths(changes.changedFiles());
     summary["dryRun"] = dryRun;
     summary["backup"] = backupFolder ? PathOrNull(backupFolder->path()) : nlohmann::json(nullptr);
-    summary["error"] = result.outcome == RunOutcome::Failed ? nlohmann::json(result.error)
-                                                            : nlohmann::json(nullptr);
+    summary["error"] = result.outcome == RunOutcome::Failed || result.outcome == RunOutcome::Refused
+                           ? nlohmann::json(result.error)
+                           : nlohmann::json(nullptr);
+    summary["resumed"] = result.resumed;
     report = JsonText(summary);
   } else {
     if (!host.manualFixList().empty()) {
@@ -359,5 +406,5 @@ int main(int argc, char** argv) {
                    std::string(std::strerror(errno)) + "\n");
     if (result.outcome == RunOutcome::Complete) return kReportNotWritten;
   }
-  return ExitStatusOf(result.outcome);
+  return ExitStatusOf(result);
 }

@@ -27,7 +27,7 @@ bool LiesInside(const fs::path& folder, const fs::path& envirDir) {
 BackupFolder::BackupFolder(const fs::path& folder, const fs::path& envirDir)
     : folder_(text::AbsolutePath(folder)), envirDir_(envirDir) {}
 
-void BackupFolder::Open() {
+void BackupFolder::CheckUsable() const {
   if (LiesInside(folder_, envirDir_)) {
     throw text::FileError("cannot back up to", folder_, "the folder is inside the Envir directory");
   }
@@ -36,6 +36,11 @@ void BackupFolder::Open() {
     throw text::FileError("cannot back up to", folder_,
                           "the folder holds a backup already; choose an empty folder");
   }
+}
+
+void BackupFolder::Open() {
+  CheckUsable();
+  const fs::path manifest = folder_ / kBackupManifestName;
   text::CreateDirectories(folder_);
   manifest_.emplace(manifest);
   Note(ManifestHeaderLine());

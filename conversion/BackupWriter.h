@@ -21,11 +21,15 @@ class BackupFolder {
 
   const std::filesystem::path& path() const { return folder_; }
 
+  // Refuses a folder inside the Envir directory, where the run would take the copies for
+  // scripts, and one that holds a backup already, whose originals this run's would mix with.
+  // Raises text::FileError.
+  void CheckUsable() const;
+
   // Keeps the original of a file about to be replaced, or notes that the run creates it; once
   // per file, so that a file written by two steps keeps its first original. Raises
-  // text::FileError when the copy fails: the file must then not be touched. Refuses a folder
-  // inside the Envir directory, where the run would take the copies for scripts, and one
-  // that holds a backup already, whose originals this run's would mix with.
+  // text::FileError when the copy fails: the file must then not be touched. Checks the folder
+  // as CheckUsable does first.
   void BeforeWriting(const OutputFile& file);
   // Notes the digest of what was written. Raises text::FileError.
   void Written(const OutputFile& file, std::string_view contents);
@@ -45,6 +49,8 @@ class BackingUpWriter : public EnvirWriter {
   BackingUpWriter(EnvirWriter& inner, BackupFolder& backup) : inner_(inner), backup_(backup) {}
 
   bool ChangesTree() const override { return inner_.ChangesTree(); }
+  std::filesystem::path OriginalsFolder() const override { return backup_.path(); }
+  void Prepare() override { backup_.CheckUsable(); }
   std::string Replace(const OutputFile& file, std::string_view contents) override;
   // The leftovers of a killed run are the tool's own files: they are not kept.
   void Remove(const std::filesystem::path& path) override { inner_.Remove(path); }

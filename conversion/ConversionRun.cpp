@@ -10,14 +10,17 @@
 
 #include "ConvertLogTexts.h"
 #include "DropEffects.h"
+#include "EarlierRunTexts.h"
 #include "EffectImageList.h"
 #include "EnvirPaths.h"
 #include "RunLog.h"
+#include "RunRecord.h"
 #include "ScriptItems.h"
 #include "TriggerLabels.h"
 #include "text/FileSystem.h"
 #include "text/LineFile.h"
 #include "text/PathText.h"
+#include "text/ProcessLock.h"
 
 namespace larkspan::conversion {
 namespace fs = std::filesystem;
@@ -130,8 +133,102 @@ void NoteWritten(const RunOutputs& outputs, RunResult& result, const fs::path& f
   if (outputs.ChangesTree() && text::IsExistingFile(file)) result.written.push_back(file);
 }
 
+std::string LocalTimeText(std::time_t time) {
+  const std::tm& local = *std::localtime(&time);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+// The record of this run, and what an earlier run that this one finishes recorded. A preview
+// keeps no record.
+struct RunJournal {
+  RunRecordWriter* writer;
+  const RunRecordContents* earlier;  // nothing unless the run resumes
+};
+
+// The script step's view of the record. Scripts are known by their path below the Envir
+// directory, so that a resume through another spelling of its path finds them.
+class RecordedScriptProgress : public ScriptProgress {
+ public:
+  RecordedScriptProgress(RunJournal& journal, const fs::path& envirDir)
+      : journal_(journal), envirDir_(envirDir.native()) {}
+
+  const std::vector<std::string>* EarlierWalk() const override {
+    return journal_.earlier && journal_.earlier->walkEntries ? &*journal_.earlier->walkEntries
+                                                             : nullptr;
+  }
+  const RecordedScript* EarlierScript(const fs::path& script) const override {
+    if (!journal_.earlier) return nullptr;
+    auto found = journal_.earlier->scripts.find(RecordedPathText(Inside(script)));
+    return found == journal_.earlier->scripts.end() ? nullptr : &found->second;
+  }
+  void Walked(const std::vector<std::string>& entries) override {
+    journal_.writer->Walked(entries);
+  }
+  void Writing(const fs::path& script, std::uint64_t hashBefore, bool manualFix,
+               const std::vector<std::string>& entries) override {
+    journal_.writer->ScriptWriting(Inside(script), hashBefore, manualFix, entries);
+  }
+  void Finished(const fs::path& script, bool manualFix,
+                const std::vector<std::string>& entries) override {
+    journal_.writer->ScriptDone(Inside(script), manualFix, entries);
+  }
+
+ private:
+  // The scripts are collected below EnvirDir, so their paths start with it.
+  fs::path Inside(const fs::path& script) const {
+    const fs::path::string_type& native = script.native();
+    if (native.compare(0, envirDir_.size(), envirDir_) == 0) {
+      return fs::path(native.substr(envirDir_.size()));
+    }
+    return script;
+  }
+
+  RunJournal& journal_;
+  fs::path::string_type envirDir_;
+};
+
+// Runs one of the steps before the script step, unless the run it finishes had done it.
+// `writes` is the file whose contents the step changes by adding the offset: when the record
+// ends while the step was writing it, whether it was written is told by its contents.
+void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes, SharedState& state,
+                  RunJournal& journal, const std::function<void()>& perform) {
+  if (!journal.writer) {
+    perform();
+    return;
+  }
+  if (journal.earlier) {
+    auto found = journal.earlier->steps.find(step);
+    if (found != journal.earlier->steps.end()) {
+      const RecordedStepState& earlier = found->second;
+      bool finished = earlier.done;
+      if (!finished && earlier.hashBefore && writes && text::IsExistingFile(*writes)) {
+        finished = ContentsHash(text::ReadWholeFile(*writes)) != *earlier.hashBefore;
+      }
+      if (finished) {
+        state.FileNotices.insert(state.FileNotices.end(), earlier.notices.begin(),
+                                 earlier.notices.end());
+        return;
+      }
+    }
+  }
+  std::optional<std::uint64_t> hashBefore;
+  if (writes && text::IsExistingFile(*writes)) {
+    hashBefore = ContentsHash(text::ReadWholeFile(*writes));
+  }
+  journal.writer->StepBegun(step, hashBefore);
+  const std::size_t noticesBefore = state.FileNotices.size();
+  perform();
+  journal.writer->StepDone(
+      step, std::vector<std::string>(
+                state.FileNotices.begin() + static_cast<std::ptrdiff_t>(noticesBefore),
+                state.FileNotices.end()));
+}
+
 StepsEnd RunSteps(const RunInputs& inputs, SharedState& state, HostOperations& host,
-                  RunOutputs& outputs, RunResult& result,
+                  RunOutputs& outputs, RunJournal& journal, RunResult& result,
                   const std::function<void()>& entriesAdded) {
   if (host.StopRequested()) return StepsEnd::Stopped;
   for (const fs::path& pluginFile : {inputs.effectFile, inputs.bindingFile}) {
@@ -139,8 +236,10 @@ StepsEnd RunSteps(const RunInputs& inputs, SharedState& state, HostOperations& h
   }
   if (result.missingPluginFiles.empty()) {
     host.SetStatus(kStatusDropEffects);
-    ConvertDropEffects(state, fs::absolute(inputs.effectFile), fs::absolute(inputs.bindingFile),
-                       inputs.pluginKind, outputs);
+    RunFixedStep(RecordedStep::DropEffects, std::nullopt, state, journal, [&] {
+      ConvertDropEffects(state, fs::absolute(inputs.effectFile), fs::absolute(inputs.bindingFile),
+                         inputs.pluginKind, outputs);
+    });
     NoteWritten(outputs, result, ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"}));
     NoteWritten(outputs, result, ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"}));
     if (host.StopRequested()) return StepsEnd::Stopped;
@@ -148,20 +247,78 @@ StepsEnd RunSteps(const RunInputs& inputs, SharedState& state, HostOperations& h
   host.SetStatus(kStatusEffectImages);
   const fs::path imageList = ResolveEnvirPath(state.EnvirDir, {"EffectImageList.txt"});
   const bool imageListFound = text::IsExistingFile(imageList);
-  ConvertEffectImageList(state, outputs);
+  RunFixedStep(RecordedStep::EffectImages, std::nullopt, state, journal,
+               [&] { ConvertEffectImageList(state, outputs); });
   if (imageListFound) NoteWritten(outputs, result, imageList);
   if (host.StopRequested()) return StepsEnd::Stopped;
   host.SetStatus(kStatusTriggers);
   const fs::path triggers = ResolveEnvirPath(state.EnvirDir, {"Market_Def", "QFunction-0.txt"});
   const bool triggersFound = text::IsExistingFile(triggers);
-  RenumberTriggerLabels(state, inputs.idOffset, outputs);
+  RunFixedStep(RecordedStep::Triggers, triggers, state, journal,
+               [&] { RenumberTriggerLabels(state, inputs.idOffset, outputs); });
   if (triggersFound) NoteWritten(outputs, result, triggers);
   if (host.StopRequested()) return StepsEnd::Stopped;
   host.SetStatus(kStatusScripts);
   result.scriptStepBegun = true;
-  return RenumberScriptItems(state, host, inputs.idOffset, outputs, entriesAdded)
-             ? StepsEnd::Finished
-             : StepsEnd::Stopped;
+  std::optional<RecordedScriptProgress> progress;
+  if (journal.writer) {
+    journal.writer->StepBegun(RecordedStep::Scripts);
+    progress.emplace(journal, state.EnvirDir);
+  }
+  if (!RenumberScriptItems(state, host, inputs.idOffset, outputs, entriesAdded,
+                           progress ? &*progress : nullptr)) {
+    return StepsEnd::Stopped;
+  }
+  if (journal.writer) journal.writer->StepDone(RecordedStep::Scripts, {});
+  return StepsEnd::Finished;
+}
+
+// The record's folder in the Envir directory, created when missing.
+fs::path RecordFolderOf(const fs::path& envirDir) {
+  fs::path folder = envirDir / kRecordFolderName;
+  text::FileKind kind = text::FileKindOf(folder);
+  if (kind == text::FileKind::Missing) {
+    text::CreateDirectories(folder);
+  } else if (kind != text::FileKind::Directory) {
+    throw text::FileError("cannot create folder", folder, "a file of that name is in the way");
+  }
+  return folder;
+}
+
+// Whether the run starts, resumes or is refused, by the record of the latest run.
+struct StartDecision {
+  RunRefusal refusal = RunRefusal::None;
+  std::string reason;
+  std::optional<RunRecordContents> resumes;
+};
+
+StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInputs& inputs,
+                          HostOperations& host) {
+  StartDecision decision;
+  if (!earlier) return decision;
+  if (earlier->outcome == RecordedOutcome::Complete) {
+    if (host.AnswerEarlierRun(EarlierRun::Converted, ConvertedAlreadyQuestion(*earlier),
+                              kEarlierRunCaption) != EarlierRunAnswer::ConvertAgain) {
+      decision.refusal = RunRefusal::ConvertedAlready;
+      decision.reason = ConvertedAlreadyReason(*earlier);
+    }
+    return decision;
+  }
+  EarlierRunAnswer answer = host.AnswerEarlierRun(
+      EarlierRun::Unfinished, UnfinishedRunQuestion(*earlier), kEarlierRunCaption);
+  if (answer == EarlierRunAnswer::Stop) {
+    decision.refusal = RunRefusal::Unfinished;
+    decision.reason = UnfinishedRunReason(*earlier);
+  } else if (answer == EarlierRunAnswer::Resume) {
+    if (earlier->header.idOffset != inputs.idOffset ||
+        earlier->header.pluginKind != inputs.pluginKind) {
+      decision.refusal = RunRefusal::OtherSettings;
+      decision.reason = OtherSettingsReason(*earlier, inputs.idOffset, inputs.pluginKind);
+    } else {
+      decision.resumes = std::move(earlier);
+    }
+  }
+  return decision;
 }
 
 void AppendFailure(std::string& failures, const std::string& failure) {
@@ -201,13 +358,48 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
     state.FileNotices.push_back(LogLabels().notice + kPreviewLogText);
   }
 
-  // The log exists before the first change: a run that cannot keep its log changes nothing.
+  // The lock, the record and the log exist before the first change: a run that cannot keep
+  // them changes nothing.
+  std::optional<text::ProcessLock> lock;
   std::optional<RunLog> log;
+  std::optional<RunRecordWriter> record;
+  std::optional<RunRecordContents> resumes;
   try {
     CheckFixedFiles(inputs, state.EnvirDir);
+    writer.Prepare();
     outputs.Begin(state.EnvirDir, SharedFilesOf(state.EnvirDir));
+    // A preview leaves the Envir directory as it is: no record, and so no lock in it either.
+    const fs::path recordFolder =
+        outputs.ChangesTree() ? RecordFolderOf(state.EnvirDir) : fs::path();
+    std::string heldBy;
+    if (outputs.ChangesTree()) {
+      lock = text::ProcessLock::TryTake(
+          recordFolder / kLockFileName,
+          "process " + std::to_string(text::platform::CurrentProcessId()) + " (" +
+              (inputs.programName.empty() ? std::string("unnamed") : inputs.programName) + ")",
+          heldBy);
+    }
+    StartDecision decision;
+    if (!outputs.ChangesTree()) {
+      // nothing to decide: a preview changes nothing, whatever ran before
+    } else if (!lock) {
+      decision.refusal = RunRefusal::Locked;
+      decision.reason = LockedReason(heldBy);
+    } else {
+      decision = DecideStart(ReadRunRecord(recordFolder / kRecordFileName), inputs, host);
+    }
+    if (decision.refusal != RunRefusal::None) {
+      result.outcome = RunOutcome::Refused;
+      result.refusal = decision.refusal;
+      result.error = decision.reason;
+      return result;
+    }
+    resumes = std::move(decision.resumes);
     log.emplace(logPath);
-    if (FinishLeftoversBesideFixedFiles(state, outputs)) {
+    logPath = log->path();
+    // What a killed run left is whole again; when that run is finished now, the record says
+    // what it did, and its leftovers are no part of the conversion's log.
+    if (FinishLeftoversBesideFixedFiles(state, outputs) && !resumes) {
       std::size_t none = 0;
       log->WriteNew(state.FileNotices, none);
       throw std::runtime_error(
@@ -215,11 +407,25 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
           text::DisplayFromPath(logPath) +
           "), but that run had already changed this Envir directory: nothing was converted");
     }
+    if (resumes) state.FileNotices.clear();
+    const fs::path recordPath = recordFolder / kRecordFileName;
+    if (!outputs.ChangesTree()) {
+      // a preview keeps no record
+    } else if (resumes) {
+      record.emplace(RunRecordWriter::Continue(recordPath, *resumes, LocalTimeText(now)));
+    } else {
+      record.emplace(RunRecordWriter::Start(
+          recordPath,
+          {inputs.toolVersion, inputs.idOffset, inputs.pluginKind, fs::absolute(inputs.effectFile),
+           fs::absolute(inputs.bindingFile), LocalTimeText(now), writer.OriginalsFolder()}));
+    }
   } catch (const std::exception& failure) {
     result.outcome = RunOutcome::Failed;
     result.error = MessageOf(failure, inputs.language);
     return result;
   }
+  result.resumed = resumes.has_value();
+  RunJournal journal{record ? &*record : nullptr, resumes ? &*resumes : nullptr};
 
   // The log holds what this run did, also when it failed or was stopped: the notices of the
   // fixed files, then the script step's entries, written as they come.
@@ -238,7 +444,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
   std::string failures;
   StepsEnd end = StepsEnd::Finished;
   try {
-    end = RunSteps(inputs, state, host, outputs, result, writeNewEntries);
+    end = RunSteps(inputs, state, host, outputs, journal, result, writeNewEntries);
   } catch (const std::bad_alloc&) {
     failures = Translated("out of memory", inputs.language);
   } catch (const std::exception& failure) {
@@ -266,6 +472,20 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
   }
   AppendFailure(failures,
                 SyncWhatWasWritten(state.EnvirDir, logPath.parent_path(), inputs.language));
+  // The outcome is recorded once the files are on disk: a complete record stands for a
+  // complete tree.
+  try {
+    if (!record) {
+      // a preview keeps no record
+    } else if (!failures.empty()) {
+      record->Ended(RecordedOutcome::Failed, failures);
+    } else {
+      record->Ended(end == StepsEnd::Stopped ? RecordedOutcome::Interrupted
+                                             : RecordedOutcome::Complete);
+    }
+  } catch (const std::exception& failure) {
+    AppendFailure(failures, MessageOf(failure, inputs.language));
+  }
   if (!failures.empty()) {
     result.outcome = RunOutcome::Failed;
     result.error = failures;

@@ -25,22 +25,36 @@ struct RunInputs {
   std::int32_t idOffset = 10000;
   // The language of the failure's message in the result.
   MessageLanguage language = MessageLanguage::English;
+  // Written into the run's record, and into the lock so that a refused run can name it.
+  std::string toolVersion;
+  std::string programName;
 };
 
-// Stopped: the Envir directory is missing. Interrupted: the host asked the run to stop, and it
-// ended after the file in hand.
-enum class RunOutcome { Declined, Stopped, Failed, Interrupted, Complete };
+// Stopped: the Envir directory is missing. Refused: the Envir directory's record or lock
+// keeps the run from starting (see RunRefusal), and nothing was changed. Interrupted: the host
+// asked the run to stop, and it ended after the file in hand.
+enum class RunOutcome { Declined, Stopped, Refused, Failed, Interrupted, Complete };
+
+enum class RunRefusal {
+  None,
+  ConvertedAlready,  // converted completely before
+  Unfinished,        // a run did not finish, and the host did not resume it
+  OtherSettings,     // a resume with another offset or layout than the unfinished run's
+  Locked,            // another run holds the Envir directory
+};
 
 struct RunResult {
   RunOutcome outcome = RunOutcome::Declined;
   std::optional<std::filesystem::path> logPath;  // set when the log was written
-  std::string error;                             // the failure's message, UTF-8
   // The plug-in files that were missing, so that the light-pillar step was skipped.
   std::vector<std::filesystem::path> missingPluginFiles;
   // The fixed files of the steps that finished, in the order written: what a failure after
   // them leaves changed, beside the scripts converted once the script step began.
   std::vector<std::filesystem::path> written;
   bool scriptStepBegun = false;
+  std::string error;  // the failure's message, or the reason of a refusal, UTF-8
+  RunRefusal refusal = RunRefusal::None;
+  bool resumed = false;  // the run finished an earlier one
 };
 
 // Texts the run shows, UTF-8.
@@ -72,8 +86,10 @@ std::filesystem::path MakeEnvirDir(const std::filesystem::path& envirPath);
 using Clock = std::function<std::time_t()>;
 
 // Performs one run for the front end behind `host`: confirms it, checks the Envir
-// directory and that every fixed file that exists is a regular file, creates the conversion
-// log, runs the conversion steps in order and writes the log. Nothing is changed when the log
+// directory and that every fixed file that exists is a regular file, takes the Envir
+// directory's lock, reads its record of the latest run (and asks the host about a completed
+// or unfinished one), creates the conversion log and the record, runs the conversion steps in
+// order and writes the log. Nothing is changed when the log
 // cannot be created. A failure ends the run and comes back in the result; files written before
 // it stay written. Between files the run asks the host whether to stop.
 RunResult PerformConversionRun(

@@ -25,6 +25,11 @@ class EnvirWriter {
 
   // Whether what is written reaches the Envir directory (false for a preview).
   virtual bool ChangesTree() const = 0;
+  // Where the originals are kept, when the writer keeps them.
+  virtual std::filesystem::path OriginalsFolder() const { return {}; }
+  // Checks, before the run changes anything, that the writer can do its work. Raises
+  // text::FileError.
+  virtual void Prepare() {}
   // Replaces or creates the file (see text::ReplaceFile). Returns what the new file could not
   // keep (UTF-8, one item a line). Raises text::FileError, leaving the file untouched.
   virtual std::string Replace(const OutputFile& file, std::string_view contents) = 0;

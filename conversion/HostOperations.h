@@ -6,6 +6,12 @@
 
 namespace larkspan::conversion {
 
+// What the Envir directory's record says of the latest run on it.
+enum class EarlierRun { Converted, Unfinished };
+// Stop: this run changes nothing. Resume finishes an unfinished run; ConvertAgain starts a
+// conversion afresh on a tree that a run changed already.
+enum class EarlierRunAnswer { Stop, Resume, ConvertAgain };
+
 // Texts are UTF-8. All calls come from the thread that performs the run.
 class HostOperations {
  public:
@@ -24,6 +30,10 @@ class HostOperations {
   // Whether the user asked the run to stop (an interrupt, or closing the window). The run
   // asks between files, finishes the file in hand and ends as interrupted.
   virtual bool StopRequested() = 0;
+  // The Envir directory was converted before, or a run on it did not finish. `question` and
+  // `caption` ask whether to convert again or to finish that run; its default answer is No.
+  virtual EarlierRunAnswer AnswerEarlierRun(EarlierRun earlier, const std::string& question,
+                                            const std::string& caption) = 0;
 };
 
 }  // namespace larkspan::conversion

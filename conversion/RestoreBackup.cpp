@@ -3,9 +3,11 @@
 #include <string>
 
 #include "BackupManifest.h"
+#include "RunRecord.h"
 #include "text/FileCopy.h"
 #include "text/FileSystem.h"
 #include "text/PathText.h"
+#include "text/ProcessLock.h"
 #include "text/Sha256.h"
 
 namespace larkspan::conversion {
@@ -25,6 +27,33 @@ bool StillAsWritten(const fs::path& file, const std::string& digest) {
   return text::Sha256Hex(text::ReadWholeFile(file)) == digest;
 }
 
+// The lock of the Envir directory's run record, so that no run works on the tree while it is
+// put back. Nothing when the tree keeps no record.
+std::optional<text::ProcessLock> LockRunRecord(const fs::path& envirDir) {
+  const fs::path recordFolder = envirDir / kRecordFolderName;
+  if (!text::IsExistingDirectory(recordFolder)) return std::nullopt;
+  std::string heldBy;
+  std::optional<text::ProcessLock> lock = text::ProcessLock::TryTake(
+      recordFolder / kLockFileName,
+      "process " + std::to_string(text::platform::CurrentProcessId()) + " (restore)", heldBy);
+  if (!lock) {
+    throw text::FileError("cannot restore", envirDir, "a run is converting it (" + heldBy + ")");
+  }
+  return lock;
+}
+
+// The record belongs to the run whose originals are back: the tree is as it was before it.
+void ClearRunRecord(const fs::path& envirDir, std::optional<text::ProcessLock>& lock) {
+  const fs::path recordFolder = envirDir / kRecordFolderName;
+  const fs::path record = recordFolder / kRecordFileName;
+  if (text::FileKindOf(record) != text::FileKind::Missing) text::RemoveFile(record);
+  lock.reset();
+  const fs::path lockFile = recordFolder / kLockFileName;
+  if (text::FileKindOf(lockFile) != text::FileKind::Missing) text::RemoveFile(lockFile);
+  std::error_code notEmpty;
+  fs::remove(recordFolder, notEmpty);  // stays when something else was put in it
+}
+
 }  // namespace
 
 RestoreRefused::RestoreRefused(std::vector<fs::path> changed)
@@ -32,6 +61,7 @@ RestoreRefused::RestoreRefused(std::vector<fs::path> changed)
 
 RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirDir, bool force) {
   const BackupManifest manifest = ReadBackupManifest(backupFolder);
+  std::optional<text::ProcessLock> lock = LockRunRecord(envirDir);
   if (!force) {
     std::vector<fs::path> changed;
     for (const BackedUpFile& file : manifest.files) {
@@ -58,6 +88,7 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
       report.removed.push_back(file.relative);
     }
   }
+  ClearRunRecord(envirDir, lock);
   return report;
 }
 

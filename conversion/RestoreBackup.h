@@ -26,7 +26,8 @@ class RestoreRefused : public std::runtime_error {
 // permissions, and removes the files that the run created. First checks that each file the
 // run wrote still holds what it wrote, and raises RestoreRefused, changing nothing, when one
 // does not, unless `force`. Raises text::FileError when a file cannot be read, written or
-// removed; what was restored before stays restored.
+// removed; what was restored before stays restored. Holds the run record's lock meanwhile,
+// refusing while a run holds it, and clears the record once all is back.
 RestoreReport RestoreBackup(const std::filesystem::path& backupFolder,
                             const std::filesystem::path& envirDir, bool force);
 

@@ -4,12 +4,24 @@
 
 namespace larkspan::conversion {
 
-const std::filesystem::path& RunLog::WithFolder(const std::filesystem::path& path) {
+namespace fs = std::filesystem;
+
+text::AppendingFile RunLog::CreateFree(const fs::path& path) {
   if (!text::IsExistingDirectory(path.parent_path())) text::CreateDirectories(path.parent_path());
-  return path;
+  // Creating a name that must not exist yet also keeps two runs of one second apart.
+  constexpr int kMostSuffixes = 1000;
+  for (int suffix = 1; suffix <= kMostSuffixes; ++suffix) {
+    fs::path name = path;
+    if (suffix > 1) {
+      name.replace_filename(path.stem().native() + fs::path("-" + std::to_string(suffix)).native() +
+                            path.extension().native());
+    }
+    if (auto file = text::AppendingFile::CreateUnlessExists(name)) return std::move(*file);
+  }
+  throw text::FileError("cannot create file", path, "every name of this second is taken");
 }
 
-RunLog::RunLog(const std::filesystem::path& path) : file_(WithFolder(path)) {}
+RunLog::RunLog(const fs::path& path) : file_(CreateFree(path)) {}
 
 void RunLog::WriteNew(const std::vector<std::string>& entries, std::size_t& written) {
   if (written >= entries.size()) return;

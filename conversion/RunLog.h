@@ -14,7 +14,9 @@ namespace larkspan::conversion {
 
 class RunLog {
  public:
-  // Creates the log, and its folder when missing. Raises text::FileError.
+  // Creates the log at `path`, and its folder when missing. When a file of that name exists
+  // (a run started within the same second), the log gets the first free name with a suffix
+  // ("20261215103000-2.log"). Raises text::FileError.
   explicit RunLog(const std::filesystem::path& path);
 
   // Writes the entries of `entries` from the first one not yet written on; `written` counts
@@ -24,7 +26,7 @@ class RunLog {
   const std::filesystem::path& path() const { return file_.path(); }
 
  private:
-  static const std::filesystem::path& WithFolder(const std::filesystem::path& path);
+  static text::AppendingFile CreateFree(const std::filesystem::path& path);
 
   text::AppendingFile file_;
 };

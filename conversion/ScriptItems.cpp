@@ -48,6 +48,22 @@ struct ScriptBuffers {
   std::vector<std::string> repeatedFailures;
 };
 
+// The script's log entries once it is written, or when the write failed.
+void CloseScriptBlock(const fs::path& script, const ScriptCounters& counters,
+                      std::string_view notWritten, std::string_view notKept,
+                      std::vector<std::string>& entries) {
+  if (counters.converted > 0) {
+    entries.push_back(LogLabels().converted + std::to_string(counters.converted));
+  }
+  if (!notWritten.empty()) entries.push_back(LogLabels().notWritten + std::string(notWritten));
+  if (counters.failed > 0) entries.push_back(LogLabels().errors + std::to_string(counters.failed));
+  LogNotKept(entries, script, notKept);
+  if (counters.converted > 0 || counters.failed > 0) {
+    entries.push_back(LogLabels().script + LogPathText(script));
+    entries.push_back(LogLabels().separator);
+  }
+}
+
 // Puts a changed line's output form after the script's new contents, piece by piece.
 class AppendingOutput : public LineOutput {
  public:
@@ -88,7 +104,8 @@ void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, Scrip
 }
 
 void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& state,
-                   HostOperations& host, RunOutputs& outputs, ScriptBuffers& buffers) {
+                   HostOperations& host, RunOutputs& outputs, ScriptBuffers& buffers,
+                   ScriptProgress* progress) {
   const text::FileIdentity identity = buffers.reader.Read(script, buffers.contents);
   // A fixed file that an earlier step rewrote is read as that step left it.
   outputs.TakeHeldContents(identity, buffers.contents);
@@ -97,36 +114,50 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
   // The rules go over the lines once for the counters and the log; only a script that
   // converts anything is gone over again, for its new contents.
   ScriptCounters counters;
+  std::vector<std::string> entries;
   text::LineCursor lines(contents);
   std::string_view line;
   for (int number = 1; lines.Next(line); ++number) {
     std::string_view working = text::ToWorkingForm(line, lines.encoding(), buffers.workingLine);
-    LineFailureLog failures{state.ConvertLog, number, lines.encoding()};
+    LineFailureLog failures{entries, number, lines.encoding()};
     ConvertScriptLine(working, idOffset, counters, failures, nullptr);
   }
   std::string notKept;
   std::exception_ptr writeFailure;
+  std::string notWritten;
   if (counters.converted > 0) {
-    state.ConvertLog.push_back(LogLabels().converted + std::to_string(counters.converted));
+    if (progress) {
+      std::vector<std::string> written = entries;
+      CloseScriptBlock(script, counters, {}, {}, written);
+      progress->Writing(script, ContentsHash(buffers.contents), counters.failed > 0, written);
+    }
     // A failed write still closes the script's block of entries, with its path, below.
     try {
       MakeConvertedScript(contents, idOffset, buffers, buffers.converted);
       notKept = outputs.Write(script, buffers.converted, &buffers.contents);
     } catch (const std::exception& failure) {
-      state.ConvertLog.push_back(LogLabels().notWritten + text::AnsiFromUtf8(failure.what()));
+      notWritten = text::AnsiFromUtf8(failure.what());
       writeFailure = std::current_exception();
     }
   }
-  if (counters.failed > 0) {
-    state.ConvertLog.push_back(LogLabels().errors + std::to_string(counters.failed));
-    host.AddManualFixEntry(script);
-  }
-  LogNotKept(state.ConvertLog, script, notKept);
-  if (counters.converted > 0 || counters.failed > 0) {
-    state.ConvertLog.push_back(LogLabels().script + LogPathText(script));
-    state.ConvertLog.push_back(LogLabels().separator);
-  }
+  if (counters.failed > 0) host.AddManualFixEntry(script);
+  CloseScriptBlock(script, counters, notWritten, notKept, entries);
+  state.ConvertLog.insert(state.ConvertLog.end(), entries.begin(), entries.end());
   if (writeFailure) std::rethrow_exception(writeFailure);
+  if (progress && !entries.empty()) progress->Finished(script, counters.failed > 0, entries);
+}
+
+// Whether a script that an earlier run recorded is finished: then its entries are taken over.
+// One that the record shows being written was written if its contents changed since.
+bool TakeOverFinishedScript(const fs::path& script, const RecordedScript& recorded,
+                            SharedState& state, HostOperations& host, ScriptBuffers& buffers) {
+  if (recorded.hashBefore) {
+    text::ReadWholeFile(script, buffers.contents);
+    if (ContentsHash(buffers.contents) == *recorded.hashBefore) return false;
+  }
+  if (recorded.manualFix) host.AddManualFixEntry(script);
+  state.ConvertLog.insert(state.ConvertLog.end(), recorded.entries.begin(), recorded.entries.end());
+  return true;
 }
 
 // A file that a killed run left: a temporary file is removed; a rewrite in place that was
@@ -233,13 +264,14 @@ void CollectScriptFiles(const fs::path& folder, SharedState& state, CollectedFil
 }
 
 bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset,
-                         const std::function<void()>& entriesAdded) {
+                         const std::function<void()>& entriesAdded, ScriptProgress* progress) {
   RunOutputs outputs = RunOutputs::Direct();
-  return RenumberScriptItems(state, host, idOffset, outputs, entriesAdded);
+  return RenumberScriptItems(state, host, idOffset, outputs, entriesAdded, progress);
 }
 
 bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset,
-                         RunOutputs& outputs, const std::function<void()>& entriesAdded) {
+                         RunOutputs& outputs, const std::function<void()>& entriesAdded,
+                         ScriptProgress* progress) {
   host.ClearManualFixList();
   state.ScriptFiles.clear();
   state.ConvertLog.clear();
@@ -248,8 +280,10 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
   for (std::string_view folder : kScriptFolders) {
     CollectScriptFiles(ResolveEnvirPath(state.EnvirDir, {folder}), state, collected, outputs);
   }
-  // A script whose rewrite was finished from its copy holds its converted contents already.
-  if (!collected.finished.empty()) {
+  const std::vector<std::string>* earlierWalk = progress ? progress->EarlierWalk() : nullptr;
+  // A script whose rewrite was finished from its copy holds its converted contents already;
+  // when a record tells which scripts are done, the record decides.
+  if (!collected.finished.empty() && earlierWalk == nullptr) {
     std::vector<bool> skip(state.ScriptFiles.size(), false);
     for (const text::FileIdentity& identity : collected.finished) {
       if (auto script = collected.scripts.find(identity); script != collected.scripts.end()) {
@@ -261,6 +295,11 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
       if (!skip[i]) state.ScriptFiles[kept++] = std::move(state.ScriptFiles[i]);
     }
     state.ScriptFiles.resize(kept);
+  }
+  if (earlierWalk != nullptr) {
+    state.ConvertLog = *earlierWalk;
+  } else if (progress) {
+    progress->Walked(state.ConvertLog);
   }
   const int count = static_cast<int>(state.ScriptFiles.size());
   host.SetProgress(0, count);
@@ -277,7 +316,10 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
     host.SetProgress(k + 1, count);
     fs::path script(state.ScriptFiles[static_cast<std::size_t>(k)]);
     try {
-      ConvertScript(script, idOffset, state, host, outputs, buffers);
+      const RecordedScript* recorded = progress ? progress->EarlierScript(script) : nullptr;
+      if (recorded == nullptr || !TakeOverFinishedScript(script, *recorded, state, host, buffers)) {
+        ConvertScript(script, idOffset, state, host, outputs, buffers, progress);
+      }
     } catch (const std::bad_alloc&) {
       buffers = ScriptBuffers();
       throw text::FileError("cannot convert file", script, "out of memory");

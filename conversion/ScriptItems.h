@@ -7,9 +7,12 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "HostOperations.h"
 #include "RunOutputs.h"
+#include "RunRecord.h"
 #include "SharedState.h"
 #include "text/FolderWalk.h"
 
@@ -22,6 +25,27 @@ struct CollectedFiles {
   std::map<text::FileIdentity, std::size_t> scripts;  // index in ScriptFiles
   // Files whose rewrite in place a killed run left half done, finished from their copy.
   std::set<text::FileIdentity> finished;
+};
+
+// What the script step keeps of its progress in the run's record, and what an earlier,
+// unfinished run of the same conversion kept there.
+class ScriptProgress {
+ public:
+  virtual ~ScriptProgress() = default;
+
+  // The walk's entries of the earlier run, which stand for this walk's: the leftovers this
+  // walk finds are that run's own. Nothing when there was no earlier run or it had not walked.
+  virtual const std::vector<std::string>* EarlierWalk() const = 0;
+  // What the earlier run recorded of a script, or nothing.
+  virtual const RecordedScript* EarlierScript(const std::filesystem::path& script) const = 0;
+
+  virtual void Walked(const std::vector<std::string>& entries) = 0;
+  // Before a script is written: its contents' hash, and the log entries it has once written.
+  virtual void Writing(const std::filesystem::path& script, std::uint64_t hashBefore,
+                       bool manualFix, const std::vector<std::string>& entries) = 0;
+  // A script is finished, with its log entries.
+  virtual void Finished(const std::filesystem::path& script, bool manualFix,
+                        const std::vector<std::string>& entries) = 0;
 };
 
 // Handles what a killed run left beside the fixed files (the Envir directory and
@@ -44,11 +68,15 @@ void CollectScriptFiles(const std::filesystem::path& folder, SharedState& state,
 // the host between scripts whether to stop, and returns false when it stopped before the
 // last one. Raises text::FileError, naming the script, when a script cannot be read, held in
 // memory or written. `entriesAdded` is called once the walk is done and after each script,
-// before the next one is changed: the run writes the new entries of the log then.
+// before the next one is changed: the run writes the new entries of the log then. With
+// `progress`, each script is recorded before it is written and once it is finished, and the
+// scripts that an earlier run finished are not converted again: their entries are taken over.
 // Scripts are read and written through `outputs`.
 bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset,
-                         RunOutputs& outputs, const std::function<void()>& entriesAdded = {});
+                         RunOutputs& outputs, const std::function<void()>& entriesAdded = {},
+                         ScriptProgress* progress = nullptr);
 bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset,
-                         const std::function<void()>& entriesAdded = {});
+                         const std::function<void()>& entriesAdded = {},
+                         ScriptProgress* progress = nullptr);
 
 }  // namespace larkspan::conversion

@@ -15,14 +15,14 @@ constexpr std::size_t kProbeBytes = 16384;
 
 }  // namespace
 
-AppendingFile::AppendingFile(const fs::path& path) : path_(path) {
-  CheckFault(FileOperation::Open, "cannot create file", path);
-  fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+platform::Folder AppendingFile::OpenCheckedFolder() {
+  CheckFault(FileOperation::Open, "cannot create file", path_);
+  fs::path parent = path_.parent_path().empty() ? fs::path(".") : path_.parent_path();
   platform::Folder folder;
   if (std::error_code error = platform::OpenFolder(parent, folder)) {
-    throw FileError("cannot create file", path, platform::MessageOf(error));
+    throw FileError("cannot create file", path_, platform::MessageOf(error));
   }
-  const fs::path probeName = path.filename().native() + fs::path(".probe").native();
+  const fs::path probeName = path_.filename().native() + fs::path(".probe").native();
   platform::RemoveAt(folder, probeName);  // one a killed run may have left
   platform::File probe;
   std::error_code probeError = platform::CreateNewAt(folder, probeName, probe, false);
@@ -31,8 +31,12 @@ AppendingFile::AppendingFile(const fs::path& path) : path_(path) {
     probe.Close();
     platform::RemoveAt(folder, probeName);
   }
-  if (probeError) throw FileError("cannot write file", path, platform::MessageOf(probeError));
+  if (probeError) throw FileError("cannot write file", path_, platform::MessageOf(probeError));
+  return folder;
+}
 
+AppendingFile::AppendingFile(const fs::path& path) : path_(path) {
+  platform::Folder folder = OpenCheckedFolder();
   platform::FileFacts facts;
   if (std::error_code error = platform::FactsAt(folder, path.filename(), facts)) {
     throw FileError("cannot create file", path, platform::MessageOf(error));
@@ -47,6 +51,42 @@ AppendingFile::AppendingFile(const fs::path& path) : path_(path) {
   if (std::error_code error = platform::CreateNewAt(folder, path.filename(), file_, false)) {
     throw FileError("cannot create file", path, platform::MessageOf(error));
   }
+}
+
+std::optional<AppendingFile> AppendingFile::CreateUnlessExists(const fs::path& path) {
+  AppendingFile created;
+  created.path_ = path;
+  platform::Folder folder = created.OpenCheckedFolder();
+  if (std::error_code error =
+          platform::CreateNewAt(folder, path.filename(), created.file_, false)) {
+    platform::FileFacts facts;
+    // The name is taken (by any kind of file, or a link): another name is tried.
+    if (error == std::errc::file_exists ||
+        (!platform::FactsAt(folder, path.filename(), facts) && facts.kind != FileKind::Missing)) {
+      return std::nullopt;
+    }
+    throw FileError("cannot create file", path, platform::MessageOf(error));
+  }
+  return created;
+}
+
+AppendingFile AppendingFile::Continue(const fs::path& path, std::uint64_t keep) {
+  AppendingFile continued;
+  continued.path_ = path;
+  platform::Folder folder = continued.OpenCheckedFolder();
+  platform::FileFacts facts;
+  if (std::error_code error = platform::FactsAt(folder, path.filename(), facts)) {
+    throw FileError("cannot open file", path, platform::MessageOf(error));
+  }
+  if (facts.kind != FileKind::Regular) {
+    throw FileError("cannot open file", path,
+                    facts.kind == FileKind::Missing ? "the file is missing" : kNotRegularFile);
+  }
+  if (std::error_code error =
+          platform::OpenToContinueAt(folder, path.filename(), keep, continued.file_)) {
+    throw FileError("cannot open file", path, platform::MessageOf(error));
+  }
+  return continued;
 }
 
 void AppendingFile::Append(std::string_view bytes) {

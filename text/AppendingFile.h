@@ -3,7 +3,9 @@
 // written, and a file that cannot take more stops the run before its next change.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "platform/NativeFile.h"
@@ -12,9 +14,18 @@ namespace larkspan::text {
 
 class AppendingFile {
  public:
-  // Creates the file, in place of one of the same name, after checking that its folder
-  // takes at least a few kilobytes more. Raises FileError.
+  // Each way of starting first checks that the file's folder takes at least a few kilobytes
+  // more, and raises FileError naming the file.
+
+  // Creates the file, in place of one of the same name.
   explicit AppendingFile(const std::filesystem::path& path);
+  // Creates the file only if no file of that name exists; nothing when one does.
+  static std::optional<AppendingFile> CreateUnlessExists(const std::filesystem::path& path);
+  // Writes on after the first `keep` bytes of the existing file; what followed is cut off.
+  static AppendingFile Continue(const std::filesystem::path& path, std::uint64_t keep);
+
+  AppendingFile(AppendingFile&&) = default;
+  AppendingFile& operator=(AppendingFile&&) = default;
 
   // Raises FileError naming the file.
   void Append(std::string_view bytes);
@@ -22,6 +33,10 @@ class AppendingFile {
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  AppendingFile() = default;
+  // Opens the folder and checks that it takes more; raises FileError naming `path_`.
+  platform::Folder OpenCheckedFolder();
+
   std::filesystem::path path_;
   platform::File file_;
 };

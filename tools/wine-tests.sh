@@ -55,7 +55,8 @@ convert_and_compare() {
     cat "$compare/$name/windows.out" >&2
     return 1
   fi
-  if ! diff -r --no-dereference --exclude=Logs "$linux" "$windows" >&2; then
+  # The run records (.larkspan) name their own process, time and paths.
+  if ! diff -r --no-dereference --exclude=Logs --exclude=.larkspan "$linux" "$windows" >&2; then
     echo "$name: the converted files differ" >&2
     return 1
   fi

@@ -125,7 +125,7 @@ prepare "$work/cli" "$root/examples"
   --bindings Plugin/bindings.txt --esp --offset 20000 --yes >/dev/null 2>&1) ||
   fail "larkspan-cli failed"
 same_as_cli() {
-  diff -r -q --exclude=Logs --exclude=wine.out "$work/cli" "$work/window" >/dev/null 2>&1 &&
+  diff -r -q --exclude=Logs --exclude=wine.out --exclude=.larkspan "$work/cli" "$work/window" >/dev/null 2>&1 &&
     compgen -G "$work/window/Logs/*.log" >/dev/null &&
     diff -q <(normalised_log "$work/cli"/Logs/*.log "$work/cli") \
       <(normalised_log "$work/window"/Logs/*.log "$(windows_path "$work/window")") >/dev/null 2>&1
@@ -137,7 +137,7 @@ for ((i = 0; i < 1200; ++i)); do
   sleep 0.1
 done
 if ! same_as_cli; then
-  diff -r --exclude=Logs --exclude=wine.out "$work/cli" "$work/window" >&2 || true
+  diff -r --exclude=Logs --exclude=wine.out --exclude=.larkspan "$work/cli" "$work/window" >&2 || true
   fail "the window's conversion or log differs from larkspan-cli's"
 fi
 answer_log_notice
@@ -182,10 +182,51 @@ while IFS= read -r -d '' file; do
   fi
 done < <(cd "$work/generated" && find Envir -type f -print0 | sed -z "s#^#$work/generated/#")
 # Files the run creates (the two list files) must be as larkspan-cli writes them.
-stray=$(cd "$work/stopped" && find Envir -type f | while read -r f; do
+# The run record (.larkspan) is the run's own.
+stray=$(cd "$work/stopped" && find Envir -path Envir/.larkspan -prune -o -type f -print | while read -r f; do
   [[ -f $work/generated/$f ]] || cmp -s "$f" "$work/reference/$f" || echo "$f"
 done)
 [[ -z $stray ]] || { echo "stray: $stray" >&2; damaged=1; }
 ((damaged == 0)) || fail "a file is lost, stray, or neither as it was nor as converted"
 ((unconverted > 0)) || fail "the run was not stopped before its end"
 echo "window: closed during a run, stopped with $unconverted files left as they were, every file whole"
+
+echo "== Started again, the window asks whether to finish the stopped run; No is the default =="
+# Both questions carry the caption 确认信息: the backup question is gone a moment after its
+# answer, and the question about the earlier run is then up.
+next_question() {
+  sleep 1
+  wait_for_window "确认信息" 20
+}
+tree_sum() {
+  (cd "$1" && find Envir -path Envir/.larkspan -prune -o -type f -print0 | sort -z |
+    xargs -0 md5sum 2>/dev/null)
+}
+before=$(tree_sum "$work/stopped")
+start_window_run "$work/stopped"
+next_question >/dev/null || fail "the unfinished run was not asked about"
+xdotool key Return  # No, the default
+sleep 2
+[[ $(tree_sum "$work/stopped") == "$before" ]] || fail "No to finishing the run changed files"
+close_window
+wait_for_exit "$window_pid" 30 || fail "the window did not close"
+
+start_window_run "$work/stopped"
+next_question >/dev/null || fail "the unfinished run was not asked about"
+xdotool key y  # Yes: finish the run
+finished() {
+  [[ $(tree_sum "$work/stopped") == "$(tree_sum "$work/reference")" ]]
+}
+for ((i = 0; i < 1200; ++i)); do
+  finished && break
+  sleep 0.1
+done
+finished || fail "the finished run's tree differs from larkspan-cli's uninterrupted one"
+sleep 2
+resumed_log=$(ls -t "$work/stopped"/Logs/*.log | head -n1)
+diff <(normalised_log "$work/reference"/Logs/*.log "$work/reference") \
+  <(normalised_log "$resumed_log" "$(windows_path "$work/stopped")") >&2 ||
+  fail "the finished run's log differs from larkspan-cli's uninterrupted one"
+close_window
+wait_for_exit "$window_pid" 30 || fail "the window did not close"
+echo "window: asked before finishing the stopped run; finished, it matches an uninterrupted run"

@@ -294,6 +294,11 @@ bool TMainForm::AskYesNo(const std::string& text, const std::string& caption) {
   return dialogs_->AskYesNo(this, QString::fromStdString(text), QString::fromStdString(caption));
 }
 
+bool TMainForm::AskYesNoDefaultNo(const std::string& text, const std::string& caption) {
+  return dialogs_->AskYesNoDefaultNo(this, QString::fromStdString(text),
+                                     QString::fromStdString(caption));
+}
+
 void TMainForm::ShowInformation(const std::string& text, const std::string& caption) {
   dialogs_->ShowInformation(this, QString::fromStdString(text), QString::fromStdString(caption));
 }

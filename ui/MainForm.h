@@ -80,6 +80,7 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
 
   // form::FormDialogs, carried out by the Qt dialogs seam
   bool AskYesNo(const std::string& text, const std::string& caption) override;
+  bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) override;
   void ShowInformation(const std::string& text, const std::string& caption) override;
   void ShowError(const std::string& text) override;
   std::optional<std::filesystem::path> ChooseFile(

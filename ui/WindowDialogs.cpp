@@ -14,6 +14,12 @@ bool SystemDialogs::AskYesNo(QWidget* parent, const QString& text, const QString
                                QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+bool SystemDialogs::AskYesNoDefaultNo(QWidget* parent, const QString& text,
+                                      const QString& caption) {
+  return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
 void SystemDialogs::ShowInformation(QWidget* parent, const QString& text, const QString& caption) {
   QMessageBox::information(parent, caption, text, QMessageBox::Ok);
 }

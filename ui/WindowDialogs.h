@@ -17,6 +17,11 @@ class WindowDialogs {
 
   // A question with Yes and No; Yes is the default button.
   virtual bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) = 0;
+  // The same with No as the default button. A seam that does not tell defaults apart answers
+  // it as any question.
+  virtual bool AskYesNoDefaultNo(QWidget* parent, const QString& text, const QString& caption) {
+    return AskYesNo(parent, text, caption);
+  }
   virtual void ShowInformation(QWidget* parent, const QString& text, const QString& caption) = 0;
   virtual void ShowError(QWidget* parent, const QString& text) = 0;
   // A file to open: the chosen file's full path, or nothing when cancelled.
@@ -32,6 +37,7 @@ class WindowDialogs {
 class SystemDialogs : public WindowDialogs {
  public:
   bool AskYesNo(QWidget* parent, const QString& text, const QString& caption) override;
+  bool AskYesNoDefaultNo(QWidget* parent, const QString& text, const QString& caption) override;
   void ShowInformation(QWidget* parent, const QString& text, const QString& caption) override;
   void ShowError(QWidget* parent, const QString& text) override;
   std::optional<QString> ChooseFile(QWidget* parent, const QString& title, const QString& filter,

@@ -110,8 +110,68 @@ TEST_F(CliTest, AsksBeforeConvertingAndDeclinesWithoutAYes) {
   }
   EXPECT_EQ(larkspan::testing::DescribeTree(examples), before);
   for (std::string answer : {"y\n", "是\r\n"}) {
-    EXPECT_EQ(Run({"--envir", "examples/Envir"}, answer).exitStatus, 0) << answer;
+    EXPECT_EQ(Run({"--envir", "examples/Envir", "--again"}, answer).exitStatus, 0) << answer;
   }
+}
+
+TEST_F(CliTest, ASecondConversionIsRefusedAndAgainConvertsAnyway) {
+  const fs::path trigger = work / "Envir" / "Market_Def" / "QFunction-0.txt";
+  WriteBytes(trigger, "[@DropItem5]\n");
+  ASSERT_EQ(Run({"--envir", "Envir", "--yes"}).exitStatus, 0);
+  ASSERT_EQ(ReadBytes(trigger), "[@DropItem10005]\r\n");
+
+  ProgramResult refused = Run({"--envir", "Envir", "--yes", "--json"});
+  EXPECT_EQ(refused.exitStatus, 6);
+  EXPECT_NE(refused.err.find("was converted on 20"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("with offset 10000"), std::string::npos) << refused.err;
+  EXPECT_EQ(nlohmann::json::parse(refused.out)["result"], "refused");
+  EXPECT_EQ(ReadBytes(trigger), "[@DropItem10005]\r\n");
+
+  ProgramResult again = Run({"--envir", "Envir", "--yes", "--again", "--offset", "3"});
+  EXPECT_EQ(again.exitStatus, 0) << again.err;
+  EXPECT_EQ(ReadBytes(trigger), "[@DropItem10008]\r\n");
+}
+
+TEST_F(CliTest, AnUnfinishedRunIsFinishedOnlyByResumeWithItsOwnOffset) {
+  const fs::path trigger = work / "Envir" / "Market_Def" / "QFunction-0.txt";
+  WriteBytes(trigger, "[@DropItem5]\n");
+  // A run killed while it wrote the trigger file, before the file was replaced: the hash is
+  // that of the file's contents before.
+  WriteBytes(work / "Envir" / ".larkspan" / "run-record",
+             "larkspan run record\t1\nversion\t0.1.0\noffset\t10000\nlayout\tother\n"
+             "plugins\t/p/a.txt\t/p/b.txt\nstarted\t2026-12-01 08:00:00\n"
+             "begin\teffect-images\ndone\teffect-images\n"
+             "begin\ttriggers\tC182523F0BDABD40\nscript\tMarket_Def/QF");
+
+  ProgramResult refused = Run({"--envir", "Envir", "--yes"});
+  EXPECT_EQ(refused.exitStatus, 7);
+  EXPECT_NE(refused.err.find("started on 2026-12-01 08:00:00 with offset 10000 did not finish "
+                             "(it was killed or crashed)"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("--resume"), std::string::npos);
+
+  for (Arguments other : {Arguments{"--offset", "20000"}, Arguments{"--esp"}}) {
+    Arguments arguments{"--envir", "Envir", "--yes", "--resume"};
+    arguments.insert(arguments.end(), other.begin(), other.end());
+    ProgramResult mismatch = Run(arguments);
+    EXPECT_EQ(mismatch.exitStatus, 7) << other[0];
+    EXPECT_NE(mismatch.err.find("cannot resume"), std::string::npos) << mismatch.err;
+  }
+  EXPECT_EQ(ReadBytes(trigger), "[@DropItem5]\n");
+
+  ProgramResult resumed = Run({"--envir", "Envir", "--yes", "--resume", "--json"});
+  EXPECT_EQ(resumed.exitStatus, 0) << resumed.err;
+  EXPECT_EQ(nlohmann::json::parse(resumed.out)["resumed"], true);
+  EXPECT_EQ(ReadBytes(trigger), "[@DropItem10005]\r\n");
+  EXPECT_EQ(Run({"--envir", "Envir", "--yes", "--resume"}).exitStatus, 6)
+      << "a finished conversion is not resumed again";
+}
+
+TEST_F(CliTest, AgainAndResumeExcludeEachOther) {
+  ProgramResult result = Run({"--envir", "Envir", "--yes", "--again", "--resume"});
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.err.find("excludes"), std::string::npos) << result.err;
 }
 
 TEST_F(CliTest, RejectsBadUsage) {
@@ -183,7 +243,7 @@ TEST_F(CliTest, NamesThatAreNotUtf8AreReportedExactly) {
                             {{"text", envirDir + "Npc_def/甲/a.txt"},
                              {"bytes", Hex(envirDir) + "4e70635f6465662fbcd72f612e747874"}}}));
 
-  ProgramResult plain = Run({"--envir", "Envir", "--yes"});
+  ProgramResult plain = Run({"--envir", "Envir", "--yes", "--again"});
   EXPECT_NE(plain.out.find("  " + envirDir + "Npc_def/甲/a.txt\n"), std::string::npos) << plain.out;
   EXPECT_NE(plain.out.find("  " + envirDir + "Npc_def/b\\x0Ac.txt\n"), std::string::npos)
       << plain.out;
@@ -224,7 +284,8 @@ TEST_F(CliTest, AFailureSpeaksTheLanguageOfTheLocale) {
   };
   for (const auto& [locale, expected] : cases) {
     setenv("LC_ALL", locale, 1);
-    ProgramResult result = Run({"--envir", "Envir", "--yes"});
+    // Each run fails alike; --again starts afresh after the one before.
+    ProgramResult result = Run({"--envir", "Envir", "--yes", "--again"});
     EXPECT_EQ(result.exitStatus, 1) << locale;
     EXPECT_NE(result.err.find(std::string("larkspan-cli: ") + expected), std::string::npos)
         << locale << ": " << result.err;
@@ -307,7 +368,7 @@ TEST_F(CliTest, PathsWithSpacesAndChineseCharactersWork) {
   fs::path envir = work / u8"我的 服务器" / "Envir";
   WriteBytes(envir / "Market_Def" / "QFunction-0.txt", Gbk("[@DropItem5]\n"));
   for (std::string given : {Utf8FromPath(envir), Utf8FromPath(envir) + "/"}) {
-    ProgramResult result = Run({"--envir", given, "--yes", "--offset", "7", "--json"});
+    ProgramResult result = Run({"--envir", given, "--yes", "--offset", "7", "--json", "--again"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     auto report = nlohmann::json::parse(result.out);
     EXPECT_EQ(report["envirDir"], Utf8FromPath(envir) + char(fs::path::preferred_separator));

@@ -272,7 +272,7 @@ TEST_F(DryRunAndBackupTest, ARestoreOverAnEditedTreeIsRefusedUntilForced) {
   Arguments restore = {"--restore", "backup", "--envir", "examples/Envir", "--json"};
   ProgramResult refused =
       larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, restore, work.path(), "");
-  EXPECT_EQ(refused.exitStatus, 6) << refused.err;
+  EXPECT_EQ(refused.exitStatus, 9) << refused.err;
   EXPECT_NE(refused.err.find("EffectImageList.txt"), std::string::npos) << refused.err;
   EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
   auto report = nlohmann::json::parse(refused.out);

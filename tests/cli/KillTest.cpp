@@ -12,6 +12,10 @@ TEST(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
 TEST(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
   GTEST_SKIP() << "interrupting a run at a chosen moment uses POSIX processes and signals";
 }
+
+TEST(ResumeAfterKillTest, AKilledRunResumedEndsAsOneNeverKilled) {
+  GTEST_SKIP() << "killing a run at chosen moments uses POSIX processes and signals";
+}
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -20,6 +24,7 @@ TEST(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -60,8 +65,8 @@ std::map<fs::path, fs::file_time_type> WriteTimes(const fs::path& root) {
 
 class KillTest : public ::testing::Test {
  protected:
-  KillTest() {
-    larkspan::bench::GenerateEnvir(pristine.path(), {.scripts = 1500, .seed = 7});
+  explicit KillTest(int scripts = 1500) {
+    larkspan::bench::GenerateEnvir(pristine.path(), {.scripts = scripts, .seed = 7});
     fs::create_directories(work / "Logs");
   }
 
@@ -72,13 +77,14 @@ class KillTest : public ::testing::Test {
 
   // Starts the program on the tree below `root`, its standard output going to `report`;
   // returns its process id.
-  pid_t Start(const fs::path& root, const fs::path& report = "/dev/null") {
+  pid_t Start(const fs::path& root, const fs::path& report = "/dev/null",
+              const char* option = nullptr) {
     std::string envir = (root / "Envir").string();
     std::string effects = (root / "Plugin" / "特效ID文件.txt").string();
     std::string bindings = (root / "Plugin" / "绑定特效文件.txt").string();
     const char* arguments[] = {LARKSPAN_CLI_PATH, "--envir",    envir.c_str(),    "--effects",
                                effects.c_str(),   "--bindings", bindings.c_str(), "--yes",
-                               "--json",          nullptr};
+                               "--json",          option,       nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -252,6 +258,93 @@ TEST_F(KillTest, AStopSignalAtTheQuestionInterruptsBeforeAnyChange) {
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_EQ(nlohmann::json::parse(ReadBytes(report))["result"], "interrupted");
   EXPECT_EQ(FilesBelow(root / "Envir"), original);
+}
+
+// Waits for the program; its exit status, or -1 when a signal ended it.
+int ExitStatusOf(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What a finished conversion leaves: the tree, its log and its manual-fix list.
+struct Conversion {
+  Tree tree;
+  std::string log;
+  nlohmann::json manualFix;
+};
+
+class ResumeAfterKillTest : public KillTest {
+ protected:
+  ResumeAfterKillTest() : KillTest(2000) {}
+
+  Conversion ConversionAt(const fs::path& root, const fs::path& report) {
+    auto summary = nlohmann::json::parse(ReadBytes(report));
+    return {FilesBelow(root / "Envir"), ReadBytes(summary["logPath"].get<std::string>()),
+            summary["manualFix"]};
+  }
+};
+
+// Killed again and again at points spread over the run, each time resumed: the end is that
+// of a run never killed, byte for byte, its log included.
+TEST_F(ResumeAfterKillTest, AKilledRunResumedEndsAsOneNeverKilled) {
+  const fs::path report = work / "report.json";
+  fs::path root = FreshCopy("tree");
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(ExitStatusOf(Start(root, report)), 0);
+  const auto whole = std::chrono::steady_clock::now() - started;
+  const Conversion uninterrupted = ConversionAt(root, report);
+  ASSERT_GT(uninterrupted.manualFix.size(), 0u);
+
+  // The same path again, so that the logs name the same files.
+  fs::remove_all(root);
+  root = FreshCopy("tree");
+  const double fractions[] = {0.02, 0.3, 0.1, 0.45, 0.05, 0.2, 0.6, 0.15, 0.35, 0.25, 0.5, 0.08};
+  int kills = 0;
+  int status = -1;
+  for (double fraction : fractions) {
+    pid_t pid = Start(root, report, "--resume");
+    std::this_thread::sleep_for(
+        std::chrono::duration_cast<std::chrono::microseconds>(whole * fraction));
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    kill(pid, SIGKILL);
+    status = ExitStatusOf(pid);
+    ASSERT_NE(status, 8) << "a killed run leaves no lock behind";
+    if (status == 0) break;
+    ++kills;
+  }
+  if (status != 0) {
+    ASSERT_EQ(ExitStatusOf(Start(root, report, "--resume")), 0) << ReadBytes(report);
+  }
+  EXPECT_GE(kills, 6) << "the run was killed at many points";
+  const Conversion resumed = ConversionAt(root, report);
+  EXPECT_TRUE(resumed.tree == uninterrupted.tree) << "the tree differs";
+  EXPECT_TRUE(resumed.log == uninterrupted.log) << "the log differs";
+  EXPECT_EQ(resumed.manualFix, uninterrupted.manualFix);
+  EXPECT_EQ(ExitStatusOf(Start(root, report)), 6) << "the tree is converted once";
+}
+
+// Two runs started at once on one tree: one converts, the other changes nothing.
+TEST_F(KillTest, TwoRunsAtOnceConvertTheTreeOnce) {
+  fs::path reference = FreshCopy("reference");
+  ASSERT_EQ(ExitStatusOf(Start(reference)), 0);
+  fs::path root = FreshCopy("shared");
+  pid_t first = Start(root, work / "first.json");
+  pid_t second = Start(root, work / "second.json");
+  std::vector<int> statuses{ExitStatusOf(first), ExitStatusOf(second)};
+  std::sort(statuses.begin(), statuses.end());
+  EXPECT_EQ(statuses[0], 0);
+  // Refused by the lock while the other runs, or by the record once it has finished.
+  EXPECT_TRUE(statuses[1] == 8 || statuses[1] == 6) << statuses[1];
+  EXPECT_TRUE(FilesBelow(root / "Envir") == FilesBelow(reference / "Envir"));
+  for (const char* report : {"first.json", "second.json"}) {
+    auto summary = nlohmann::json::parse(ReadBytes(work / report));
+    if (summary["error"].is_string() &&
+        summary["error"].get<std::string>().starts_with("another run is converting")) {
+      EXPECT_NE(summary["error"].get<std::string>().find("(larkspan-cli)"), std::string::npos)
+          << summary["error"];
+    }
+  }
 }
 
 }  // namespace

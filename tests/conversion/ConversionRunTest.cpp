@@ -226,6 +226,7 @@ TEST_F(ConversionRunTest, ConvertsDropEffectsOnlyWhenBothPluginFilesExist) {
   EXPECT_EQ(host.statuses.front(), kStatusEffectImages);
 
   host.statuses.clear();
+  host.earlierRunAnswer = EarlierRunAnswer::ConvertAgain;
   WriteBytes(workDir / "绑定特效文件.txt", "Sword Glow\n");
   inputs.pluginKind = PluginKind::Esp;
   Run();

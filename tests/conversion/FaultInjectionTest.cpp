@@ -107,7 +107,10 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
           << relative << " is neither its original nor its converted form";
     }
     for (const fs::path& replaced : replacedBeforeFault) {
-      if (replaced.parent_path() == work / "Logs") continue;
+      if (replaced.parent_path() == work / "Logs" ||
+          replaced.parent_path().filename() == ".larkspan") {
+        continue;
+      }
       EXPECT_TRUE(isWholeStepResult(fs::relative(replaced, inputs.envirPath), ReadBytes(replaced)))
           << replaced << " was finished before the fault";
     }

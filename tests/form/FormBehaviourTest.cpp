@@ -38,6 +38,7 @@ class FakeView : public FormView, public FormDialogs {
   std::vector<std::string> calls;  // dialogs and state changes, in order
   std::vector<fs::path> opened;
   bool answerYes = true;
+  bool answerYesByDefaultNo = false;
   std::optional<fs::path> chosen;
   std::function<void()> whileAsking;
   std::function<void()> onPendingEvents;
@@ -75,6 +76,10 @@ class FakeView : public FormView, public FormDialogs {
     calls.push_back("ask: " + caption + ": " + text);
     if (whileAsking) whileAsking();
     return answerYes;
+  }
+  bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) override {
+    calls.push_back("ask, No by default: " + caption + ": " + text);
+    return answerYesByDefaultNo;
   }
   void ShowInformation(const std::string& text, const std::string& caption) override {
     calls.push_back("info: " + caption + ": " + text);
@@ -354,6 +359,7 @@ TEST_F(FormBehaviourTest, ClosingShowsStoppingAtOnceAndIsSeenBeforeTheScriptStep
 TEST_F(FormBehaviourTest, TheManualFixListDoesNotBlinkEmptyWhenARunFindsTheSameScripts) {
   fs::path envir = MakeEnvir();
   WriteBytes(envir / "QuestDiary" / "z.txt", "<ItemShow:y:z>\n");
+  view.answerYesByDefaultNo = true;  // each run converts again
   behaviour.RzButtonStartClick();
   ASSERT_EQ(view.list.size(), 2u);
   std::vector<std::size_t> sizesDuringRun;
@@ -387,6 +393,61 @@ TEST(FormLayout, HoldsEveryControlOfTheWindowWithItsTabOrder) {
                           "RzButtonStart", "", "ProgressBar1", "ListBoxTransform",
                           "RzRadioButtonDropESPlugin", "RzRadioButtonDropPlugin", "SpinEdit1"}));
   EXPECT_THROW(ControlNamed("NoSuchControl"), std::logic_error);
+}
+
+// The questions about an earlier run go through the dialog that has No as its default.
+TEST_F(FormBehaviourTest, AConvertedDirectoryIsConvertedAgainOnlyWhenTheUserSaysYes) {
+  fs::path envir = MakeEnvir();
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+
+  view.calls.clear();
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(view.calls.size(), 4u);
+  EXPECT_TRUE(view.calls[2].starts_with("ask, No by default: 确认信息: 此Envir目录已于20"))
+      << view.calls[2];
+  EXPECT_TRUE(view.calls[2].ends_with("转换过（偏移10000），再次转换会重复增加编号。仍要转换吗？"))
+      << view.calls[2];
+  EXPECT_EQ(view.calls[3], "idle") << "No ends the run without a message";
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+
+  view.answerYesByDefaultNo = true;
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem20001]\r\n");
+}
+
+TEST_F(FormBehaviourTest, AnUnfinishedRunIsFinishedOnlyWhenTheUserSaysYes) {
+  fs::path envir = MakeEnvir();
+  // Stopped by closing the window, while the script step lets pending events run.
+  view.onPendingEvents = [&] {
+    if (view.status == "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令") behaviour.CloseRequested();
+  };
+  behaviour.RzButtonStartClick();
+  view.onPendingEvents = nullptr;
+  ASSERT_EQ(view.status, "转换已停止");
+  ASSERT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+
+  view.calls.clear();
+  view.list.clear();
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(view.calls.size(), 4u);
+  EXPECT_TRUE(view.calls[2].starts_with("ask, No by default: 确认信息: 此Envir目录于20"));
+  EXPECT_TRUE(view.calls[2].ends_with("开始的转换（偏移10000）没有完成。要继续完成这次转换吗？"))
+      << view.calls[2];
+  EXPECT_EQ(view.calls[3], "idle");
+
+  view.offsetText = "5";
+  view.answerYesByDefaultNo = true;
+  view.calls.clear();
+  behaviour.RzButtonStartClick();
+  EXPECT_TRUE(view.calls[3].starts_with("error: cannot resume")) << view.calls[3];
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+
+  view.offsetText = "10000";
+  behaviour.RzButtonStartClick();
+  EXPECT_TRUE(view.status.starts_with("完成")) << view.status;  // no plug-in files here
+  EXPECT_EQ(view.list.size(), 1u) << "the manual-fix list of the whole conversion";
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
 }
 
 }  // namespace

@@ -32,6 +32,11 @@ class RecordingHost : public conversion::HostOperations {
   void ProcessPendingEvents() override;
   void OpenDocument(const std::filesystem::path& document) override;
   bool StopRequested() override;
+  // Answers a question about an earlier run; records "earlier: question".
+  conversion::EarlierRunAnswer earlierRunAnswer = conversion::EarlierRunAnswer::Stop;
+  conversion::EarlierRunAnswer AnswerEarlierRun(conversion::EarlierRun earlier,
+                                                const std::string& question,
+                                                const std::string& caption) override;
 };
 
 }  // namespace larkspan::testing

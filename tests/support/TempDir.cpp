@@ -53,8 +53,13 @@ std::string ReadBytes(const fs::path& path) {
 
 FileTree FilesBelow(const fs::path& root) {
   FileTree files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), root)] = ReadBytes(entry.path());
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    if (it.depth() == 0 && it->path().filename() == ".larkspan" && it->is_directory()) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file()) files[fs::relative(it->path(), root)] = ReadBytes(it->path());
   }
   return files;
 }

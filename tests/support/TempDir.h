@@ -40,7 +40,8 @@ class WorkingDirectory {
 void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
 std::string ReadBytes(const std::filesystem::path& path);
 
-// Every file below `root`: relative path -> bytes.
+// Every file below `root`: relative path -> bytes. The run record's .larkspan folder in
+// `root` is not part of the tree that a run converts, and is left out.
 using FileTree = std::map<std::filesystem::path, std::string>;
 FileTree FilesBelow(const std::filesystem::path& root);
 

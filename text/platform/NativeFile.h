@@ -150,6 +150,26 @@ std::error_code RemoveAt(const Folder& folder, const std::filesystem::path& name
 // as precisely as the system keeps them.
 std::error_code CopyFileTimes(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Opens the existing file `name` for writing on after its first `keep` bytes: whatever
+// followed them is cut off.
+std::error_code OpenToContinueAt(const Folder& folder, const std::filesystem::path& name,
+                                 std::uint64_t keep, File& file);
+
+// Opens `name` for reading and writing, creating it when missing, so that other processes
+// can open it at the same time.
+std::error_code OpenSharedAt(const Folder& folder, const std::filesystem::path& name, File& file);
+// Takes the exclusive lock on an open file without waiting: `taken` is false when another
+// open file holds it. The lock goes with the file's handle, also when the process dies.
+std::error_code TryLockExclusive(File& file, bool& taken);
+// Reads up to `size` bytes from `offset` on, whatever the file's position.
+std::error_code ReadAt(File& file, std::uint64_t offset, char* into, std::size_t size,
+                       std::size_t& got);
+// Makes `bytes` the file's whole contents.
+std::error_code SetContents(File& file, std::string_view bytes);
+
+// The process's own id.
+std::uint64_t CurrentProcessId();
+
 // Asks the system to put everything written to the file system that holds `folder` on disk.
 std::error_code SyncFileSystem(const std::filesystem::path& folder);
 

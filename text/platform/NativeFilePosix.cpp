@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -443,6 +444,59 @@ std::error_code CopyFileTimes(const fs::path& from, const fs::path& to) {
   const struct timespec times[2] = {status.st_atim, status.st_mtim};
   if (utimensat(AT_FDCWD, to.c_str(), times, 0) != 0) return LastError();
   return {};
+}
+
+std::error_code OpenToContinueAt(const Folder& folder, const fs::path& name, std::uint64_t keep,
+                                 File& file) {
+  errno = 0;
+  int descriptor =
+      openat(FolderAccess::Get(folder), name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return LastError();
+  FileAccess::Set(file, descriptor);
+  if (ftruncate(descriptor, static_cast<off_t>(keep)) != 0) return LastError();
+  if (lseek(descriptor, 0, SEEK_END) < 0) return LastError();
+  return {};
+}
+
+std::error_code OpenSharedAt(const Folder& folder, const fs::path& name, File& file) {
+  errno = 0;
+  int descriptor = openat(FolderAccess::Get(folder), name.c_str(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (descriptor < 0) return LastError();
+  FileAccess::Set(file, descriptor);
+  return {};
+}
+
+std::error_code TryLockExclusive(File& file, bool& taken) {
+  taken = false;
+  for (;;) {
+    errno = 0;
+    if (flock(FileAccess::Get(file), LOCK_EX | LOCK_NB) == 0) {
+      taken = true;
+      return {};
+    }
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return {};
+    return LastError();
+  }
+}
+
+std::error_code SetContents(File& file, std::string_view bytes) {
+  errno = 0;
+  if (ftruncate(FileAccess::Get(file), 0) != 0) return LastError();
+  if (lseek(FileAccess::Get(file), 0, SEEK_SET) < 0) return LastError();
+  return WriteFully(file, bytes);
+}
+
+std::error_code ReadAt(File& file, std::uint64_t offset, char* into, std::size_t size,
+                       std::size_t& got) {
+  errno = 0;
+  if (lseek(FileAccess::Get(file), static_cast<off_t>(offset), SEEK_SET) < 0) return LastError();
+  return ReadFully(file, into, size, got);
+}
+
+std::uint64_t CurrentProcessId() {
+  return static_cast<std::uint64_t>(getpid());
 }
 
 std::error_code SyncFileSystem(const fs::path& path) {

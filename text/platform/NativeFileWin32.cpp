@@ -436,6 +436,65 @@ std::error_code CopyFileTimes(const fs::path& from, const fs::path& to) {
   return error;
 }
 
+std::error_code OpenToContinueAt(const Folder& folder, const fs::path& name, std::uint64_t keep,
+                                 File& file) {
+  HANDLE handle = CreateFileW(Inside(folder, name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  FileAccess::Set(file, handle);
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(keep);
+  if (!SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
+    return LastError();
+  }
+  return {};
+}
+
+std::error_code OpenSharedAt(const Folder& folder, const fs::path& name, File& file) {
+  HANDLE handle = CreateFileW(Inside(folder, name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  FileAccess::Set(file, handle);
+  return {};
+}
+
+std::error_code TryLockExclusive(File& file, bool& taken) {
+  taken = false;
+  // A byte far past the contents is locked, so that others can still read who holds it.
+  OVERLAPPED region{};
+  region.Offset = 0xFFFFFFF0u;
+  region.OffsetHigh = 0x7FFFFFFFu;
+  if (LockFileEx(FileAccess::Get(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                 0, &region)) {
+    taken = true;
+    return {};
+  }
+  if (GetLastError() == ERROR_LOCK_VIOLATION) return {};
+  return LastError();
+}
+
+std::error_code SetContents(File& file, std::string_view bytes) {
+  HANDLE handle = FileAccess::Get(file);
+  LARGE_INTEGER start{};
+  if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
+    return LastError();
+  }
+  return WriteFully(file, bytes);
+}
+
+std::error_code ReadAt(File& file, std::uint64_t offset, char* into, std::size_t size,
+                       std::size_t& got) {
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(FileAccess::Get(file), position, nullptr, FILE_BEGIN)) return LastError();
+  return ReadFully(file, into, size, got);
+}
+
+std::uint64_t CurrentProcessId() {
+  return GetCurrentProcessId();
+}
+
 std::error_code SyncFileSystem(const fs::path&) {
   // Flushing a whole volume needs administrator rights on Windows; the system writes the
   // closed files' data back by itself.

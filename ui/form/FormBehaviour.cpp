@@ -8,6 +8,7 @@
 #include "conversion/ConversionRun.h"
 #include "conversion/LogFolder.h"
 #include "conversion/OffsetText.h"
+#include "conversion/ProductVersion.h"
 #include "text/FileSystem.h"
 #include "text/PathText.h"
 
@@ -93,6 +94,8 @@ void FormBehaviour::RzButtonStartClick() {
   inputs.language = conversion::MessageLanguage::Chinese;
   view_.ShowOffset(inputs.idOffset);
   view_.SetStatusDetail("+" + std::to_string(inputs.idOffset));
+  inputs.toolVersion = std::string(conversion::ProductVersion());
+  inputs.programName = "Larkspan";
 
   conversion::RunResult result;
   try {
@@ -126,6 +129,14 @@ void FormBehaviour::ShowOutcome(const conversion::RunResult& result) {
     case conversion::RunOutcome::Declined:
     case conversion::RunOutcome::Stopped:
       view_.SetStatus(conversion::kStatusIdle);
+      return;
+    case conversion::RunOutcome::Refused:
+      view_.SetStatus(conversion::kStatusIdle);
+      // A refusal the user chose (No to a question about the earlier run) needs no message.
+      if (result.refusal == conversion::RunRefusal::OtherSettings ||
+          result.refusal == conversion::RunRefusal::Locked) {
+        dialogs_.ShowError(result.error);
+      }
       return;
     case conversion::RunOutcome::Interrupted:
       view_.SetStatus(std::string(kStatusStopped));
@@ -226,6 +237,14 @@ bool FormBehaviour::StopRequested() {
   // script step lets events run.
   view_.ProcessPendingEvents();
   return stopRequested_;
+}
+
+conversion::EarlierRunAnswer FormBehaviour::AnswerEarlierRun(conversion::EarlierRun earlier,
+                                                             const std::string& question,
+                                                             const std::string& caption) {
+  if (!dialogs_.AskYesNoDefaultNo(question, caption)) return conversion::EarlierRunAnswer::Stop;
+  return earlier == conversion::EarlierRun::Converted ? conversion::EarlierRunAnswer::ConvertAgain
+                                                      : conversion::EarlierRunAnswer::Resume;
 }
 
 }  // namespace larkspan::form

@@ -58,6 +58,9 @@ class FormBehaviour : private conversion::HostOperations {
   void ProcessPendingEvents() override;
   void OpenDocument(const std::filesystem::path& document) override;
   bool StopRequested() override;
+  conversion::EarlierRunAnswer AnswerEarlierRun(conversion::EarlierRun earlier,
+                                                const std::string& question,
+                                                const std::string& caption) override;
 
   FormView& view_;
   FormDialogs& dialogs_;

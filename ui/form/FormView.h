@@ -45,6 +45,11 @@ class FormDialogs {
 
   // A question with Yes and No; Yes is the default button.
   virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+  // A question with Yes and No where No is the default button, for a choice that can do harm.
+  // A seam that does not tell defaults apart answers it as any question.
+  virtual bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) {
+    return AskYesNo(text, caption);
+  }
   virtual void ShowInformation(const std::string& text, const std::string& caption) = 0;
   virtual void ShowError(const std::string& text) = 0;
   // A file to open, starting in `startFolder` (an existing folder, or empty for the dialog's

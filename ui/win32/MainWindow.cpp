@@ -608,6 +608,11 @@ bool MainWindow::AskYesNo(const std::string& text, const std::string& caption) {
                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
 }
 
+bool MainWindow::AskYesNoDefaultNo(const std::string& text, const std::string& caption) {
+  return MessageBoxW(window_, Wide(text).c_str(), Wide(caption).c_str(),
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 void MainWindow::ShowInformation(const std::string& text, const std::string& caption) {
   MessageBoxW(window_, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONINFORMATION);
 }

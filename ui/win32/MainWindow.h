@@ -69,6 +69,7 @@ class MainWindow : private form::FormView, private form::FormDialogs {
 
   // form::FormDialogs
   bool AskYesNo(const std::string& text, const std::string& caption) override;
+  bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) override;
   void ShowInformation(const std::string& text, const std::string& caption) override;
   void ShowError(const std::string& text) override;
   std::optional<std::filesystem::path> ChooseFile(

@@ -1,0 +1,66 @@
+#include "EarlierRunTexts.h"
+
+#include "text/PathText.h"
+
+namespace larkspan::conversion {
+
+namespace {
+
+const char* LayoutName(PluginKind kind) {
+  return kind == PluginKind::Esp ? "the ESP plug-in's layout" : "the other plug-ins' layout";
+}
+
+std::string HowItEnded(const RunRecordContents& record) {
+  switch (record.outcome) {
+    case RecordedOutcome::Interrupted:
+      return "it was interrupted";
+    case RecordedOutcome::Failed:
+      return "it failed: " + record.failure;
+    default:
+      return "it was killed or crashed";
+  }
+}
+
+}  // namespace
+
+std::string ConvertedAlreadyQuestion(const RunRecordContents& record) {
+  return "此Envir目录已于" + record.header.started + "转换过（偏移" +
+         std::to_string(record.header.idOffset) + "），再次转换会重复增加编号。仍要转换吗？";
+}
+
+std::string UnfinishedRunQuestion(const RunRecordContents& record) {
+  return "此Envir目录于" + record.header.started + "开始的转换（偏移" +
+         std::to_string(record.header.idOffset) + "）没有完成。要继续完成这次转换吗？";
+}
+
+std::string ConvertedAlreadyReason(const RunRecordContents& record) {
+  return "this Envir directory was converted on " + record.header.started + " with offset " +
+         std::to_string(record.header.idOffset) +
+         "; converting it again would add the offset a second time. Nothing was changed (--again "
+         "converts it anyway)";
+}
+
+std::string UnfinishedRunReason(const RunRecordContents& record) {
+  return "the conversion of this Envir directory started on " + record.header.started +
+         " with offset " + std::to_string(record.header.idOffset) + " did not finish (" +
+         HowItEnded(record) +
+         "). Nothing was changed: --resume finishes that conversion, --again starts afresh on "
+         "the tree as it is";
+}
+
+std::string OtherSettingsReason(const RunRecordContents& record, std::int32_t idOffset,
+                                PluginKind pluginKind) {
+  return "cannot resume: the unfinished conversion of this Envir directory uses offset " +
+         std::to_string(record.header.idOffset) + " and " + LayoutName(record.header.pluginKind) +
+         ", this run asks for offset " + std::to_string(idOffset) + " and " +
+         LayoutName(pluginKind) + ". Nothing was changed";
+}
+
+std::string LockedReason(const std::string& heldBy) {
+  return "another run is converting this Envir directory: " +
+         (heldBy.empty() ? std::string("a process that is just starting")
+                         : text::EscapeForDisplay(heldBy)) +
+         ". Nothing was changed";
+}
+
+}  // namespace larkspan::conversion

@@ -1,0 +1,307 @@
+#include "RunRecord.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "text/FileSystem.h"
+#include "text/PathText.h"
+
+namespace larkspan::conversion {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The format: one entry a line, its fields apart by tabs, text escaped so that no field holds
+// a tab or a line break. The first line names the format and its version.
+constexpr std::string_view kFirstLine = "larkspan run record\t1";
+
+constexpr std::string_view kStepNames[] = {"drop-effects", "effect-images", "triggers", "scripts"};
+
+std::string_view NameOf(RecordedStep step) {
+  return kStepNames[static_cast<int>(step)];
+}
+
+std::optional<RecordedStep> StepNamed(std::string_view name) {
+  for (int i = 0; i < 4; ++i) {
+    if (kStepNames[i] == name) return static_cast<RecordedStep>(i);
+  }
+  return std::nullopt;
+}
+
+std::string Escaped(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      escaped += "\\\\";
+    } else if (c == '\t') {
+      escaped += "\\t";
+    } else if (c == '\n') {
+      escaped += "\\n";
+    } else if (c == '\r') {
+      escaped += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      escaped += hex;
+    } else {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string Unescaped(std::string_view field) {
+  std::string text;
+  text.reserve(field.size());
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\' || i + 1 == field.size()) {
+      text += field[i];
+      continue;
+    }
+    char next = field[++i];
+    if (next == 't') {
+      text += '\t';
+    } else if (next == 'n') {
+      text += '\n';
+    } else if (next == 'r') {
+      text += '\r';
+    } else if (next == 'x' && i + 2 < field.size() && HexDigit(field[i + 1]) >= 0 &&
+               HexDigit(field[i + 2]) >= 0) {
+      text += static_cast<char>(HexDigit(field[i + 1]) * 16 + HexDigit(field[i + 2]));
+      i += 2;
+    } else {
+      text += next;
+    }
+  }
+  return text;
+}
+
+std::vector<std::string_view> FieldsOf(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+std::string HashText(std::uint64_t hash) {
+  char text[20];
+  std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+std::optional<std::uint64_t> HashFrom(std::string_view text) {
+  std::uint64_t hash = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), hash, 16);
+  if (error != std::errc() || end != text.data() + text.size() || text.size() != 16) {
+    return std::nullopt;
+  }
+  return hash;
+}
+
+std::vector<std::string> EntriesFrom(const std::vector<std::string_view>& fields,
+                                     std::size_t first) {
+  std::vector<std::string> entries;
+  for (std::size_t i = first; i < fields.size(); ++i) entries.push_back(Unescaped(fields[i]));
+  return entries;
+}
+
+std::string HeaderText(const RunRecordHeader& header) {
+  std::string text(kFirstLine);
+  text += "\nversion\t" + Escaped(header.toolVersion);
+  text += "\noffset\t" + std::to_string(header.idOffset);
+  text += std::string("\nlayout\t") + (header.pluginKind == PluginKind::Esp ? "esp" : "other");
+  text += "\nplugins\t" + Escaped(text::ExactTextFromPath(header.effectFile)) + "\t" +
+          Escaped(text::ExactTextFromPath(header.bindingFile));
+  text += "\nstarted\t" + Escaped(header.started);
+  if (!header.backupFolder.empty()) {
+    text += "\nbackup\t" + Escaped(text::ExactTextFromPath(header.backupFolder));
+  }
+  return text + "\n";
+}
+
+// Takes one whole line into `record`; false when it is no line of a record.
+bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& record) {
+  std::string_view kind = fields[0];
+  std::size_t count = fields.size();
+  RunRecordHeader& header = record.header;
+  if (kind == "version" && count == 2) {
+    header.toolVersion = Unescaped(fields[1]);
+  } else if (kind == "offset" && count == 2) {
+    auto [end, error] =
+        std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), header.idOffset);
+    return error == std::errc() && end == fields[1].data() + fields[1].size();
+  } else if (kind == "layout" && count == 2) {
+    header.pluginKind = fields[1] == "esp" ? PluginKind::Esp : PluginKind::Other;
+  } else if (kind == "plugins" && count == 3) {
+    header.effectFile = text::PathFromExactText(Unescaped(fields[1]));
+    header.bindingFile = text::PathFromExactText(Unescaped(fields[2]));
+  } else if (kind == "started" && count == 2) {
+    header.started = Unescaped(fields[1]);
+  } else if (kind == "backup" && count == 2) {
+    header.backupFolder = text::PathFromExactText(Unescaped(fields[1]));
+  } else if ((kind == "begin" || kind == "done") && count >= 2) {
+    std::optional<RecordedStep> step = StepNamed(fields[1]);
+    if (!step) return false;
+    RecordedStepState& state = record.steps[*step];
+    if (kind == "begin") {
+      state = RecordedStepState();
+      if (count >= 3) state.hashBefore = HashFrom(fields[2]);
+    } else {
+      state.done = true;
+      state.hashBefore.reset();
+      state.notices = EntriesFrom(fields, 2);
+    }
+  } else if (kind == "walked") {
+    record.walkEntries = EntriesFrom(fields, 1);
+  } else if (kind == "writing" && count >= 4) {
+    std::optional<std::uint64_t> hash = HashFrom(fields[2]);
+    if (!hash) return false;
+    record.scripts[Unescaped(fields[1])] = {fields[3] == "1", EntriesFrom(fields, 4), hash};
+  } else if (kind == "script" && count >= 3) {
+    record.scripts[Unescaped(fields[1])] = {fields[2] == "1", EntriesFrom(fields, 3), std::nullopt};
+  } else if (kind == "resumed") {
+    record.outcome = RecordedOutcome::Unfinished;
+    record.failure.clear();
+  } else if (kind == "outcome" && count >= 2) {
+    if (fields[1] == "complete") {
+      record.outcome = RecordedOutcome::Complete;
+    } else if (fields[1] == "interrupted") {
+      record.outcome = RecordedOutcome::Interrupted;
+    } else {
+      record.outcome = RecordedOutcome::Failed;
+      record.failure = count >= 3 ? Unescaped(fields[2]) : std::string();
+    }
+  }
+  // Other lines are of a later version of the format, and not needed to finish a run.
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t ContentsHash(std::string_view contents) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (char c : contents) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3ull;
+  }
+  return hash;
+}
+
+std::string RecordedPathText(const fs::path& script) {
+  return text::ExactTextFromPath(script);
+}
+
+std::optional<RunRecordContents> ReadRunRecord(const fs::path& path) {
+  if (text::FileKindOf(path) == text::FileKind::Missing) return std::nullopt;
+  std::string contents = text::ReadWholeFile(path);
+  std::string_view rest = contents;
+  RunRecordContents record;
+  bool first = true;
+  while (true) {
+    std::size_t end = rest.find('\n');
+    if (end == std::string_view::npos) break;  // none, or a line a kill cut short
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    if (first) {
+      if (line != kFirstLine) throw text::FileError("cannot read file", path, "not a run record");
+      first = false;
+    } else if (!TakeLine(FieldsOf(line), record)) {
+      throw text::FileError("cannot read file", path, "not a run record");
+    }
+    record.wholeBytes = contents.size() - rest.size();
+  }
+  // The header is written in one piece: without it the run changed nothing.
+  if (first || record.header.started.empty()) return std::nullopt;
+  return record;
+}
+
+RunRecordWriter RunRecordWriter::Start(const fs::path& path, const RunRecordHeader& header) {
+  std::string text = HeaderText(header);
+  text::ReplaceFile(path, text);
+  return RunRecordWriter(text::AppendingFile::Continue(path, text.size()));
+}
+
+RunRecordWriter RunRecordWriter::Continue(const fs::path& path, const RunRecordContents& earlier,
+                                          std::string_view resumed) {
+  RunRecordWriter writer(text::AppendingFile::Continue(path, earlier.wholeBytes));
+  writer.Write({"resumed", Escaped(resumed)});
+  return writer;
+}
+
+void RunRecordWriter::Write(const std::vector<std::string>& fields) {
+  if (broken_) return;
+  std::string line;
+  for (const std::string& field : fields) {
+    if (!line.empty()) line += '\t';
+    line += field;
+  }
+  line += '\n';
+  // A line cut short by a failed write must not have another written after it.
+  broken_ = true;
+  file_.Append(line);
+  broken_ = false;
+}
+
+void RunRecordWriter::StepBegun(RecordedStep step, std::optional<std::uint64_t> hashBefore) {
+  std::vector<std::string> fields{"begin", std::string(NameOf(step))};
+  if (hashBefore) fields.push_back(HashText(*hashBefore));
+  Write(fields);
+}
+
+void RunRecordWriter::StepDone(RecordedStep step, const std::vector<std::string>& notices) {
+  std::vector<std::string> fields{"done", std::string(NameOf(step))};
+  for (const std::string& notice : notices) fields.push_back(Escaped(notice));
+  Write(fields);
+}
+
+void RunRecordWriter::Walked(const std::vector<std::string>& entries) {
+  std::vector<std::string> fields{"walked"};
+  for (const std::string& entry : entries) fields.push_back(Escaped(entry));
+  Write(fields);
+}
+
+void RunRecordWriter::ScriptWriting(const fs::path& script, std::uint64_t hashBefore,
+                                    bool manualFix, const std::vector<std::string>& entries) {
+  std::vector<std::string> fields{"writing", Escaped(RecordedPathText(script)),
+                                  HashText(hashBefore), manualFix ? "1" : "0"};
+  for (const std::string& entry : entries) fields.push_back(Escaped(entry));
+  Write(fields);
+}
+
+void RunRecordWriter::ScriptDone(const fs::path& script, bool manualFix,
+                                 const std::vector<std::string>& entries) {
+  std::vector<std::string> fields{"script", Escaped(RecordedPathText(script)),
+                                  manualFix ? "1" : "0"};
+  for (const std::string& entry : entries) fields.push_back(Escaped(entry));
+  Write(fields);
+}
+
+void RunRecordWriter::Ended(RecordedOutcome outcome, std::string_view failure) {
+  switch (outcome) {
+    case RecordedOutcome::Complete:
+      Write({"outcome", "complete"});
+      break;
+    case RecordedOutcome::Interrupted:
+      Write({"outcome", "interrupted"});
+      break;
+    case RecordedOutcome::Failed:
+      Write({"outcome", "failed", Escaped(failure)});
+      break;
+    case RecordedOutcome::Unfinished:
+      break;
+  }
+}
+
+}  // namespace larkspan::conversion

@@ -1,0 +1,52 @@
+#include "ProcessLock.h"
+
+#include <chrono>
+#include <thread>
+
+#include "FileSystem.h"
+
+namespace larkspan::text {
+namespace fs = std::filesystem;
+
+std::optional<ProcessLock> ProcessLock::TryTake(const fs::path& path, std::string_view holder,
+                                                std::string& heldBy) {
+  CheckFault(FileOperation::Open, "cannot lock file", path);
+  fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  platform::Folder folder;
+  if (std::error_code error = platform::OpenFolder(parent, folder)) {
+    throw FileError("cannot lock file", path, platform::MessageOf(error));
+  }
+  platform::FileFacts facts;
+  if (std::error_code error = platform::FactsAt(folder, path.filename(), facts)) {
+    throw FileError("cannot lock file", path, platform::MessageOf(error));
+  }
+  if (facts.kind != FileKind::Missing && facts.kind != FileKind::Regular) {
+    throw FileError("cannot lock file", path, kNotRegularFile);
+  }
+  ProcessLock lock;
+  if (std::error_code error = platform::OpenSharedAt(folder, path.filename(), lock.file_)) {
+    throw FileError("cannot lock file", path, platform::MessageOf(error));
+  }
+  bool taken = false;
+  if (std::error_code error = platform::TryLockExclusive(lock.file_, taken)) {
+    throw FileError("cannot lock file", path, platform::MessageOf(error));
+  }
+  if (!taken) {
+    // A holder that has just taken the lock writes its name a moment later.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      heldBy.assign(256, '\0');
+      std::size_t got = 0;
+      if (platform::ReadAt(lock.file_, 0, heldBy.data(), heldBy.size(), got)) got = 0;
+      heldBy.resize(got);
+      if (!heldBy.empty()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
+  }
+  if (std::error_code error = platform::SetContents(lock.file_, holder)) {
+    throw FileError("cannot write file", path, platform::MessageOf(error));
+  }
+  return lock;
+}
+
+}  // namespace larkspan::text
