@@ -286,6 +286,25 @@ TEST_F(DryRunAndBackupTest, ARestoreOverAnEditedTreeIsRefusedUntilForced) {
   EXPECT_EQ(FilesBelow(Envir()), before);
 }
 
+TEST_F(DryRunAndBackupTest, ARestoreWithoutAFolderTakesTheBackupOfTheRecordAndClearsTheRecord) {
+  const Arguments restore = {"--envir", "examples/Envir", "--restore"};
+  ProgramResult none = larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, restore, work.path(), "");
+  EXPECT_EQ(none.exitStatus, 1);
+  EXPECT_NE(none.err.find("names no backup"), std::string::npos) << none.err;
+
+  const FileTree before = FilesBelow(Envir());
+  ASSERT_EQ(Run({"--yes", "--backup", "backup"}).exitStatus, 0);
+  ProgramResult restored =
+      larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, restore, work.path(), "");
+  ASSERT_EQ(restored.exitStatus, 0) << restored.err;
+  EXPECT_EQ(LinesOf(restored.out).back(),
+            "6 restored, 2 removed, from " + larkspan::text::Utf8FromPath(work / "backup"));
+  EXPECT_EQ(FilesBelow(Envir()), before);
+  EXPECT_FALSE(fs::exists(Envir() / ".larkspan")) << "the record went with the run";
+  // The tree is as before the run, so converting it is no second conversion.
+  EXPECT_EQ(Run({"--yes"}).exitStatus, 0);
+}
+
 TEST_F(DryRunAndBackupTest, RejectsOptionsThatDoNotGoTogether) {
   const Arguments cases[] = {
       {"--diff"},  {"--dry-run", "--diff", "--json"},   {"--dry-run", "--backup", "b"},
