@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
       "new engine, in place.\n\n"
       "Exit status: 0 complete, 1 the run failed, 2 bad usage, 3 the Envir directory does not "
       "exist, 4 declined, 5 the report could not be written to standard output, 130 "
-      "interrupted (SIGINT or SIGTERM: the file in hand is finished and the log written).\n"
+      "interrupted (SIGINT or SIGTERM: the file in hand is finished and the log written).\n\n"
       "The conversion log goes to Logs/<yyyyMMddHHmmss>.log below the working directory.",
       "larkspan-cli"};
   app.add_option("--envir", envir, "The server's Envir directory")->required();
