@@ -71,6 +71,9 @@ for expected in /usr/bin/larkspan-cli /usr/bin/Larkspan /usr/share/applications/
   [[ " ${files[*]} " == *" $expected "* ]] || fail "the package did not install $expected"
 done
 
+validation=$(desktop-file-validate /usr/share/applications/larkspan.desktop 2>&1) ||
+  fail "the menu entry is not valid: $validation"
+
 shown=$(/usr/bin/larkspan-cli --version)
 [[ $shown == "larkspan-cli $version" ]] || fail "installed larkspan-cli --version says '$shown'"
 echo "$shown"
