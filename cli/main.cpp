@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
       "directory was converted before (see --again), 7 a run on it did not finish (see "
       "--resume), or a resume asked for another offset or layout, 8 another run is converting "
       "it, 9 a restore was refused because the Envir directory changed after the run, 130 "
-      "interrupted (SIGINT or SIGTERM: the file in hand is finished and the log written).\n"
+      "interrupted (SIGINT or SIGTERM: the file in hand is finished and the log written).\n\n"
       "The conversion log goes to Logs/<yyyyMMddHHmmss>.log below the working directory; the "
       "Envir directory keeps the record of its latest run in its .larkspan folder.",
       "larkspan-cli"};

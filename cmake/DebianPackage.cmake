@@ -8,14 +8,16 @@ set(CPACK_PACKAGE_NAME larkspan)
 set(CPACK_PACKAGE_CONTACT "${LARKSPAN_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "convert a game server's Envir directory for the new engine")
+# Debian wants the description's lines shorter than 80 characters.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "Larkspan converts a game server's data set (its Envir directory) for the new server engine,\n"
-    "in place, together with a light-pillar plug-in's effect configuration: drop effect lists,\n"
-    "the effect image list, trigger labels and the item indexes of every script, with a\n"
-    "conversion log and a list of the scripts that need a manual fix.\n"
+    "Larkspan converts a game server's data set (its Envir directory) for the new\n"
+    "server engine, in place, together with a light-pillar plug-in's effect\n"
+    "configuration: drop effect lists, the effect image list, trigger labels and the\n"
+    "item indexes of every script, with a conversion log and a list of the scripts\n"
+    "that need a manual fix.\n"
     "\n"
-    "The package holds the window (Larkspan, Qt 6) with its menu entry, and larkspan-cli for\n"
-    "servers and automation.")
+    "The package holds the window (Larkspan, Qt 6) with its menu entry, and\n"
+    "larkspan-cli for servers and automation.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

@@ -6,7 +6,10 @@
 #   v0.1.0                -> 0.1.0
 #   v0.1.0-dirty          -> 0.1.0+dirty
 #   v0.1.0-12-g1a2b3c4    -> 0.1.0+12.g1a2b3c4
-#   1a2b3c4-dirty         -> 0.1.0+g1a2b3c4.dirty   (no release tag in the history)
+#   57-g1a2b3c4-dirty     -> 0.1.0+57.g1a2b3c4.dirty   (no release tag: 57 commits in all)
+#   1a2b3c4               -> 0.1.0+g1a2b3c4            (no tag, and no count of commits)
+# The number of commits comes first, so that a later build's package is an upgrade of an
+# earlier one's.
 function(larkspan_version_text out_var project_version describe)
   string(REPLACE "." "\\." escaped_version "${project_version}")
   if(describe STREQUAL "")
@@ -14,6 +17,8 @@ function(larkspan_version_text out_var project_version describe)
   elseif(describe MATCHES "^v${escaped_version}(-dirty)?$")
     set(metadata "${CMAKE_MATCH_1}")
   elseif(describe MATCHES "^v.*-([0-9]+)-g([0-9a-f]+)(-dirty)?$")
+    set(metadata "${CMAKE_MATCH_1}.g${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
+  elseif(describe MATCHES "^([0-9]+)-g([0-9a-f]+)(-dirty)?$")
     set(metadata "${CMAKE_MATCH_1}.g${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
   elseif(describe MATCHES "^([0-9a-f]+)(-dirty)?$")
     set(metadata "g${CMAKE_MATCH_1}${CMAKE_MATCH_2}")

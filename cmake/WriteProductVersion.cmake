@@ -26,6 +26,14 @@ if(GIT_FOUND)
         RESULT_VARIABLE describe_status ERROR_QUIET)
       if(NOT describe_status EQUAL 0)
         set(describe "")
+      elseif(describe MATCHES "^[0-9a-f]+(-dirty)?$")
+        # No release tag: the number of commits orders the builds, as it does after a tag.
+        execute_process(COMMAND ${GIT_EXECUTABLE} -C ${SOURCE_DIR} rev-list --count HEAD
+                        OUTPUT_VARIABLE commit_count OUTPUT_STRIP_TRAILING_WHITESPACE
+                        RESULT_VARIABLE count_status ERROR_QUIET)
+        if(count_status EQUAL 0 AND commit_count MATCHES "^[0-9]+$")
+          set(describe "${commit_count}-g${describe}")
+        endif()
       endif()
     endif()
   endif()

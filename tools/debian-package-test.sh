@@ -17,12 +17,17 @@ fail() {
   echo "package test: $*" >&2
   exit 1
 }
-installed() {
-  dpkg-query -W -f='${Status}' larkspan 2>/dev/null | grep -q 'install ok installed'
+# Installed, or left half-way by a failed installation or removal.
+present() {
+  local status
+  status=$(dpkg-query -W -f='${db:Status-Status}' larkspan 2>/dev/null) || return 1
+  [[ -n $status && $status != not-installed ]]
 }
-# Runs apt-get quietly, and shows what it said when it fails.
+# Runs apt-get quietly, and shows what it said when it fails. It waits for another apt or
+# dpkg that holds the lock, rather than failing at once.
 apt_get() {
-  "${sudo[@]}" apt-get -y -qq "$@" >"$scratch/apt.txt" 2>&1 || fail "apt-get $*: $(cat "$scratch/apt.txt")"
+  "${sudo[@]}" apt-get -y -qq -o DPkg::Lock::Timeout=300 "$@" >"$scratch/apt.txt" 2>&1 ||
+    fail "apt-get $*: $(cat "$scratch/apt.txt")"
 }
 purge() {
   apt_get purge larkspan
@@ -30,7 +35,7 @@ purge() {
 
 scratch=$(mktemp -d)
 cleanup() {
-  if installed; then purge; fi
+  if present; then purge; fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -41,7 +46,7 @@ version=$(cat "$build/generated/ProductVersion.txt")
 deb=$build/larkspan_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || fail "cpack made no $deb"
 echo "${deb#"$root"/}"
-if installed; then
+if present; then
   echo "Removing the larkspan package installed before"
   purge
 fi
@@ -65,6 +70,9 @@ for expected in /usr/bin/larkspan-cli /usr/bin/Larkspan /usr/share/applications/
   /usr/share/man/man1/larkspan-cli.1.gz /usr/share/doc/larkspan/README.md; do
   [[ " ${files[*]} " == *" $expected "* ]] || fail "the package did not install $expected"
 done
+
+validation=$(desktop-file-validate /usr/share/applications/larkspan.desktop 2>&1) ||
+  fail "the menu entry is not valid: $validation"
 
 shown=$(/usr/bin/larkspan-cli --version)
 [[ $shown == "larkspan-cli $version" ]] || fail "installed larkspan-cli --version says '$shown'"
@@ -98,7 +106,7 @@ window_status=0
 echo "The installed window starts"
 
 purge
-! installed || fail "the package is still installed after its removal"
+! present || fail "the package is still installed after its removal"
 for path in "${files[@]}"; do
   [[ ! -e $path && ! -L $path ]] || fail "$path is left after the package's removal"
 done

@@ -20,8 +20,8 @@ root=$(pwd)
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev qt6-base-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n help2man)
 if [[ $mode == test ]]; then
   # The Debian package: cpack finds the programs' library dependencies with file and
-  # dpkg-shlibdeps.
-  packages+=(dpkg-dev file)
+  # dpkg-shlibdeps; its menu entry is checked with desktop-file-validate.
+  packages+=(dpkg-dev file desktop-file-utils)
   packages+=(clang libclang-rt-14-dev)
   # The Windows build and Wine to run it; Wine 8 takes code page 936 from a zh_CN locale.
   packages+=(g++-mingw-w64-x86-64-posix wine wine64 locales)

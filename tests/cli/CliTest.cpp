@@ -1,5 +1,7 @@
 // larkspan-cli run as a user runs it, on fresh folders.
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -217,6 +219,50 @@ TEST_F(CliTest, ShowsOneVersionOnTheCommandLineAndInJson) {
   ProgramResult run = Run({"--envir", "Envir", "--yes", "--json"});
   EXPECT_EQ(run.exitStatus, 3) << "no Envir directory here";
   EXPECT_EQ(nlohmann::json::parse(run.out)["version"], version);
+}
+
+#ifdef _WIN32
+// One text of the program's version resource, in the Chinese block that the resource holds.
+std::string VersionResourceText(const fs::path& program, const std::wstring& name) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
+  if (size == 0) return "no version resource";
+  std::vector<char> resource(size);
+  if (!GetFileVersionInfoW(program.c_str(), 0, size, resource.data())) return "unreadable";
+  void* value = nullptr;
+  UINT length = 0;
+  const std::wstring key = L"\\StringFileInfo\\080404B0\\" + name;
+  if (!VerQueryValueW(resource.data(), key.c_str(), &value, &length) || length == 0) {
+    return "no " + Utf8FromPath(name);
+  }
+  return Utf8FromPath(std::wstring(static_cast<const wchar_t*>(value)));
+}
+#endif
+
+// Windows shows the version resource in a program's properties; it must be the version that
+// --version prints.
+TEST_F(CliTest, TheWindowsVersionResourcesCarryTheVersion) {
+#ifndef _WIN32
+  GTEST_SKIP() << "version resources are Windows programs'";
+#else
+  ProgramResult asked = Run({"--version", "--json"});
+  ASSERT_EQ(asked.exitStatus, 0) << asked.err;
+  const std::string version = nlohmann::json::parse(asked.out)["version"];
+  struct Program {
+    fs::path path;
+    std::string fileName;
+  };
+  std::vector<Program> programs = {{LARKSPAN_CLI_PATH, "larkspan-cli.exe"}};
+#ifdef LARKSPAN_WINDOW_PATH
+  programs.push_back({LARKSPAN_WINDOW_PATH, "Larkspan.exe"});
+#endif
+  for (const auto& [program, fileName] : programs) {
+    EXPECT_EQ(VersionResourceText(program, L"ProductVersion"), version) << fileName;
+    EXPECT_EQ(VersionResourceText(program, L"FileVersion"), version) << fileName;
+    EXPECT_EQ(VersionResourceText(program, L"ProductName"), "Larkspan") << fileName;
+    EXPECT_EQ(VersionResourceText(program, L"OriginalFilename"), fileName);
+  }
+#endif
 }
 
 TEST_F(CliTest, TheOffsetIsAlwaysDecimal) {
