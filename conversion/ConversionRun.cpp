@@ -127,10 +127,18 @@ StepsEnd RunSteps(const RunInputs& inputs, SharedState& state, HostOperations& h
   }
   if (result.missingPluginFiles.empty()) {
     host.SetStatus(kStatusDropEffects);
-    ConvertDropEffects(state, fs::absolute(inputs.effectFile), fs::absolute(inputs.bindingFile),
-                       inputs.pluginKind);
-    NoteWritten(result, ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"}));
-    NoteWritten(result, ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"}));
+    const fs::path effectList = ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"});
+    const fs::path bindingList = ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"});
+    try {
+      ConvertDropEffects(state, fs::absolute(inputs.effectFile), fs::absolute(inputs.bindingFile),
+                         inputs.pluginKind);
+    } catch (const text::FileError& failure) {
+      // The effect list is written first: a failure at the binding list comes after it.
+      if (failure.path() == bindingList) NoteWritten(result, effectList);
+      throw;
+    }
+    NoteWritten(result, effectList);
+    NoteWritten(result, bindingList);
     if (host.StopRequested()) return StepsEnd::Stopped;
   }
   host.SetStatus(kStatusEffectImages);

@@ -237,6 +237,25 @@ TEST_F(ConversionRunTest, ConvertsDropEffectsOnlyWhenBothPluginFilesExist) {
             std::string::npos);
 }
 
+// The effect list is written before the binding list: a failure at the second once left the
+// first out of what the run had already written.
+TEST_F(ConversionRunTest, AFailureAtTheBindingListCountsTheEffectListAsWritten) {
+  WriteBytes(TriggerPath(), "");
+  WriteBytes(inputs.effectFile, "");
+  WriteBytes(inputs.bindingFile, "");
+  text::SetFaultHook([](text::FileOperation operation, const fs::path& path) {
+    return operation == text::FileOperation::Rename && path.filename() == "DropItemEffectList.txt"
+               ? "disk full"
+               : "";
+  });
+  RunResult result = Run();
+  text::SetFaultHook(nullptr);
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  ASSERT_EQ(result.written.size(), 1u);
+  EXPECT_EQ(result.written[0].filename(), "DropEffectList.txt");
+  EXPECT_FALSE(result.scriptStepBegun);
+}
+
 TEST_F(ConversionRunTest, AnEmptyLogIsStillWritten) {
   WriteBytes(TriggerPath(), "");
   RunResult result = Run();
