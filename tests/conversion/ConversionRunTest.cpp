@@ -398,6 +398,19 @@ TEST_F(ConversionRunTest, AHalfRewrittenTriggerFileIsFinishedAndTheRunChangesNot
   std::time_t now = 1781500000;
   EXPECT_NE(ReadBytes(MakeLogPath(*std::localtime(&now))).find(TriggerPath().string()),
             std::string::npos);
+
+  // In Chinese, with the log's path (this message once stayed English in the window).
+  WriteBytes(TriggerPath(), "[@DropItem10001]\r\n[@DropItem2]\n");
+  WriteBytes(TriggerPath().parent_path() / ".larkspan-0123456789abcdef.new",
+             "[@DropItem10001]\r\n[@DropItem10002]\r\n");
+  WriteBytes(TriggerPath().parent_path() / ".larkspan-0123456789abcdef.target", "QFunction-0.txt");
+  inputs.language = MessageLanguage::Chinese;
+  result = Run();
+  EXPECT_EQ(
+      result.error.rfind("上次中断的转换留下了一个改写到一半的文件，现已恢复完整（见日志 ", 0), 0u)
+      << result.error;
+  EXPECT_NE(result.error.find(MakeLogPath(*std::localtime(&now)).string()), std::string::npos)
+      << result.error;
 }
 
 TEST_F(ConversionRunTest, AFixedFileLinkThatLeadsNowhereFailsTheRunBeforeAnyChange) {
