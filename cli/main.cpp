@@ -357,9 +357,10 @@ int main(int argc, char** argv) {
     messages.Write("larkspan-cli: " + result.error + "\n");
   }
   if (result.outcome == RunOutcome::Interrupted) {
-    messages.Write(result.logPath ? "larkspan-cli: interrupted; the log holds what was done\n"
-                                  : "larkspan-cli: interrupted before the run began; nothing was "
-                                    "changed\n");
+    const char* what = result.logPath ? "interrupted; the log holds what was done"
+                                      : "interrupted before the run began; nothing was changed";
+    messages.Write("larkspan-cli: " + larkspan::conversion::Translated(what, inputs.language) +
+                   "\n");
   }
   std::string report;
   if (json) {

@@ -236,12 +236,20 @@ StepsEnd RunSteps(const RunInputs& inputs, SharedState& state, HostOperations& h
   }
   if (result.missingPluginFiles.empty()) {
     host.SetStatus(kStatusDropEffects);
+    const fs::path effectList = ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"});
+    const fs::path bindingList = ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"});
     RunFixedStep(RecordedStep::DropEffects, std::nullopt, state, journal, [&] {
-      ConvertDropEffects(state, fs::absolute(inputs.effectFile), fs::absolute(inputs.bindingFile),
-                         inputs.pluginKind, outputs);
+      try {
+        ConvertDropEffects(state, fs::absolute(inputs.effectFile), fs::absolute(inputs.bindingFile),
+                           inputs.pluginKind, outputs);
+      } catch (const text::FileError& failure) {
+        // The effect list is written first: a failure at the binding list comes after it.
+        if (failure.path() == bindingList) NoteWritten(outputs, result, effectList);
+        throw;
+      }
     });
-    NoteWritten(outputs, result, ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"}));
-    NoteWritten(outputs, result, ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"}));
+    NoteWritten(outputs, result, effectList);
+    NoteWritten(outputs, result, bindingList);
     if (host.StopRequested()) return StepsEnd::Stopped;
   }
   host.SetStatus(kStatusEffectImages);

@@ -1,7 +1,9 @@
 #include "ProductMessages.h"
 
 #include <array>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "text/FileSystem.h"
 #include "text/PathText.h"
@@ -10,8 +12,9 @@ namespace larkspan::conversion {
 
 namespace {
 
-// English, Chinese.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kMessages = {{
+// English, Chinese. "{}" stands for a part that stays as it is (a number, a path, the
+// system's own reason); the Chinese text holds the same parts in the same order.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kMessages = {{
     {"cannot open file", "无法打开文件"},
     {"cannot read file", "无法读取文件"},
     {"cannot write file", "无法写入文件"},
@@ -19,6 +22,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kMessage
     {"cannot replace file", "无法替换文件"},
     {"cannot rewrite file in place", "无法原地改写文件"},
     {"cannot finish rewriting file", "无法完成改写文件"},
+    {"cannot finish rewriting", "无法完成改写"},
     {"cannot remove file", "无法删除文件"},
     {"cannot convert file", "无法转换文件"},
     {"cannot create folder", "无法创建文件夹"},
@@ -29,14 +33,68 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kMessage
     {"the link leads to no file", "链接指向的文件不存在"},
     {"it was replaced during the run", "在转换期间被替换"},
     {"out of memory", "内存不足"},
+    {"out of memory for its {} bytes", "内存不足，无法读入其 {} 字节"},
+    {"{}; its new contents are whole in '{}'", "{}；新内容完整保存在 '{}'"},
+    {"an interrupted run had left a file half rewritten; it is whole again (see the log {}), but "
+     "that run had already changed this Envir directory: nothing was converted",
+     "上次中断的转换留下了一个改写到一半的文件，现已恢复完整（见日志 {}），但那次转换已改动过"
+     "此Envir目录：本次未转换任何内容"},
+    {"the system has no converter for code page GBK", "系统没有代码页 GBK 的转换器"},
+    {"interrupted; the log holds what was done", "已中断；转换日志记录了已完成的部分"},
+    {"interrupted before the run began; nothing was changed", "在转换开始前已中断；未作任何改动"},
 }};
+
+constexpr std::string_view kPlaceholder = "{}";
+
+// The parts of `text` that stand where `pattern` has "{}", in order; nothing when `text` does
+// not follow `pattern`.
+std::optional<std::vector<std::string_view>> PartsOf(std::string_view pattern,
+                                                     std::string_view text) {
+  std::vector<std::string_view> fixed;
+  for (std::size_t at = 0;;) {
+    std::size_t next = pattern.find(kPlaceholder, at);
+    fixed.push_back(pattern.substr(at, next == std::string_view::npos ? next : next - at));
+    if (next == std::string_view::npos) break;
+    at = next + kPlaceholder.size();
+  }
+  if (fixed.size() == 1) {
+    if (text != pattern) return std::nullopt;
+    return std::vector<std::string_view>{};
+  }
+  if (!text.starts_with(fixed.front()) ||
+      text.size() < fixed.front().size() + fixed.back().size() || !text.ends_with(fixed.back())) {
+    return std::nullopt;
+  }
+  std::vector<std::string_view> parts;
+  std::size_t at = fixed.front().size();
+  const std::size_t end = text.size() - fixed.back().size();
+  for (std::size_t i = 1; i + 1 < fixed.size(); ++i) {
+    std::size_t found = text.find(fixed[i], at);
+    if (found == std::string_view::npos || found + fixed[i].size() > end) return std::nullopt;
+    parts.push_back(text.substr(at, found - at));
+    at = found + fixed[i].size();
+  }
+  parts.push_back(text.substr(at, end - at));
+  return parts;
+}
+
+std::string Filled(std::string_view pattern, const std::vector<std::string_view>& parts) {
+  std::string filled;
+  std::size_t at = 0;
+  for (std::string_view part : parts) {
+    std::size_t next = pattern.find(kPlaceholder, at);
+    filled.append(pattern.substr(at, next - at)).append(part);
+    at = next + kPlaceholder.size();
+  }
+  return filled.append(pattern.substr(at));
+}
 
 }  // namespace
 
 std::string Translated(std::string_view english, MessageLanguage language) {
   if (language == MessageLanguage::Chinese) {
     for (const auto& [en, zh] : kMessages) {
-      if (en == english) return std::string(zh);
+      if (auto parts = PartsOf(en, english)) return Filled(zh, *parts);
     }
   }
   return std::string(english);

@@ -3,7 +3,8 @@
 # the three paths, starts the run, answers the question, and requires the converted tree and
 # the log to be those of the Linux larkspan-cli on the same input. Then closes the window
 # during a long run, answers that the run is to stop after the file in hand, and requires
-# every file to be whole (as it was, or as converted) and the log written.
+# every file to be whole (as it was, or as converted) and the log written. Enter on an entry
+# of the list opens it.
 # Needs the Linux build in build/ and the cross build in build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -142,9 +143,34 @@ if ! same_as_cli; then
 fi
 answer_log_notice
 sleep 1
+echo "window: the same files and log as larkspan-cli"
+
+# Enter on a list entry opens it as a double-click does: the system's editor comes with the
+# script, or a box that names the script it could not open. A click selects the first entry,
+# 杂货店-3.txt, and gives the list the focus; the window draws its own caption, about 20 pixels.
+window_id=$(xdotool search --name "Veyra" | head -n1)
+eval "$(xdotool getwindowgeometry --shell "$window_id")"
+xdotool mousemove $((X + 100)) $((Y + 20 + 168)) click 1
+sleep 0.5
+xdotool key Return
+opened=
+for ((i = 0; i < 200; ++i)); do
+  if xdotool search --name "杂货店-3" >/dev/null 2>&1; then
+    opened=editor
+    break
+  fi
+  if xdotool search --name "提示信息" >/dev/null 2>&1; then
+    opened=box
+    xdotool key Return
+    break
+  fi
+  sleep 0.1
+done
+[[ -n $opened ]] || fail "Enter on a list entry neither opened it nor said that it could not"
+echo "window: Enter on a list entry opened it ($opened)"
+sleep 1
 close_window
 wait_for_exit "$window_pid" 30 || fail "the window did not close after its run"
-echo "window: the same files and log as larkspan-cli"
 
 echo "== Closing the window during a run stops it after the file in hand =="
 "$generator" "$work/generated" --scripts "${LARKSPAN_WINE_SCRIPTS:-2000}" --seed 5 >/dev/null

@@ -1,6 +1,9 @@
 #include "ButtonEdit.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 #include "ui/form/FormLayout.h"
@@ -34,6 +37,38 @@ void TRzButtonEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLineEdit::keyPressEvent(event);
+}
+
+QRect TRzButtonEdit::TextArea() const {
+  // The line edit keeps this much room on either side of its text.
+  constexpr int kTextSideMargin = 2;
+  QStyleOptionFrame panel;
+  initStyleOption(&panel);
+  return style()
+      ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+      .marginsRemoved(textMargins())
+      .adjusted(kTextSideMargin, 0, -kTextSideMargin, 0);
+}
+
+QString TRzButtonEdit::ShownText() const {
+  // With the focus the whole text shows, to be edited where the cursor is.
+  if (hasFocus()) return text();
+  return fontMetrics().elidedText(text(), Qt::ElideMiddle, TextArea().width());
+}
+
+void TRzButtonEdit::paintEvent(QPaintEvent* event) {
+  const QString shown = ShownText();
+  if (shown == text()) {
+    QLineEdit::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  QStyleOptionFrame panel;
+  initStyleOption(&panel);
+  style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+  painter.drawText(TextArea(), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 void TRzButtonEdit::resizeEvent(QResizeEvent* event) {

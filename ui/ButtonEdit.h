@@ -1,5 +1,6 @@
 // An edit field with a small browse button at its right end, which F4 or Alt+Down also
-// presses. Its tooltip shows the whole text and those keys.
+// presses. Its tooltip shows the whole text and those keys. Without the focus, a text too long
+// for the field shows its start and its end with the middle left out.
 #pragma once
 
 #include <QLineEdit>
@@ -16,6 +17,8 @@ class TRzButtonEdit : public QLineEdit {
 
   explicit TRzButtonEdit(QWidget* parent = nullptr);
   QToolButton* button() const { return button_; }
+  // The text as the field shows it now.
+  QString ShownText() const;
 
  signals:
   void buttonClicked();
@@ -23,9 +26,12 @@ class TRzButtonEdit : public QLineEdit {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void UpdateToolTip();
+  // Where the text is drawn: inside the frame, the margins and the button.
+  QRect TextArea() const;
 
   QToolButton* button_;
 };

@@ -28,7 +28,9 @@ TEST(ResumeAfterKillTest, AKilledRunResumedEndsAsOneNeverKilled) {
 #include <chrono>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -220,7 +222,8 @@ TEST_F(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
 }
 
 // A stop signal while the backup question waits for its answer ends the program at once as
-// interrupted, with nothing changed; it is no answer.
+// interrupted, with nothing changed; it is no answer. Under a Chinese locale it says so in
+// Chinese (once it did in English).
 TEST_F(KillTest, AStopSignalAtTheQuestionInterruptsBeforeAnyChange) {
   fs::path root = FreshCopy("asked");
   const Tree original = FilesBelow(root / "Envir");
@@ -233,10 +236,20 @@ TEST_F(KillTest, AStopSignalAtTheQuestionInterruptsBeforeAnyChange) {
   posix_spawn_file_actions_adddup2(&actions, input[0], 0);
   std::string report = (work / "asked.json").string();
   posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string messages = (work / "asked.err").string();
+  posix_spawn_file_actions_addopen(&actions, 2, messages.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<std::string> environment = {"LC_ALL=zh_CN.UTF-8"};
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::string_view(*variable).starts_with("LC_ALL=")) continue;
+    environment.emplace_back(*variable);
+  }
+  std::vector<char*> environmentPointers;
+  for (std::string& variable : environment) environmentPointers.push_back(variable.data());
+  environmentPointers.push_back(nullptr);
   pid_t pid = -1;
   ASSERT_EQ(posix_spawn(&pid, LARKSPAN_CLI_PATH, &actions, nullptr, const_cast<char**>(arguments),
-                        environ),
+                        environmentPointers.data()),
             0);
   posix_spawn_file_actions_destroy(&actions);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -258,6 +271,9 @@ TEST_F(KillTest, AStopSignalAtTheQuestionInterruptsBeforeAnyChange) {
   EXPECT_EQ(WEXITSTATUS(status), 130);
   EXPECT_EQ(nlohmann::json::parse(ReadBytes(report))["result"], "interrupted");
   EXPECT_EQ(FilesBelow(root / "Envir"), original);
+  EXPECT_NE(ReadBytes(messages).find("larkspan-cli: 在转换开始前已中断；未作任何改动\n"),
+            std::string::npos)
+      << ReadBytes(messages);
 }
 
 // Waits for the program; its exit status, or -1 when a signal ended it.

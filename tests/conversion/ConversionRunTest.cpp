@@ -238,6 +238,25 @@ TEST_F(ConversionRunTest, ConvertsDropEffectsOnlyWhenBothPluginFilesExist) {
             std::string::npos);
 }
 
+// The effect list is written before the binding list: a failure at the second once left the
+// first out of what the run had already written.
+TEST_F(ConversionRunTest, AFailureAtTheBindingListCountsTheEffectListAsWritten) {
+  WriteBytes(TriggerPath(), "");
+  WriteBytes(inputs.effectFile, "");
+  WriteBytes(inputs.bindingFile, "");
+  text::SetFaultHook([](text::FileOperation operation, const fs::path& path) {
+    return operation == text::FileOperation::Rename && path.filename() == "DropItemEffectList.txt"
+               ? "disk full"
+               : "";
+  });
+  RunResult result = Run();
+  text::SetFaultHook(nullptr);
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  ASSERT_EQ(result.written.size(), 1u);
+  EXPECT_EQ(result.written[0].filename(), "DropEffectList.txt");
+  EXPECT_FALSE(result.scriptStepBegun);
+}
+
 TEST_F(ConversionRunTest, AnEmptyLogIsStillWritten) {
   WriteBytes(TriggerPath(), "");
   RunResult result = Run();
@@ -380,6 +399,21 @@ TEST_F(ConversionRunTest, AHalfRewrittenTriggerFileIsFinishedAndTheRunChangesNot
   std::time_t now = 1781500000;
   EXPECT_NE(ReadBytes(MakeLogPath(*std::localtime(&now))).find(TriggerPath().string()),
             std::string::npos);
+
+  // In Chinese, with the log's path (this message once stayed English in the window).
+  WriteBytes(TriggerPath(), "[@DropItem10001]\r\n[@DropItem2]\n");
+  WriteBytes(TriggerPath().parent_path() / ".larkspan-0123456789abcdef.new",
+             "[@DropItem10001]\r\n[@DropItem10002]\r\n");
+  WriteBytes(TriggerPath().parent_path() / ".larkspan-0123456789abcdef.target", "QFunction-0.txt");
+  inputs.language = MessageLanguage::Chinese;
+  result = Run();
+  EXPECT_EQ(
+      result.error.rfind("上次中断的转换留下了一个改写到一半的文件，现已恢复完整（见日志 ", 0), 0u)
+      << result.error;
+  // The runs of this test share one second: this log is the second of it.
+  std::string secondLog =
+      MakeLogPath(*std::localtime(&now)).replace_extension().string() + "-2.log";
+  EXPECT_NE(result.error.find(secondLog), std::string::npos) << result.error;
 }
 
 TEST_F(ConversionRunTest, AFixedFileLinkThatLeadsNowhereFailsTheRunBeforeAnyChange) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "text/FileSystem.h"
 
@@ -40,6 +41,36 @@ TEST(ProductMessages, AFileFailureIsRenderedInTheFrontEndsLanguage) {
 #endif
     EXPECT_EQ(MessageOf(failure, MessageLanguage::English), english);
     EXPECT_EQ(MessageOf(failure, MessageLanguage::Chinese), chinese);
+  }
+}
+
+// These once stayed English in the window, since they carry a number or a path.
+TEST(ProductMessages, AMessageWithANumberOrAPathInsideIsTranslatedAroundIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"out of memory for its 4294967296 bytes", "内存不足，无法读入其 4294967296 字节"},
+      {"Input/output error; its new contents are whole in 'Envir/~lk0a.tmp'",
+       "Input/output error；新内容完整保存在 'Envir/~lk0a.tmp'"},
+      {"an interrupted run had left a file half rewritten; it is whole again (see the log "
+       "Logs/20261215101500.log), but that run had already changed this Envir directory: nothing "
+       "was converted",
+       "上次中断的转换留下了一个改写到一半的文件，现已恢复完整（见日志 Logs/20261215101500.log），"
+       "但那次转换已改动过此Envir目录：本次未转换任何内容"},
+      {"the system has no converter for code page GBK", "系统没有代码页 GBK 的转换器"},
+      {"cannot finish rewriting", "无法完成改写"},
+  };
+  for (const auto& [english, chinese] : cases) {
+    EXPECT_EQ(Translated(english, MessageLanguage::Chinese), chinese);
+    EXPECT_EQ(Translated(english, MessageLanguage::English), english);
+  }
+  text::FileError failure("cannot read file", fs::path("a.txt"), "out of memory for its 12 bytes");
+  EXPECT_EQ(MessageOf(failure, MessageLanguage::Chinese),
+            "无法读取文件 'a.txt'：内存不足，无法读入其 12 字节");
+}
+
+TEST(ProductMessages, TextThatOnlyBeginsOrEndsLikeAMessageStaysAsItIs) {
+  for (const char* text : {"out of memory for its bytes", "out of memory for its 12 bytes!",
+                           "; its new contents are whole in", "the file is read-only!"}) {
+    EXPECT_EQ(Translated(text, MessageLanguage::Chinese), text);
   }
 }
 

@@ -134,6 +134,17 @@ TEST_F(FormBehaviourTest, StartsIdleAndMakesTheLogFolder) {
   EXPECT_TRUE(fs::is_directory(work / "Logs"));
 }
 
+// Once told in English.
+TEST_F(FormBehaviourTest, ALogFolderThatCannotBeMadeIsToldInChineseWithItsPath) {
+  fs::remove_all(work / "Logs");
+  WriteBytes(work / "Logs", "");
+  FakeView other;
+  FormBehaviour starting{other, other};
+  starting.FormCreate();
+  ASSERT_EQ(other.calls.size(), 1u);
+  EXPECT_EQ(other.calls[0].rfind("error: 无法创建文件夹 'Logs'：", 0), 0u) << other.calls[0];
+}
+
 TEST_F(FormBehaviourTest, ARunReadsTheInputsConfirmsAndListsScriptsByTheirRealPaths) {
   fs::path envir = MakeEnvir();
   view.offsetText = "２００００";  // full-width, as an input method types it

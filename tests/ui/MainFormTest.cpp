@@ -425,6 +425,28 @@ TEST_F(MainFormTest, EnterOpensAListEntryShownWithTheEndOfItsPathAndAllOfItInATo
                                      QStringFromPath(script) + "'");
 }
 
+TEST_F(MainFormTest, AnEditWithALongPathShowsItsEndWithoutTheFocusAndAllOfItWithIt) {
+  form->show();
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  const QString longPath =
+      QStringLiteral("/srv/") + QString(200, QLatin1Char('x')) + QStringLiteral("/Envir");
+  form->EditEnvirDir->setText(longPath);
+  form->RzButtonStart->setFocus();
+  const QString shown = form->EditEnvirDir->ShownText();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("/srv/"))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("/Envir"))) << shown.toStdString();
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(form->EditEnvirDir->toolTip().startsWith(longPath + QStringLiteral("\n")));
+  EXPECT_EQ(form->EditEnvirDir->text(), longPath);
+
+  form->EditEnvirDir->setFocus();
+  EXPECT_EQ(form->EditEnvirDir->ShownText(), longPath);
+  // A short text shows whole without the focus too.
+  form->RzButtonStart->setFocus();
+  EXPECT_EQ(form->EditDropEffectList->ShownText(), QStringLiteral("特效ID文件.txt"));
+}
+
 TEST_F(MainFormTest, FocusShowsOnlyOnControlsThatTakeIt) {
   EXPECT_EQ(form->ProgressBar1->focusPolicy(), Qt::NoFocus);
   for (QWidget* control : form->findChildren<QWidget*>()) {

@@ -27,7 +27,7 @@ void FormBehaviour::FormCreate() {
   try {
     conversion::CreateLogFolder();
   } catch (const std::exception& failure) {
-    dialogs_.ShowError(failure.what());
+    dialogs_.ShowError(conversion::MessageOf(failure, conversion::MessageLanguage::Chinese));
   }
 }
 

@@ -20,6 +20,7 @@ constexpr int kFirstControlId = 100;
 constexpr int kFirstBrowseButtonId = 200;
 constexpr UINT_PTR kSpinEditSubclass = 1;
 constexpr UINT_PTR kBrowseKeySubclass = 2;
+constexpr UINT_PTR kListToolTipSubclass = 3;
 
 std::wstring Wide(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -90,6 +91,22 @@ LRESULT CALLBACK BrowseKeyProcedure(HWND edit, UINT message, WPARAM wParam, LPAR
     return 0;
   }
   return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+// The list's tooltip follows the mouse from entry to entry: once the mouse is over another
+// entry, the tip shown goes, and the next one asks for that entry's text.
+LRESULT CALLBACK ListToolTipProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR, DWORD_PTR data) {
+  if (message == WM_MOUSEMOVE) {
+    auto& tip = *reinterpret_cast<ListToolTip*>(data);
+    const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, lParam);
+    const LRESULT entry = HIWORD(hit) != 0 ? -1 : LOWORD(hit);
+    if (entry != tip.hoveredEntry) {
+      tip.hoveredEntry = entry;
+      SendMessageW(tip.toolTips, TTM_POP, 0, 0);
+    }
+  }
+  return DefSubclassProc(list, message, wParam, lParam);
 }
 
 int CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
@@ -430,6 +447,9 @@ void MainWindow::CreateToolTips() {
     tool.lpszText = LPSTR_TEXTCALLBACKW;
     SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
+  listToolTip_.toolTips = toolTips_;
+  SetWindowSubclass(Control("ListBoxTransform"), ListToolTipProcedure, kListToolTipSubclass,
+                    reinterpret_cast<DWORD_PTR>(&listToolTip_));
 }
 
 std::wstring MainWindow::ToolTipText(HWND control) const {

@@ -16,6 +16,12 @@
 
 namespace larkspan::win32 {
 
+// The tooltip of the list and the entry under the mouse that its text names.
+struct ListToolTip {
+  HWND toolTips = nullptr;
+  LRESULT hoveredEntry = -1;
+};
+
 class MainWindow : private form::FormView, private form::FormDialogs {
  public:
   MainWindow();
@@ -85,6 +91,7 @@ class MainWindow : private form::FormView, private form::FormDialogs {
   std::map<std::string_view, HFONT> fonts_;         // by the name of their control
   HWND spinButtons_ = nullptr;
   HWND toolTips_ = nullptr;
+  ListToolTip listToolTip_;
   std::wstring toolTipText_;
   std::wstring fontFace_;
   form::FormBehaviour behaviour_;
