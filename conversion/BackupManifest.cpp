@@ -122,7 +122,11 @@ BackupManifest ReadBackupManifest(const fs::path& backupFolder) {
       if (part == "..") throw broken(i + 1);
     }
     auto [at, added] = indexOf.try_emplace(named->native(), manifest.files.size());
-    if (added) manifest.files.push_back({*named});
+    if (added) {
+      BackedUpFile file;
+      file.relative = *named;
+      manifest.files.push_back(std::move(file));
+    }
     BackedUpFile& file = manifest.files[at->second];
     if (kind == "original") {
       file.original = true;

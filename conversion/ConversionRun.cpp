@@ -135,7 +135,7 @@ void NoteWritten(const RunOutputs& outputs, RunResult& result, const fs::path& f
 
 std::string LocalTimeText(std::time_t time) {
   const std::tm& local = *std::localtime(&time);
-  char text[32];
+  char text[80];  // room for any int the fields could hold
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;

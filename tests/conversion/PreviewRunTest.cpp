@@ -109,7 +109,9 @@ TEST_F(PreviewRunTest, CreatedFilesAreReportedAsCreated) {
     bool created = change.relative.starts_with("Drop");
     EXPECT_EQ(change.kind, created ? FileChangeKind::Created : FileChangeKind::Replaced)
         << change.relative;
-    if (created) EXPECT_EQ(change.before, "");
+    if (created) {
+      EXPECT_EQ(change.before, "");
+    }
   }
   EXPECT_FALSE(fs::exists(envir / "DropEffectList.txt"));
 }

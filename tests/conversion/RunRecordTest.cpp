@@ -13,8 +13,9 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-const RunRecordHeader kHeader{"1.2.3",       10000,      PluginKind::Esp,
-                              "/p/e\tx.txt", "/p/b.txt", "2026-12-15 10:30:00"};
+const RunRecordHeader kHeader{"1.2.3",        10000,      PluginKind::Esp,
+                              "/p/e\tx.txt",  "/p/b.txt", "2026-12-15 10:30:00",
+                              "/srv/back\tup"};
 
 // A whole record as the README describes it, byte for byte.
 const std::string kRecordText =
@@ -24,6 +25,7 @@ const std::string kRecordText =
     "layout\tesp\n"
     "plugins\t/p/e\\tx.txt\t/p/b.txt\n"
     "started\t2026-12-15 10:30:00\n"
+    "backup\t/srv/back\\tup\n"
     "begin\ttriggers\t00000000000000FF\n"
     "done\ttriggers\tnotice\\\\one\n"
     "begin\tscripts\n"
@@ -61,6 +63,7 @@ TEST(RunRecord, IsReadBackWithTheLatestLineOfEachScript) {
   EXPECT_EQ(record->header.pluginKind, PluginKind::Esp);
   EXPECT_EQ(record->header.effectFile, fs::path("/p/e\tx.txt"));
   EXPECT_EQ(record->header.started, "2026-12-15 10:30:00");
+  EXPECT_EQ(record->header.backupFolder, fs::path("/srv/back\tup"));
   EXPECT_EQ(record->outcome, RecordedOutcome::Failed);
   EXPECT_EQ(record->failure, "cannot write file 'x'");
   EXPECT_TRUE(record->steps[RecordedStep::Triggers].done);

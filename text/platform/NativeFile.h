@@ -111,8 +111,8 @@ std::error_code ResolveLinkAt(const Folder& folder, const std::filesystem::path&
                               Folder& targetFolder, std::filesystem::path& targetName);
 
 // Opens an existing file for reading without ever blocking (a pipe or device is opened
-// without waiting) and gives the kind and size of what the open handle is; the caller reads
-// only regular files.
+// without waiting) and gives the kind, size and identity of what the open handle is; the caller
+// reads only regular files.
 std::error_code OpenForReadingAt(const Folder& folder, const std::filesystem::path& name,
                                  File& file, FileFacts& facts);
 // Reads up to `size` bytes; `got` is how many came (fewer only at the end of the file).

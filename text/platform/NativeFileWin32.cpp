@@ -223,7 +223,9 @@ std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entri
   do {
     std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    FolderEntry entry{fs::path(std::wstring(name)), FileKind::Regular, false};
+    FolderEntry entry;
+    entry.name = fs::path(std::wstring(name));
+    entry.kind = FileKind::Regular;
     DWORD attributes = found.dwFileAttributes;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
         (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK ||
@@ -283,18 +285,13 @@ std::error_code OpenForReadingAt(const Folder& folder, const fs::path& name, Fil
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   FileAccess::Set(file, handle);
-  // A folder cannot be opened this way, so the handle's type and size tell all the reader
-  // needs, at less cost than the handle's full information.
+  // The reader needs the identity too: a file that an earlier step rewrote is known by it.
   facts = FileFacts();
   if (GetFileType(handle) != FILE_TYPE_DISK) {
     facts.kind = FileKind::Other;
     return {};
   }
-  LARGE_INTEGER size;
-  if (!GetFileSizeEx(handle, &size)) return LastError();
-  facts.kind = FileKind::Regular;
-  facts.size = static_cast<std::uint64_t>(size.QuadPart);
-  return {};
+  return FactsOfHandle(handle, facts);
 }
 
 std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got) {
