@@ -94,7 +94,8 @@ grep -q '\[@StdModeFunc10001\]' "$scratch/installed/Envir/Market_Def/QFunction-0
   fail "the installed program did not renumber the trigger labels"
 compgen -G "$scratch/installed/Logs/*.log" >/dev/null || fail "the installed program wrote no log"
 convert "$build/cli/larkspan-cli" "$scratch/built" >/dev/null
-diff -r "$scratch/installed/Envir" "$scratch/built/Envir" >&2 ||
+# The run records (.larkspan) name their own time and paths.
+diff -r --exclude=.larkspan "$scratch/installed/Envir" "$scratch/built/Envir" >&2 ||
   fail "the installed program converted examples/ otherwise than the build's"
 echo "The installed larkspan-cli converted examples/"
 
