@@ -111,11 +111,8 @@ TEST_F(DryRunAndBackupTest, ChangedFilesAreInTheJsonSummaryOfAPreviewAndOfARealR
 // A file's bytes for display: UTF-8 as it is, anything else decoded from the ANSI code page;
 // split into lines that keep their breaks.
 std::vector<std::string> DisplayLines(std::string bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) {
-    bytes.erase(0, 3);
-  } else {
-    bytes = larkspan::text::Utf8FromAnsi(bytes);
-  }
+  // A UTF-8 file's lines are its bytes, its mark included.
+  if (!bytes.starts_with("\xEF\xBB\xBF")) bytes = larkspan::text::Utf8FromAnsi(bytes);
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t at = 0; at < bytes.size(); ++at) {
@@ -217,7 +214,7 @@ TEST_F(DryRunAndBackupTest, TheDiffHoldsExactlyTheLinesThatChangeAtTheirLineNumb
   EXPECT_EQ(names.count("Market_Def/QFunction-0.txt"), 1u);
 }
 
-TEST_F(DryRunAndBackupTest, GitApplyAcceptsTheDiffOfAnAsciiTree) {
+TEST_F(DryRunAndBackupTest, GitApplyAcceptsTheDiffOfAnAsciiAndUtf8Tree) {
   if (std::system("git --version > " LARKSPAN_NULL_DEVICE " 2>&1") != 0) {
     GTEST_SKIP() << "no git to check the diff with";
   }
@@ -226,6 +223,8 @@ TEST_F(DryRunAndBackupTest, GitApplyAcceptsTheDiffOfAnAsciiTree) {
   WriteBytes(envir / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\r\n[@PickUpItem2]\r\n");
   WriteBytes(envir / "Npc_def" / "a.txt", "[@main]\n<ItemShow:7:gem>\nlast\n");
   WriteBytes(envir / "Npc_def" / "b.txt", "x\r\nSOCKETABLEITEM 1 2 3 4 5 6 7 8 9");
+  WriteBytes(envir / "Npc_def" / "utf8.txt",
+             "\xEF\xBB\xBF[@main]\r\n<ItemShow:8:\xE5\xAE\x9D>\r\n");
   WriteBytes(envir / "QuestDiary" / "same.txt", "nothing\n");
   fs::copy(envir, work / "applied", fs::copy_options::recursive);
   ProgramResult preview = larkspan::testing::RunProgram(
