@@ -153,6 +153,18 @@ TEST_F(BackupRestoreTest, ABackupFolderInsideTheEnvirDirectoryOrHoldingABackupIs
   }
 }
 
+TEST_F(BackupRestoreTest, ABackupFolderReachedThroughALinkIntoTheEnvirDirectoryIsRefused) {
+  std::error_code noLink;
+  fs::create_directory_symlink(envir / "Npc_def", workDir / "link", noLink);
+  if (noLink) GTEST_SKIP() << "cannot make a link here: " << noLink.message();
+  const FileTree treeBefore = FilesBelow(envir.path());
+  RunResult result = RunWithBackup(workDir / "link" / "backup");
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("the folder is inside the Envir directory"), std::string::npos)
+      << result.error;
+  EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+}
+
 #ifndef _WIN32
 TEST(BackupManifest, NamesWithBackslashesTabsAndLineBreaksComeBackExactly) {
   TempDir folder;
