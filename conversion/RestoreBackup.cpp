@@ -37,7 +37,7 @@ std::optional<text::ProcessLock> LockRunRecord(const fs::path& envirDir) {
       recordFolder / kLockFileName,
       "process " + std::to_string(text::platform::CurrentProcessId()) + " (restore)", heldBy);
   if (!lock) {
-    throw text::FileError("cannot restore", envirDir, "a run is converting it (" + heldBy + ")");
+    throw RestoreLocked("cannot restore", envirDir, "a run is converting it (" + heldBy + ")");
   }
   return lock;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "support/TempDir.h"
 #include "text/AnsiCodePage.h"
 #include "text/PathText.h"
+#include "text/ProcessLock.h"
 
 namespace {
 
@@ -283,6 +285,27 @@ TEST_F(DryRunAndBackupTest, ARestoreOverAnEditedTreeIsRefusedUntilForced) {
   ProgramResult forced = larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, restore, work.path(), "");
   EXPECT_EQ(forced.exitStatus, 0) << forced.err;
   EXPECT_EQ(FilesBelow(Envir()), before);
+}
+
+TEST_F(DryRunAndBackupTest, ARestoreWhileARunHoldsTheLockOrOfNoEnvirDirectoryHasTheRunsStatus) {
+  ASSERT_EQ(Run({"--yes", "--backup", "backup"}).exitStatus, 0);
+  const std::string afterRun = DescribeTree(Envir());
+  std::string heldBy;
+  std::optional<larkspan::text::ProcessLock> run = larkspan::text::ProcessLock::TryTake(
+      Envir() / ".larkspan" / "lock", "process 1 (larkspan-cli)", heldBy);
+  ASSERT_TRUE(run) << heldBy;
+  ProgramResult locked = larkspan::testing::RunProgram(
+      LARKSPAN_CLI_PATH, {"--restore", "backup", "--envir", "examples/Envir", "--force"},
+      work.path(), "");
+  EXPECT_EQ(locked.exitStatus, 8) << locked.err;
+  EXPECT_NE(locked.err.find("a run is converting it"), std::string::npos) << locked.err;
+  EXPECT_EQ(DescribeTree(Envir()), afterRun);
+  run.reset();
+
+  ProgramResult missing = larkspan::testing::RunProgram(
+      LARKSPAN_CLI_PATH, {"--restore", "backup", "--envir", "no-such-folder"}, work.path(), "");
+  EXPECT_EQ(missing.exitStatus, 3) << missing.err;
+  EXPECT_NE(missing.err.find("no-such-folder"), std::string::npos) << missing.err;
 }
 
 TEST_F(DryRunAndBackupTest, ARestoreWithoutAFolderTakesTheBackupOfTheRecordAndClearsTheRecord) {

@@ -10,10 +10,12 @@
 #include "conversion/BackupWriter.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/RestoreBackup.h"
+#include "conversion/RunRecord.h"
 #include "support/RecordingHost.h"
 #include "support/SmallEnvir.h"
 #include "support/TempDir.h"
 #include "text/FileSystem.h"
+#include "text/ProcessLock.h"
 
 namespace larkspan::conversion {
 namespace {
@@ -140,6 +142,24 @@ TEST_F(BackupRestoreTest, AFailedBackupCopyStopsTheRunBeforeThatFileIsTouched) {
   // What was replaced before has its original in the backup.
   EXPECT_EQ(ReadBytes(backupDir / "EffectImageList.txt"),
             "a.WIL\r\n;comment\r\nb.PAK\r\nc.bmp\r\n");
+}
+
+TEST_F(BackupRestoreTest, ARestoreWhileARunHoldsTheLockChangesNothing) {
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  const FileTree treeAfterRun = FilesBelow(envir.path());
+  std::string heldBy;
+  std::optional<text::ProcessLock> run = text::ProcessLock::TryTake(
+      envir / kRecordFolderName / kLockFileName, "process 1 (larkspan-cli)", heldBy);
+  ASSERT_TRUE(run) << heldBy;
+  try {
+    Restore(true);
+    ADD_FAILURE() << "restored while a run held the lock";
+  } catch (const RestoreLocked& locked) {
+    EXPECT_NE(std::string(locked.what()).find("a run is converting it (process 1 (larkspan-cli))"),
+              std::string::npos)
+        << locked.what();
+  }
+  EXPECT_EQ(FilesBelow(envir.path()), treeAfterRun);
 }
 
 TEST_F(BackupRestoreTest, ABackupFolderInsideTheEnvirDirectoryOrHoldingABackupIsRefused) {
