@@ -69,13 +69,16 @@ fs::path MakeEnvirDir(const fs::path& envirPath) {
 
 namespace {
 
-// Puts the files the run wrote on disk before it reports its end; the failure's message, or
-// nothing.
+// Puts the files the run wrote on disk before it reports its end, the originals it kept too
+// (they may lie on another disk); the failure's message, or nothing.
 std::string SyncWhatWasWritten(const fs::path& envirDir, const fs::path& logFolder,
-                               MessageLanguage language) {
+                               const fs::path& originalsFolder, MessageLanguage language) {
   try {
     text::SyncFileSystemOf(envirDir);
     text::SyncFileSystemOf(logFolder);
+    if (!originalsFolder.empty() && text::IsExistingDirectory(originalsFolder)) {
+      text::SyncFileSystemOf(originalsFolder);
+    }
   } catch (const std::exception& failure) {
     return MessageOf(failure, language);
   }
@@ -478,8 +481,8 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
       AppendFailure(failures, MessageOf(failure, inputs.language));
     }
   }
-  AppendFailure(failures,
-                SyncWhatWasWritten(state.EnvirDir, logPath.parent_path(), inputs.language));
+  AppendFailure(failures, SyncWhatWasWritten(state.EnvirDir, logPath.parent_path(),
+                                             writer.OriginalsFolder(), inputs.language));
   // The outcome is recorded once the files are on disk: a complete record stands for a
   // complete tree.
   try {

@@ -1,6 +1,7 @@
 // A run that keeps a backup, and the restore from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -142,6 +143,18 @@ TEST_F(BackupRestoreTest, AFailedBackupCopyStopsTheRunBeforeThatFileIsTouched) {
   // What was replaced before has its original in the backup.
   EXPECT_EQ(ReadBytes(backupDir / "EffectImageList.txt"),
             "a.WIL\r\n;comment\r\nb.PAK\r\nc.bmp\r\n");
+}
+
+TEST_F(BackupRestoreTest, TheBackupIsPutOnDiskBeforeTheRunEnds) {
+  std::vector<fs::path> synced;
+  text::SetFaultHook([&](text::FileOperation operation, const fs::path& path) {
+    if (operation == text::FileOperation::Sync) synced.push_back(path);
+    return std::string();
+  });
+  RunResult result = RunWithBackup(backupDir);
+  text::SetFaultHook(nullptr);
+  ASSERT_EQ(result.outcome, RunOutcome::Complete) << result.error;
+  EXPECT_NE(std::find(synced.begin(), synced.end(), backupDir), synced.end());
 }
 
 TEST_F(BackupRestoreTest, ARestoreWhileARunHoldsTheLockChangesNothing) {
