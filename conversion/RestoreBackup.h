@@ -30,7 +30,8 @@ class RestoreLocked : public text::FileError {
   using text::FileError::FileError;
 };
 
-// Puts every original kept in `backupFolder` back in `envirDir`, with its time and
+// Puts every original kept in `backupFolder` back in `envirDir` (raising text::FileError,
+// changing nothing, when the backup is of another existing Envir directory), with its time and
 // permissions, and removes the files that the run created. First checks that each file the
 // run wrote still holds what it wrote, and raises RestoreRefused, changing nothing, when one
 // does not, unless `force`. Raises text::FileError when a file cannot be read, written or

@@ -145,6 +145,22 @@ TEST_F(BackupRestoreTest, AFailedBackupCopyStopsTheRunBeforeThatFileIsTouched) {
             "a.WIL\r\n;comment\r\nb.PAK\r\nc.bmp\r\n");
 }
 
+TEST_F(BackupRestoreTest, ABackupOfAnotherEnvirDirectoryIsNotRestoredOverThisOneEvenWithForce) {
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  TempDir other;
+  testing::WriteSmallEnvir(other.path(), workDir.path());
+  const FileTree otherBefore = FilesBelow(other.path());
+  try {
+    RestoreBackup(backupDir, MakeEnvirDir(other.path()), true);
+    ADD_FAILURE() << "restored another tree's originals";
+  } catch (const text::FileError& refused) {
+    EXPECT_NE(std::string(refused.what()).find("it holds the originals of the Envir directory"),
+              std::string::npos)
+        << refused.what();
+  }
+  EXPECT_EQ(FilesBelow(other.path()), otherBefore);
+}
+
 TEST_F(BackupRestoreTest, TheBackupIsPutOnDiskBeforeTheRunEnds) {
   std::vector<fs::path> synced;
   text::SetFaultHook([&](text::FileOperation operation, const fs::path& path) {
