@@ -325,6 +325,14 @@ StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInp
         earlier->header.pluginKind != inputs.pluginKind) {
       decision.refusal = RunRefusal::OtherSettings;
       decision.reason = OtherSettingsReason(*earlier, inputs.idOffset, inputs.pluginKind);
+    } else if (!earlier->header.backupFolder.empty()) {
+      // Its backup holds the originals of the files it changed only: the files a resume
+      // changed would stay changed when the tree is restored from it.
+      decision.refusal = RunRefusal::OtherSettings;
+      decision.reason = "the unfinished run kept the originals of the files it changed in '" +
+                        text::DisplayFromPath(earlier->header.backupFolder) +
+                        "', and finishing it would change other files that no backup holds: "
+                        "restore that backup and run again";
     } else {
       decision.resumes = std::move(earlier);
     }

@@ -173,6 +173,22 @@ TEST_F(BackupRestoreTest, TheBackupIsPutOnDiskBeforeTheRunEnds) {
   EXPECT_NE(std::find(synced.begin(), synced.end(), backupDir), synced.end());
 }
 
+TEST_F(BackupRestoreTest, AnUnfinishedRunThatKeptABackupIsNotResumedPastIt) {
+  // The copy of the trigger file fails, after the image list was replaced.
+  WriteBytes(backupDir / "Market_Def", "in the way");
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Failed);
+  const FileTree treeAfterFailure = FilesBelow(envir.path());
+  host.earlierRunAnswer = EarlierRunAnswer::Resume;
+  DiskWriter disk;
+  SharedState state;
+  RunResult resumed = PerformConversionRun(inputs, state, host, disk, &changes);
+  EXPECT_EQ(resumed.outcome, RunOutcome::Refused);
+  EXPECT_EQ(resumed.refusal, RunRefusal::OtherSettings);
+  EXPECT_NE(resumed.error.find("restore that backup and run again"), std::string::npos)
+      << resumed.error;
+  EXPECT_EQ(FilesBelow(envir.path()), treeAfterFailure);
+}
+
 TEST_F(BackupRestoreTest, ARestoreWhileARunHoldsTheLockChangesNothing) {
   ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
   const FileTree treeAfterRun = FilesBelow(envir.path());
