@@ -14,7 +14,8 @@ namespace {
 using text::TextEncoding;
 
 // The lines of a file's bytes, each with its line break (the last may have none), and the
-// encoding its byte-order mark names. The mark stays out of the lines.
+// encoding its byte-order mark names. A UTF-8 mark stays on the first line, whose bytes are
+// then shown as they are, so that a patch tool finds them; a UTF-16 mark stays out.
 struct RawLines {
   TextEncoding encoding = TextEncoding::Ansi;
   std::vector<std::string_view> lines;
@@ -24,7 +25,6 @@ RawLines SplitKeepingBreaks(std::string_view contents) {
   RawLines raw;
   if (contents.starts_with("\xEF\xBB\xBF")) {
     raw.encoding = TextEncoding::Utf8;
-    contents.remove_prefix(3);
   } else if (contents.starts_with("\xFF\xFE")) {
     raw.encoding = TextEncoding::Utf16LE;
     contents.remove_prefix(2);
@@ -118,6 +118,35 @@ std::string Range(std::size_t first, std::size_t count) {
   return std::to_string(start) + "," + std::to_string(count);
 }
 
+// A name in a "---" or "+++" line, quoted as git quotes one when it holds a control
+// character, a quote or a backslash: no name can then break the patch's lines or reach a
+// terminal raw.
+std::string HeaderName(const std::string& name) {
+  auto plain = [](unsigned char c) { return c >= 0x20 && c != 0x7F && c != '"' && c != '\\'; };
+  if (std::all_of(name.begin(), name.end(), plain)) return name;
+  std::string quoted = "\"";
+  for (unsigned char c : name) {
+    if (plain(c)) {
+      quoted += static_cast<char>(c);
+    } else if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += static_cast<char>(c);
+    } else if (c == '\t') {
+      quoted += "\\t";
+    } else if (c == '\n') {
+      quoted += "\\n";
+    } else if (c == '\r') {
+      quoted += "\\r";
+    } else {
+      const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)),
+                            static_cast<char>('0' + ((c >> 3) & 7)),
+                            static_cast<char>('0' + (c & 7))};
+      quoted.append(octal, sizeof octal);
+    }
+  }
+  return quoted + "\"";
+}
+
 }  // namespace
 
 ChangedLineCounts CountChangedLines(std::string_view before, std::string_view after) {
@@ -148,8 +177,8 @@ std::string UnifiedDiff(const DiffFile& file, bool colour) {
 
   std::string out;
   out += c.header;
-  out += "--- " + (file.created ? std::string("/dev/null") : "a/" + file.name) + "\n";
-  out += "+++ b/" + file.name + "\n";
+  out += "--- " + (file.created ? std::string("/dev/null") : HeaderName("a/" + file.name)) + "\n";
+  out += "+++ " + HeaderName("b/" + file.name) + "\n";
   out += c.reset;
   auto printLine = [&](const Edit& edit) {
     bool old = edit.mark != '+';

@@ -153,6 +153,7 @@ int Restore(std::filesystem::path backupFolder, const std::filesystem::path& env
   int status = kComplete;
   try {
     if (!larkspan::text::IsExistingDirectory(envirPath)) {
+      status = kMissingEnvir;
       throw std::runtime_error("the Envir directory '" + DisplayFromPath(envirPath) +
                                "' does not exist");
     }
@@ -176,11 +177,16 @@ int Restore(std::filesystem::path backupFolder, const std::filesystem::path& env
     summary["changedAfterRun"] = JsonPaths(refused.changed());
     summary["error"] = refused.what();
     status = kRestoreRefused;
+  } catch (const larkspan::conversion::RestoreLocked& locked) {
+    messages.Write("larkspan-cli: " + std::string(locked.what()) + "\n");
+    summary["result"] = "refused";
+    summary["error"] = locked.what();
+    status = kLocked;
   } catch (const std::exception& failure) {
     messages.Write("larkspan-cli: " + std::string(failure.what()) + "\n");
     summary["result"] = "failed";
     summary["error"] = failure.what();
-    status = kFailed;
+    if (status == kComplete) status = kFailed;
   }
   if (json) report = JsonText(summary);
   if (!PrintReport(output, report) && status == kComplete) return kReportNotWritten;

@@ -11,13 +11,19 @@ namespace fs = std::filesystem;
 namespace {
 
 // Whether `folder`, or a folder above it, is the Envir directory: told by identity, so that
-// a link or another spelling of the path is no way round.
+// another spelling of the path is no way round; and the folders above are those of the path
+// with its links followed, so that a link to a folder inside the Envir directory is none
+// either.
 bool LiesInside(const fs::path& folder, const fs::path& envirDir) {
   std::optional<text::FileIdentity> envir = text::IdentityOf(envirDir);
   if (!envir) return false;
-  for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
-    if (text::IdentityOf(at) == envir) return true;
-    if (at == at.parent_path()) break;
+  std::error_code unresolved;
+  const fs::path resolved = fs::weakly_canonical(folder, unresolved);
+  for (const fs::path& spelling : {folder, resolved}) {
+    for (fs::path at = spelling; !at.empty(); at = at.parent_path()) {
+      if (text::IdentityOf(at) == envir) return true;
+      if (at == at.parent_path()) break;
+    }
   }
   return false;
 }

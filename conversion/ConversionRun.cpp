@@ -69,13 +69,16 @@ fs::path MakeEnvirDir(const fs::path& envirPath) {
 
 namespace {
 
-// Puts the files the run wrote on disk before it reports its end; the failure's message, or
-// nothing.
+// Puts the files the run wrote on disk before it reports its end, the originals it kept too
+// (they may lie on another disk); the failure's message, or nothing.
 std::string SyncWhatWasWritten(const fs::path& envirDir, const fs::path& logFolder,
-                               MessageLanguage language) {
+                               const fs::path& originalsFolder, MessageLanguage language) {
   try {
     text::SyncFileSystemOf(envirDir);
     text::SyncFileSystemOf(logFolder);
+    if (!originalsFolder.empty() && text::IsExistingDirectory(originalsFolder)) {
+      text::SyncFileSystemOf(originalsFolder);
+    }
   } catch (const std::exception& failure) {
     return MessageOf(failure, language);
   }
@@ -322,6 +325,14 @@ StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInp
         earlier->header.pluginKind != inputs.pluginKind) {
       decision.refusal = RunRefusal::OtherSettings;
       decision.reason = OtherSettingsReason(*earlier, inputs.idOffset, inputs.pluginKind);
+    } else if (!earlier->header.backupFolder.empty()) {
+      // Its backup holds the originals of the files it changed only: the files a resume
+      // changed would stay changed when the tree is restored from it.
+      decision.refusal = RunRefusal::OtherSettings;
+      decision.reason = "the unfinished run kept the originals of the files it changed in '" +
+                        text::DisplayFromPath(earlier->header.backupFolder) +
+                        "', and finishing it would change other files that no backup holds: "
+                        "restore that backup and run again";
     } else {
       decision.resumes = std::move(earlier);
     }
@@ -478,8 +489,8 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
       AppendFailure(failures, MessageOf(failure, inputs.language));
     }
   }
-  AppendFailure(failures,
-                SyncWhatWasWritten(state.EnvirDir, logPath.parent_path(), inputs.language));
+  AppendFailure(failures, SyncWhatWasWritten(state.EnvirDir, logPath.parent_path(),
+                                             writer.OriginalsFolder(), inputs.language));
   // The outcome is recorded once the files are on disk: a complete record stands for a
   // complete tree.
   try {

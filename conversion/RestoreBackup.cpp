@@ -37,7 +37,7 @@ std::optional<text::ProcessLock> LockRunRecord(const fs::path& envirDir) {
       recordFolder / kLockFileName,
       "process " + std::to_string(text::platform::CurrentProcessId()) + " (restore)", heldBy);
   if (!lock) {
-    throw text::FileError("cannot restore", envirDir, "a run is converting it (" + heldBy + ")");
+    throw RestoreLocked("cannot restore", envirDir, "a run is converting it (" + heldBy + ")");
   }
   return lock;
 }
@@ -61,6 +61,15 @@ RestoreRefused::RestoreRefused(std::vector<fs::path> changed)
 
 RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirDir, bool force) {
   const BackupManifest manifest = ReadBackupManifest(backupFolder);
+  // Another tree's originals would overwrite this one's files, also with force. A tree that
+  // was moved since keeps its backup.
+  std::optional<text::FileIdentity> backedUp = text::IdentityOf(manifest.envirDir);
+  if (backedUp && backedUp != text::IdentityOf(envirDir)) {
+    throw text::FileError("cannot restore from", backupFolder,
+                          "it holds the originals of the Envir directory '" +
+                              text::DisplayFromPath(manifest.envirDir) + "', not of '" +
+                              text::DisplayFromPath(envirDir) + "'");
+  }
   std::optional<text::ProcessLock> lock = LockRunRecord(envirDir);
   if (!force) {
     std::vector<fs::path> changed;

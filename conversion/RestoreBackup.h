@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "text/FileSystem.h"
+
 namespace larkspan::conversion {
 
 struct RestoreReport {
@@ -22,12 +24,19 @@ class RestoreRefused : public std::runtime_error {
   std::vector<std::filesystem::path> changed_;
 };
 
-// Puts every original kept in `backupFolder` back in `envirDir`, with its time and
+// A run holds the lock of the Envir directory: nothing was restored.
+class RestoreLocked : public text::FileError {
+ public:
+  using text::FileError::FileError;
+};
+
+// Puts every original kept in `backupFolder` back in `envirDir` (raising text::FileError,
+// changing nothing, when the backup is of another existing Envir directory), with its time and
 // permissions, and removes the files that the run created. First checks that each file the
 // run wrote still holds what it wrote, and raises RestoreRefused, changing nothing, when one
 // does not, unless `force`. Raises text::FileError when a file cannot be read, written or
 // removed; what was restored before stays restored. Holds the run record's lock meanwhile,
-// refusing while a run holds it, and clears the record once all is back.
+// raising RestoreLocked while a run holds it, and clears the record once all is back.
 RestoreReport RestoreBackup(const std::filesystem::path& backupFolder,
                             const std::filesystem::path& envirDir, bool force);
 

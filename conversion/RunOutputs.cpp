@@ -1,5 +1,10 @@
 #include "RunOutputs.h"
 
+#include <algorithm>
+
+#include "text/AsciiCase.h"
+#include "text/PathText.h"
+
 namespace larkspan::conversion {
 namespace fs = std::filesystem;
 
@@ -43,9 +48,24 @@ void RunOutputs::Read(const fs::path& path, std::string& contents) {
   text::ReadWholeFile(path, contents);
 }
 
-void RunOutputs::TakeHeldContents(const text::FileIdentity& identity, std::string& contents) {
+void RunOutputs::TakeHeldContents(const fs::path& path, const text::FileIdentity& identity,
+                                  std::string& contents) {
+  if (held_.empty()) return;
+  text::FileIdentity known = identity;
+  if (known == text::FileIdentity{}) {
+    // A reader that tells no identity: the file's own is asked for, only when it is named as
+    // a held file is, so that the other scripts cost nothing more.
+    const std::string name = text::ExactTextFromPath(path.filename());
+    const bool named = std::any_of(held_.begin(), held_.end(), [&](const HeldFile& held) {
+      return text::EqualsIgnoringAsciiCase(name, text::ExactTextFromPath(held.path.filename()));
+    });
+    if (!named) return;
+    std::optional<text::FileIdentity> asked = text::IdentityOf(path);
+    if (!asked) return;
+    known = *asked;
+  }
   for (HeldFile& held : held_) {
-    if (held.identity != identity) continue;
+    if (held.identity != known) continue;
     if (!held.original) {
       held.original = contents;
       held.current = contents;

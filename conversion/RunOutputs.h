@@ -50,9 +50,11 @@ class RunOutputs {
 
   // The file's contents as the run has left it so far. Raises text::FileError.
   void Read(const std::filesystem::path& path, std::string& contents);
-  // When the file just read into `contents` is one the run holds, puts in what the run has
-  // left in it so far.
-  void TakeHeldContents(const text::FileIdentity& identity, std::string& contents);
+  // When the file at `path` just read into `contents` is one the run holds, puts in what the
+  // run has left in it so far. `identity` is the one the reader told, or zero when it told
+  // none (the Windows reader).
+  void TakeHeldContents(const std::filesystem::path& path, const text::FileIdentity& identity,
+                        std::string& contents);
 
   // Writes the lines as the file's new contents through the writer. `before` is what the
   // file held when the step read it, if the step read it. Returns what the new file could

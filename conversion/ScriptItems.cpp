@@ -108,7 +108,7 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
                    ScriptProgress* progress) {
   const text::FileIdentity identity = buffers.reader.Read(script, buffers.contents);
   // A fixed file that an earlier step rewrote is read as that step left it.
-  outputs.TakeHeldContents(identity, buffers.contents);
+  outputs.TakeHeldContents(script, identity, buffers.contents);
   const std::string_view contents = buffers.contents;
   if (!MayHoldItemIndexes(contents)) return;
   // The rules go over the lines once for the counters and the log; only a script that

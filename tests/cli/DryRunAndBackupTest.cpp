@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "support/TempDir.h"
 #include "text/AnsiCodePage.h"
 #include "text/PathText.h"
+#include "text/ProcessLock.h"
 
 namespace {
 
@@ -111,11 +113,8 @@ TEST_F(DryRunAndBackupTest, ChangedFilesAreInTheJsonSummaryOfAPreviewAndOfARealR
 // A file's bytes for display: UTF-8 as it is, anything else decoded from the ANSI code page;
 // split into lines that keep their breaks.
 std::vector<std::string> DisplayLines(std::string bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) {
-    bytes.erase(0, 3);
-  } else {
-    bytes = larkspan::text::Utf8FromAnsi(bytes);
-  }
+  // A UTF-8 file's lines are its bytes, its mark included.
+  if (!bytes.starts_with("\xEF\xBB\xBF")) bytes = larkspan::text::Utf8FromAnsi(bytes);
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t at = 0; at < bytes.size(); ++at) {
@@ -217,7 +216,7 @@ TEST_F(DryRunAndBackupTest, TheDiffHoldsExactlyTheLinesThatChangeAtTheirLineNumb
   EXPECT_EQ(names.count("Market_Def/QFunction-0.txt"), 1u);
 }
 
-TEST_F(DryRunAndBackupTest, GitApplyAcceptsTheDiffOfAnAsciiTree) {
+TEST_F(DryRunAndBackupTest, GitApplyAcceptsTheDiffOfAnAsciiAndUtf8Tree) {
   if (std::system("git --version > " LARKSPAN_NULL_DEVICE " 2>&1") != 0) {
     GTEST_SKIP() << "no git to check the diff with";
   }
@@ -226,6 +225,8 @@ TEST_F(DryRunAndBackupTest, GitApplyAcceptsTheDiffOfAnAsciiTree) {
   WriteBytes(envir / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\r\n[@PickUpItem2]\r\n");
   WriteBytes(envir / "Npc_def" / "a.txt", "[@main]\n<ItemShow:7:gem>\nlast\n");
   WriteBytes(envir / "Npc_def" / "b.txt", "x\r\nSOCKETABLEITEM 1 2 3 4 5 6 7 8 9");
+  WriteBytes(envir / "Npc_def" / "utf8.txt",
+             "\xEF\xBB\xBF[@main]\r\n<ItemShow:8:\xE5\xAE\x9D>\r\n");
   WriteBytes(envir / "QuestDiary" / "same.txt", "nothing\n");
   fs::copy(envir, work / "applied", fs::copy_options::recursive);
   ProgramResult preview = larkspan::testing::RunProgram(
@@ -284,6 +285,27 @@ TEST_F(DryRunAndBackupTest, ARestoreOverAnEditedTreeIsRefusedUntilForced) {
   ProgramResult forced = larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, restore, work.path(), "");
   EXPECT_EQ(forced.exitStatus, 0) << forced.err;
   EXPECT_EQ(FilesBelow(Envir()), before);
+}
+
+TEST_F(DryRunAndBackupTest, ARestoreWhileARunHoldsTheLockOrOfNoEnvirDirectoryHasTheRunsStatus) {
+  ASSERT_EQ(Run({"--yes", "--backup", "backup"}).exitStatus, 0);
+  const std::string afterRun = DescribeTree(Envir());
+  std::string heldBy;
+  std::optional<larkspan::text::ProcessLock> run = larkspan::text::ProcessLock::TryTake(
+      Envir() / ".larkspan" / "lock", "process 1 (larkspan-cli)", heldBy);
+  ASSERT_TRUE(run) << heldBy;
+  ProgramResult locked = larkspan::testing::RunProgram(
+      LARKSPAN_CLI_PATH, {"--restore", "backup", "--envir", "examples/Envir", "--force"},
+      work.path(), "");
+  EXPECT_EQ(locked.exitStatus, 8) << locked.err;
+  EXPECT_NE(locked.err.find("a run is converting it"), std::string::npos) << locked.err;
+  EXPECT_EQ(DescribeTree(Envir()), afterRun);
+  run.reset();
+
+  ProgramResult missing = larkspan::testing::RunProgram(
+      LARKSPAN_CLI_PATH, {"--restore", "backup", "--envir", "no-such-folder"}, work.path(), "");
+  EXPECT_EQ(missing.exitStatus, 3) << missing.err;
+  EXPECT_NE(missing.err.find("no-such-folder"), std::string::npos) << missing.err;
 }
 
 TEST_F(DryRunAndBackupTest, ARestoreWithoutAFolderTakesTheBackupOfTheRecordAndClearsTheRecord) {

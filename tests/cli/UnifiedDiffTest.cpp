@@ -49,10 +49,33 @@ INSTANTIATE_TEST_SUITE_P(
                  "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,3 +1,2 @@\n a\n-;c\n b\n"},
         DiffCase{"GBK shown as UTF-8", "\xB1\xA6\r\n", "\xCA\xAF\r\n", false,
                  "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,1 +1,1 @@\n-宝\r\n+石\r\n"},
+        DiffCase{"a UTF-8 file's mark stays on its first line, as in the file",
+                 "\xEF\xBB\xBF"
+                 "a\r\nb\r\n",
+                 "\xEF\xBB\xBF"
+                 "a\r\nB\r\n",
+                 false,
+                 "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,2 +1,2 @@\n \xEF\xBB\xBF"
+                 "a\r\n-b\r\n+B\r\n"},
+        DiffCase{"a UTF-8 mark that goes is a change",
+                 "\xEF\xBB\xBF"
+                 "a\n",
+                 "a\n", false,
+                 "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,1 +1,1 @@\n-\xEF\xBB\xBF"
+                 "a\n+a\n"},
         DiffCase{"UTF-16 shown as UTF-8", std::string("\xFF\xFE\x5B\x5B\r\0\n\0", 8),
                  std::string("\xFF\xFE\x3F\xD8\x35\xDF\r\0\n\0", 10), false,
                  "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,1 +1,1 "
                  "@@\n-\xE5\xAD\x9B\r\n+\xF0\x9F\xBC\xB5\r\n"}));
+
+TEST(UnifiedDiff, QuotesANameWithControlCharactersQuotesOrBackslashesAsGitDoes) {
+  EXPECT_EQ(UnifiedDiff(DiffFile{"d/x\x1b[2J\"\\\t\n.txt", false, "a\n", "b\n"}, false),
+            "--- \"a/d/x\\033[2J\\\"\\\\\\t\\n.txt\"\n"
+            "+++ \"b/d/x\\033[2J\\\"\\\\\\t\\n.txt\"\n"
+            "@@ -1,1 +1,1 @@\n-a\n+b\n");
+  EXPECT_EQ(UnifiedDiff(DiffFile{"d/空 格.txt", true, "", "b\n"}, false),
+            "--- /dev/null\n+++ b/d/空 格.txt\n@@ -0,0 +1,1 @@\n+b\n");
+}
 
 TEST(UnifiedDiff, ColoursOnlyWhenAsked) {
   std::string coloured = UnifiedDiff(DiffFile{"f", false, "a\n", "b\n"}, true);

@@ -1,6 +1,7 @@
 // A run that keeps a backup, and the restore from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -10,10 +11,12 @@
 #include "conversion/BackupWriter.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/RestoreBackup.h"
+#include "conversion/RunRecord.h"
 #include "support/RecordingHost.h"
 #include "support/SmallEnvir.h"
 #include "support/TempDir.h"
 #include "text/FileSystem.h"
+#include "text/ProcessLock.h"
 
 namespace larkspan::conversion {
 namespace {
@@ -142,6 +145,68 @@ TEST_F(BackupRestoreTest, AFailedBackupCopyStopsTheRunBeforeThatFileIsTouched) {
             "a.WIL\r\n;comment\r\nb.PAK\r\nc.bmp\r\n");
 }
 
+TEST_F(BackupRestoreTest, ABackupOfAnotherEnvirDirectoryIsNotRestoredOverThisOneEvenWithForce) {
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  TempDir other;
+  testing::WriteSmallEnvir(other.path(), workDir.path());
+  const FileTree otherBefore = FilesBelow(other.path());
+  try {
+    RestoreBackup(backupDir, MakeEnvirDir(other.path()), true);
+    ADD_FAILURE() << "restored another tree's originals";
+  } catch (const text::FileError& refused) {
+    EXPECT_NE(std::string(refused.what()).find("it holds the originals of the Envir directory"),
+              std::string::npos)
+        << refused.what();
+  }
+  EXPECT_EQ(FilesBelow(other.path()), otherBefore);
+}
+
+TEST_F(BackupRestoreTest, TheBackupIsPutOnDiskBeforeTheRunEnds) {
+  std::vector<fs::path> synced;
+  text::SetFaultHook([&](text::FileOperation operation, const fs::path& path) {
+    if (operation == text::FileOperation::Sync) synced.push_back(path);
+    return std::string();
+  });
+  RunResult result = RunWithBackup(backupDir);
+  text::SetFaultHook(nullptr);
+  ASSERT_EQ(result.outcome, RunOutcome::Complete) << result.error;
+  EXPECT_NE(std::find(synced.begin(), synced.end(), backupDir), synced.end());
+}
+
+TEST_F(BackupRestoreTest, AnUnfinishedRunThatKeptABackupIsNotResumedPastIt) {
+  // The copy of the trigger file fails, after the image list was replaced.
+  WriteBytes(backupDir / "Market_Def", "in the way");
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Failed);
+  const FileTree treeAfterFailure = FilesBelow(envir.path());
+  host.earlierRunAnswer = EarlierRunAnswer::Resume;
+  DiskWriter disk;
+  SharedState state;
+  RunResult resumed = PerformConversionRun(inputs, state, host, disk, &changes);
+  EXPECT_EQ(resumed.outcome, RunOutcome::Refused);
+  EXPECT_EQ(resumed.refusal, RunRefusal::OtherSettings);
+  EXPECT_NE(resumed.error.find("restore that backup and run again"), std::string::npos)
+      << resumed.error;
+  EXPECT_EQ(FilesBelow(envir.path()), treeAfterFailure);
+}
+
+TEST_F(BackupRestoreTest, ARestoreWhileARunHoldsTheLockChangesNothing) {
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  const FileTree treeAfterRun = FilesBelow(envir.path());
+  std::string heldBy;
+  std::optional<text::ProcessLock> run = text::ProcessLock::TryTake(
+      envir / kRecordFolderName / kLockFileName, "process 1 (larkspan-cli)", heldBy);
+  ASSERT_TRUE(run) << heldBy;
+  try {
+    Restore(true);
+    ADD_FAILURE() << "restored while a run held the lock";
+  } catch (const RestoreLocked& locked) {
+    EXPECT_NE(std::string(locked.what()).find("a run is converting it (process 1 (larkspan-cli))"),
+              std::string::npos)
+        << locked.what();
+  }
+  EXPECT_EQ(FilesBelow(envir.path()), treeAfterRun);
+}
+
 TEST_F(BackupRestoreTest, ABackupFolderInsideTheEnvirDirectoryOrHoldingABackupIsRefused) {
   const FileTree treeBefore = FilesBelow(envir.path());
   for (const fs::path& folder : {envir / "Market_Def" / "backup", backupDir}) {
@@ -151,6 +216,18 @@ TEST_F(BackupRestoreTest, ABackupFolderInsideTheEnvirDirectoryOrHoldingABackupIs
     EXPECT_NE(result.error.find("cannot back up to"), std::string::npos) << result.error;
     EXPECT_EQ(FilesBelow(envir.path()), treeBefore) << folder;
   }
+}
+
+TEST_F(BackupRestoreTest, ABackupFolderReachedThroughALinkIntoTheEnvirDirectoryIsRefused) {
+  std::error_code noLink;
+  fs::create_directory_symlink(envir / "Npc_def", workDir / "link", noLink);
+  if (noLink) GTEST_SKIP() << "cannot make a link here: " << noLink.message();
+  const FileTree treeBefore = FilesBelow(envir.path());
+  RunResult result = RunWithBackup(workDir / "link" / "backup");
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("the folder is inside the Envir directory"), std::string::npos)
+      << result.error;
+  EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
 }
 
 #ifndef _WIN32

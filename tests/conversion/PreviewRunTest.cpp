@@ -6,6 +6,7 @@
 
 #include "conversion/ConversionRun.h"
 #include "conversion/EnvirWriter.h"
+#include "conversion/RunOutputs.h"
 #include "support/RecordingHost.h"
 #include "support/SmallEnvir.h"
 #include "support/TempDir.h"
@@ -126,6 +127,23 @@ TEST_F(PreviewRunTest, AnUnfinishedRewriteOfAKilledRunStopsAPreviewUntouched) {
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
   EXPECT_NE(result.error.find("cannot preview the run"), std::string::npos) << result.error;
   EXPECT_EQ(DescribeTree(envir.path()), treeBefore);
+}
+
+TEST(RunOutputs, AHeldFileReadByAReaderThatTellsNoIdentityIsKnownByItsPath) {
+  TempDir envir;
+  const fs::path trigger = envir / "Market_Def" / "QFunction-0.txt";
+  WriteBytes(trigger, "[@DropItem1]\r\n");
+  WriteBytes(envir / "Npc_def" / "other.txt", "[@DropItem1]\r\n");
+  PreviewWriter preview;
+  RunOutputs outputs(preview, nullptr);
+  outputs.Begin(envir.path(), {trigger});
+  outputs.Write(trigger, std::string("[@DropItem10001]\r\n"));
+  std::string contents = "[@DropItem1]\r\n";
+  outputs.TakeHeldContents(trigger, text::FileIdentity{}, contents);
+  EXPECT_EQ(contents, "[@DropItem10001]\r\n");
+  std::string other = "[@DropItem1]\r\n";
+  outputs.TakeHeldContents(envir / "Npc_def" / "other.txt", text::FileIdentity{}, other);
+  EXPECT_EQ(other, "[@DropItem1]\r\n");
 }
 
 }  // namespace
