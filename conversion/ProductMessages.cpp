@@ -14,7 +14,7 @@ namespace {
 
 // English, Chinese. "{}" stands for a part that stays as it is (a number, a path, the
 // system's own reason); the Chinese text holds the same parts in the same order.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kMessages = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 29> kMessages = {{
     {"cannot open file", "无法打开文件"},
     {"cannot read file", "无法读取文件"},
     {"cannot write file", "无法写入文件"},
@@ -42,6 +42,14 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kMessage
     {"the system has no converter for code page GBK", "系统没有代码页 GBK 的转换器"},
     {"interrupted; the log holds what was done", "已中断；转换日志记录了已完成的部分"},
     {"interrupted before the run began; nothing was changed", "在转换开始前已中断；未作任何改动"},
+    {"cannot resume: the unfinished conversion of this Envir directory uses offset {} and {}, "
+     "this run asks for offset {} and {}. Nothing was changed",
+     "无法继续：此Envir目录未完成的转换使用偏移{}和{}，本次转换要求偏移{}和{}。未作任何改动"},
+    {"the ESP plug-in's layout", "ESP插件的布局"},
+    {"the other plug-ins' layout", "其他插件的布局"},
+    {"another run is converting this Envir directory: {}. Nothing was changed",
+     "另一个转换正在处理此Envir目录：{}。未作任何改动"},
+    {"a process that is just starting", "一个正在启动的进程"},
 }};
 
 constexpr std::string_view kPlaceholder = "{}";
@@ -94,7 +102,12 @@ std::string Filled(std::string_view pattern, const std::vector<std::string_view>
 std::string Translated(std::string_view english, MessageLanguage language) {
   if (language == MessageLanguage::Chinese) {
     for (const auto& [en, zh] : kMessages) {
-      if (auto parts = PartsOf(en, english)) return Filled(zh, *parts);
+      if (auto parts = PartsOf(en, english)) {
+        // A part may itself be a message of the table, such as a layout's name.
+        std::vector<std::string> translatedParts;
+        for (std::string_view part : *parts) translatedParts.push_back(Translated(part, language));
+        return Filled(zh, {translatedParts.begin(), translatedParts.end()});
+      }
     }
   }
   return std::string(english);

@@ -57,6 +57,14 @@ TEST(ProductMessages, AMessageWithANumberOrAPathInsideIsTranslatedAroundIt) {
        "但那次转换已改动过此Envir目录：本次未转换任何内容"},
       {"the system has no converter for code page GBK", "系统没有代码页 GBK 的转换器"},
       {"cannot finish rewriting", "无法完成改写"},
+      {"another run is converting this Envir directory: larkspan-cli (process 4242). Nothing was "
+       "changed",
+       "另一个转换正在处理此Envir目录：larkspan-cli (process 4242)。未作任何改动"},
+      {"cannot resume: the unfinished conversion of this Envir directory uses offset 10000 and the "
+       "ESP plug-in's layout, this run asks for offset 10000 and the other plug-ins' layout. "
+       "Nothing was changed",
+       "无法继续：此Envir目录未完成的转换使用偏移10000和ESP插件的布局，本次转换要求偏移10000和其他"
+       "插件的布局。未作任何改动"},
   };
   for (const auto& [english, chinese] : cases) {
     EXPECT_EQ(Translated(english, MessageLanguage::Chinese), chinese);

@@ -451,7 +451,10 @@ TEST_F(FormBehaviourTest, AnUnfinishedRunIsFinishedOnlyWhenTheUserSaysYes) {
   view.answerYesByDefaultNo = true;
   view.calls.clear();
   behaviour.RzButtonStartClick();
-  EXPECT_TRUE(view.calls[3].starts_with("error: cannot resume")) << view.calls[3];
+  EXPECT_EQ(
+      view.calls[3],
+      "error: 无法继续：此Envir目录未完成的转换使用偏移10000和其他插件的布局，本次转换要求偏移5和"
+      "其他插件的布局。未作任何改动");
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
 
   view.offsetText = "10000";

@@ -135,7 +135,8 @@ void FormBehaviour::ShowOutcome(const conversion::RunResult& result) {
       // A refusal the user chose (No to a question about the earlier run) needs no message.
       if (result.refusal == conversion::RunRefusal::OtherSettings ||
           result.refusal == conversion::RunRefusal::Locked) {
-        dialogs_.ShowError(result.error);
+        dialogs_.ShowError(
+            conversion::Translated(result.error, conversion::MessageLanguage::Chinese));
       }
       return;
     case conversion::RunOutcome::Interrupted:
