@@ -302,27 +302,44 @@ class ResumeAfterKillTest : public KillTest {
 };
 
 // Killed again and again at points spread over the run, each time resumed: the end is that
-// of a run never killed, byte for byte, its log included.
+// of a run never killed, byte for byte, its log included. The kills follow the run's progress
+// in its record, not the clock, so that a busy machine moves them no later in the run.
 TEST_F(ResumeAfterKillTest, AKilledRunResumedEndsAsOneNeverKilled) {
   const fs::path report = work / "report.json";
   fs::path root = FreshCopy("tree");
-  auto started = std::chrono::steady_clock::now();
+  const fs::path record = root / "Envir" / ".larkspan" / "run-record";
   ASSERT_EQ(ExitStatusOf(Start(root, report)), 0);
-  const auto whole = std::chrono::steady_clock::now() - started;
   const Conversion uninterrupted = ConversionAt(root, report);
   ASSERT_GT(uninterrupted.manualFix.size(), 0u);
+  const auto wholeRecord = static_cast<double>(fs::file_size(record));
 
   // The same path again, so that the logs name the same files.
   fs::remove_all(root);
   root = FreshCopy("tree");
-  const double fractions[] = {0.02, 0.3, 0.1, 0.45, 0.05, 0.2, 0.6, 0.15, 0.35, 0.25, 0.5, 0.08};
+  // Shares of the whole record that each run adds before it is killed; 0 kills it at once.
+  // They add up to well below one, so that every run is killed before it could finish.
+  const double shares[] = {0.0, 0.03, 0.1, 0.05, 0.15, 0.0, 0.08, 0.12, 0.02, 0.1};
   int kills = 0;
   int status = -1;
-  for (double fraction : fractions) {
+  // The record's size, 0 while there is none.
+  auto recordSize = [&record] {
+    std::error_code missing;
+    const std::uintmax_t size = fs::file_size(record, missing);
+    return missing ? 0.0 : static_cast<double>(size);
+  };
+  for (double share : shares) {
+    const double sizeAtStart = recordSize();
     pid_t pid = Start(root, report, "--resume");
-    std::this_thread::sleep_for(
-        std::chrono::duration_cast<std::chrono::microseconds>(whole * fraction));
-    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    bool exited = false;
+    while (share > 0 && !exited) {
+      if (recordSize() - sizeAtStart >= share * wholeRecord) break;
+      exited = waitpid(pid, &status, WNOHANG) == pid;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (exited) {
+      status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
     kill(pid, SIGKILL);
     status = ExitStatusOf(pid);
     ASSERT_NE(status, 8) << "a killed run leaves no lock behind";
