@@ -15,6 +15,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// windows.h first
+#include <aclapi.h>
+#include <sddl.h>
 #undef ReplaceFile  // windows.h's macro for ReplaceFileA or ReplaceFileW
 #endif
 
@@ -362,6 +365,63 @@ TEST(ReplaceFile, APathLongerThanTheSystemsLimitIsReached) {
   ReplaceFile(tree.FilePath(), "new");
   EXPECT_EQ(tree.ReadFile(), "new");
   tree.Remove();
+}
+
+#ifdef _WIN32
+// The ACL of a file in the string form, read with the path in its long form.
+std::wstring AclText(const fs::path& path) {
+  std::wstring name = L"\\\\?\\" + fs::absolute(path).make_preferred().wstring();
+  PACL acl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  EXPECT_EQ(GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, &acl, nullptr, &descriptor),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  wchar_t* text = nullptr;
+  EXPECT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(
+      descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr));
+  std::wstring result = text != nullptr ? text : L"";
+  LocalFree(text);
+  LocalFree(descriptor);
+  return result;
+}
+
+void SetAcl(const fs::path& path, const wchar_t* sddl) {
+  std::wstring name = L"\\\\?\\" + fs::absolute(path).make_preferred().wstring();
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1,
+                                                                   &descriptor, nullptr));
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL acl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted));
+  EXPECT_EQ(SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, acl, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  LocalFree(descriptor);
+}
+#endif
+
+TEST(ReplaceFile, KeepsTheWindowsPermissionsAtAnyPathLength) {
+#ifndef _WIN32
+  GTEST_SKIP() << "ACLs are Windows'";
+#else
+  TempDir dir;
+  fs::create_directory(dir / "deep");
+  testing::DeepTree deep{dir / "deep", static_cast<int>(testing::kDeepTreeLength / 201),
+                         std::string(200, 'd'), "a.txt"};
+  deep.Create("old");
+  WriteBytes(dir / "a.txt", "old");
+  for (const fs::path& file : {dir / "a.txt", deep.FilePath()}) {
+    SCOPED_TRACE(file.native().size());
+    SetAcl(file, L"D:P(A;;FA;;;WD)");
+    const std::wstring before = AclText(file);
+    EXPECT_EQ(ReplaceFile(file, "new"), "") << "nothing of the file's was lost";
+    EXPECT_EQ(AclText(file), before);
+  }
+  EXPECT_EQ(deep.ReadFile(), "new");
+  deep.Remove();
+#endif
 }
 
 TEST(ReplaceFile, AFullDiskNamesTheTargetAndLeavesItWhole) {

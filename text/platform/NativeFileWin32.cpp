@@ -1,5 +1,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+// windows.h first
+#include <aclapi.h>
 
 #include <algorithm>
 #include <string_view>
@@ -151,6 +153,38 @@ void KeepAttributes(const std::wstring& path, DWORD attributes) {
   constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   if (attributes & kKept) SetFileAttributesW(path.c_str(), attributes & kKept);
+}
+
+// Wine's ReplaceFileW (seen in Wine 8) is two renames that keep neither the ACL nor the
+// attributes, and it copies the replaced file's folder into a MAX_PATH buffer, running past
+// it when the path is longer: the program then crashes or goes on with damaged registers.
+bool ReplaceFileIsUnfit() {
+  static const bool underWine =
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  return underWine;
+}
+
+// Gives `to` the owner, group and ACL of `from`, as ReplaceFileW would.
+DWORD CopySecurity(const std::wstring& from, const std::wstring& to) {
+  SECURITY_INFORMATION what =
+      OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+  PSID owner = nullptr;
+  PSID group = nullptr;
+  PACL acl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD error = GetNamedSecurityInfoW(from.c_str(), SE_FILE_OBJECT, what, &owner, &group, &acl,
+                                      nullptr, &descriptor);
+  if (error != ERROR_SUCCESS) return error;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  if (GetSecurityDescriptorControl(descriptor, &control, &revision)) {
+    what |= (control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                          : UNPROTECTED_DACL_SECURITY_INFORMATION;
+  }
+  error = SetNamedSecurityInfoW(const_cast<wchar_t*>(to.c_str()), SE_FILE_OBJECT, what, owner,
+                                group, acl, nullptr);
+  LocalFree(descriptor);
+  return error;
 }
 
 std::error_code OpenFolderPath(std::wstring path, Folder& folder) {
@@ -349,7 +383,9 @@ std::error_code ReplaceAt(const Folder& folder, const fs::path& from, const fs::
   // Without flags that ignore merge errors: a file whose attributes or ACL cannot be carried
   // over is not replaced this way, and the fallback below says what was lost.
   DWORD error = ERROR_FILE_NOT_FOUND;
-  if (targetExists) {
+  if (targetExists && ReplaceFileIsUnfit()) {
+    error = CopySecurity(replaced, replacement);
+  } else if (targetExists) {
     if (ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr)) {
       KeepAttributes(replaced, attributes);
       return {};
@@ -368,16 +404,19 @@ std::error_code ReplaceAt(const Folder& folder, const fs::path& from, const fs::
       return {};
     }
   }
-  // A missing target, or one that cannot be replaced with its attributes: both files are as
-  // they were, and a rename puts the new file in place with the folder's inherited permissions.
+  // A missing target, one that cannot be replaced with its attributes, or a system whose
+  // ReplaceFileW cannot be used: both files are as they were, and a rename puts the new file
+  // in place, with the replaced file's permissions where they were carried over.
   if (!MoveFileExW(replacement.c_str(), replaced.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return LastError();
   }
   if (targetExists) {
     KeepAttributes(replaced, attributes);
-    if (!notKept.empty()) notKept += '\n';
-    notKept += "owner and permissions: " + SystemMessage(error);
+    if (error != ERROR_SUCCESS) {
+      if (!notKept.empty()) notKept += '\n';
+      notKept += "owner and permissions: " + SystemMessage(error);
+    }
   }
   return {};
 }
