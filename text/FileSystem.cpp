@@ -171,7 +171,7 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
   }
   if (target.readOnly) throw FileError("cannot replace file", path, kReadOnlyFile);
   const bool exists = target.kind == FileKind::Regular;
-  const bool inPlace = exists && target.links > 1;
+  const bool inPlace = exists && (target.links > 1 || target.mountPoint);
   const fs::path temporary = TemporaryName(inPlace ? kInPlaceCopySuffix : kTemporarySuffix);
   CheckFault(FileOperation::Open, "cannot create file", path);
   platform::File file;
@@ -187,8 +187,9 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
     CheckFault(FileOperation::Flush, "cannot write file", path);
     std::string notKept;
     if (inPlace) {
-      // Every name of the file must keep showing it, so it is written over in place, and only
-      // once the new contents are whole on disk elsewhere.
+      // Every name of the file must keep showing it (and a name with a file mounted on it
+      // cannot be renamed over), so it is written over in place, and only once the new
+      // contents are whole on disk elsewhere.
       if (std::error_code error = platform::FlushToDisk(file)) {
         throw FileError("cannot write file", path, platform::MessageOf(error));
       }

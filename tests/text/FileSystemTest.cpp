@@ -346,6 +346,35 @@ TEST(ReplaceFile, AFileWithHardLinksIsRewrittenInPlace) {
   EXPECT_EQ(EntryCount(dir.path()), 2u) << "no temporary file stays behind";
 }
 
+// A name with another file mounted on it cannot be renamed over: the file shown under the
+// name is written through it.
+TEST(ReplaceFile, AFileMountedOnItsNameIsRewrittenThroughIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "bind-mounts a file";
+#else
+  TempDir dir;
+  WriteBytes(dir / "a.txt", "covered");
+  WriteBytes(dir / "mounted.txt", "old contents, longer than the new");
+  const std::string name = (dir / "a.txt").string();
+  if (std::system(
+          ("mount --bind '" + (dir / "mounted.txt").string() + "' '" + name + "' 2>/dev/null")
+              .c_str()) != 0) {
+    GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+  }
+  {
+    struct Unmount {
+      std::string name;
+      ~Unmount() { std::system(("umount '" + name + "'").c_str()); }
+    } unmount{name};
+    EXPECT_EQ(ReplaceFile(dir / "a.txt", "new"), "");
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "new");
+    EXPECT_EQ(EntryCount(dir.path()), 2u) << "no temporary file stays behind";
+  }
+  EXPECT_EQ(ReadBytes(dir / "mounted.txt"), "new");
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "covered");
+#endif
+}
+
 TEST(ReplaceFile, ANameOfTheLongestLengthWorks) {
   TempDir dir;
   const std::string name = std::string(246, 'n') + ".txt";  // 250 bytes

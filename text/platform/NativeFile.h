@@ -32,6 +32,9 @@ struct FileFacts {
   // Marked read-only, which on Windows forbids replacing it. POSIX systems have no such mark
   // (the folder's permissions decide).
   bool readOnly = false;
+  // Something is mounted on the name (a bind mount of a single file): the name cannot be
+  // renamed over, only the file behind it written.
+  bool mountPoint = false;
 };
 
 // An open folder. On POSIX a descriptor; on Windows its path in the long form.
