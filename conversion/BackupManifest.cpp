@@ -3,6 +3,7 @@
 #include <map>
 #include <string_view>
 
+#include "text/FieldText.h"
 #include "text/FileSystem.h"
 #include "text/LineFile.h"
 #include "text/PathText.h"
@@ -15,54 +16,13 @@ namespace {
 constexpr std::string_view kHeader = "larkspan backup 1";
 
 std::string Escaped(const fs::path& path) {
-  std::string escaped;
-  for (char c : text::ExactTextFromPath(path)) {
-    switch (c) {
-      case '\\':
-        escaped += "\\\\";
-        break;
-      case '\t':
-        escaped += "\\t";
-        break;
-      case '\r':
-        escaped += "\\r";
-        break;
-      case '\n':
-        escaped += "\\n";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
+  return text::EscapedField(text::ExactTextFromPath(path));
 }
 
 std::optional<fs::path> Unescaped(std::string_view text) {
-  std::string exact;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\') {
-      exact += text[i];
-      continue;
-    }
-    if (++i == text.size()) return std::nullopt;
-    switch (text[i]) {
-      case '\\':
-        exact += '\\';
-        break;
-      case 't':
-        exact += '\t';
-        break;
-      case 'r':
-        exact += '\r';
-        break;
-      case 'n':
-        exact += '\n';
-        break;
-      default:
-        return std::nullopt;
-    }
-  }
-  return text::PathFromExactText(exact);
+  std::optional<std::string> exact = text::UnescapedField(text);
+  if (!exact) return std::nullopt;
+  return text::PathFromExactText(*exact);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "text/FieldText.h"
 #include "text/FileSystem.h"
 #include "text/PathText.h"
 
@@ -28,61 +29,9 @@ std::optional<RecordedStep> StepNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string Escaped(std::string_view text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (char c : text) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      escaped += "\\\\";
-    } else if (c == '\t') {
-      escaped += "\\t";
-    } else if (c == '\n') {
-      escaped += "\\n";
-    } else if (c == '\r') {
-      escaped += "\\r";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      escaped += hex;
-    } else {
-      escaped += c;
-    }
-  }
-  return escaped;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
+// A record is written by this tool alone; a field damaged by hand is taken as it stands.
 std::string Unescaped(std::string_view field) {
-  std::string text;
-  text.reserve(field.size());
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    if (field[i] != '\\' || i + 1 == field.size()) {
-      text += field[i];
-      continue;
-    }
-    char next = field[++i];
-    if (next == 't') {
-      text += '\t';
-    } else if (next == 'n') {
-      text += '\n';
-    } else if (next == 'r') {
-      text += '\r';
-    } else if (next == 'x' && i + 2 < field.size() && HexDigit(field[i + 1]) >= 0 &&
-               HexDigit(field[i + 2]) >= 0) {
-      text += static_cast<char>(HexDigit(field[i + 1]) * 16 + HexDigit(field[i + 2]));
-      i += 2;
-    } else {
-      text += next;
-    }
-  }
-  return text;
+  return text::UnescapedField(field).value_or(std::string(field));
 }
 
 std::vector<std::string_view> FieldsOf(std::string_view line) {
@@ -119,14 +68,14 @@ std::vector<std::string> EntriesFrom(const std::vector<std::string_view>& fields
 
 std::string HeaderText(const RunRecordHeader& header) {
   std::string text(kFirstLine);
-  text += "\nversion\t" + Escaped(header.toolVersion);
+  text += "\nversion\t" + text::EscapedField(header.toolVersion);
   text += "\noffset\t" + std::to_string(header.idOffset);
   text += std::string("\nlayout\t") + (header.pluginKind == PluginKind::Esp ? "esp" : "other");
-  text += "\nplugins\t" + Escaped(text::ExactTextFromPath(header.effectFile)) + "\t" +
-          Escaped(text::ExactTextFromPath(header.bindingFile));
-  text += "\nstarted\t" + Escaped(header.started);
+  text += "\nplugins\t" + text::EscapedField(text::ExactTextFromPath(header.effectFile)) + "\t" +
+          text::EscapedField(text::ExactTextFromPath(header.bindingFile));
+  text += "\nstarted\t" + text::EscapedField(header.started);
   if (!header.backupFolder.empty()) {
-    text += "\nbackup\t" + Escaped(text::ExactTextFromPath(header.backupFolder));
+    text += "\nbackup\t" + text::EscapedField(text::ExactTextFromPath(header.backupFolder));
   }
   return text + "\n";
 }
@@ -236,7 +185,7 @@ RunRecordWriter RunRecordWriter::Start(const fs::path& path, const RunRecordHead
 RunRecordWriter RunRecordWriter::Continue(const fs::path& path, const RunRecordContents& earlier,
                                           std::string_view resumed) {
   RunRecordWriter writer(text::AppendingFile::Continue(path, earlier.wholeBytes));
-  writer.Write({"resumed", Escaped(resumed)});
+  writer.Write({"resumed", text::EscapedField(resumed)});
   return writer;
 }
 
@@ -262,29 +211,29 @@ void RunRecordWriter::StepBegun(RecordedStep step, std::optional<std::uint64_t> 
 
 void RunRecordWriter::StepDone(RecordedStep step, const std::vector<std::string>& notices) {
   std::vector<std::string> fields{"done", std::string(NameOf(step))};
-  for (const std::string& notice : notices) fields.push_back(Escaped(notice));
+  for (const std::string& notice : notices) fields.push_back(text::EscapedField(notice));
   Write(fields);
 }
 
 void RunRecordWriter::Walked(const std::vector<std::string>& entries) {
   std::vector<std::string> fields{"walked"};
-  for (const std::string& entry : entries) fields.push_back(Escaped(entry));
+  for (const std::string& entry : entries) fields.push_back(text::EscapedField(entry));
   Write(fields);
 }
 
 void RunRecordWriter::ScriptWriting(const fs::path& script, std::uint64_t hashBefore,
                                     bool manualFix, const std::vector<std::string>& entries) {
-  std::vector<std::string> fields{"writing", Escaped(RecordedPathText(script)),
+  std::vector<std::string> fields{"writing", text::EscapedField(RecordedPathText(script)),
                                   HashText(hashBefore), manualFix ? "1" : "0"};
-  for (const std::string& entry : entries) fields.push_back(Escaped(entry));
+  for (const std::string& entry : entries) fields.push_back(text::EscapedField(entry));
   Write(fields);
 }
 
 void RunRecordWriter::ScriptDone(const fs::path& script, bool manualFix,
                                  const std::vector<std::string>& entries) {
-  std::vector<std::string> fields{"script", Escaped(RecordedPathText(script)),
+  std::vector<std::string> fields{"script", text::EscapedField(RecordedPathText(script)),
                                   manualFix ? "1" : "0"};
-  for (const std::string& entry : entries) fields.push_back(Escaped(entry));
+  for (const std::string& entry : entries) fields.push_back(text::EscapedField(entry));
   Write(fields);
 }
 
@@ -297,7 +246,7 @@ void RunRecordWriter::Ended(RecordedOutcome outcome, std::string_view failure) {
       Write({"outcome", "interrupted"});
       break;
     case RecordedOutcome::Failed:
-      Write({"outcome", "failed", Escaped(failure)});
+      Write({"outcome", "failed", text::EscapedField(failure)});
       break;
     case RecordedOutcome::Unfinished:
       break;
