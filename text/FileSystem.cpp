@@ -209,15 +209,7 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
       }
       CheckFault(FileOperation::Rename, "cannot replace file", path);
       keepTemporary = true;
-      bool started = false;
-      if (std::error_code error = platform::OverwriteInPlaceAt(folder, name, file, started)) {
-        if (!started) {
-          // The file was never touched (it could not be opened for writing, say), so the
-          // copy is not needed to finish it: the marker goes first, the copy below.
-          keepTemporary = false;
-          platform::RemoveAt(folder, marker);
-          throw FileError("cannot rewrite file in place", path, platform::MessageOf(error));
-        }
+      if (std::error_code error = platform::OverwriteInPlaceAt(folder, name, file)) {
         throw FileError("cannot rewrite file in place", path,
                         platform::MessageOf(error) + "; its new contents are whole in '" +
                             Utf8FromPath(FolderOf(path) / temporary) + "'");
@@ -287,8 +279,7 @@ std::optional<FinishedRewrite> FinishInterruptedRewrite(const fs::path& copy) {
     throw FileError("cannot finish rewriting file", target,
                     platform::MessageOf(error) + whereTheCopyIs);
   }
-  bool started = false;
-  if (std::error_code error = platform::OverwriteInPlaceAt(folder, name, source, started)) {
+  if (std::error_code error = platform::OverwriteInPlaceAt(folder, name, source)) {
     throw FileError("cannot finish rewriting file", target,
                     platform::MessageOf(error) + whereTheCopyIs);
   }

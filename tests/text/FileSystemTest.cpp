@@ -346,26 +346,6 @@ TEST(ReplaceFile, AFileWithHardLinksIsRewrittenInPlace) {
   EXPECT_EQ(EntryCount(dir.path()), 2u) << "no temporary file stays behind";
 }
 
-#ifndef _WIN32
-// `mounted` bind-mounted on `name` (read-only when asked) for as long as it lives.
-class BindMount {
- public:
-  BindMount(const fs::path& mounted, const fs::path& name, bool readOnly) : name_(name.string()) {
-    std::string command = "mount --bind '" + mounted.string() + "' '" + name_ + "'";
-    if (readOnly) command += " && mount -o remount,bind,ro '" + name_ + "'";
-    mounted_ = std::system((command + " 2>/dev/null").c_str()) == 0;
-  }
-  ~BindMount() {
-    if (mounted_) std::system(("umount '" + name_ + "'").c_str());
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string name_;
-  bool mounted_ = false;
-};
-#endif
-
 // A name with another file mounted on it cannot be renamed over: the file shown under the
 // name is written through it.
 TEST(ReplaceFile, AFileMountedOnItsNameIsRewrittenThroughIt) {
@@ -375,38 +355,23 @@ TEST(ReplaceFile, AFileMountedOnItsNameIsRewrittenThroughIt) {
   TempDir dir;
   WriteBytes(dir / "a.txt", "covered");
   WriteBytes(dir / "mounted.txt", "old contents, longer than the new");
+  const std::string name = (dir / "a.txt").string();
+  if (std::system(
+          ("mount --bind '" + (dir / "mounted.txt").string() + "' '" + name + "' 2>/dev/null")
+              .c_str()) != 0) {
+    GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+  }
   {
-    BindMount mount(dir / "mounted.txt", dir / "a.txt", false);
-    if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+    struct Unmount {
+      std::string name;
+      ~Unmount() { std::system(("umount '" + name + "'").c_str()); }
+    } unmount{name};
     EXPECT_EQ(ReplaceFile(dir / "a.txt", "new"), "");
     EXPECT_EQ(ReadBytes(dir / "a.txt"), "new");
     EXPECT_EQ(EntryCount(dir.path()), 2u) << "no temporary file stays behind";
   }
   EXPECT_EQ(ReadBytes(dir / "mounted.txt"), "new");
   EXPECT_EQ(ReadBytes(dir / "a.txt"), "covered");
-#endif
-}
-
-// A rewrite in place that cannot begin leaves the file as it was and no copy of the new
-// contents behind: nothing is left for a later run to finish.
-TEST(ReplaceFile, ARewriteInPlaceThatCannotBeginLeavesNothingBehind) {
-#ifdef _WIN32
-  GTEST_SKIP() << "bind-mounts a file read-only";
-#else
-  TempDir dir;
-  WriteBytes(dir / "a.txt", "covered");
-  WriteBytes(dir / "mounted.txt", "old");
-  BindMount mount(dir / "mounted.txt", dir / "a.txt", true);
-  if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
-  try {
-    ReplaceFile(dir / "a.txt", "new");
-    ADD_FAILURE() << "a file on a read-only mount was written";
-  } catch (const FileError& error) {
-    EXPECT_EQ(std::string(error.what()), "cannot rewrite file in place '" +
-                                             (dir / "a.txt").string() + "': Read-only file system");
-  }
-  EXPECT_EQ(ReadBytes(dir / "a.txt"), "old");
-  EXPECT_EQ(EntryCount(dir.path()), 2u) << "neither the copy nor its marker stays behind";
 #endif
 }
 

@@ -144,10 +144,9 @@ std::error_code ReplaceAt(const Folder& folder, const std::filesystem::path& fro
 // were to be put in place, so that the caller must keep it.
 bool KeepsReplacement(std::error_code error);
 // Writes the whole contents of `source` over the existing file `name` in place, so that the
-// file keeps its identity and every name it has, and puts it on disk. `started` tells whether
-// the file's bytes may have changed: until then a failure left the file as it was.
+// file keeps its identity and every name it has, and puts it on disk.
 std::error_code OverwriteInPlaceAt(const Folder& folder, const std::filesystem::path& name,
-                                   File& source, bool& started);
+                                   File& source);
 std::error_code RemoveAt(const Folder& folder, const std::filesystem::path& name);
 
 // Gives the file `to` the access and modification times of the file `from` (links followed),

@@ -420,9 +420,7 @@ bool KeepsReplacement(std::error_code) {
   return false;
 }
 
-std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, File& source,
-                                   bool& started) {
-  started = false;
+std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, File& source) {
   errno = 0;
   int target = openat(FolderAccess::Get(folder), name.c_str(),
                       O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
@@ -436,7 +434,6 @@ std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, F
   if (lseek(from, 0, SEEK_SET) != 0) return LastError();
   std::string buffer(std::size_t{1} << 16, '\0');
   off_t total = 0;
-  started = true;
   for (;;) {
     std::size_t got = 0;
     if (std::error_code error = ReadFully(source, buffer.data(), buffer.size(), got)) return error;

@@ -425,9 +425,7 @@ bool KeepsReplacement(std::error_code error) {
   return error == std::error_code(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, std::system_category());
 }
 
-std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, File& source,
-                                   bool& started) {
-  started = false;
+std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, File& source) {
   DWORD attributes = GetFileAttributesW(Inside(folder, name).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
     return Refused(Refusal::ReadOnly);
@@ -440,7 +438,6 @@ std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, F
   LARGE_INTEGER start{};
   if (!SetFilePointerEx(FileAccess::Get(source), start, nullptr, FILE_BEGIN)) return LastError();
   std::string buffer(std::size_t{1} << 16, '\0');
-  started = true;
   for (;;) {
     std::size_t got = 0;
     if (std::error_code error = ReadFully(source, buffer.data(), buffer.size(), got)) return error;
