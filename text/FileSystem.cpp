@@ -193,6 +193,12 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
       if (std::error_code error = platform::FlushToDisk(file)) {
         throw FileError("cannot write file", path, platform::MessageOf(error));
       }
+      // Opened before the marker exists: a file that cannot be written (on a read-only mount)
+      // is left as it was, with no marker that a later run would take for a rewrite to finish.
+      platform::File target;
+      if (std::error_code error = platform::OpenToOverwriteAt(folder, name, target)) {
+        throw FileError("cannot write file", path, platform::MessageOf(error));
+      }
       // The marker says that the copy is whole and names the file it goes over, so that a
       // run after a kill in the middle of the rewrite finishes it from the copy.
       const fs::path marker = WithSuffix(temporary, kInPlaceMarkerSuffix);
@@ -209,12 +215,13 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
       }
       CheckFault(FileOperation::Rename, "cannot replace file", path);
       keepTemporary = true;
-      if (std::error_code error = platform::OverwriteInPlaceAt(folder, name, file)) {
+      if (std::error_code error = platform::OverwriteWith(target, file)) {
         throw FileError("cannot rewrite file in place", path,
                         platform::MessageOf(error) + "; its new contents are whole in '" +
                             Utf8FromPath(FolderOf(path) / temporary) + "'");
       }
       keepTemporary = false;
+      target.Close();
       file.Close();
       platform::RemoveAt(folder, marker);
       platform::RemoveAt(folder, temporary);
@@ -279,10 +286,14 @@ std::optional<FinishedRewrite> FinishInterruptedRewrite(const fs::path& copy) {
     throw FileError("cannot finish rewriting file", target,
                     platform::MessageOf(error) + whereTheCopyIs);
   }
-  if (std::error_code error = platform::OverwriteInPlaceAt(folder, name, source)) {
+  platform::File targetFile;
+  std::error_code error = platform::OpenToOverwriteAt(folder, name, targetFile);
+  if (!error) error = platform::OverwriteWith(targetFile, source);
+  if (error) {
     throw FileError("cannot finish rewriting file", target,
                     platform::MessageOf(error) + whereTheCopyIs);
   }
+  targetFile.Close();
   source.Close();
   FinishedRewrite finished{target, {}};
   platform::FileFacts targetFacts;

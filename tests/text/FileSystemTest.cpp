@@ -346,6 +346,25 @@ TEST(ReplaceFile, AFileWithHardLinksIsRewrittenInPlace) {
   EXPECT_EQ(EntryCount(dir.path()), 2u) << "no temporary file stays behind";
 }
 
+#ifndef _WIN32
+// `file` mounted on `name` for the fixture's lifetime; `mounted` says whether the system
+// allowed it (it needs root).
+struct FileBindMount {
+  FileBindMount(const fs::path& file, const fs::path& name, bool readOnly) : name(name.string()) {
+    std::string command = "mount --bind '" + file.string() + "' '" + this->name + "'";
+    if (readOnly) command += " && mount -o remount,bind,ro '" + this->name + "'";
+    mounted = std::system((command + " 2>/dev/null").c_str()) == 0;
+  }
+  ~FileBindMount() { Unmount(); }
+  void Unmount() {
+    if (mounted) std::system(("umount '" + name + "'").c_str());
+    mounted = false;
+  }
+  std::string name;
+  bool mounted = false;
+};
+#endif
+
 // A name with another file mounted on it cannot be renamed over: the file shown under the
 // name is written through it.
 TEST(ReplaceFile, AFileMountedOnItsNameIsRewrittenThroughIt) {
@@ -355,23 +374,37 @@ TEST(ReplaceFile, AFileMountedOnItsNameIsRewrittenThroughIt) {
   TempDir dir;
   WriteBytes(dir / "a.txt", "covered");
   WriteBytes(dir / "mounted.txt", "old contents, longer than the new");
-  const std::string name = (dir / "a.txt").string();
-  if (std::system(
-          ("mount --bind '" + (dir / "mounted.txt").string() + "' '" + name + "' 2>/dev/null")
-              .c_str()) != 0) {
-    GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
-  }
-  {
-    struct Unmount {
-      std::string name;
-      ~Unmount() { std::system(("umount '" + name + "'").c_str()); }
-    } unmount{name};
-    EXPECT_EQ(ReplaceFile(dir / "a.txt", "new"), "");
-    EXPECT_EQ(ReadBytes(dir / "a.txt"), "new");
-    EXPECT_EQ(EntryCount(dir.path()), 2u) << "no temporary file stays behind";
-  }
+  FileBindMount mount(dir / "mounted.txt", dir / "a.txt", false);
+  if (!mount.mounted) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+  EXPECT_EQ(ReplaceFile(dir / "a.txt", "new"), "");
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "new");
+  EXPECT_EQ(EntryCount(dir.path()), 2u) << "no temporary file stays behind";
+  mount.Unmount();
   EXPECT_EQ(ReadBytes(dir / "mounted.txt"), "new");
   EXPECT_EQ(ReadBytes(dir / "a.txt"), "covered");
+#endif
+}
+
+// The file cannot be written at all: nothing may stay behind that a later run would take for
+// a rewrite cut short and finish, over whatever the file holds by then.
+TEST(ReplaceFile, AReadOnlyMountedFileIsRefusedWithNoLeftovers) {
+#ifdef _WIN32
+  GTEST_SKIP() << "bind-mounts a file";
+#else
+  TempDir dir;
+  WriteBytes(dir / "a.txt", "covered");
+  WriteBytes(dir / "mounted.txt", "old");
+  FileBindMount mount(dir / "mounted.txt", dir / "a.txt", true);
+  if (!mount.mounted) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+  try {
+    ReplaceFile(dir / "a.txt", "new");
+    ADD_FAILURE() << "a read-only file was reported written";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.path(), dir / "a.txt");
+    EXPECT_EQ(error.reason(), "Read-only file system");
+  }
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "old");
+  EXPECT_EQ(EntryCount(dir.path()), 2u) << "no copy or marker stays behind";
 #endif
 }
 

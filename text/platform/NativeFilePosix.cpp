@@ -420,16 +420,20 @@ bool KeepsReplacement(std::error_code) {
   return false;
 }
 
-std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, File& source) {
+std::error_code OpenToOverwriteAt(const Folder& folder, const fs::path& name, File& target) {
   errno = 0;
-  int target = openat(FolderAccess::Get(folder), name.c_str(),
-                      O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-  if (target < 0) return LastError();
-  File targetFile;
-  FileAccess::Set(targetFile, target);
+  int descriptor = openat(FolderAccess::Get(folder), name.c_str(),
+                          O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return LastError();
+  FileAccess::Set(target, descriptor);
   struct stat status;
-  if (fstat(target, &status) != 0) return LastError();
+  if (fstat(descriptor, &status) != 0) return LastError();
   if (!S_ISREG(status.st_mode)) return std::error_code(EINVAL, std::generic_category());
+  return {};
+}
+
+std::error_code OverwriteWith(File& target, File& source) {
+  errno = 0;
   int from = FileAccess::Get(source);
   if (lseek(from, 0, SEEK_SET) != 0) return LastError();
   std::string buffer(std::size_t{1} << 16, '\0');
@@ -438,13 +442,13 @@ std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, F
     std::size_t got = 0;
     if (std::error_code error = ReadFully(source, buffer.data(), buffer.size(), got)) return error;
     if (got == 0) break;
-    if (std::error_code error = WriteFully(targetFile, std::string_view(buffer.data(), got))) {
+    if (std::error_code error = WriteFully(target, std::string_view(buffer.data(), got))) {
       return error;
     }
     total += static_cast<off_t>(got);
   }
-  if (ftruncate(target, total) != 0) return LastError();
-  return FlushToDisk(targetFile);
+  if (ftruncate(FileAccess::Get(target), total) != 0) return LastError();
+  return FlushToDisk(target);
 }
 
 std::error_code RemoveAt(const Folder& folder, const fs::path& name) {
