@@ -35,6 +35,10 @@ class FileError : public std::runtime_error {
 inline constexpr std::string_view kNotRegularFile = "not a regular file";
 // The reason for a file marked read-only (Windows), which is never replaced.
 inline constexpr std::string_view kReadOnlyFile = "the file is read-only";
+// The reason a rewrite in place that a killed run left is not finished: the file's name shows
+// another file than the one that was being written (a file mounted on the name came or went).
+inline constexpr std::string_view kAnotherFileUnderTheName =
+    "the name shows another file than the one being rewritten";
 
 // The file's whole contents. Only a regular file is read, and reading never waits on a pipe
 // or a device. Raises FileError when it is missing, not a regular file, or cannot be read,

@@ -548,6 +548,55 @@ TEST(ReplaceFile, AFailedRewriteInPlaceKeepsTheWholeCopyAndNamesIt) {
 #endif
 }
 
+// A kill or a full disk in the middle of a rewrite in place leaves the copy and its marker.
+// Should the name show another file when the rewrite is finished (a file mounted on the name
+// came or went since), that file is not written over, and the copy stays.
+TEST(FinishInterruptedRewrite, WritesOnlyOverTheFileThatWasBeingRewritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "mounts a small tmpfs";
+#else
+  TempDir dir;
+  const std::string mountPoint = dir.path().string();
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + mountPoint + "' 2>/dev/null").c_str()) !=
+      0) {
+    GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
+  }
+  WriteBytes(dir / "a.txt", "original");
+  fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+  WriteBytes(dir / "filler", std::string(24 << 10, 'f'));
+  const std::string contents(28 << 10, 'n');
+  EXPECT_THROW(ReplaceFile(dir / "a.txt", contents), FileError);
+  fs::remove(dir / "filler");
+  fs::path copy;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (LeftoverKindOf(entry.path().filename()) == Leftover::InPlaceCopy) copy = entry.path();
+  }
+  ASSERT_FALSE(copy.empty());
+
+  WriteBytes(dir / "other.txt", "another file");
+  fs::rename(dir / "other.txt", dir / "a.txt");
+  try {
+    FinishInterruptedRewrite(copy);
+    ADD_FAILURE() << "another file was written over";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.path(), dir / "a.txt");
+    EXPECT_EQ(error.reason(),
+              "the name shows another file than the one being rewritten; its new "
+              "contents are whole in '" +
+                  copy.string() + "'");
+  }
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "another file");
+  EXPECT_TRUE(ReadBytes(copy) == contents) << "the copy is kept";
+
+  fs::remove(dir / "a.txt");
+  fs::create_hard_link(dir / "b.txt", dir / "a.txt");
+  EXPECT_TRUE(FinishInterruptedRewrite(copy).has_value());
+  EXPECT_TRUE(ReadBytes(dir / "b.txt") == contents);
+  EXPECT_EQ(EntryCount(dir.path()), 2u) << "the copy and its marker are gone";
+  std::system(("umount '" + mountPoint + "'").c_str());
+#endif
+}
+
 TEST(LeftoverKindOf, KnowsOnlyItsOwnPatterns) {
   const std::pair<const char*, Leftover> cases[] = {
       {".larkspan-0123456789abcdef.tmp", Leftover::Temporary},
