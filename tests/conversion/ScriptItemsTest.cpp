@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,32 @@ TEST_F(ScriptItemsTest, AHalfWrittenRewriteInPlaceIsFinishedFromItsCopyNotConver
                            "whole copy, and not converted again)",
                        "跳过：" + (envir / "Npc_def" / "b.txt").string() + " (same file as " +
                            script.string() + ")"}));
+}
+
+// A listing gives a name with a file mounted on it the number of the file it covers: the
+// script shown under two names must still be told as one, or its items get the offset twice.
+TEST_F(ScriptItemsTest, AScriptMountedOnASecondNameIsConvertedOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "bind-mounts a file";
+#else
+  const fs::path script = envir / "Npc_def" / "b.txt";
+  const fs::path mountedOn = envir / "Npc_def" / "a.txt";
+  WriteBytes(script, "<ItemShow:1:a>\r\n");
+  WriteBytes(mountedOn, "covered");
+  if (std::system(
+          ("mount --bind '" + script.string() + "' '" + mountedOn.string() + "' 2>/dev/null")
+              .c_str()) != 0) {
+    GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+  }
+  RenumberScriptItems(state, host, 10000);
+  std::system(("umount '" + mountedOn.string() + "'").c_str());
+  EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(ReadBytes(mountedOn), "covered");
+  const std::vector<std::string> log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "跳过：" + script.string() + " (same file as " + mountedOn.string() + ")"),
+            log.end());
+#endif
 }
 
 TEST_F(ScriptItemsTest, AStopRequestEndsTheStepAfterTheScriptInHand) {
