@@ -353,6 +353,29 @@ TEST_F(ScriptItemsTest, AScriptMountedOnASecondNameIsConvertedOnce) {
 #endif
 }
 
+TEST_F(ScriptItemsTest, AHalfWrittenRewriteThroughAMountIsFinishedNotConvertedAgain) {
+#ifdef _WIN32
+  GTEST_SKIP() << "bind-mounts a file";
+#else
+  TempDir elsewhere;
+  const fs::path script = envir / "Npc_def" / "a.txt";
+  WriteBytes(script, "covered");
+  WriteBytes(elsewhere / "a.txt", "<ItemShow:10001:a>\r\n<ItemShow:2:b>\n");  // killed half way
+  if (std::system(("mount --bind '" + (elsewhere / "a.txt").string() + "' '" + script.string() +
+                   "' 2>/dev/null")
+                      .c_str()) != 0) {
+    GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+  }
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.new",
+             "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.target", "a.txt");
+  RenumberScriptItems(state, host, 10000);
+  std::system(("umount '" + script.string() + "'").c_str());
+  EXPECT_EQ(ReadBytes(elsewhere / "a.txt"), "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  EXPECT_EQ(ReadBytes(script), "covered");
+#endif
+}
+
 TEST_F(ScriptItemsTest, AStopRequestEndsTheStepAfterTheScriptInHand) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
     WriteBytes(envir / "Npc_def" / name, "<ItemShow:1:a>\n");
