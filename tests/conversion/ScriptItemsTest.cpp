@@ -10,11 +10,11 @@
 #include <algorithm>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "support/DeepTree.h"
+#include "support/FileBindMount.h"
 #include "support/RecordingHost.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
@@ -337,13 +337,10 @@ TEST_F(ScriptItemsTest, AScriptMountedOnASecondNameIsConvertedOnce) {
   const fs::path mountedOn = envir / "Npc_def" / "a.txt";
   WriteBytes(script, "<ItemShow:1:a>\r\n");
   WriteBytes(mountedOn, "covered");
-  if (std::system(
-          ("mount --bind '" + script.string() + "' '" + mountedOn.string() + "' 2>/dev/null")
-              .c_str()) != 0) {
-    GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
-  }
+  testing::FileBindMount mount(script, mountedOn);
+  if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
   RenumberScriptItems(state, host, 10000);
-  std::system(("umount '" + mountedOn.string() + "'").c_str());
+  mount.Unmount();
   EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
   EXPECT_EQ(ReadBytes(mountedOn), "covered");
   const std::vector<std::string> log = Log();
@@ -361,16 +358,13 @@ TEST_F(ScriptItemsTest, AHalfWrittenRewriteThroughAMountIsFinishedNotConvertedAg
   const fs::path script = envir / "Npc_def" / "a.txt";
   WriteBytes(script, "covered");
   WriteBytes(elsewhere / "a.txt", "<ItemShow:10001:a>\r\n<ItemShow:2:b>\n");  // killed half way
-  if (std::system(("mount --bind '" + (elsewhere / "a.txt").string() + "' '" + script.string() +
-                   "' 2>/dev/null")
-                      .c_str()) != 0) {
-    GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
-  }
+  testing::FileBindMount mount(elsewhere / "a.txt", script);
+  if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
   WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.new",
              "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
   WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.target", "a.txt");
   RenumberScriptItems(state, host, 10000);
-  std::system(("umount '" + script.string() + "'").c_str());
+  mount.Unmount();
   EXPECT_EQ(ReadBytes(elsewhere / "a.txt"), "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
   EXPECT_EQ(ReadBytes(script), "covered");
 #endif

@@ -22,6 +22,7 @@
 #endif
 
 #include "support/DeepTree.h"
+#include "support/FileBindMount.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
 
@@ -29,6 +30,7 @@ namespace larkspan::text {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileBindMount;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -346,25 +348,6 @@ TEST(ReplaceFile, AFileWithHardLinksIsRewrittenInPlace) {
   EXPECT_EQ(EntryCount(dir.path()), 2u) << "no temporary file stays behind";
 }
 
-#ifndef _WIN32
-// `file` mounted on `name` for the fixture's lifetime; `mounted` says whether the system
-// allowed it (it needs root).
-struct FileBindMount {
-  FileBindMount(const fs::path& file, const fs::path& name, bool readOnly) : name(name.string()) {
-    std::string command = "mount --bind '" + file.string() + "' '" + this->name + "'";
-    if (readOnly) command += " && mount -o remount,bind,ro '" + this->name + "'";
-    mounted = std::system((command + " 2>/dev/null").c_str()) == 0;
-  }
-  ~FileBindMount() { Unmount(); }
-  void Unmount() {
-    if (mounted) std::system(("umount '" + name + "'").c_str());
-    mounted = false;
-  }
-  std::string name;
-  bool mounted = false;
-};
-#endif
-
 // A name with another file mounted on it cannot be renamed over: the file shown under the
 // name is written through it.
 TEST(ReplaceFile, AFileMountedOnItsNameIsRewrittenThroughIt) {
@@ -374,8 +357,8 @@ TEST(ReplaceFile, AFileMountedOnItsNameIsRewrittenThroughIt) {
   TempDir dir;
   WriteBytes(dir / "a.txt", "covered");
   WriteBytes(dir / "mounted.txt", "old contents, longer than the new");
-  FileBindMount mount(dir / "mounted.txt", dir / "a.txt", false);
-  if (!mount.mounted) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+  FileBindMount mount(dir / "mounted.txt", dir / "a.txt");
+  if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
   EXPECT_EQ(ReplaceFile(dir / "a.txt", "new"), "");
   EXPECT_EQ(ReadBytes(dir / "a.txt"), "new");
   EXPECT_EQ(EntryCount(dir.path()), 2u) << "no temporary file stays behind";
@@ -395,7 +378,7 @@ TEST(ReplaceFile, AReadOnlyMountedFileIsRefusedWithNoLeftovers) {
   WriteBytes(dir / "a.txt", "covered");
   WriteBytes(dir / "mounted.txt", "old");
   FileBindMount mount(dir / "mounted.txt", dir / "a.txt", true);
-  if (!mount.mounted) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+  if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
   try {
     ReplaceFile(dir / "a.txt", "new");
     ADD_FAILURE() << "a read-only file was reported written";
@@ -565,6 +548,10 @@ TEST(FinishInterruptedRewrite, WritesOnlyOverTheFileThatWasBeingRewritten) {
       0) {
     GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
   }
+  struct Unmount {
+    std::string point;
+    ~Unmount() { std::system(("umount '" + point + "'").c_str()); }
+  } unmount{mountPoint};
   WriteBytes(dir / "a.txt", "original");
   fs::create_hard_link(dir / "a.txt", dir / "b.txt");
   WriteBytes(dir / "filler", std::string(24 << 10, 'f'));
@@ -597,7 +584,6 @@ TEST(FinishInterruptedRewrite, WritesOnlyOverTheFileThatWasBeingRewritten) {
   EXPECT_TRUE(FinishInterruptedRewrite(copy).has_value());
   EXPECT_TRUE(ReadBytes(dir / "b.txt") == contents);
   EXPECT_EQ(EntryCount(dir.path()), 2u) << "the copy and its marker are gone";
-  std::system(("umount '" + mountPoint + "'").c_str());
 #endif
 }
 
