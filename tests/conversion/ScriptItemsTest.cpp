@@ -370,6 +370,20 @@ TEST_F(ScriptItemsTest, AHalfWrittenRewriteThroughAMountIsFinishedNotConvertedAg
 #endif
 }
 
+TEST_F(ScriptItemsTest, ScriptsBeforeAFinishedRewriteKeepTheirPaths) {
+  WriteBytes(envir / "Npc_def" / "0.txt", "<ItemShow:1:z>\r\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:10001:a>\r\n<ItemShow:2:b>\n");
+  fs::create_hard_link(envir / "Npc_def" / "a.txt", envir / "Npc_def" / "b.txt");
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.new",
+             "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.target", "a.txt");
+  WriteBytes(envir / "Npc_def" / "c.txt", "<ItemShow:3:c>\r\n");
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "0.txt"), "<ItemShow:10001:z>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "c.txt"), "<ItemShow:10003:c>\r\n");
+}
+
 TEST_F(ScriptItemsTest, AStopRequestEndsTheStepAfterTheScriptInHand) {
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
     WriteBytes(envir / "Npc_def" / name, "<ItemShow:1:a>\n");
