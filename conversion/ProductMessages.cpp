@@ -14,7 +14,7 @@ namespace {
 
 // English, Chinese. "{}" stands for a part that stays as it is (a number, a path, the
 // system's own reason); the Chinese text holds the same parts in the same order.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 29> kMessages = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 30> kMessages = {{
     {"cannot open file", "无法打开文件"},
     {"cannot read file", "无法读取文件"},
     {"cannot write file", "无法写入文件"},
@@ -30,6 +30,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 29> kMessage
     {"cannot sync", "无法写入磁盘"},
     {"not a regular file", "不是普通文件"},
     {"the file is read-only", "文件为只读"},
+    {"the name shows another file than the one being rewritten",
+     "该名称现指向另一个文件，而非正在改写的文件"},
     {"the link leads to no file", "链接指向的文件不存在"},
     {"it was replaced during the run", "在转换期间被替换"},
     {"out of memory", "内存不足"},

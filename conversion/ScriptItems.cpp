@@ -292,7 +292,10 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
     }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < state.ScriptFiles.size(); ++i) {
-      if (!skip[i]) state.ScriptFiles[kept++] = std::move(state.ScriptFiles[i]);
+      if (skip[i]) continue;
+      // A string moved onto itself is left empty.
+      if (i != kept) state.ScriptFiles[kept] = std::move(state.ScriptFiles[i]);
+      ++kept;
     }
     state.ScriptFiles.resize(kept);
   }

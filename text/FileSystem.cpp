@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <new>
 #include <random>
 #include <system_error>
@@ -39,6 +40,25 @@ fs::path TemporaryName(std::string_view suffix) {
 fs::path WithSuffix(const fs::path& name, std::string_view suffix) {
   std::string text = Utf8FromPath(name);
   return text.substr(0, kTemporaryPrefix.size() + kTemporaryDigits) + std::string(suffix);
+}
+
+// What a marker holds: the name of the file the copy goes over and, after a NUL (which no name
+// holds), that file's identity. Markers written without the identity hold the name alone.
+std::string MarkerText(const fs::path& name, const FileIdentity& identity) {
+  return ExactTextFromPath(name) + '\0' + std::to_string(identity.volume) + ' ' +
+         std::to_string(identity.file);
+}
+
+std::optional<FileIdentity> IdentityInMarker(std::string_view text) {
+  const std::size_t end = text.find('\0');
+  if (end == std::string_view::npos) return std::nullopt;
+  FileIdentity identity;
+  const char* last = text.data() + text.size();
+  auto [afterVolume, volumeError] = std::from_chars(text.data() + end + 1, last, identity.volume);
+  if (volumeError != std::errc() || afterVolume == last || *afterVolume != ' ') return std::nullopt;
+  auto [afterFile, fileError] = std::from_chars(afterVolume + 1, last, identity.file);
+  if (fileError != std::errc() || afterFile != last) return std::nullopt;
+  return identity;
 }
 
 fs::path FolderOf(const fs::path& path) {
@@ -193,13 +213,19 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
       if (std::error_code error = platform::FlushToDisk(file)) {
         throw FileError("cannot write file", path, platform::MessageOf(error));
       }
+      // Opened before the marker exists: a file that cannot be written (on a read-only mount)
+      // is left as it was, with no marker that a later run would take for a rewrite to finish.
+      platform::File rewritten;
+      if (std::error_code error = platform::OpenToOverwriteAt(folder, name, rewritten)) {
+        throw FileError("cannot write file", path, platform::MessageOf(error));
+      }
       // The marker says that the copy is whole and names the file it goes over, so that a
       // run after a kill in the middle of the rewrite finishes it from the copy.
       const fs::path marker = WithSuffix(temporary, kInPlaceMarkerSuffix);
       {
         platform::File markerFile;
         std::error_code error = platform::CreateNewAt(folder, marker, markerFile, true);
-        if (!error) error = platform::WriteFully(markerFile, ExactTextFromPath(name));
+        if (!error) error = platform::WriteFully(markerFile, MarkerText(name, target.identity));
         if (!error) error = platform::FlushToDisk(markerFile);
         if (error) {
           markerFile.Close();
@@ -209,12 +235,13 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
       }
       CheckFault(FileOperation::Rename, "cannot replace file", path);
       keepTemporary = true;
-      if (std::error_code error = platform::OverwriteInPlaceAt(folder, name, file)) {
+      if (std::error_code error = platform::OverwriteWith(rewritten, file)) {
         throw FileError("cannot rewrite file in place", path,
                         platform::MessageOf(error) + "; its new contents are whole in '" +
                             Utf8FromPath(FolderOf(path) / temporary) + "'");
       }
       keepTemporary = false;
+      rewritten.Close();
       file.Close();
       platform::RemoveAt(folder, marker);
       platform::RemoveAt(folder, temporary);
@@ -268,10 +295,20 @@ std::optional<FinishedRewrite> FinishInterruptedRewrite(const fs::path& copy) {
     }
     return std::nullopt;
   }
-  const std::string nameBytes = ReadWholeFile(FolderOf(copy) / marker);
-  const fs::path name = PathFromExactText(nameBytes);
+  const std::string markerText = ReadWholeFile(FolderOf(copy) / marker);
+  const fs::path name = PathFromExactText(markerText.substr(0, markerText.find('\0')));
   const fs::path target = FolderOf(copy) / name;
   const std::string whereTheCopyIs = "; its new contents are whole in '" + Utf8FromPath(copy) + "'";
+  // The name may show another file by now (a file mounted on it came or went): that one is
+  // not written over, and the half written one is left to be seen to.
+  if (std::optional<FileIdentity> rewritten = IdentityInMarker(markerText)) {
+    platform::FileFacts facts;
+    std::error_code error = platform::FactsAt(folder, name, facts);
+    if (error || facts.kind != FileKind::Regular || facts.identity != *rewritten) {
+      throw FileError("cannot finish rewriting file", target,
+                      std::string(kAnotherFileUnderTheName) + whereTheCopyIs);
+    }
+  }
   platform::File source;
   platform::FileFacts sourceFacts;
   if (std::error_code error =
@@ -279,10 +316,14 @@ std::optional<FinishedRewrite> FinishInterruptedRewrite(const fs::path& copy) {
     throw FileError("cannot finish rewriting file", target,
                     platform::MessageOf(error) + whereTheCopyIs);
   }
-  if (std::error_code error = platform::OverwriteInPlaceAt(folder, name, source)) {
+  platform::File targetFile;
+  std::error_code error = platform::OpenToOverwriteAt(folder, name, targetFile);
+  if (!error) error = platform::OverwriteWith(targetFile, source);
+  if (error) {
     throw FileError("cannot finish rewriting file", target,
                     platform::MessageOf(error) + whereTheCopyIs);
   }
+  targetFile.Close();
   source.Close();
   FinishedRewrite finished{target, {}};
   platform::FileFacts targetFacts;

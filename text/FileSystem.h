@@ -35,6 +35,10 @@ class FileError : public std::runtime_error {
 inline constexpr std::string_view kNotRegularFile = "not a regular file";
 // The reason for a file marked read-only (Windows), which is never replaced.
 inline constexpr std::string_view kReadOnlyFile = "the file is read-only";
+// The reason a rewrite in place that a killed run left is not finished: the file's name shows
+// another file than the one that was being written (a file mounted on the name came or went).
+inline constexpr std::string_view kAnotherFileUnderTheName =
+    "the name shows another file than the one being rewritten";
 
 // The file's whole contents. Only a regular file is read, and reading never waits on a pipe
 // or a device. Raises FileError when it is missing, not a regular file, or cannot be read,
@@ -89,11 +93,12 @@ enum class Leftover {
   None,
   // ".larkspan-<16 hex>.tmp": new contents not yet put in place; of no further use.
   Temporary,
-  // ".larkspan-<16 hex>.new": the new contents of a file with several names (hard links),
-  // made before that file was rewritten in place; whole once its marker exists.
+  // ".larkspan-<16 hex>.new": the new contents of a file with several names (hard links) or
+  // with a file mounted on its name, made before that file was rewritten in place; whole once
+  // its marker exists.
   InPlaceCopy,
   // ".larkspan-<16 hex>.target": the marker, beside its copy, that the copy is whole and is
-  // being written over the file it names.
+  // being written over the file it names (and, when it holds one, of that identity).
   InPlaceMarker,
 };
 Leftover LeftoverKindOf(const std::filesystem::path& name);
@@ -106,7 +111,8 @@ struct FinishedRewrite {
 // For the copy of a rewrite in place that a killed process left: when its marker says it is
 // whole, writes it over the file it names (which may be half written) and removes copy and
 // marker, and returns that file; otherwise the copy was never whole, the file was never
-// touched, and the copy is removed. Raises FileError naming the file and the copy.
+// touched, and the copy is removed. Raises FileError naming the file and the copy, also when
+// the name shows another file than the marker's, which is then left alone.
 std::optional<FinishedRewrite> FinishInterruptedRewrite(const std::filesystem::path& copy);
 
 // The copy that belongs to a marker left by a killed process.

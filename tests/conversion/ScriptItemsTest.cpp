@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/DeepTree.h"
+#include "support/FileBindMount.h"
 #include "support/RecordingHost.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
@@ -324,6 +325,63 @@ TEST_F(ScriptItemsTest, AHalfWrittenRewriteInPlaceIsFinishedFromItsCopyNotConver
                            "whole copy, and not converted again)",
                        "跳过：" + (envir / "Npc_def" / "b.txt").string() + " (same file as " +
                            script.string() + ")"}));
+}
+
+// A listing gives a name with a file mounted on it the number of the file it covers: the
+// script shown under two names must still be told as one, or its items get the offset twice.
+TEST_F(ScriptItemsTest, AScriptMountedOnASecondNameIsConvertedOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "bind-mounts a file";
+#else
+  const fs::path script = envir / "Npc_def" / "b.txt";
+  const fs::path mountedOn = envir / "Npc_def" / "a.txt";
+  WriteBytes(script, "<ItemShow:1:a>\r\n");
+  WriteBytes(mountedOn, "covered");
+  testing::FileBindMount mount(script, mountedOn);
+  if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+  RenumberScriptItems(state, host, 10000);
+  mount.Unmount();
+  EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(ReadBytes(mountedOn), "covered");
+  const std::vector<std::string> log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "跳过：" + script.string() + " (same file as " + mountedOn.string() + ")"),
+            log.end());
+#endif
+}
+
+TEST_F(ScriptItemsTest, AHalfWrittenRewriteThroughAMountIsFinishedNotConvertedAgain) {
+#ifdef _WIN32
+  GTEST_SKIP() << "bind-mounts a file";
+#else
+  TempDir elsewhere;
+  const fs::path script = envir / "Npc_def" / "a.txt";
+  WriteBytes(script, "covered");
+  WriteBytes(elsewhere / "a.txt", "<ItemShow:10001:a>\r\n<ItemShow:2:b>\n");  // killed half way
+  testing::FileBindMount mount(elsewhere / "a.txt", script);
+  if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.new",
+             "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.target", "a.txt");
+  RenumberScriptItems(state, host, 10000);
+  mount.Unmount();
+  EXPECT_EQ(ReadBytes(elsewhere / "a.txt"), "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  EXPECT_EQ(ReadBytes(script), "covered");
+#endif
+}
+
+TEST_F(ScriptItemsTest, ScriptsBeforeAFinishedRewriteKeepTheirPaths) {
+  WriteBytes(envir / "Npc_def" / "0.txt", "<ItemShow:1:z>\r\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:10001:a>\r\n<ItemShow:2:b>\n");
+  fs::create_hard_link(envir / "Npc_def" / "a.txt", envir / "Npc_def" / "b.txt");
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.new",
+             "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.target", "a.txt");
+  WriteBytes(envir / "Npc_def" / "c.txt", "<ItemShow:3:c>\r\n");
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "0.txt"), "<ItemShow:10001:z>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "c.txt"), "<ItemShow:10003:c>\r\n");
 }
 
 TEST_F(ScriptItemsTest, AStopRequestEndsTheStepAfterTheScriptInHand) {

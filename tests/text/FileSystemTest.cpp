@@ -22,6 +22,7 @@
 #endif
 
 #include "support/DeepTree.h"
+#include "support/FileBindMount.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
 
@@ -29,6 +30,7 @@ namespace larkspan::text {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileBindMount;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -355,23 +357,37 @@ TEST(ReplaceFile, AFileMountedOnItsNameIsRewrittenThroughIt) {
   TempDir dir;
   WriteBytes(dir / "a.txt", "covered");
   WriteBytes(dir / "mounted.txt", "old contents, longer than the new");
-  const std::string name = (dir / "a.txt").string();
-  if (std::system(
-          ("mount --bind '" + (dir / "mounted.txt").string() + "' '" + name + "' 2>/dev/null")
-              .c_str()) != 0) {
-    GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
-  }
-  {
-    struct Unmount {
-      std::string name;
-      ~Unmount() { std::system(("umount '" + name + "'").c_str()); }
-    } unmount{name};
-    EXPECT_EQ(ReplaceFile(dir / "a.txt", "new"), "");
-    EXPECT_EQ(ReadBytes(dir / "a.txt"), "new");
-    EXPECT_EQ(EntryCount(dir.path()), 2u) << "no temporary file stays behind";
-  }
+  FileBindMount mount(dir / "mounted.txt", dir / "a.txt");
+  if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+  EXPECT_EQ(ReplaceFile(dir / "a.txt", "new"), "");
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "new");
+  EXPECT_EQ(EntryCount(dir.path()), 2u) << "no temporary file stays behind";
+  mount.Unmount();
   EXPECT_EQ(ReadBytes(dir / "mounted.txt"), "new");
   EXPECT_EQ(ReadBytes(dir / "a.txt"), "covered");
+#endif
+}
+
+// The file cannot be written at all: nothing may stay behind that a later run would take for
+// a rewrite cut short and finish, over whatever the file holds by then.
+TEST(ReplaceFile, AReadOnlyMountedFileIsRefusedWithNoLeftovers) {
+#ifdef _WIN32
+  GTEST_SKIP() << "bind-mounts a file";
+#else
+  TempDir dir;
+  WriteBytes(dir / "a.txt", "covered");
+  WriteBytes(dir / "mounted.txt", "old");
+  FileBindMount mount(dir / "mounted.txt", dir / "a.txt", true);
+  if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+  try {
+    ReplaceFile(dir / "a.txt", "new");
+    ADD_FAILURE() << "a read-only file was reported written";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.path(), dir / "a.txt");
+    EXPECT_EQ(error.reason(), "Read-only file system");
+  }
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "old");
+  EXPECT_EQ(EntryCount(dir.path()), 2u) << "no copy or marker stays behind";
 #endif
 }
 
@@ -441,15 +457,19 @@ TEST(ReplaceFile, KeepsTheWindowsPermissionsAtAnyPathLength) {
                          std::string(200, 'd'), "a.txt"};
   deep.Create("old");
   WriteBytes(dir / "a.txt", "old");
+  // Wine keeps an ACL only where the file system has extended attributes for it; elsewhere it
+  // shows one made from the permission bits, the same before and after.
+  bool aclsKept = true;
   for (const fs::path& file : {dir / "a.txt", deep.FilePath()}) {
     SCOPED_TRACE(file.native().size());
     SetAcl(file, L"D:P(A;;FA;;;WD)");
-    const std::wstring before = AclText(file);
+    aclsKept = aclsKept && AclText(file) == L"D:P(A;;FA;;;WD)";
     EXPECT_EQ(ReplaceFile(file, "new"), "") << "nothing of the file's was lost";
-    EXPECT_EQ(AclText(file), before);
+    if (aclsKept) EXPECT_EQ(AclText(file), L"D:P(A;;FA;;;WD)");
   }
   EXPECT_EQ(deep.ReadFile(), "new");
   deep.Remove();
+  if (!aclsKept) GTEST_SKIP() << "the file system keeps no ACL: only the replacing was checked";
 #endif
 }
 
@@ -512,6 +532,58 @@ TEST(ReplaceFile, AFailedRewriteInPlaceKeepsTheWholeCopyAndNamesIt) {
   }
   EXPECT_TRUE(copyKept);
   std::system(("umount '" + mountPoint + "'").c_str());
+#endif
+}
+
+// A kill or a full disk in the middle of a rewrite in place leaves the copy and its marker.
+// Should the name show another file when the rewrite is finished (a file mounted on the name
+// came or went since), that file is not written over, and the copy stays.
+TEST(FinishInterruptedRewrite, WritesOnlyOverTheFileThatWasBeingRewritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "mounts a small tmpfs";
+#else
+  TempDir dir;
+  const std::string mountPoint = dir.path().string();
+  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + mountPoint + "' 2>/dev/null").c_str()) !=
+      0) {
+    GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
+  }
+  struct Unmount {
+    std::string point;
+    ~Unmount() { std::system(("umount '" + point + "'").c_str()); }
+  } unmount{mountPoint};
+  WriteBytes(dir / "a.txt", "original");
+  fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+  WriteBytes(dir / "filler", std::string(24 << 10, 'f'));
+  const std::string contents(28 << 10, 'n');
+  EXPECT_THROW(ReplaceFile(dir / "a.txt", contents), FileError);
+  fs::remove(dir / "filler");
+  fs::path copy;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (LeftoverKindOf(entry.path().filename()) == Leftover::InPlaceCopy) copy = entry.path();
+  }
+  ASSERT_FALSE(copy.empty());
+
+  WriteBytes(dir / "other.txt", "another file");
+  fs::rename(dir / "other.txt", dir / "a.txt");
+  try {
+    FinishInterruptedRewrite(copy);
+    ADD_FAILURE() << "another file was written over";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.path(), dir / "a.txt");
+    EXPECT_EQ(error.reason(),
+              "the name shows another file than the one being rewritten; its new "
+              "contents are whole in '" +
+                  copy.string() + "'");
+  }
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "another file");
+  EXPECT_TRUE(ReadBytes(copy) == contents) << "the copy is kept";
+
+  fs::remove(dir / "a.txt");
+  fs::create_hard_link(dir / "b.txt", dir / "a.txt");
+  EXPECT_TRUE(FinishInterruptedRewrite(copy).has_value());
+  EXPECT_TRUE(ReadBytes(dir / "b.txt") == contents);
+  EXPECT_EQ(EntryCount(dir.path()), 2u) << "the copy and its marker are gone";
 #endif
 }
 

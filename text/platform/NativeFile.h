@@ -143,10 +143,12 @@ std::error_code ReplaceAt(const Folder& folder, const std::filesystem::path& fro
 // Whether, after ReplaceAt failed with `error`, `from` is the one copy of the contents that
 // were to be put in place, so that the caller must keep it.
 bool KeepsReplacement(std::error_code error);
-// Writes the whole contents of `source` over the existing file `name` in place, so that the
-// file keeps its identity and every name it has, and puts it on disk.
-std::error_code OverwriteInPlaceAt(const Folder& folder, const std::filesystem::path& name,
-                                   File& source);
+// Opens the existing regular file `name` to be written over in place, so that the file keeps
+// its identity and every name it has.
+std::error_code OpenToOverwriteAt(const Folder& folder, const std::filesystem::path& name,
+                                  File& target);
+// Writes the whole contents of `source` over `target` and puts it on disk.
+std::error_code OverwriteWith(File& target, File& source);
 std::error_code RemoveAt(const Folder& folder, const std::filesystem::path& name);
 
 // Gives the file `to` the access and modification times of the file `from` (links followed),

@@ -9,7 +9,13 @@
 #include <sys/xattr.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "NativeFile.h"
@@ -119,6 +125,52 @@ bool ListsFileIdentities(int folder) {
 #endif
 }
 
+// The names in `folder` that something is mounted on, as the mount table shows them; nothing
+// when the folder's path is not known. A listing gives such a name the inode number of the
+// file it covers, not of the file mounted on it.
+std::optional<std::set<std::string>> MountedNamesIn(int folder) {
+#ifdef __linux__
+  std::string path(PATH_MAX, '\0');
+  const std::string link = "/proc/self/fd/" + std::to_string(folder);
+  ssize_t length = readlink(link.c_str(), path.data(), path.size());
+  if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return std::nullopt;
+  path.resize(static_cast<std::size_t>(length));
+  if (path.back() != '/') path += '/';
+  std::FILE* table = std::fopen("/proc/self/mountinfo", "re");
+  if (table == nullptr) return std::nullopt;
+  std::set<std::string> names;
+  char* line = nullptr;
+  std::size_t capacity = 0;
+  while (getline(&line, &capacity, table) > 0) {
+    // The fifth field is the mount point, with a space, tab, newline or backslash as \ooo.
+    std::string_view rest = line;
+    for (int field = 0; field < 4 && !rest.empty(); ++field) {
+      rest.remove_prefix(std::min(rest.size(), rest.find(' ') + 1));
+    }
+    std::string point;
+    for (std::size_t i = 0; i < rest.size() && rest[i] != ' ' && rest[i] != '\n'; ++i) {
+      if (rest[i] == '\\' && i + 3 < rest.size()) {
+        point += static_cast<char>((rest[i + 1] - '0') * 64 + (rest[i + 2] - '0') * 8 +
+                                   (rest[i + 3] - '0'));
+        i += 3;
+      } else {
+        point += rest[i];
+      }
+    }
+    if (point.size() > path.size() && point.starts_with(path) &&
+        point.find('/', path.size()) == std::string::npos) {
+      names.insert(point.substr(path.size()));
+    }
+  }
+  std::free(line);
+  std::fclose(table);
+  return names;
+#else
+  (void)folder;
+  return std::nullopt;
+#endif
+}
+
 }  // namespace
 
 Folder::~Folder() {
@@ -212,8 +264,10 @@ std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entri
   }
   entries.clear();
   struct stat folderStatus {};
-  const bool identitiesListed =
-      fstat(descriptor, &folderStatus) == 0 && ListsFileIdentities(descriptor);
+  bool identitiesListed = fstat(descriptor, &folderStatus) == 0 && ListsFileIdentities(descriptor);
+  std::optional<std::set<std::string>> mountedNames;
+  if (identitiesListed) mountedNames = MountedNamesIn(descriptor);
+  if (!mountedNames) identitiesListed = false;
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(listing);
@@ -225,7 +279,7 @@ std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entri
     unsigned char type = entry->d_type;
     FileIdentity identity{static_cast<std::uint64_t>(folderStatus.st_dev),
                           static_cast<std::uint64_t>(entry->d_ino)};
-    bool knowsIdentity = identitiesListed;
+    bool knowsIdentity = identitiesListed && mountedNames->count(std::string(name)) == 0;
     if (type == DT_UNKNOWN) {
       struct stat status;
       if (fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -420,16 +474,20 @@ bool KeepsReplacement(std::error_code) {
   return false;
 }
 
-std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, File& source) {
+std::error_code OpenToOverwriteAt(const Folder& folder, const fs::path& name, File& target) {
   errno = 0;
-  int target = openat(FolderAccess::Get(folder), name.c_str(),
-                      O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-  if (target < 0) return LastError();
-  File targetFile;
-  FileAccess::Set(targetFile, target);
+  int descriptor = openat(FolderAccess::Get(folder), name.c_str(),
+                          O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor < 0) return LastError();
+  FileAccess::Set(target, descriptor);
   struct stat status;
-  if (fstat(target, &status) != 0) return LastError();
+  if (fstat(descriptor, &status) != 0) return LastError();
   if (!S_ISREG(status.st_mode)) return std::error_code(EINVAL, std::generic_category());
+  return {};
+}
+
+std::error_code OverwriteWith(File& target, File& source) {
+  errno = 0;
   int from = FileAccess::Get(source);
   if (lseek(from, 0, SEEK_SET) != 0) return LastError();
   std::string buffer(std::size_t{1} << 16, '\0');
@@ -438,13 +496,13 @@ std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, F
     std::size_t got = 0;
     if (std::error_code error = ReadFully(source, buffer.data(), buffer.size(), got)) return error;
     if (got == 0) break;
-    if (std::error_code error = WriteFully(targetFile, std::string_view(buffer.data(), got))) {
+    if (std::error_code error = WriteFully(target, std::string_view(buffer.data(), got))) {
       return error;
     }
     total += static_cast<off_t>(got);
   }
-  if (ftruncate(target, total) != 0) return LastError();
-  return FlushToDisk(targetFile);
+  if (ftruncate(FileAccess::Get(target), total) != 0) return LastError();
+  return FlushToDisk(target);
 }
 
 std::error_code RemoveAt(const Folder& folder, const fs::path& name) {

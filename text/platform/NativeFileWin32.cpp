@@ -425,16 +425,19 @@ bool KeepsReplacement(std::error_code error) {
   return error == std::error_code(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, std::system_category());
 }
 
-std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, File& source) {
+std::error_code OpenToOverwriteAt(const Folder& folder, const fs::path& name, File& target) {
   DWORD attributes = GetFileAttributesW(Inside(folder, name).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
     return Refused(Refusal::ReadOnly);
   }
-  HANDLE target = CreateFileW(Inside(folder, name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+  HANDLE handle = CreateFileW(Inside(folder, name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (target == INVALID_HANDLE_VALUE) return LastError();
-  File targetFile;
-  FileAccess::Set(targetFile, target);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  FileAccess::Set(target, handle);
+  return {};
+}
+
+std::error_code OverwriteWith(File& target, File& source) {
   LARGE_INTEGER start{};
   if (!SetFilePointerEx(FileAccess::Get(source), start, nullptr, FILE_BEGIN)) return LastError();
   std::string buffer(std::size_t{1} << 16, '\0');
@@ -442,12 +445,12 @@ std::error_code OverwriteInPlaceAt(const Folder& folder, const fs::path& name, F
     std::size_t got = 0;
     if (std::error_code error = ReadFully(source, buffer.data(), buffer.size(), got)) return error;
     if (got == 0) break;
-    if (std::error_code error = WriteFully(targetFile, std::string_view(buffer.data(), got))) {
+    if (std::error_code error = WriteFully(target, std::string_view(buffer.data(), got))) {
       return error;
     }
   }
-  if (!SetEndOfFile(target)) return LastError();
-  return FlushToDisk(targetFile);
+  if (!SetEndOfFile(FileAccess::Get(target))) return LastError();
+  return FlushToDisk(target);
 }
 
 std::error_code RemoveAt(const Folder& folder, const fs::path& name) {
