@@ -458,18 +458,16 @@ TEST(ReplaceFile, KeepsTheWindowsPermissionsAtAnyPathLength) {
   deep.Create("old");
   WriteBytes(dir / "a.txt", "old");
   // Wine keeps an ACL only where the file system has extended attributes for it; elsewhere it
-  // shows one made from the permission bits, the same before and after.
-  bool aclsKept = true;
+  // shows one made from the file's permission bits, which must then be kept as they were.
   for (const fs::path& file : {dir / "a.txt", deep.FilePath()}) {
     SCOPED_TRACE(file.native().size());
     SetAcl(file, L"D:P(A;;FA;;;WD)");
-    aclsKept = aclsKept && AclText(file) == L"D:P(A;;FA;;;WD)";
+    const std::wstring before = AclText(file);
     EXPECT_EQ(ReplaceFile(file, "new"), "") << "nothing of the file's was lost";
-    if (aclsKept) EXPECT_EQ(AclText(file), L"D:P(A;;FA;;;WD)");
+    EXPECT_EQ(AclText(file), before);
   }
   EXPECT_EQ(deep.ReadFile(), "new");
   deep.Remove();
-  if (!aclsKept) GTEST_SKIP() << "the file system keeps no ACL: only the replacing was checked";
 #endif
 }
 
