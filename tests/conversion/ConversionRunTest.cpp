@@ -15,6 +15,7 @@
 #endif
 
 #include "support/RecordingHost.h"
+#include "support/SmallTmpfs.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
 #include "text/FileSystem.h"
@@ -342,12 +343,11 @@ TEST_F(ConversionRunTest, AFullLogFolderFailsTheRunBeforeAnyChange) {
   WriteBytes(TriggerPath(), "[@DropItem1]\n");
   WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
   const std::string logs = (workDir / "Logs").string();
-  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + logs + "' 2>/dev/null").c_str()) != 0) {
-    GTEST_SKIP() << "a small tmpfs needs root and a system that allows mounts";
-  }
+  testing::SmallTmpfs disk(logs);
+  if (!disk.mounted()) GTEST_SKIP() << "a small tmpfs needs root and a system that allows mounts";
   std::system(("dd if=/dev/zero of='" + logs + "/fill' bs=4k count=100 2>/dev/null").c_str());
   RunResult result = Run();
-  std::system(("umount '" + logs + "'").c_str());
+  disk.Unmount();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
   EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
   EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem1]\n");

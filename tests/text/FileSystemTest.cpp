@@ -23,6 +23,7 @@
 
 #include "support/DeepTree.h"
 #include "support/FileBindMount.h"
+#include "support/SmallTmpfs.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
 
@@ -476,9 +477,8 @@ TEST(ReplaceFile, AFullDiskNamesTheTargetAndLeavesItWhole) {
   GTEST_SKIP() << "mounts a small tmpfs";
 #else
   TempDir dir;
-  const std::string mountPoint = dir.path().string();
-  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + mountPoint + "' 2>/dev/null").c_str()) !=
-      0) {
+  testing::SmallTmpfs disk(dir.path());
+  if (!disk.mounted()) {
     GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
   }
   WriteBytes(dir / "a.txt", "original");
@@ -491,7 +491,6 @@ TEST(ReplaceFile, AFullDiskNamesTheTargetAndLeavesItWhole) {
   }
   EXPECT_EQ(ReadBytes(dir / "a.txt"), "original");
   EXPECT_EQ(EntryCount(dir.path()), 1u) << "no temporary file stays behind";
-  std::system(("umount '" + mountPoint + "'").c_str());
 #endif
 }
 
@@ -502,9 +501,8 @@ TEST(ReplaceFile, AFailedRewriteInPlaceKeepsTheWholeCopyAndNamesIt) {
   GTEST_SKIP() << "mounts a small tmpfs";
 #else
   TempDir dir;
-  const std::string mountPoint = dir.path().string();
-  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + mountPoint + "' 2>/dev/null").c_str()) !=
-      0) {
+  testing::SmallTmpfs disk(dir.path());
+  if (!disk.mounted()) {
     GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
   }
   WriteBytes(dir / "a.txt", "original");
@@ -529,7 +527,6 @@ TEST(ReplaceFile, AFailedRewriteInPlaceKeepsTheWholeCopyAndNamesIt) {
     }
   }
   EXPECT_TRUE(copyKept);
-  std::system(("umount '" + mountPoint + "'").c_str());
 #endif
 }
 
@@ -541,15 +538,10 @@ TEST(FinishInterruptedRewrite, WritesOnlyOverTheFileThatWasBeingRewritten) {
   GTEST_SKIP() << "mounts a small tmpfs";
 #else
   TempDir dir;
-  const std::string mountPoint = dir.path().string();
-  if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + mountPoint + "' 2>/dev/null").c_str()) !=
-      0) {
+  testing::SmallTmpfs disk(dir.path());
+  if (!disk.mounted()) {
     GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
   }
-  struct Unmount {
-    std::string point;
-    ~Unmount() { std::system(("umount '" + point + "'").c_str()); }
-  } unmount{mountPoint};
   WriteBytes(dir / "a.txt", "original");
   fs::create_hard_link(dir / "a.txt", dir / "b.txt");
   WriteBytes(dir / "filler", std::string(24 << 10, 'f'));
