@@ -4,7 +4,8 @@
 # the log to be those of the Linux larkspan-cli on the same input. Then closes the window
 # during a long run, answers that the run is to stop after the file in hand, and requires
 # every file to be whole (as it was, or as converted) and the log written. Enter on an entry
-# of the list opens it.
+# of the list opens it. Started again on the stopped tree, the window asks whether to finish
+# that run: No changes nothing, Yes ends as an uninterrupted run.
 # Needs the Linux build in build/ and the cross build in build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,11 +70,43 @@ wait_for_exit() {
   return 1
 }
 
+# Answers a question box with id $1 by the key $2: a box found the moment it is mapped does
+# not take keys yet, and without a window manager it does not always get the keyboard, so it
+# is given the keyboard after a moment and the key is sent once it is shown. Fails unless the
+# box then goes.
+answer_box() {
+  local id=$1 key=$2
+  sleep 0.5
+  xdotool windowfocus "$id" 2>/dev/null || true
+  sleep 0.2
+  xdotool key "$key"
+  for ((i = 0; i < 100; ++i)); do
+    xdotool search --onlyvisible --name "" 2>/dev/null | grep -qx "$id" || return 0
+    sleep 0.1
+  done
+  fail "the box $id did not take the key $key"
+}
+
+# Waits up to 20 seconds for a question box other than the one with id $1; prints its id.
+next_question() {
+  local earlier=$1 id
+  for ((i = 0; i < 200; ++i)); do
+    id=$(xdotool search --onlyvisible --name "确认信息" 2>/dev/null | grep -vx "$earlier" | head -n1 || true)
+    if [[ -n $id ]]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
 # A fresh Wine prefix has no program for ".log" files: the window then names the log in an
 # information box, which is answered here when it comes.
 answer_log_notice() {
-  if wait_for_window "提示信息" 10 >/dev/null; then
-    xdotool key Return
+  local notice
+  if notice=$(wait_for_window "提示信息" 10); then
+    answer_box "$notice" Return
     echo "window: the log that could not be shown is named in a box"
   fi
 }
@@ -110,8 +143,8 @@ start_window_run() {
   xdotool key Tab
   xdotool type --delay 20 "$(windows_path "$tree/Envir")"
   xdotool key Tab Return
-  wait_for_window "确认信息" 20 >/dev/null || fail "the backup question was not asked"
-  xdotool key Return
+  backup_question=$(wait_for_window "确认信息" 20) || fail "the backup question was not asked"
+  answer_box "$backup_question" Return
 }
 
 normalised_log() {
@@ -159,9 +192,10 @@ for ((i = 0; i < 200; ++i)); do
     opened=editor
     break
   fi
-  if xdotool search --name "提示信息" >/dev/null 2>&1; then
+  if notice=$(xdotool search --onlyvisible --name "提示信息" 2>/dev/null | head -n1) &&
+    [[ -n $notice ]]; then
     opened=box
-    xdotool key Return
+    answer_box "$notice" Return
     break
   fi
   sleep 0.1
@@ -184,8 +218,8 @@ prepare "$work/reference" "$work/generated"
   --bindings Plugin/bindings.txt --yes >/dev/null 2>&1) || fail "larkspan-cli failed"
 start_window_run "$work/stopped"
 close_window
-wait_for_window "确认信息" 20 >/dev/null || fail "closing during the run asked nothing"
-xdotool key Return  # Yes, the default: stop after the file in hand
+stop_question=$(wait_for_window "确认信息" 20) || fail "closing during the run asked nothing"
+answer_box "$stop_question" Return  # Yes, the default: stop after the file in hand
 answer_log_notice
 wait_for_exit "$window_pid" 60 || fail "the window did not close after the run stopped"
 compgen -G "$work/stopped/Logs/*.log" >/dev/null || fail "the stopped run wrote no log"
@@ -217,34 +251,23 @@ done)
 ((unconverted > 0)) || fail "the run was not stopped before its end"
 echo "window: closed during a run, stopped with $unconverted files left as they were, every file whole"
 
-# Under Wine without a window manager, the window started again on the stopped tree does not
-# end after its question was answered and the window closed; until that is understood this
-# part runs only when asked for (LARKSPAN_WINE_RESUME_QUESTION=1). The question itself is
-# covered by the form's tests and the Qt view's.
-if [[ ${LARKSPAN_WINE_RESUME_QUESTION:-0} == 1 ]]; then
 echo "== Started again, the window asks whether to finish the stopped run; No is the default =="
-# Both questions carry the caption 确认信息: the backup question is gone a moment after its
-# answer, and the question about the earlier run is then up.
-next_question() {
-  sleep 1
-  wait_for_window "确认信息" 20
-}
 tree_sum() {
   (cd "$1" && find Envir -path Envir/.larkspan -prune -o -type f -print0 | sort -z |
     xargs -0 md5sum 2>/dev/null)
 }
 before=$(tree_sum "$work/stopped")
 start_window_run "$work/stopped"
-next_question >/dev/null || fail "the unfinished run was not asked about"
-xdotool key Return  # No, the default
+question=$(next_question "$backup_question") || fail "the unfinished run was not asked about"
+answer_box "$question" Return  # No, the default
 sleep 2
 [[ $(tree_sum "$work/stopped") == "$before" ]] || fail "No to finishing the run changed files"
 close_window
 wait_for_exit "$window_pid" 30 || fail "the window did not close"
 
 start_window_run "$work/stopped"
-next_question >/dev/null || fail "the unfinished run was not asked about"
-xdotool key y  # Yes: finish the run
+question=$(next_question "$backup_question") || fail "the unfinished run was not asked about"
+answer_box "$question" y  # Yes: finish the run
 finished() {
   [[ $(tree_sum "$work/stopped") == "$(tree_sum "$work/reference")" ]]
 }
@@ -258,7 +281,7 @@ resumed_log=$(ls -t "$work/stopped"/Logs/*.log | head -n1)
 diff <(normalised_log "$work/reference"/Logs/*.log "$work/reference") \
   <(normalised_log "$resumed_log" "$(windows_path "$work/stopped")") >&2 ||
   fail "the finished run's log differs from larkspan-cli's uninterrupted one"
+answer_log_notice
 close_window
 wait_for_exit "$window_pid" 30 || fail "the window did not close"
 echo "window: asked before finishing the stopped run; finished, it matches an uninterrupted run"
-fi
