@@ -33,11 +33,12 @@ fail() {
   exit 1
 }
 
-# Waits up to $2 seconds for a window whose title holds $1; prints its id.
+# Waits up to $2 seconds for a shown window whose title holds $1, other than the one with id
+# $3 when given; prints its id.
 wait_for_window() {
-  local title=$1 seconds=$2 id
+  local title=$1 seconds=$2 other=${3:-none} id
   for ((i = 0; i < seconds * 10; ++i)); do
-    id=$(xdotool search --name "$title" 2>/dev/null | head -n1 || true)
+    id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -vx "$other" | head -n1 || true)
     if [[ -n $id ]]; then
       echo "$id"
       return 0
@@ -85,20 +86,6 @@ answer_box() {
     sleep 0.1
   done
   fail "the box $id did not take the key $key"
-}
-
-# Waits up to 20 seconds for a question box other than the one with id $1; prints its id.
-next_question() {
-  local earlier=$1 id
-  for ((i = 0; i < 200; ++i)); do
-    id=$(xdotool search --onlyvisible --name "确认信息" 2>/dev/null | grep -vx "$earlier" | head -n1 || true)
-    if [[ -n $id ]]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
 }
 
 # A fresh Wine prefix has no program for ".log" files: the window then names the log in an
@@ -258,7 +245,7 @@ tree_sum() {
 }
 before=$(tree_sum "$work/stopped")
 start_window_run "$work/stopped"
-question=$(next_question "$backup_question") || fail "the unfinished run was not asked about"
+question=$(wait_for_window "确认信息" 20 "$backup_question") || fail "the unfinished run was not asked about"
 answer_box "$question" Return  # No, the default
 sleep 2
 [[ $(tree_sum "$work/stopped") == "$before" ]] || fail "No to finishing the run changed files"
@@ -266,7 +253,7 @@ close_window
 wait_for_exit "$window_pid" 30 || fail "the window did not close"
 
 start_window_run "$work/stopped"
-question=$(next_question "$backup_question") || fail "the unfinished run was not asked about"
+question=$(wait_for_window "确认信息" 20 "$backup_question") || fail "the unfinished run was not asked about"
 answer_box "$question" y  # Yes: finish the run
 finished() {
   [[ $(tree_sum "$work/stopped") == "$(tree_sum "$work/reference")" ]]
