@@ -494,6 +494,28 @@ TEST(ReplaceFile, AFullDiskNamesTheTargetAndLeavesItWhole) {
 #endif
 }
 
+#ifndef _WIN32
+// The size of new contents that fit once, but not twice, beside the filler that
+// WriteTwoNamesOnANearlyFullDisk leaves on a small tmpfs.
+constexpr std::size_t kRewriteSize = 28 << 10;
+
+// a.txt with a second name, b.txt, and a filler that leaves room for one copy of new
+// contents of kRewriteSize.
+void WriteTwoNamesOnANearlyFullDisk(const fs::path& dir) {
+  WriteBytes(dir / "a.txt", "original");
+  fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+  WriteBytes(dir / "filler", std::string(24 << 10, 'f'));
+}
+
+// The copy of a rewrite in place left in `dir`, or an empty path.
+fs::path InPlaceCopyIn(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (LeftoverKindOf(entry.path().filename()) == Leftover::InPlaceCopy) return entry.path();
+  }
+  return {};
+}
+#endif
+
 // The disk fills up while a file with two names is rewritten in place: the file is then half
 // written, and the message names the copy that holds its whole new contents.
 TEST(ReplaceFile, AFailedRewriteInPlaceKeepsTheWholeCopyAndNamesIt) {
@@ -505,10 +527,8 @@ TEST(ReplaceFile, AFailedRewriteInPlaceKeepsTheWholeCopyAndNamesIt) {
   if (!disk.mounted()) {
     GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
   }
-  WriteBytes(dir / "a.txt", "original");
-  fs::create_hard_link(dir / "a.txt", dir / "b.txt");
-  WriteBytes(dir / "filler", std::string(24 << 10, 'f'));
-  const std::string contents(28 << 10, 'n');  // fits once beside the filler, not twice
+  WriteTwoNamesOnANearlyFullDisk(dir.path());
+  const std::string contents(kRewriteSize, 'n');
   try {
     ReplaceFile(dir / "a.txt", contents);
     ADD_FAILURE() << "the disk held the new contents twice";
@@ -520,13 +540,9 @@ TEST(ReplaceFile, AFailedRewriteInPlaceKeepsTheWholeCopyAndNamesIt) {
               0u)
         << message;
   }
-  bool copyKept = false;
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    if (LeftoverKindOf(entry.path().filename()) == Leftover::InPlaceCopy) {
-      copyKept = ReadBytes(entry.path()) == contents;
-    }
-  }
-  EXPECT_TRUE(copyKept);
+  const fs::path copy = InPlaceCopyIn(dir.path());
+  ASSERT_FALSE(copy.empty());
+  EXPECT_TRUE(ReadBytes(copy) == contents);
 #endif
 }
 
@@ -542,16 +558,11 @@ TEST(FinishInterruptedRewrite, WritesOnlyOverTheFileThatWasBeingRewritten) {
   if (!disk.mounted()) {
     GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
   }
-  WriteBytes(dir / "a.txt", "original");
-  fs::create_hard_link(dir / "a.txt", dir / "b.txt");
-  WriteBytes(dir / "filler", std::string(24 << 10, 'f'));
-  const std::string contents(28 << 10, 'n');
+  WriteTwoNamesOnANearlyFullDisk(dir.path());
+  const std::string contents(kRewriteSize, 'n');
   EXPECT_THROW(ReplaceFile(dir / "a.txt", contents), FileError);
   fs::remove(dir / "filler");
-  fs::path copy;
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    if (LeftoverKindOf(entry.path().filename()) == Leftover::InPlaceCopy) copy = entry.path();
-  }
+  const fs::path copy = InPlaceCopyIn(dir.path());
   ASSERT_FALSE(copy.empty());
 
   WriteBytes(dir / "other.txt", "another file");
