@@ -191,7 +191,7 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
   }
   if (target.readOnly) throw FileError("cannot replace file", path, kReadOnlyFile);
   const bool exists = target.kind == FileKind::Regular;
-  const bool inPlace = exists && (target.links > 1 || target.mountPoint);
+  const bool inPlace = exists && (target.links > 1 || platform::IsMountPointAt(folder, name));
   const fs::path temporary = TemporaryName(inPlace ? kInPlaceCopySuffix : kTemporarySuffix);
   CheckFault(FileOperation::Open, "cannot create file", path);
   platform::File file;

@@ -32,9 +32,6 @@ struct FileFacts {
   // Marked read-only, which on Windows forbids replacing it. POSIX systems have no such mark
   // (the folder's permissions decide).
   bool readOnly = false;
-  // Something is mounted on the name (a bind mount of a single file): the name cannot be
-  // renamed over, only the file behind it written.
-  bool mountPoint = false;
 };
 
 // An open folder. On POSIX a descriptor; on Windows its path in the long form.
@@ -149,6 +146,9 @@ std::error_code OpenToOverwriteAt(const Folder& folder, const std::filesystem::p
                                   File& target);
 // Writes the whole contents of `source` over `target` and puts it on disk.
 std::error_code OverwriteWith(File& target, File& source);
+// Whether a file is mounted on the name (a bind mount of a single file): the name cannot be
+// renamed over, only the file behind it written. False where the system cannot tell.
+bool IsMountPointAt(const Folder& folder, const std::filesystem::path& name);
 std::error_code RemoveAt(const Folder& folder, const std::filesystem::path& name);
 
 // Gives the file `to` the access and modification times of the file `from` (links followed),

@@ -53,18 +53,6 @@ FileKind KindOf(mode_t mode) {
   return FileKind::Other;
 }
 
-bool IsMountPointAt(int folder, const char* name) {
-#if defined(__linux__) && defined(STATX_ATTR_MOUNT_ROOT)
-  struct statx facts;
-  if (statx(folder, name, AT_STATX_DONT_SYNC, 0, &facts) != 0) return false;
-  return (facts.stx_attributes_mask & facts.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
-#else
-  (void)folder;
-  (void)name;
-  return false;
-#endif
-}
-
 FileFacts FactsFrom(const struct stat& status) {
   FileFacts facts;
   facts.kind = KindOf(status.st_mode);
@@ -316,9 +304,6 @@ std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& f
     return LastError();
   }
   facts = FactsFrom(status);
-  if (facts.kind == FileKind::Regular) {
-    facts.mountPoint = IsMountPointAt(FolderAccess::Get(folder), name.c_str());
-  }
   return {};
 }
 
@@ -503,6 +488,20 @@ std::error_code OverwriteWith(File& target, File& source) {
   }
   if (ftruncate(FileAccess::Get(target), total) != 0) return LastError();
   return FlushToDisk(target);
+}
+
+bool IsMountPointAt(const Folder& folder, const fs::path& name) {
+#if defined(__linux__) && defined(STATX_ATTR_MOUNT_ROOT)
+  struct statx facts;
+  if (statx(FolderAccess::Get(folder), name.c_str(), AT_STATX_DONT_SYNC, 0, &facts) != 0) {
+    return false;
+  }
+  return (facts.stx_attributes_mask & facts.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+#else
+  (void)folder;
+  (void)name;
+  return false;
+#endif
 }
 
 std::error_code RemoveAt(const Folder& folder, const fs::path& name) {

@@ -453,6 +453,10 @@ std::error_code OverwriteWith(File& target, File& source) {
   return FlushToDisk(target);
 }
 
+bool IsMountPointAt(const Folder&, const fs::path&) {
+  return false;  // a single file cannot be mounted on a name
+}
+
 std::error_code RemoveAt(const Folder& folder, const fs::path& name) {
   return DeleteFileW(Inside(folder, name).c_str()) ? std::error_code() : LastError();
 }
