@@ -29,7 +29,7 @@ using larkspan::testing::WriteBytes;
 using larkspan::text::Utf8FromPath;
 using Arguments = std::vector<std::string>;
 
-std::string Hex(std::string_view bytes) {
+[[maybe_unused]] std::string Hex(std::string_view bytes) {  // used where names are bytes
   std::string hex;
   for (unsigned char byte : bytes) {
     hex += "0123456789abcdef"[byte >> 4];
