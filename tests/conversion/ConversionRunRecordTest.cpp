@@ -2,12 +2,12 @@
 // run finished as if it had never stopped, one run at a time.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "conversion/ConversionRun.h"
 #include "conversion/RunRecord.h"
+#include "support/BindMount.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"
 #include "text/FileSystem.h"
@@ -252,13 +252,12 @@ TEST_F(ConversionRunRecordTest, ARecordFolderThatCannotBeUsedFailsTheRunBeforeAn
   fs::remove(envir / ".larkspan");
   fs::create_directory(envir / ".larkspan");
   const FileTree unchanged = FilesBelow(envir.path());
-  const std::string folder = (envir / ".larkspan").string();
-  if (std::system(("mount --bind -o ro '" + folder + "' '" + folder + "' 2>/dev/null").c_str()) !=
-      0) {
+  testing::BindMount readOnlyFolder(envir / ".larkspan", envir / ".larkspan", true);
+  if (!readOnlyFolder.mounted()) {
     GTEST_SKIP() << "a read-only bind mount needs root and a system that allows mounts";
   }
   RunResult readOnly = Run(host);
-  std::system(("umount '" + folder + "'").c_str());
+  readOnlyFolder.Unmount();
   EXPECT_EQ(readOnly.outcome, RunOutcome::Failed);
   EXPECT_NE(readOnly.error.find("Read-only file system"), std::string::npos) << readOnly.error;
   EXPECT_EQ(FilesBelow(envir.path()), unchanged);

@@ -14,6 +14,7 @@
 #include <windows.h>
 #endif
 
+#include "support/BindMount.h"
 #include "support/RecordingHost.h"
 #include "support/SmallTmpfs.h"
 #include "support/SystemFacts.h"
@@ -318,11 +319,12 @@ TEST_F(ConversionRunTest, AReadOnlyLogFolderFailsTheRunBeforeAnyChange) {
 #else
   WriteBytes(TriggerPath(), "[@DropItem1]\n");
   const std::string logs = (workDir / "Logs").string();
-  if (std::system(("mount --bind -o ro '" + logs + "' '" + logs + "' 2>/dev/null").c_str()) != 0) {
+  testing::BindMount readOnlyLogs(logs, logs, true);
+  if (!readOnlyLogs.mounted()) {
     GTEST_SKIP() << "a read-only bind mount needs root and a system that allows mounts";
   }
   RunResult result = Run();
-  std::system(("umount '" + logs + "'").c_str());
+  readOnlyLogs.Unmount();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
   EXPECT_NE(result.error.find("Read-only file system"), std::string::npos) << result.error;
   EXPECT_NE(result.error.find(logs), std::string::npos) << result.error;

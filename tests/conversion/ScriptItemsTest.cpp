@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/BindMount.h"
 #include "support/DeepTree.h"
-#include "support/FileBindMount.h"
 #include "support/RecordingHost.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
@@ -337,7 +337,7 @@ TEST_F(ScriptItemsTest, AScriptMountedOnASecondNameIsConvertedOnce) {
   const fs::path mountedOn = envir / "Npc_def" / "a.txt";
   WriteBytes(script, "<ItemShow:1:a>\r\n");
   WriteBytes(mountedOn, "covered");
-  testing::FileBindMount mount(script, mountedOn);
+  testing::BindMount mount(script, mountedOn);
   if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
   RenumberScriptItems(state, host, 10000);
   mount.Unmount();
@@ -358,7 +358,7 @@ TEST_F(ScriptItemsTest, AHalfWrittenRewriteThroughAMountIsFinishedNotConvertedAg
   const fs::path script = envir / "Npc_def" / "a.txt";
   WriteBytes(script, "covered");
   WriteBytes(elsewhere / "a.txt", "<ItemShow:10001:a>\r\n<ItemShow:2:b>\n");  // killed half way
-  testing::FileBindMount mount(elsewhere / "a.txt", script);
+  testing::BindMount mount(elsewhere / "a.txt", script);
   if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
   WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.new",
              "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");

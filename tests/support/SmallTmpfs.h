@@ -2,17 +2,17 @@
 // it needs root).
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "MountCommand.h"
 
 namespace larkspan::testing {
 
 class SmallTmpfs {
  public:
   explicit SmallTmpfs(const std::filesystem::path& folder) : folder_(folder.string()) {
-    mounted_ = std::system(
-                   ("mount -t tmpfs -o size=64k tmpfs '" + folder_ + "' 2>/dev/null").c_str()) == 0;
+    mounted_ = RunMountCommand("mount -t tmpfs -o size=64k tmpfs '" + folder_ + "'");
   }
   ~SmallTmpfs() { Unmount(); }
   SmallTmpfs(const SmallTmpfs&) = delete;
@@ -21,7 +21,7 @@ class SmallTmpfs {
   // Whether the system allowed the mount.
   bool mounted() const { return mounted_; }
   void Unmount() {
-    if (mounted_) std::system(("umount '" + folder_ + "'").c_str());
+    if (mounted_) RunMountCommand("umount '" + folder_ + "'");
     mounted_ = false;
   }
 

@@ -21,8 +21,8 @@
 #undef ReplaceFile  // windows.h's macro for ReplaceFileA or ReplaceFileW
 #endif
 
+#include "support/BindMount.h"
 #include "support/DeepTree.h"
-#include "support/FileBindMount.h"
 #include "support/SmallTmpfs.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
@@ -31,7 +31,7 @@ namespace larkspan::text {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FileBindMount;
+using testing::BindMount;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -358,7 +358,7 @@ TEST(ReplaceFile, AFileMountedOnItsNameIsRewrittenThroughIt) {
   TempDir dir;
   WriteBytes(dir / "a.txt", "covered");
   WriteBytes(dir / "mounted.txt", "old contents, longer than the new");
-  FileBindMount mount(dir / "mounted.txt", dir / "a.txt");
+  BindMount mount(dir / "mounted.txt", dir / "a.txt");
   if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
   EXPECT_EQ(ReplaceFile(dir / "a.txt", "new"), "");
   EXPECT_EQ(ReadBytes(dir / "a.txt"), "new");
@@ -378,7 +378,7 @@ TEST(ReplaceFile, AReadOnlyMountedFileIsRefusedWithNoLeftovers) {
   TempDir dir;
   WriteBytes(dir / "a.txt", "covered");
   WriteBytes(dir / "mounted.txt", "old");
-  FileBindMount mount(dir / "mounted.txt", dir / "a.txt", true);
+  BindMount mount(dir / "mounted.txt", dir / "a.txt", true);
   if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
   try {
     ReplaceFile(dir / "a.txt", "new");
