@@ -1,5 +1,9 @@
 #include "TempDir.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -9,6 +13,37 @@
 
 namespace larkspan::testing {
 namespace fs = std::filesystem;
+
+#ifdef _WIN32
+namespace {
+
+// Removes a folder given in the \\?\ form with everything in it. The library's remove_all
+// stops at MAX_PATH, which a test's deep folders pass; a folder link goes, not its target.
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = entry.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      const DWORD attributes = entry.dwFileAttributes;
+      if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        RemoveTree(path);
+      } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveDirectoryW(path.c_str());
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+#endif
 
 TempDir::TempDir() {
   std::random_device random;
@@ -23,8 +58,12 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+#ifdef _WIN32
+  RemoveTree(L"\\\\?\\" + path_.lexically_normal().make_preferred().native());
+#else
   std::error_code ignored;
   fs::remove_all(path_, ignored);
+#endif
 }
 
 WorkingDirectory::WorkingDirectory(const fs::path& folder) : previous_(fs::current_path()) {
