@@ -23,8 +23,32 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   "$run" wineboot --init >/dev/null 2>&1
 fi
 
+# Wine's report of a crash ends in long lists of modules and threads, which a shortened log
+# keeps in place of its start: the fault and the backtrace are repeated after the run, each
+# frame in a program of the build named by addr2line (frames show as "name (+0xoffset)").
+show_wine_crashes() {
+  local log=$1 line program offset base
+  awk '/\[ RUN +\]/ {test = $0} /^Unhandled exception/ {print "in the test:" substr(test, 13)}' "$log"
+  sed -n -e '/^Unhandled exception/p' -e '/^Backtrace:/,/^Modules:/p' "$log" | grep -v '^Modules:' |
+    while IFS= read -r line; do
+      echo "$line"
+      if [[ $line =~ \ in\ ([A-Za-z0-9_-]+)\ \(\+0x([0-9a-f]+)\) ]]; then
+        program=$(find "$root/build-windows" -name "${BASH_REMATCH[1]}.exe" -not -path '*/wineprefix/*' | head -n 1)
+        offset=${BASH_REMATCH[2]}
+        [[ -n $program ]] || continue
+        base=$(x86_64-w64-mingw32-objdump -p "$program" | awk '/^ImageBase/ {print $2}')
+        x86_64-w64-mingw32-addr2line -f -C -i -e "$program" "$(printf '0x%x' $((0x$base + 0x$offset)))" |
+          sed 's/^/      /'
+      fi
+    done
+}
+
 echo "== Windows test suites under Wine, code page 936 =="
-ctest --preset windows-cross -j "$(nproc)"
+if ! ctest --preset windows-cross -j "$(nproc)"; then
+  echo "== Crashes under Wine: the fault and the backtrace ==" >&2
+  show_wine_crashes build-windows/Testing/Temporary/LastTest.log >&2
+  exit 8
+fi
 
 compare=$root/build-windows/compare
 rm -rf "$compare"
