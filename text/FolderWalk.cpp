@@ -12,7 +12,7 @@ namespace {
 // How many folders of the current branch stay open. Deeper folders are closed while their
 // subfolders are walked and opened again by path afterwards, so that a tree thousands of
 // levels deep needs no more descriptors than this.
-constexpr int kOpenFolders = 64;
+constexpr std::size_t kOpenFolders = 64;
 
 FileIdentity IdentityOf(const platform::Folder& folder, const fs::path::string_type& path) {
   platform::FileFacts facts;
@@ -22,85 +22,118 @@ FileIdentity IdentityOf(const platform::Folder& folder, const fs::path::string_t
   return facts.identity;
 }
 
+// Walks with a stack of its own, one entry per level of the branch, not one call per level:
+// a tree tens of thousands of levels deep (which Windows paths and POSIX relative opens
+// reach) would overrun the program's stack.
 class TreeWalker {
  public:
   TreeWalker(std::set<FileIdentity>& walked, std::set<FileIdentity> above,
              FolderWalkVisitor& visitor)
       : walked_(walked), above_(std::move(above)), visitor_(visitor) {}
 
-  // `path` is kept as a plain string: a std::filesystem::path holds each of its components,
-  // and building one per folder would make a deep tree cost the square of its depth.
-  void WalkFolder(platform::Folder folder, FileIdentity identity, const fs::path::string_type& path,
-                  int depth) {
-    if (HasFaultHook()) CheckFault(FileOperation::List, "cannot list folder", path);
+  void Walk(platform::Folder start, FileIdentity identity, const fs::path::string_type& path) {
+    path_ = path;
+    Enter(std::move(start), identity);
+    while (!branch_.empty()) {
+      Level& level = branch_.back();
+      if (level.next == level.entries.size()) {
+        branch_.pop_back();
+        continue;
+      }
+      VisitEntry(level, level.entries[level.next++]);
+    }
+  }
+
+ private:
+  // A folder of the current branch and the entries of it still to visit. Its path is the
+  // start of `path_`, which each level shares, so that a deep tree costs memory in proportion
+  // to its depth, not to the square of it.
+  struct Level {
+    platform::Folder folder;
+    FileIdentity identity;
+    std::size_t pathLength = 0;
+    std::vector<platform::FolderEntry> entries;
+    std::size_t next = 0;
+  };
+
+  // Lists the folder whose path `path_` holds and makes it the deepest level of the branch.
+  void Enter(platform::Folder folder, FileIdentity identity) {
+    if (HasFaultHook()) CheckFault(FileOperation::List, "cannot list folder", path_);
     std::vector<platform::FolderEntry> entries;
     if (std::error_code error = platform::ListFolder(folder, entries)) {
-      throw FileError("cannot list folder", fs::path(path), platform::MessageOf(error));
+      throw FileError("cannot list folder", fs::path(path_), platform::MessageOf(error));
     }
     std::sort(entries.begin(), entries.end(),
               [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
                 return a.name.native() < b.name.native();
               });
-    auto reopen = [&] {
-      if (folder.isOpen()) return;
-      if (std::error_code error = platform::OpenFolder(path, folder)) {
-        throw FileError("cannot list folder", path, platform::MessageOf(error));
-      }
-      if (IdentityOf(folder, path) != identity) {
-        throw FileError("cannot list folder", path, "it was replaced during the run");
-      }
-    };
-    for (const platform::FolderEntry& entry : entries) {
-      if (entry.name.empty()) continue;
-      reopen();
-      fs::path::string_type entryPath = path;
-      if (!entryPath.empty() && entryPath.back() != fs::path::preferred_separator) {
-        entryPath += fs::path::preferred_separator;
-      }
-      entryPath += entry.name.native();
-      // The listing tells what most entries are; only links, and files whose identity it
-      // does not give, are asked.
-      platform::FileFacts facts;
-      facts.kind = entry.kind;
-      facts.identity = entry.identity;
-      const bool listed = entry.kind == FileKind::Directory ||
-                          (entry.kind == FileKind::Regular && entry.knowsIdentity);
-      if (!listed && (entry.isLink || entry.kind != FileKind::Other)) {
-        if (std::error_code error = platform::FactsAt(folder, entry.name, facts)) {
-          facts.kind = FileKind::Missing;
-        }
-      }
-      platform::Folder child;
-      if (facts.kind == FileKind::Directory) {
-        if (std::error_code error = platform::OpenFolderAt(folder, entry.name, child)) {
-          // Gone or replaced since the listing: it is taken for what it is now.
-          if (platform::FactsAt(folder, entry.name, facts)) facts.kind = FileKind::Missing;
-          if (facts.kind == FileKind::Directory) {
-            throw FileError("cannot list folder", fs::path(entryPath), platform::MessageOf(error));
-          }
-        }
-      }
-      if (facts.kind != FileKind::Directory) {
-        visitor_.OnFile(fs::path(entryPath), entry.name, facts.kind, facts.identity);
-        continue;
-      }
-      // The identity of the folder opened, which is the one walked, whatever changed since
-      // the listing.
-      const FileIdentity childIdentity = IdentityOf(child, entryPath);
-      if (above_.count(childIdentity) != 0) {
-        visitor_.OnFolderAbove(fs::path(entryPath));
-        continue;
-      }
-      if (!walked_.insert(childIdentity).second) continue;
-      if (depth >= kOpenFolders) folder = platform::Folder();
-      WalkFolder(std::move(child), childIdentity, entryPath, depth + 1);
+    if (branch_.size() > kOpenFolders) branch_.back().folder = platform::Folder();
+    branch_.push_back(Level{std::move(folder), identity, path_.size(), std::move(entries)});
+  }
+
+  // Opens again a level closed while its subfolders were walked; `path_` holds its path.
+  void Reopen(Level& level) {
+    if (level.folder.isOpen()) return;
+    if (std::error_code error = platform::OpenFolder(path_, level.folder)) {
+      throw FileError("cannot list folder", path_, platform::MessageOf(error));
+    }
+    if (IdentityOf(level.folder, path_) != level.identity) {
+      throw FileError("cannot list folder", path_, "it was replaced during the run");
     }
   }
 
- private:
+  // May add a level to the branch, after which `level` and `entry` are no longer to be used.
+  void VisitEntry(Level& level, const platform::FolderEntry& entry) {
+    if (entry.name.empty()) return;
+    path_.resize(level.pathLength);
+    Reopen(level);
+    if (!path_.empty() && path_.back() != fs::path::preferred_separator) {
+      path_ += fs::path::preferred_separator;
+    }
+    path_ += entry.name.native();
+    const fs::path::string_type& entryPath = path_;
+    // The listing tells what most entries are; only links, and files whose identity it does
+    // not give, are asked.
+    platform::FileFacts facts;
+    facts.kind = entry.kind;
+    facts.identity = entry.identity;
+    const bool listed = entry.kind == FileKind::Directory ||
+                        (entry.kind == FileKind::Regular && entry.knowsIdentity);
+    if (!listed && (entry.isLink || entry.kind != FileKind::Other)) {
+      if (std::error_code error = platform::FactsAt(level.folder, entry.name, facts)) {
+        facts.kind = FileKind::Missing;
+      }
+    }
+    platform::Folder child;
+    if (facts.kind == FileKind::Directory) {
+      if (std::error_code error = platform::OpenFolderAt(level.folder, entry.name, child)) {
+        // Gone or replaced since the listing: it is taken for what it is now.
+        if (platform::FactsAt(level.folder, entry.name, facts)) facts.kind = FileKind::Missing;
+        if (facts.kind == FileKind::Directory) {
+          throw FileError("cannot list folder", fs::path(entryPath), platform::MessageOf(error));
+        }
+      }
+    }
+    if (facts.kind != FileKind::Directory) {
+      visitor_.OnFile(fs::path(entryPath), entry.name, facts.kind, facts.identity);
+      return;
+    }
+    // The identity of the folder opened, which is the one walked, whatever changed since the
+    // listing.
+    const FileIdentity childIdentity = IdentityOf(child, entryPath);
+    if (above_.count(childIdentity) != 0) {
+      visitor_.OnFolderAbove(fs::path(entryPath));
+      return;
+    }
+    if (!walked_.insert(childIdentity).second) return;
+    Enter(std::move(child), childIdentity);
+  }
+
   std::set<FileIdentity>& walked_;
   const std::set<FileIdentity> above_;
   FolderWalkVisitor& visitor_;
+  std::vector<Level> branch_;
+  fs::path::string_type path_;
 };
 
 }  // namespace
@@ -128,8 +161,7 @@ void FolderWalk::Walk(const fs::path& folder, FolderWalkVisitor& visitor) {
     }
   }
   above.erase(identity);
-  TreeWalker(walked_, std::move(above), visitor)
-      .WalkFolder(std::move(start), identity, folder.native(), 0);
+  TreeWalker(walked_, std::move(above), visitor).Walk(std::move(start), identity, folder.native());
 }
 
 }  // namespace larkspan::text
