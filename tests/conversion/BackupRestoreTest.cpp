@@ -43,6 +43,9 @@ std::map<fs::path, std::pair<fs::file_time_type, fs::perms>> FileFactsBelow(cons
 
 class BackupRestoreTest : public ::testing::Test {
  protected:
+  // A check that ends a test early, or a run that throws, would leave a hook whose captures
+  // are gone, for the next test's first file operation to call.
+  ~BackupRestoreTest() override { text::SetFaultHook(nullptr); }
   BackupRestoreTest() {
     testing::WriteSmallEnvir(envir.path(), workDir.path());
     inputs.envirPath = envir.path();

@@ -36,6 +36,9 @@ struct ConversionResult {
 
 class ConversionRunRecordTest : public ::testing::Test {
  protected:
+  // A check that ends a test early, or a run that throws, would leave a hook whose captures
+  // are gone, for the next test's first file operation to call.
+  ~ConversionRunRecordTest() override { text::SetFaultHook(nullptr); }
   ConversionRunRecordTest() {
     inputs.envirPath = envir.path();
     inputs.effectFile = workDir / "effects.txt";

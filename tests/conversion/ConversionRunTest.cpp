@@ -32,6 +32,9 @@ using testing::WriteBytes;
 
 class ConversionRunTest : public ::testing::Test {
  protected:
+  // A check that ends a test early, or a run that throws, would leave a hook whose captures
+  // are gone, for the next test's first file operation to call.
+  ~ConversionRunTest() override { text::SetFaultHook(nullptr); }
   ConversionRunTest() {
     fs::create_directory(kLogFolderName);
     inputs.envirPath = envir.path();

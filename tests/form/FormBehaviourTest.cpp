@@ -101,6 +101,9 @@ class FakeView : public FormView, public FormDialogs {
 
 class FormBehaviourTest : public ::testing::Test {
  protected:
+  // A check that ends a test early, or a run that throws, would leave a hook whose captures
+  // are gone, for the next test's first file operation to call.
+  ~FormBehaviourTest() override { text::SetFaultHook(nullptr); }
   FormBehaviourTest() { behaviour.FormCreate(); }
 
   // An Envir directory whose trigger file has one label and one script holds an index that
