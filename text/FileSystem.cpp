@@ -43,22 +43,29 @@ fs::path WithSuffix(const fs::path& name, std::string_view suffix) {
 }
 
 // What a marker holds: the name of the file the copy goes over and, after a NUL (which no name
-// holds), that file's identity. Markers written without the identity hold the name alone.
+// holds), that file's identity: volume and file, and the upper half of a 128-bit file ID where
+// there is one. Markers written without the identity hold the name alone.
 std::string MarkerText(const fs::path& name, const FileIdentity& identity) {
-  return ExactTextFromPath(name) + '\0' + std::to_string(identity.volume) + ' ' +
-         std::to_string(identity.file);
+  std::string text = ExactTextFromPath(name) + '\0' + std::to_string(identity.volume) + ' ' +
+                     std::to_string(identity.file);
+  if (identity.fileHigh != 0) text += ' ' + std::to_string(identity.fileHigh);
+  return text;
 }
 
 std::optional<FileIdentity> IdentityInMarker(std::string_view text) {
   const std::size_t end = text.find('\0');
   if (end == std::string_view::npos) return std::nullopt;
   FileIdentity identity;
-  const char* last = text.data() + text.size();
-  auto [afterVolume, volumeError] = std::from_chars(text.data() + end + 1, last, identity.volume);
-  if (volumeError != std::errc() || afterVolume == last || *afterVolume != ' ') return std::nullopt;
-  auto [afterFile, fileError] = std::from_chars(afterVolume + 1, last, identity.file);
-  if (fileError != std::errc() || afterFile != last) return std::nullopt;
-  return identity;
+  const char* const last = text.data() + text.size();
+  const char* next = text.data() + end + 1;
+  for (std::uint64_t* number : {&identity.volume, &identity.file, &identity.fileHigh}) {
+    auto [after, error] = std::from_chars(next, last, *number);
+    if (error != std::errc()) return std::nullopt;
+    if (after == last) return number == &identity.volume ? std::nullopt : std::optional(identity);
+    if (*after != ' ') return std::nullopt;
+    next = after + 1;
+  }
+  return std::nullopt;
 }
 
 fs::path FolderOf(const fs::path& path) {

@@ -588,6 +588,38 @@ TEST(FinishInterruptedRewrite, WritesOnlyOverTheFileThatWasBeingRewritten) {
 #endif
 }
 
+// The marker names the file by all of its identity, a 128-bit file ID (ReFS) included: a file
+// whose ID differs only in its upper half is another file.
+TEST(FinishInterruptedRewrite, ComparesTheWholeIdentityInTheMarker) {
+  TempDir dir;
+  WriteBytes(dir / "a.txt", "old");
+  const FileIdentity identity = IdentityOf(dir / "a.txt");
+  const std::string volumeAndFile =
+      std::to_string(identity.volume) + ' ' + std::to_string(identity.file);
+  const std::pair<std::string, bool> cases[] = {
+      {volumeAndFile, true},
+      {volumeAndFile + " 7", false},
+      {std::to_string(identity.volume) + ' ' + std::to_string(identity.file + 1), false},
+  };
+  for (const auto& [identityText, finished] : cases) {
+    SCOPED_TRACE(identityText);
+    WriteBytes(dir / "a.txt", "old");
+    const fs::path copy = dir / ".larkspan-00000000000000c1.new";
+    WriteBytes(copy, "new");
+    WriteBytes(dir / ".larkspan-00000000000000c1.target",
+               std::string("a.txt") + '\0' + identityText);
+    if (finished) {
+      EXPECT_TRUE(FinishInterruptedRewrite(copy).has_value());
+      EXPECT_EQ(ReadBytes(dir / "a.txt"), "new");
+    } else {
+      EXPECT_THROW(FinishInterruptedRewrite(copy), FileError);
+      EXPECT_EQ(ReadBytes(dir / "a.txt"), "old");
+      fs::remove(copy);
+      fs::remove(dir / ".larkspan-00000000000000c1.target");
+    }
+  }
+}
+
 TEST(LeftoverKindOf, KnowsOnlyItsOwnPatterns) {
   const std::pair<const char*, Leftover> cases[] = {
       {".larkspan-0123456789abcdef.tmp", Leftover::Temporary},

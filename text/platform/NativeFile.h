@@ -15,10 +15,11 @@
 namespace larkspan::text::platform {
 
 // Which file an entry is: the volume (device, or volume serial) and the file on it (inode,
-// or file index).
+// or file ID). `fileHigh` is the upper half of a 128-bit file ID (ReFS), zero elsewhere.
 struct FileIdentity {
   std::uint64_t volume = 0;
   std::uint64_t file = 0;
+  std::uint64_t fileHigh = 0;
   auto operator<=>(const FileIdentity&) const = default;
 };
 

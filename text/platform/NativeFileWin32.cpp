@@ -4,6 +4,7 @@
 #include <aclapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -119,6 +120,20 @@ std::error_code FactsOfHandle(HANDLE handle, FileFacts& facts) {
   if (!GetFileInformationByHandle(handle, &information)) return LastError();
   facts.identity = {information.dwVolumeSerialNumber,
                     (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  // ReFS names files by 128-bit IDs, of which the 64-bit file index above is not unique. On
+  // NTFS the ID is the file index; file systems without such IDs give zero or all ones.
+  FILE_ID_INFO id;
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::memcpy(&low, id.FileId.Identifier, sizeof low);
+    std::memcpy(&high, id.FileId.Identifier + sizeof low, sizeof high);
+    const bool known = (low | high) != 0 && (low & high) != ~std::uint64_t{0};
+    if (known) {
+      facts.identity.file = low;
+      facts.identity.fileHigh = high;
+    }
+  }
   facts.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
   facts.links = information.nNumberOfLinks;
   facts.readOnly = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
