@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 
@@ -43,6 +46,109 @@ TEST(FolderWalk, TakesNoMoreStackForADeeperFolder) {
   const std::uintptr_t deep = recorder.addresses["bottom.txt"];
   const std::uintptr_t grown = top > deep ? top - deep : deep - top;
   EXPECT_LT(grown, 256u) << "the stack grew by " << grown << " bytes over " << kLevels << " levels";
+}
+
+// The paths a walk hands over, in order; a folder above is marked with a leading "^".
+class PathRecorder : public FolderWalkVisitor {
+ public:
+  void OnFile(const fs::path& path, const fs::path& name, FileKind, FileIdentity) override {
+    EXPECT_EQ(path.filename(), name);
+    paths.push_back(path);
+  }
+  void OnFolderAbove(const fs::path& path) override { paths.push_back("^" + path.string()); }
+  std::vector<fs::path> paths;
+};
+
+// `top` and the chain of `levels` folders named "d" below it: element i is i levels down.
+std::vector<fs::path> Chain(const fs::path& top, int levels) {
+  std::vector<fs::path> chain{top};
+  for (int level = 0; level < levels; ++level) chain.push_back(chain.back() / "d");
+  fs::create_directories(chain.back());
+  return chain;
+}
+
+class FolderWalkTest : public ::testing::Test {
+ protected:
+  ~FolderWalkTest() override { SetFaultHook(nullptr); }
+  TempDir dir;
+};
+
+// Folders deeper than those kept open are closed while their subfolders are walked and opened
+// again for the entries after them; each entry is named by its own folder's path.
+TEST_F(FolderWalkTest, EntriesAroundADeepSubfolderComeDepthFirstUnderTheirOwnPaths) {
+  for (int levels : {1, 63, 64, 65, 66, 100}) {
+    const fs::path top = dir / std::to_string(levels);
+    const std::vector<fs::path> chain = Chain(top, levels);
+    std::vector<fs::path> expected;
+    for (const fs::path& folder : chain) {
+      WriteBytes(folder / "a.txt", "");
+      WriteBytes(folder / "z.txt", "");
+      expected.push_back(folder / "a.txt");
+    }
+    for (auto folder = chain.rbegin(); folder != chain.rend(); ++folder) {
+      expected.push_back(*folder / "z.txt");
+    }
+    PathRecorder recorder;
+    FolderWalk().Walk(top, recorder);
+    EXPECT_EQ(recorder.paths, expected) << levels << " levels";
+  }
+}
+
+// A walk that fails names the folder it could not go on with, not a deeper one of the branch.
+TEST_F(FolderWalkTest, AFolderThatCannotBeListedOrReopenedIsNamedInTheError) {
+  struct Case {
+    const char* what;
+    int trigger;  // the level whose listing sets off `act`
+    std::function<std::string(const fs::path& victim)> act;
+    std::string reason;  // empty: the system's own
+  };
+  const Case cases[] = {
+      {"cannot be listed", 70, [](const fs::path&) { return std::string("injected"); }, "injected"},
+      {"replaced while its subfolders are walked", 75,
+       [](const fs::path& victim) {
+         fs::rename(victim, victim.parent_path() / "moved");
+         fs::create_directory(victim);
+         return std::string();
+       },
+       "it was replaced during the run"},
+      {"gone while its subfolders are walked", 75,
+       [](const fs::path& victim) {
+         fs::rename(victim, victim.parent_path() / "moved");
+         return std::string();
+       },
+       ""},
+  };
+  int run = 0;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    const fs::path top = dir / std::to_string(++run);
+    const std::vector<fs::path> chain = Chain(top, 80);
+    // Only the victim has an entry after its subfolder, so only it is opened again.
+    const fs::path& victim = chain[70];
+    WriteBytes(victim / "z.txt", "");
+    bool acted = false;
+    SetFaultHook([&](FileOperation operation, const fs::path& path) {
+      if (operation != FileOperation::List || acted || path != chain[test.trigger])
+        return std::string();
+      acted = true;
+      return test.act(victim);
+    });
+    PathRecorder recorder;
+    try {
+      FolderWalk().Walk(top, recorder);
+      ADD_FAILURE() << "the walk went on";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.path(), victim);
+      if (test.reason.empty()) {
+        EXPECT_FALSE(error.reason().empty());
+      } else {
+        EXPECT_EQ(error.reason(), test.reason);
+      }
+    }
+    SetFaultHook(nullptr);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(recorder.paths, std::vector<fs::path>());
+  }
 }
 
 }  // namespace
