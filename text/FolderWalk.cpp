@@ -58,6 +58,9 @@ class TreeWalker {
 
   // Lists the folder whose path `path_` holds and makes it the deepest level of the branch.
   void Enter(platform::Folder folder, FileIdentity identity) {
+    // The folder above is closed first: listing takes a descriptor of its own, and the branch
+    // is to hold no more than its open folders and the one being listed.
+    if (branch_.size() > kOpenFolders) branch_.back().folder = platform::Folder();
     if (HasFaultHook()) CheckFault(FileOperation::List, "cannot list folder", path_);
     std::vector<platform::FolderEntry> entries;
     if (std::error_code error = platform::ListFolder(folder, entries)) {
@@ -67,7 +70,6 @@ class TreeWalker {
               [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
                 return a.name.native() < b.name.native();
               });
-    if (branch_.size() > kOpenFolders) branch_.back().folder = platform::Folder();
     branch_.push_back(Level{std::move(folder), identity, path_.size(), std::move(entries)});
   }
 
@@ -136,6 +138,22 @@ class TreeWalker {
   fs::path::string_type path_;
 };
 
+// The folders that hold `start`, up to the root of its file system tree. None of them stays
+// open: the walk's bound on open folders is its branch's.
+std::set<FileIdentity> FoldersAbove(const platform::Folder& start) {
+  std::set<FileIdentity> above;
+  platform::Folder current;
+  if (platform::OpenParentFolder(start, current)) return above;
+  for (int level = 0; level < 4096; ++level) {
+    platform::FileFacts facts;
+    if (platform::FolderFactsOf(current, facts) || !above.insert(facts.identity).second) break;
+    platform::Folder parent;
+    if (platform::OpenParentFolder(current, parent)) break;
+    current = std::move(parent);
+  }
+  return above;
+}
+
 }  // namespace
 
 void FolderWalk::Walk(const fs::path& folder, FolderWalkVisitor& visitor) {
@@ -148,18 +166,7 @@ void FolderWalk::Walk(const fs::path& folder, FolderWalkVisitor& visitor) {
   }
   FileIdentity identity = IdentityOf(start, folder.native());
   if (!walked_.insert(identity).second) return;
-  // The folders that hold the start, up to the root of its file system tree.
-  std::set<FileIdentity> above;
-  platform::Folder current;
-  if (!platform::OpenParentFolder(start, current)) {
-    for (int level = 0; level < 4096; ++level) {
-      platform::FileFacts facts;
-      if (platform::FolderFactsOf(current, facts) || !above.insert(facts.identity).second) break;
-      platform::Folder parent;
-      if (platform::OpenParentFolder(current, parent)) break;
-      current = std::move(parent);
-    }
-  }
+  std::set<FileIdentity> above = FoldersAbove(start);
   above.erase(identity);
   TreeWalker(walked_, std::move(above), visitor).Walk(std::move(start), identity, folder.native());
 }

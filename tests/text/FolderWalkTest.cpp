@@ -151,5 +151,34 @@ TEST_F(FolderWalkTest, AFolderThatCannotBeListedOrReopenedIsNamedInTheError) {
   }
 }
 
+#ifdef __linux__
+std::size_t OpenDescriptors() {
+  const auto entries = fs::directory_iterator("/proc/self/fd");
+  return static_cast<std::size_t>(std::distance(fs::begin(entries), fs::end(entries)));
+}
+
+// However deep the tree, the walk keeps 64 folders of its branch open, and the one it lists.
+TEST_F(FolderWalkTest, KeepsABoundedNumberOfFoldersOpen) {
+  const std::vector<fs::path> chain = Chain(dir / "top", 100);
+  for (const fs::path& folder : chain) WriteBytes(folder / "z.txt", "");
+  std::size_t most = 0;
+  int listed = 0;
+  SetFaultHook([&](FileOperation operation, const fs::path&) {
+    if (operation == FileOperation::List) {
+      ++listed;
+      most = std::max(most, OpenDescriptors());
+    }
+    return std::string();
+  });
+  const std::size_t before = OpenDescriptors();
+  PathRecorder recorder;
+  FolderWalk().Walk(chain.front(), recorder);
+  SetFaultHook(nullptr);
+  EXPECT_EQ(listed, 101);
+  EXPECT_EQ(recorder.paths.size(), 101u);
+  EXPECT_LE(most - before, 64u + 1u);
+}
+#endif
+
 }  // namespace
 }  // namespace larkspan::text
