@@ -102,8 +102,12 @@ TEST_F(FolderWalkTest, AFolderThatCannotBeListedOrReopenedIsNamedInTheError) {
     std::function<std::string(const fs::path& victim)> act;
     std::string reason;  // empty: the system's own
   };
+  // Only the listing's failure on Windows: a Windows folder is held by its path, not opened,
+  // so a folder moved away above the branch is found by the next listing below it, which
+  // names its own path.
   const Case cases[] = {
       {"cannot be listed", 70, [](const fs::path&) { return std::string("injected"); }, "injected"},
+#ifndef _WIN32
       {"replaced while its subfolders are walked", 75,
        [](const fs::path& victim) {
          fs::rename(victim, victim.parent_path() / "moved");
@@ -117,6 +121,7 @@ TEST_F(FolderWalkTest, AFolderThatCannotBeListedOrReopenedIsNamedInTheError) {
          return std::string();
        },
        ""},
+#endif
   };
   int run = 0;
   for (const Case& test : cases) {
