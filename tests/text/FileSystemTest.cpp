@@ -472,15 +472,24 @@ TEST(ReplaceFile, KeepsTheWindowsPermissionsAtAnyPathLength) {
 #endif
 }
 
-TEST(ReplaceFile, AFullDiskNamesTheTargetAndLeavesItWhole) {
+// A folder on a 64 KB tmpfs, to fill the disk on purpose (Linux; it needs root).
+class FullDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
 #ifdef _WIN32
-  GTEST_SKIP() << "mounts a small tmpfs";
+    GTEST_SKIP() << "mounts a small tmpfs";
 #else
-  TempDir dir;
-  testing::SmallTmpfs disk(dir.path());
-  if (!disk.mounted()) {
-    GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
+    if (!disk.mounted()) {
+      GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
+    }
+#endif
   }
+
+  TempDir dir;
+  testing::SmallTmpfs disk{dir.path()};
+};
+
+TEST_F(FullDisk, ReplaceFileNamesTheTargetAndLeavesItWhole) {
   WriteBytes(dir / "a.txt", "original");
   try {
     ReplaceFile(dir / "a.txt", std::string(1 << 20, 'x'));
@@ -491,10 +500,8 @@ TEST(ReplaceFile, AFullDiskNamesTheTargetAndLeavesItWhole) {
   }
   EXPECT_EQ(ReadBytes(dir / "a.txt"), "original");
   EXPECT_EQ(EntryCount(dir.path()), 1u) << "no temporary file stays behind";
-#endif
 }
 
-#ifndef _WIN32
 // The size of new contents that fit once, but not twice, beside the filler that
 // WriteTwoNamesOnANearlyFullDisk leaves on a small tmpfs.
 constexpr std::size_t kRewriteSize = 28 << 10;
@@ -514,19 +521,10 @@ fs::path InPlaceCopyIn(const fs::path& dir) {
   }
   return {};
 }
-#endif
 
 // The disk fills up while a file with two names is rewritten in place: the file is then half
 // written, and the message names the copy that holds its whole new contents.
-TEST(ReplaceFile, AFailedRewriteInPlaceKeepsTheWholeCopyAndNamesIt) {
-#ifdef _WIN32
-  GTEST_SKIP() << "mounts a small tmpfs";
-#else
-  TempDir dir;
-  testing::SmallTmpfs disk(dir.path());
-  if (!disk.mounted()) {
-    GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
-  }
+TEST_F(FullDisk, AFailedRewriteInPlaceKeepsTheWholeCopyAndNamesIt) {
   WriteTwoNamesOnANearlyFullDisk(dir.path());
   const std::string contents(kRewriteSize, 'n');
   try {
@@ -543,21 +541,12 @@ TEST(ReplaceFile, AFailedRewriteInPlaceKeepsTheWholeCopyAndNamesIt) {
   const fs::path copy = InPlaceCopyIn(dir.path());
   ASSERT_FALSE(copy.empty());
   EXPECT_TRUE(ReadBytes(copy) == contents);
-#endif
 }
 
 // A kill or a full disk in the middle of a rewrite in place leaves the copy and its marker.
 // Should the name show another file when the rewrite is finished (a file mounted on the name
 // came or went since), that file is not written over, and the copy stays.
-TEST(FinishInterruptedRewrite, WritesOnlyOverTheFileThatWasBeingRewritten) {
-#ifdef _WIN32
-  GTEST_SKIP() << "mounts a small tmpfs";
-#else
-  TempDir dir;
-  testing::SmallTmpfs disk(dir.path());
-  if (!disk.mounted()) {
-    GTEST_SKIP() << "mounting a small file system needs root and a system that allows mounts";
-  }
+TEST_F(FullDisk, FinishingAnInterruptedRewriteWritesOnlyOverTheFileThatWasBeingRewritten) {
   WriteTwoNamesOnANearlyFullDisk(dir.path());
   const std::string contents(kRewriteSize, 'n');
   EXPECT_THROW(ReplaceFile(dir / "a.txt", contents), FileError);
@@ -585,7 +574,6 @@ TEST(FinishInterruptedRewrite, WritesOnlyOverTheFileThatWasBeingRewritten) {
   EXPECT_TRUE(FinishInterruptedRewrite(copy).has_value());
   EXPECT_TRUE(ReadBytes(dir / "b.txt") == contents);
   EXPECT_EQ(EntryCount(dir.path()), 2u) << "the copy and its marker are gone";
-#endif
 }
 
 // The marker names the file by all of its identity, a 128-bit file ID (ReFS) included: a file
