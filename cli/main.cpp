@@ -158,10 +158,13 @@ int Restore(std::filesystem::path backupFolder, const std::filesystem::path& env
                                "' does not exist");
     }
     const std::filesystem::path envirDir = larkspan::conversion::MakeEnvirDir(envirPath);
+    using larkspan::conversion::BackupNamedBy;
+    const BackupNamedBy namedBy =
+        backupFolder.empty() ? BackupNamedBy::Record : BackupNamedBy::Operator;
     if (backupFolder.empty()) backupFolder = RecordedBackupFolder(envirDir);
     summary["backup"] = PathOrNull(backupFolder);
     larkspan::conversion::RestoreReport done =
-        larkspan::conversion::RestoreBackup(backupFolder, envirDir, force);
+        larkspan::conversion::RestoreBackup(backupFolder, envirDir, force, namedBy);
     for (const auto& file : done.restored) report += "restored  " + DisplayFromPath(file) + "\n";
     for (const auto& file : done.removed) report += "removed   " + DisplayFromPath(file) + "\n";
     report += std::to_string(done.restored.size()) + " restored, " +

@@ -25,6 +25,13 @@ bool LiesInside(const fs::path& folder, const fs::path& envirDir) {
       if (at == at.parent_path()) break;
     }
   }
+  // The nearest folder of the path that exists, by its place on disk.
+  const text::RootedTree tree(envirDir);
+  for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+    text::platform::Folder existing;
+    if (!text::platform::OpenFolder(at, existing)) return tree.Holds(existing);
+    if (at == at.parent_path()) break;
+  }
   return false;
 }
 
@@ -48,6 +55,7 @@ void BackupFolder::Open() {
   CheckUsable();
   const fs::path manifest = folder_ / kBackupManifestName;
   text::CreateDirectories(folder_);
+  tree_.emplace(folder_);
   manifest_.emplace(manifest);
   Note(ManifestHeaderLine());
   Note(ManifestEnvirLine(envirDir_));
@@ -66,8 +74,8 @@ void BackupFolder::BeforeWriting(const OutputFile& file) {
   }
   const fs::path copy = folder_ / file.relative;
   try {
-    text::CreateDirectories(copy.parent_path());
-    text::CopyFileKeepingTimes(file.path, copy);
+    text::CreateDirectories(*tree_, copy.parent_path());
+    text::CopyFileKeepingTimes(*tree_, file.path, copy);
   } catch (...) {
     seen_.erase(file.relative.native());
     throw;

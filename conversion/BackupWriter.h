@@ -41,6 +41,7 @@ class BackupFolder {
   std::filesystem::path folder_;
   std::filesystem::path envirDir_;
   std::optional<text::AppendingFile> manifest_;
+  std::optional<text::RootedTree> tree_;  // the backup folder, once it exists
   std::set<std::filesystem::path::string_type> seen_;
 };
 
@@ -53,10 +54,12 @@ class BackingUpWriter : public EnvirWriter {
   void Prepare() override { backup_.CheckUsable(); }
   std::string Replace(const OutputFile& file, std::string_view contents) override;
   // The leftovers of a killed run are the tool's own files: they are not kept.
-  void Remove(const std::filesystem::path& path) override { inner_.Remove(path); }
-  std::optional<text::FinishedRewrite> FinishInterruptedRewrite(
-      const std::filesystem::path& copy) override {
-    return inner_.FinishInterruptedRewrite(copy);
+  void Remove(const text::RootedTree& tree, const std::filesystem::path& path) override {
+    inner_.Remove(tree, path);
+  }
+  text::InterruptedRewrite FinishInterruptedRewrite(const text::RootedTree& tree,
+                                                    const std::filesystem::path& copy) override {
+    return inner_.FinishInterruptedRewrite(tree, copy);
   }
 
  private:

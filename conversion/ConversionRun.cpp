@@ -5,6 +5,7 @@
 #include <functional>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -88,7 +89,8 @@ std::string SyncWhatWasWritten(const fs::path& envirDir, const fs::path& logFold
 // A fixed file that exists but is no regular file (a pipe, a device, a folder, a link that
 // leads nowhere) could block the run or be replaced by a file: the run refuses it before it
 // changes anything.
-void CheckFixedFiles(const RunInputs& inputs, const fs::path& envirDir) {
+void CheckFixedFiles(const RunInputs& inputs, const fs::path& envirDir,
+                     const text::RootedTree& tree) {
   const fs::path fixedFiles[] = {
       inputs.effectFile,
       inputs.bindingFile,
@@ -114,6 +116,11 @@ void CheckFixedFiles(const RunInputs& inputs, const fs::path& envirDir) {
     if (kind != text::FileKind::Missing && kind != text::FileKind::Regular) {
       throw text::FileError("cannot convert file", fs::absolute(file), text::kNotRegularFile);
     }
+  }
+  // The tree's own files (not the plug-in's, which are only read) are written in the tree
+  // only: one that leads out of it stops the run before anything changed.
+  for (const fs::path& file : std::span(fixedFiles).subspan(2)) {
+    tree.RequireInside(file, "cannot convert file");
   }
 }
 
@@ -284,18 +291,6 @@ StepsEnd RunSteps(const RunInputs& inputs, SharedState& state, HostOperations& h
   return StepsEnd::Finished;
 }
 
-// The record's folder in the Envir directory, created when missing.
-fs::path RecordFolderOf(const fs::path& envirDir) {
-  fs::path folder = envirDir / kRecordFolderName;
-  text::FileKind kind = text::FileKindOf(folder);
-  if (kind == text::FileKind::Missing) {
-    text::CreateDirectories(folder);
-  } else if (kind != text::FileKind::Directory) {
-    throw text::FileError("cannot create folder", folder, "a file of that name is in the way");
-  }
-  return folder;
-}
-
 // Whether the run starts, resumes or is refused, by the record of the latest run.
 struct StartDecision {
   RunRefusal refusal = RunRefusal::None;
@@ -384,12 +379,12 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
   std::optional<RunRecordWriter> record;
   std::optional<RunRecordContents> resumes;
   try {
-    CheckFixedFiles(inputs, state.EnvirDir);
-    writer.Prepare();
     outputs.Begin(state.EnvirDir, SharedFilesOf(state.EnvirDir));
+    CheckFixedFiles(inputs, state.EnvirDir, outputs.Tree());
+    writer.Prepare();
     // A preview leaves the Envir directory as it is: no record, and so no lock in it either.
     const fs::path recordFolder =
-        outputs.ChangesTree() ? RecordFolderOf(state.EnvirDir) : fs::path();
+        outputs.ChangesTree() ? PrepareRecordFolder(outputs.Tree(), state.EnvirDir) : fs::path();
     std::string heldBy;
     if (outputs.ChangesTree()) {
       lock = text::ProcessLock::TryTake(

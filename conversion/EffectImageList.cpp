@@ -40,6 +40,7 @@ std::optional<std::string> RewriteImageLibraryName(std::string_view entry) {
 
 void ConvertEffectImageList(SharedState& state) {
   RunOutputs outputs = RunOutputs::Direct();
+  outputs.Begin(state.EnvirDir, {});
   ConvertEffectImageList(state, outputs);
 }
 

@@ -17,6 +17,7 @@ struct OutputFile {
   const std::filesystem::path& path;      // absolute, as the step named it
   const std::filesystem::path& relative;  // below the Envir directory
   bool exists;                            // whether the file was there before
+  const text::RootedTree& tree;           // the Envir directory, the only place written
 };
 
 class EnvirWriter {
@@ -33,11 +34,11 @@ class EnvirWriter {
   // Replaces or creates the file (see text::ReplaceFile). Returns what the new file could not
   // keep (UTF-8, one item a line). Raises text::FileError, leaving the file untouched.
   virtual std::string Replace(const OutputFile& file, std::string_view contents) = 0;
-  // Removes a file that a killed run left. Raises text::FileError.
-  virtual void Remove(const std::filesystem::path& path) = 0;
+  // Removes a file of `tree` that a killed run left. Raises text::FileError.
+  virtual void Remove(const text::RootedTree& tree, const std::filesystem::path& path) = 0;
   // Finishes a rewrite in place that a killed run left (see text::FinishInterruptedRewrite).
-  virtual std::optional<text::FinishedRewrite> FinishInterruptedRewrite(
-      const std::filesystem::path& copy) = 0;
+  virtual text::InterruptedRewrite FinishInterruptedRewrite(const text::RootedTree& tree,
+                                                            const std::filesystem::path& copy) = 0;
 };
 
 // Writes to the disk.
@@ -45,9 +46,9 @@ class DiskWriter : public EnvirWriter {
  public:
   bool ChangesTree() const override { return true; }
   std::string Replace(const OutputFile& file, std::string_view contents) override;
-  void Remove(const std::filesystem::path& path) override;
-  std::optional<text::FinishedRewrite> FinishInterruptedRewrite(
-      const std::filesystem::path& copy) override;
+  void Remove(const text::RootedTree& tree, const std::filesystem::path& path) override;
+  text::InterruptedRewrite FinishInterruptedRewrite(const text::RootedTree& tree,
+                                                    const std::filesystem::path& copy) override;
 };
 
 // Writes nothing: every step computes its output as a real run would, and the output only
@@ -56,11 +57,11 @@ class PreviewWriter : public EnvirWriter {
  public:
   bool ChangesTree() const override { return false; }
   std::string Replace(const OutputFile& file, std::string_view contents) override;
-  void Remove(const std::filesystem::path& path) override;
+  void Remove(const text::RootedTree& tree, const std::filesystem::path& path) override;
   // A preview cannot show what the run does after finishing such a rewrite: raises
   // text::FileError naming the copy.
-  std::optional<text::FinishedRewrite> FinishInterruptedRewrite(
-      const std::filesystem::path& copy) override;
+  text::InterruptedRewrite FinishInterruptedRewrite(const text::RootedTree& tree,
+                                                    const std::filesystem::path& copy) override;
 };
 
 }  // namespace larkspan::conversion

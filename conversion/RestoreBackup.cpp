@@ -22,16 +22,15 @@ std::string RefusalText(const std::vector<fs::path>& changed) {
   return text;
 }
 
-bool StillAsWritten(const fs::path& file, const std::string& digest) {
-  if (text::FileKindOf(file) != text::FileKind::Regular) return false;
+bool StillAsWritten(const text::RootedTree& tree, const fs::path& file, const std::string& digest) {
+  if (tree.LeadsOutside(file) || text::FileKindOf(file) != text::FileKind::Regular) return false;
   return text::Sha256Hex(text::ReadWholeFile(file)) == digest;
 }
 
 // The lock of the Envir directory's run record, so that no run works on the tree while it is
-// put back. Nothing when the tree keeps no record.
-std::optional<text::ProcessLock> LockRunRecord(const fs::path& envirDir) {
-  const fs::path recordFolder = envirDir / kRecordFolderName;
-  if (!text::IsExistingDirectory(recordFolder)) return std::nullopt;
+// put back; taken also when the tree keeps no record yet.
+text::ProcessLock LockRunRecord(const text::RootedTree& tree, const fs::path& envirDir) {
+  const fs::path recordFolder = PrepareRecordFolder(tree, envirDir);
   std::string heldBy;
   std::optional<text::ProcessLock> lock = text::ProcessLock::TryTake(
       recordFolder / kLockFileName,
@@ -39,19 +38,30 @@ std::optional<text::ProcessLock> LockRunRecord(const fs::path& envirDir) {
   if (!lock) {
     throw RestoreLocked("cannot restore", envirDir, "a run is converting it (" + heldBy + ")");
   }
-  return lock;
+  return std::move(*lock);
 }
 
 // The record belongs to the run whose originals are back: the tree is as it was before it.
-void ClearRunRecord(const fs::path& envirDir, std::optional<text::ProcessLock>& lock) {
-  const fs::path recordFolder = envirDir / kRecordFolderName;
+void ClearRunRecord(const text::RootedTree& tree, const fs::path& envirDir,
+                    std::optional<text::ProcessLock>& lock) {
+  const fs::path recordFolder = PrepareRecordFolder(tree, envirDir);
   const fs::path record = recordFolder / kRecordFileName;
-  if (text::FileKindOf(record) != text::FileKind::Missing) text::RemoveFile(record);
+  if (text::FileKindOf(record) != text::FileKind::Missing) text::RemoveFile(tree, record);
   lock.reset();
   const fs::path lockFile = recordFolder / kLockFileName;
-  if (text::FileKindOf(lockFile) != text::FileKind::Missing) text::RemoveFile(lockFile);
+  if (text::FileKindOf(lockFile) != text::FileKind::Missing) text::RemoveFile(tree, lockFile);
   std::error_code notEmpty;
   fs::remove(recordFolder, notEmpty);  // stays when something else was put in it
+}
+
+// A path of the manifest names a file below the Envir directory only when it is relative and
+// never steps up.
+bool IsBelow(const fs::path& relative) {
+  if (relative.empty() || relative.has_root_name() || relative.has_root_directory()) return false;
+  for (const fs::path& name : relative) {
+    if (name == ".." || name == ".") return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -59,22 +69,34 @@ void ClearRunRecord(const fs::path& envirDir, std::optional<text::ProcessLock>& 
 RestoreRefused::RestoreRefused(std::vector<fs::path> changed)
     : std::runtime_error(RefusalText(changed)), changed_(std::move(changed)) {}
 
-RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirDir, bool force) {
+RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirDir, bool force,
+                            BackupNamedBy namedBy) {
+  const text::RootedTree tree(envirDir);
   const BackupManifest manifest = ReadBackupManifest(backupFolder);
   // Another tree's originals would overwrite this one's files, also with force. A tree that
-  // was moved since keeps its backup.
+  // was moved since keeps its backup when the operator names it; one that a record in the tree
+  // names must be of this very tree.
   std::optional<text::FileIdentity> backedUp = text::IdentityOf(manifest.envirDir);
-  if (backedUp && backedUp != text::IdentityOf(envirDir)) {
+  if ((backedUp && *backedUp != tree.identity()) ||
+      (!backedUp && namedBy == BackupNamedBy::Record)) {
     throw text::FileError("cannot restore from", backupFolder,
                           "it holds the originals of the Envir directory '" +
                               text::DisplayFromPath(manifest.envirDir) + "', not of '" +
                               text::DisplayFromPath(envirDir) + "'");
   }
-  std::optional<text::ProcessLock> lock = LockRunRecord(envirDir);
+  for (const BackedUpFile& file : manifest.files) {
+    if (!IsBelow(file.relative)) {
+      throw text::FileError("cannot restore from", backupFolder / kBackupManifestName,
+                            "it names a file outside the Envir directory: '" +
+                                text::DisplayFromPath(file.relative) + "'");
+    }
+  }
+  const text::RootedTree backup(backupFolder);
+  std::optional<text::ProcessLock> lock = LockRunRecord(tree, envirDir);
   if (!force) {
     std::vector<fs::path> changed;
     for (const BackedUpFile& file : manifest.files) {
-      if (file.digest && !StillAsWritten(envirDir / file.relative, *file.digest)) {
+      if (file.digest && !StillAsWritten(tree, envirDir / file.relative, *file.digest)) {
         changed.push_back(file.relative);
       }
     }
@@ -85,19 +107,21 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
     const fs::path target = envirDir / file.relative;
     if (file.original) {
       const fs::path original = backupFolder / file.relative;
-      if (!text::IsExistingDirectory(target.parent_path())) {
-        text::CreateDirectories(target.parent_path());
-      }
-      text::ReplaceFile(target, text::ReadWholeFile(original));
+      // A copy is read only as the file it is: a link in the backup could carry another
+      // file's contents into the tree.
+      text::RequireOwnFile(backup, original, "cannot restore from");
+      const std::string contents = text::ReadWholeFile(original);
+      text::CreateDirectories(tree, target.parent_path());
+      text::ReplaceFile(tree, target, contents);
       text::CopyTimesAndPermissions(original, target);
       report.restored.push_back(file.relative);
     } else if (file.created && file.digest && text::FileKindOf(target) != text::FileKind::Missing) {
       // Only a file the run did write: a creation that failed left none of its own.
-      text::RemoveFile(target);
+      text::RemoveFile(tree, target);
       report.removed.push_back(file.relative);
     }
   }
-  ClearRunRecord(envirDir, lock);
+  ClearRunRecord(tree, envirDir, lock);
   return report;
 }
 

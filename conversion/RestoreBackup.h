@@ -30,14 +30,22 @@ class RestoreLocked : public text::FileError {
   using text::FileError::FileError;
 };
 
+// Who named the backup folder: the operator, or the run record found in the Envir directory,
+// which is no more trusted than anything else in it.
+enum class BackupNamedBy { Operator, Record };
+
 // Puts every original kept in `backupFolder` back in `envirDir` (raising text::FileError,
-// changing nothing, when the backup is of another existing Envir directory), with its time and
-// permissions, and removes the files that the run created. First checks that each file the
+// changing nothing, when the backup is of another existing Envir directory, or, when the
+// tree's record named it, of one that no longer exists), with its time and permissions, and
+// removes the files that the run created. Every file is written or removed only inside
+// `envirDir` (see text::RootedTree): a manifest that names a path outside it, absolute or with
+// "..", is refused before anything changes. First checks that each file the
 // run wrote still holds what it wrote, and raises RestoreRefused, changing nothing, when one
 // does not, unless `force`. Raises text::FileError when a file cannot be read, written or
 // removed; what was restored before stays restored. Holds the run record's lock meanwhile,
 // raising RestoreLocked while a run holds it, and clears the record once all is back.
 RestoreReport RestoreBackup(const std::filesystem::path& backupFolder,
-                            const std::filesystem::path& envirDir, bool force);
+                            const std::filesystem::path& envirDir, bool force,
+                            BackupNamedBy namedBy = BackupNamedBy::Operator);
 
 }  // namespace larkspan::conversion

@@ -18,11 +18,17 @@ RunOutputs RunOutputs::Direct() {
 
 void RunOutputs::Begin(const fs::path& envirDir, const std::vector<fs::path>& sharedFiles) {
   envirDir_ = envirDir;
+  tree_.emplace(envirDir);
   held_.clear();
   for (const fs::path& file : sharedFiles) {
     // A file that does not exist yet is created once, and reported when it is.
     if (auto identity = text::IdentityOf(file)) held_.push_back({*identity, file, {}, {}});
   }
+}
+
+const text::RootedTree& RunOutputs::Tree() const {
+  if (!tree_) throw text::FileError("cannot write file", envirDir_, "no Envir directory was named");
+  return *tree_;
 }
 
 RunOutputs::HeldFile* RunOutputs::HeldAt(const fs::path& path) {
@@ -91,7 +97,7 @@ std::string RunOutputs::Write(const fs::path& path, const std::string& contents,
                               const std::string* before) {
   const fs::path relative = RelativeOf(path);
   if (HeldFile* held = HeldAt(path)) {
-    std::string notKept = writer_.Replace({path, relative, true}, contents);
+    std::string notKept = writer_.Replace({path, relative, true, Tree()}, contents);
     held->current = contents;
     // A replaced file is a new file: the old one's identity is free for the next file made,
     // which must not be taken for this one.
@@ -106,7 +112,7 @@ std::string RunOutputs::Write(const fs::path& path, const std::string& contents,
     text::ReadWholeFile(path, readBefore);
     original = readBefore;
   }
-  std::string notKept = writer_.Replace({path, relative, original.has_value()}, contents);
+  std::string notKept = writer_.Replace({path, relative, original.has_value(), Tree()}, contents);
   Report(path, original, contents);
   return notKept;
 }

@@ -45,8 +45,12 @@ class RunOutputs {
   // Names the Envir directory and the files that more than one step writes (small ones):
   // their contents are held until Finish, so that a later step reads what an earlier one
   // wrote, also in a preview, and each is reported once. Raises text::FileError.
+  // Every file is written only inside the Envir directory (see text::RootedTree).
   void Begin(const std::filesystem::path& envirDir,
              const std::vector<std::filesystem::path>& sharedFiles);
+
+  // The Envir directory named by Begin. Raises text::FileError before Begin.
+  const text::RootedTree& Tree() const;
 
   // The file's contents as the run has left it so far. Raises text::FileError.
   void Read(const std::filesystem::path& path, std::string& contents);
@@ -68,9 +72,9 @@ class RunOutputs {
     return Write(path, list.lines, list.encoding, before);
   }
 
-  void Remove(const std::filesystem::path& path) { writer_.Remove(path); }
-  std::optional<text::FinishedRewrite> FinishInterruptedRewrite(const std::filesystem::path& copy) {
-    return writer_.FinishInterruptedRewrite(copy);
+  void Remove(const std::filesystem::path& path) { writer_.Remove(Tree(), path); }
+  text::InterruptedRewrite FinishInterruptedRewrite(const std::filesystem::path& copy) {
+    return writer_.FinishInterruptedRewrite(Tree(), copy);
   }
 
   // Reports the changes of the files held since Begin; called once the steps are over, also
@@ -93,6 +97,7 @@ class RunOutputs {
   EnvirWriter& writer_;
   FileChangeObserver* observer_;
   std::filesystem::path envirDir_;
+  std::optional<text::RootedTree> tree_;
   std::vector<HeldFile> held_;  // in the order Begin named them
 };
 

@@ -176,6 +176,15 @@ std::optional<RunRecordContents> ReadRunRecord(const fs::path& path) {
   return record;
 }
 
+fs::path PrepareRecordFolder(const text::RootedTree& tree, const fs::path& envirDir) {
+  const fs::path folder = envirDir / kRecordFolderName;
+  text::RequireOwnFolder(tree, folder, "cannot create folder");
+  if (text::FileKindOf(folder) == text::FileKind::Missing) text::CreateDirectories(tree, folder);
+  text::RequireOwnFile(tree, folder / kRecordFileName, "cannot open file");
+  text::RequireOwnFile(tree, folder / kLockFileName, "cannot lock file");
+  return folder;
+}
+
 RunRecordWriter RunRecordWriter::Start(const fs::path& path, const RunRecordHeader& header) {
   std::string text = HeaderText(header);
   text::ReplaceFile(path, text);

@@ -14,6 +14,7 @@
 
 #include "SharedState.h"
 #include "text/AppendingFile.h"
+#include "text/RootedTree.h"
 
 namespace larkspan::conversion {
 
@@ -21,6 +22,12 @@ namespace larkspan::conversion {
 inline constexpr const char* kRecordFolderName = ".larkspan";
 inline constexpr const char* kRecordFileName = "run-record";
 inline constexpr const char* kLockFileName = "lock";
+
+// The record's folder in the Envir directory of `tree`, created when missing. It must be a
+// real folder, and its record and lock files of their own (no link, no second name), so that
+// neither is written through to another file: otherwise raises text::FileError.
+std::filesystem::path PrepareRecordFolder(const text::RootedTree& tree,
+                                          const std::filesystem::path& envirDir);
 
 enum class RecordedStep { DropEffects, EffectImages, Triggers, Scripts };
 

@@ -175,14 +175,24 @@ std::optional<text::FinishedRewrite> HandleLeftover(const fs::path& path, text::
     if (text::IsExistingFile(text::InPlaceCopyOf(path))) return std::nullopt;
     outputs.Remove(path);
     log.push_back(LogLabels().removed + LogPathText(path) + " (marker left by an interrupted run)");
-  } else if (auto finished = outputs.FinishInterruptedRewrite(path)) {
-    log.push_back(LogLabels().notice + LogPathText(finished->target) +
-                  " (an interrupted run had left it half rewritten; finished from its whole "
-                  "copy, and not converted again)");
-    return finished;
   } else {
-    log.push_back(LogLabels().removed + LogPathText(path) +
-                  " (unfinished copy left by an interrupted run; its file was not touched)");
+    const text::InterruptedRewrite rewrite = outputs.FinishInterruptedRewrite(path);
+    switch (rewrite.outcome) {
+      case text::InterruptedRewrite::Outcome::Finished:
+        log.push_back(LogLabels().notice + LogPathText(rewrite.finished.target) +
+                      " (an interrupted run had left it half rewritten; finished from its whole "
+                      "copy, and not converted again)");
+        return rewrite.finished;
+      case text::InterruptedRewrite::Outcome::NeverWhole:
+        log.push_back(LogLabels().removed + LogPathText(path) +
+                      " (unfinished copy left by an interrupted run; its file was not touched)");
+        break;
+      case text::InterruptedRewrite::Outcome::Stray:
+        log.push_back(LogLabels().removed + LogPathText(path) +
+                      " (stray leftover with its marker, not used: " +
+                      text::AnsiFromUtf8(text::EscapeForDisplay(rewrite.why)) + ")");
+        break;
+    }
   }
   return std::nullopt;
 }
@@ -235,6 +245,10 @@ class ScriptCollector : public text::FolderWalkVisitor {
     Log(LogLabels().skipped, path, " (link to a folder that holds it)");
   }
 
+  void OnLinkOutside(const fs::path& path) override {
+    Log(LogLabels().skipped, path, " (link leading outside the Envir directory)");
+  }
+
  private:
   void Log(const std::string& label, const fs::path& path, const std::string& why) {
     state_.ConvertLog.push_back(label + LogPathText(path) + why);
@@ -251,6 +265,7 @@ bool FinishLeftoversBesideFixedFiles(SharedState& state, RunOutputs& outputs) {
   bool finishedAny = false;
   for (const fs::path& folder :
        {state.EnvirDir, ResolveEnvirPath(state.EnvirDir, {"Market_Def"})}) {
+    if (outputs.Tree().LeadsOutside(folder)) continue;
     finishedAny = !HandleLeftoversIn(folder, state.FileNotices, outputs).empty() || finishedAny;
   }
   return finishedAny;
@@ -260,12 +275,13 @@ void CollectScriptFiles(const fs::path& folder, SharedState& state, CollectedFil
                         RunOutputs& outputs) {
   if (state.EnvirDir.empty()) return;
   ScriptCollector collector(state, collected, outputs);
-  collected.folders.Walk(folder, collector);
+  collected.folders.Walk(outputs.Tree(), folder, collector);
 }
 
 bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset,
                          const std::function<void()>& entriesAdded, ScriptProgress* progress) {
   RunOutputs outputs = RunOutputs::Direct();
+  outputs.Begin(state.EnvirDir, {});
   return RenumberScriptItems(state, host, idOffset, outputs, entriesAdded, progress);
 }
 

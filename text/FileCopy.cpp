@@ -19,6 +19,31 @@ void CopyFileKeepingTimes(const fs::path& from, const fs::path& to) {
   CopyTimesAndPermissions(from, to);
 }
 
+void CopyFileKeepingTimes(const RootedTree& tree, const fs::path& from, const fs::path& to) {
+  CheckFault(FileOperation::Open, "cannot copy file", to);
+  const std::string contents = ReadWholeFile(from);
+  platform::Folder folder = tree.OpenFolderOf(to, "cannot copy file");
+  platform::FileFacts facts;
+  if (std::error_code error = platform::OwnFactsAt(folder, to.filename(), facts)) {
+    throw FileError("cannot copy file", to, platform::MessageOf(error));
+  }
+  if (facts.kind != FileKind::Missing) {
+    if (std::error_code error = platform::RemoveAt(folder, to.filename())) {
+      throw FileError("cannot copy file", to, platform::MessageOf(error));
+    }
+  }
+  platform::File file;
+  std::error_code error = platform::CreateNewAt(folder, to.filename(), file, true);
+  if (!error) error = platform::WriteFully(file, contents);
+  file.Close();
+  if (error) {
+    platform::RemoveAt(folder, to.filename());
+    throw FileError("cannot copy file", from,
+                    platform::MessageOf(error) + " (to '" + DisplayFromPath(to) + "')");
+  }
+  CopyTimesAndPermissions(from, to);
+}
+
 void CopyTimesAndPermissions(const fs::path& from, const fs::path& to) {
   std::error_code error;
   fs::perms permissions = fs::status(from, error).permissions();

@@ -182,13 +182,20 @@ std::string ReplaceFile(const fs::path& path, std::string_view contents) {
   return ReplaceFileWith(path, [contents](FileSink& sink) { sink.Write(contents); });
 }
 
-std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileSink&)>& produce) {
-  platform::Folder linkFolder = OpenFolderOf(path, "cannot write file");
+namespace {
+
+// Replaces the file; with a tree, only when it, and what a link at its name leads to, lie in
+// the tree.
+std::string ReplaceIn(const RootedTree* tree, const fs::path& path,
+                      const std::function<void(FileSink&)>& produce) {
+  platform::Folder linkFolder = tree ? tree->OpenFolderOf(path, "cannot write file")
+                                     : OpenFolderOf(path, "cannot write file");
   platform::Folder folder;
   fs::path name;
   if (std::error_code error = platform::ResolveLinkAt(linkFolder, path.filename(), folder, name)) {
     throw FileError("cannot write file", path, platform::MessageOf(error));
   }
+  if (tree && !tree->Holds(folder)) throw FileError("cannot write file", path, kLeadsOutsideTree);
   platform::FileFacts target;
   if (std::error_code error = platform::FactsAt(folder, name, target)) {
     throw FileError("cannot write file", path, platform::MessageOf(error));
@@ -269,6 +276,16 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
   }
 }
 
+}  // namespace
+
+std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileSink&)>& produce) {
+  return ReplaceIn(nullptr, path, produce);
+}
+
+std::string ReplaceFile(const RootedTree& tree, const fs::path& path, std::string_view contents) {
+  return ReplaceIn(&tree, path, [contents](FileSink& sink) { sink.Write(contents); });
+}
+
 Leftover LeftoverKindOf(const fs::path& name) {
   const std::string text = Utf8FromPath(name);  // never fails, as string() can on Windows
   std::string_view view = text;
@@ -290,41 +307,103 @@ fs::path InPlaceCopyOf(const fs::path& marker) {
   return FolderOf(marker) / WithSuffix(marker.filename(), kInPlaceCopySuffix);
 }
 
-std::optional<FinishedRewrite> FinishInterruptedRewrite(const fs::path& copy) {
-  platform::Folder folder = OpenFolderOf(copy, "cannot finish rewriting");
-  const fs::path marker = WithSuffix(copy.filename(), kInPlaceMarkerSuffix);
-  platform::FileFacts markerFacts;
-  platform::FactsAt(folder, marker, markerFacts);
-  if (markerFacts.kind != FileKind::Regular) {
-    // Killed while the copy was written: the file itself was never touched.
-    if (std::error_code error = platform::RemoveAt(folder, copy.filename())) {
-      throw FileError("cannot remove file", copy, platform::MessageOf(error));
+namespace {
+
+// Whether a marker's name is one this tool writes: a plain name of the marker's own folder.
+bool IsPlainName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+#ifdef _WIN32
+  return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos;
+#else
+  return name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+#endif
+}
+
+// Markers hold a name and an identity: anything longer is none of this tool's.
+constexpr std::uint64_t kLongestMarker = 4096;
+
+}  // namespace
+
+InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::path& copy) {
+  platform::Folder folder = tree.OpenFolderOf(copy, "cannot finish rewriting");
+  const fs::path copyName = copy.filename();
+  const fs::path marker = WithSuffix(copyName, kInPlaceMarkerSuffix);
+  InterruptedRewrite result;
+  auto removeCopy = [&] {
+    if (std::error_code error = platform::RemoveAt(folder, copyName)) {
+      if (!platform::IsMissing(error)) {
+        throw FileError("cannot remove file", copy, platform::MessageOf(error));
+      }
     }
-    return std::nullopt;
+  };
+  // A pair this tool did not make is taken away unread: a copy that is a link could carry
+  // another file's contents into the tree, and a marker could name a file anywhere.
+  auto stray = [&](std::string why) {
+    platform::FileFacts markerFacts;
+    platform::OwnFactsAt(folder, marker, markerFacts);
+    if (markerFacts.kind != FileKind::Missing) {
+      if (std::error_code error = platform::RemoveAt(folder, marker)) {
+        throw FileError("cannot remove file", FolderOf(copy) / marker, platform::MessageOf(error));
+      }
+    }
+    removeCopy();
+    result.outcome = InterruptedRewrite::Outcome::Stray;
+    result.why = std::move(why);
+    return result;
+  };
+  platform::FileFacts markerFacts;
+  platform::FileFacts copyFacts;
+  if (std::error_code error = platform::OwnFactsAt(folder, marker, markerFacts)) {
+    throw FileError("cannot finish rewriting", copy, platform::MessageOf(error));
+  }
+  if (std::error_code error = platform::OwnFactsAt(folder, copyName, copyFacts)) {
+    throw FileError("cannot finish rewriting", copy, platform::MessageOf(error));
+  }
+  if (markerFacts.kind == FileKind::Missing) {
+    // Killed while the copy was written: the file itself was never touched.
+    removeCopy();
+    result.outcome = InterruptedRewrite::Outcome::NeverWhole;
+    return result;
+  }
+  if (copyFacts.kind != FileKind::Regular || copyFacts.links != 1) {
+    return stray("the copy is no regular file with a single name");
+  }
+  if (markerFacts.kind != FileKind::Regular || markerFacts.links != 1 ||
+      markerFacts.size > kLongestMarker) {
+    return stray("the marker is no regular file with a single name");
   }
   const std::string markerText = ReadWholeFile(FolderOf(copy) / marker);
-  const fs::path name = PathFromExactText(markerText.substr(0, markerText.find('\0')));
+  const std::string_view nameText = std::string_view(markerText).substr(0, markerText.find('\0'));
+  if (!IsPlainName(nameText)) return stray("the marker names no file of its own folder");
+  // Markers of earlier versions name the file alone; its own folder is all they can reach.
+  const std::optional<FileIdentity> rewritten = IdentityInMarker(markerText);
+  const fs::path name = PathFromExactText(nameText);
   const fs::path target = FolderOf(copy) / name;
   const std::string whereTheCopyIs = "; its new contents are whole in '" + Utf8FromPath(copy) + "'";
-  // The name may show another file by now (a file mounted on it came or went): that one is
-  // not written over, and the half written one is left to be seen to.
-  if (std::optional<FileIdentity> rewritten = IdentityInMarker(markerText)) {
-    platform::FileFacts facts;
-    std::error_code error = platform::FactsAt(folder, name, facts);
-    if (error || facts.kind != FileKind::Regular || facts.identity != *rewritten) {
-      throw FileError("cannot finish rewriting file", target,
-                      std::string(kAnotherFileUnderTheName) + whereTheCopyIs);
-    }
+  // The name may show another file by now (a file mounted on it came or went, or a link took
+  // its place): that one is not written over, and the half written one is left to be seen to.
+  platform::FileFacts facts;
+  std::error_code error = platform::OwnFactsAt(folder, name, facts);
+  if (!error && facts.kind == FileKind::Regular && platform::IsMountPointAt(folder, name)) {
+    error = platform::FactsAt(folder, name, facts);
+  }
+  if (error || facts.kind != FileKind::Regular || (rewritten && facts.identity != *rewritten)) {
+    throw FileError("cannot finish rewriting file", target,
+                    std::string(kAnotherFileUnderTheName) + whereTheCopyIs);
   }
   platform::File source;
   platform::FileFacts sourceFacts;
-  if (std::error_code error =
-          platform::OpenForReadingAt(folder, copy.filename(), source, sourceFacts)) {
+  if (std::error_code openError =
+          platform::OpenForReadingAt(folder, copyName, source, sourceFacts)) {
     throw FileError("cannot finish rewriting file", target,
-                    platform::MessageOf(error) + whereTheCopyIs);
+                    platform::MessageOf(openError) + whereTheCopyIs);
+  }
+  if (sourceFacts.identity != copyFacts.identity) {
+    throw FileError("cannot finish rewriting file", target,
+                    std::string("it was replaced during the run") + whereTheCopyIs);
   }
   platform::File targetFile;
-  std::error_code error = platform::OpenToOverwriteAt(folder, name, targetFile);
+  error = platform::OpenToOverwriteAt(folder, name, targetFile);
   if (!error) error = platform::OverwriteWith(targetFile, source);
   if (error) {
     throw FileError("cannot finish rewriting file", target,
@@ -332,13 +411,14 @@ std::optional<FinishedRewrite> FinishInterruptedRewrite(const fs::path& copy) {
   }
   targetFile.Close();
   source.Close();
-  FinishedRewrite finished{target, {}};
+  result.outcome = InterruptedRewrite::Outcome::Finished;
+  result.finished.target = target;
   platform::FileFacts targetFacts;
   platform::FactsAt(folder, name, targetFacts);
-  finished.identity = targetFacts.identity;
+  result.finished.identity = targetFacts.identity;
   platform::RemoveAt(folder, marker);
-  platform::RemoveAt(folder, copy.filename());
-  return finished;
+  platform::RemoveAt(folder, copyName);
+  return result;
 }
 
 void RemoveFile(const fs::path& path) {
@@ -346,6 +426,56 @@ void RemoveFile(const fs::path& path) {
   platform::Folder folder = OpenFolderOf(path, "cannot remove file");
   if (std::error_code error = platform::RemoveAt(folder, path.filename())) {
     throw FileError("cannot remove file", path, platform::MessageOf(error));
+  }
+}
+
+void RemoveFile(const RootedTree& tree, const fs::path& path) {
+  CheckFault(FileOperation::Remove, "cannot remove file", path);
+  platform::Folder folder = tree.OpenFolderOf(path, "cannot remove file");
+  if (std::error_code error = platform::RemoveAt(folder, path.filename())) {
+    throw FileError("cannot remove file", path, platform::MessageOf(error));
+  }
+}
+
+void RequireOwnFile(const RootedTree& tree, const fs::path& path, std::string_view action) {
+  platform::Folder folder = tree.OpenFolderOf(path, action);
+  platform::FileFacts facts;
+  if (std::error_code error = platform::OwnFactsAt(folder, path.filename(), facts)) {
+    throw FileError(action, path, platform::MessageOf(error));
+  }
+  if (facts.kind == FileKind::Missing) return;
+  if (facts.kind != FileKind::Regular || facts.links != 1) {
+    throw FileError(action, path, kNotOwnFile);
+  }
+}
+
+void RequireOwnFolder(const RootedTree& tree, const fs::path& path, std::string_view action) {
+  platform::Folder folder = tree.OpenFolderOf(path, action);
+  platform::FileFacts facts;
+  if (std::error_code error = platform::OwnFactsAt(folder, path.filename(), facts)) {
+    throw FileError(action, path, platform::MessageOf(error));
+  }
+  if (facts.kind != FileKind::Missing && facts.kind != FileKind::Directory) {
+    throw FileError(action, path, kNotOwnFolder);
+  }
+}
+
+void CreateDirectories(const RootedTree& tree, const fs::path& path) {
+  const std::optional<fs::path> relative = tree.RelativeOf(path);
+  if (!relative) throw FileError("cannot create folder", path, kLeadsOutsideTree);
+  fs::path at = tree.path();
+  for (const fs::path& name : *relative) {
+    if (name.empty() || name == ".") continue;
+    at /= name;
+    std::error_code error;
+    if (!fs::create_directory(at, error) && error && error != std::errc::file_exists) {
+      throw FileError("cannot create folder", at, platform::MessageOf(error));
+    }
+    platform::Folder folder;
+    if ((error = platform::OpenFolder(at, folder))) {
+      throw FileError("cannot create folder", at, platform::MessageOf(error));
+    }
+    if (!tree.Holds(folder)) throw FileError("cannot create folder", at, kLeadsOutsideTree);
   }
 }
 

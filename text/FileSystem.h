@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "RootedTree.h"
 #include "platform/NativeFile.h"
 
 namespace larkspan::text {
@@ -33,6 +34,9 @@ class FileError : public std::runtime_error {
 // The reason a FileError gives for a path that exists but is no regular file (a pipe, a
 // device, a socket or a folder): such a file is never read and never replaced.
 inline constexpr std::string_view kNotRegularFile = "not a regular file";
+// The reasons for a name that the tool keeps for itself and finds taken by something else.
+inline constexpr std::string_view kNotOwnFile = "not a regular file with a single name";
+inline constexpr std::string_view kNotOwnFolder = "not a folder (a link or a file is in its place)";
 // The reason for a file marked read-only (Windows), which is never replaced.
 inline constexpr std::string_view kReadOnlyFile = "the file is read-only";
 // The reason a rewrite in place that a killed run left is not finished: the file's name shows
@@ -87,6 +91,10 @@ class FileSink {
 std::string ReplaceFile(const std::filesystem::path& path, std::string_view contents);
 std::string ReplaceFileWith(const std::filesystem::path& path,
                             const std::function<void(FileSink&)>& produce);
+// The same for a file of `tree`: a name, or a link, that leads out of the tree raises
+// FileError (kLeadsOutsideTree) and nothing is written.
+std::string ReplaceFile(const RootedTree& tree, const std::filesystem::path& path,
+                        std::string_view contents);
 
 // What a file that ReplaceFile leaves behind when the process is killed is, by its name.
 enum class Leftover {
@@ -108,18 +116,48 @@ struct FinishedRewrite {
   platform::FileIdentity identity;
 };
 
-// For the copy of a rewrite in place that a killed process left: when its marker says it is
-// whole, writes it over the file it names (which may be half written) and removes copy and
-// marker, and returns that file; otherwise the copy was never whole, the file was never
-// touched, and the copy is removed. Raises FileError naming the file and the copy, also when
-// the name shows another file than the marker's, which is then left alone.
-std::optional<FinishedRewrite> FinishInterruptedRewrite(const std::filesystem::path& copy);
+// What became of the copy of a rewrite in place that a killed process left.
+struct InterruptedRewrite {
+  enum class Outcome {
+    Finished,    // written over the file its marker names, which `finished` tells
+    NeverWhole,  // no marker: the file was never touched, and the copy is removed
+    Stray,       // not a leftover this tool could have made; copy and marker are removed
+  };
+  Outcome outcome = Outcome::NeverWhole;
+  FinishedRewrite finished;
+  std::string why;  // for a stray leftover, what was wrong with it (UTF-8)
+};
+
+// For the copy of a rewrite in place that a killed process left in a folder of `tree`: when
+// its marker says it is whole, writes it over the file it names (which may be half written)
+// and removes copy and marker. The pair counts only when the marker, a regular file with one
+// name, names a plain name in its own folder (with the identity of the file there, where it
+// holds one), and the copy is a regular file with one name: anything else is removed as a
+// stray and never causes a read or a write; a link at the name is never written through. Raises
+// FileError naming the file and the copy, also when the name shows another file than the marker's,
+// which is then left alone.
+InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree,
+                                            const std::filesystem::path& copy);
 
 // The copy that belongs to a marker left by a killed process.
 std::filesystem::path InPlaceCopyOf(const std::filesystem::path& marker);
 
 // Removes a file. Raises FileError.
 void RemoveFile(const std::filesystem::path& path);
+// Removes the name `path` in a folder of `tree`; a link is removed, not what it leads to.
+void RemoveFile(const RootedTree& tree, const std::filesystem::path& path);
+
+// Checks that `path`, a file of `tree` that the tool keeps for itself, is missing or a regular
+// file with one name and no link, in a folder of the tree: a hard link or a link planted there
+// would carry what the tool writes to another file. Raises FileError with `action`.
+void RequireOwnFile(const RootedTree& tree, const std::filesystem::path& path,
+                    std::string_view action);
+// Checks that `path` is missing or a folder of `tree` that is no link. Raises FileError.
+void RequireOwnFolder(const RootedTree& tree, const std::filesystem::path& path,
+                      std::string_view action);
+// Creates the folder `path` of `tree` and its missing parents, each checked to lie in the
+// tree. Raises FileError.
+void CreateDirectories(const RootedTree& tree, const std::filesystem::path& path);
 
 using platform::FileIdentity;
 using platform::FileKind;

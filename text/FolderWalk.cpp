@@ -28,8 +28,8 @@ FileIdentity IdentityOf(const platform::Folder& folder, const fs::path::string_t
 class TreeWalker {
  public:
   TreeWalker(std::set<FileIdentity>& walked, std::set<FileIdentity> above,
-             FolderWalkVisitor& visitor)
-      : walked_(walked), above_(std::move(above)), visitor_(visitor) {}
+             FolderWalkVisitor& visitor, const RootedTree* tree)
+      : walked_(walked), above_(std::move(above)), visitor_(visitor), tree_(tree) {}
 
   void Walk(platform::Folder start, FileIdentity identity, const fs::path::string_type& path) {
     path_ = path;
@@ -117,6 +117,11 @@ class TreeWalker {
       }
     }
     if (facts.kind != FileKind::Directory) {
+      if (tree_ && entry.isLink && facts.kind == FileKind::Regular &&
+          tree_->LeadsOutside(fs::path(entryPath))) {
+        visitor_.OnLinkOutside(fs::path(entryPath));
+        return;
+      }
       visitor_.OnFile(fs::path(entryPath), entry.name, facts.kind, facts.identity);
       return;
     }
@@ -127,6 +132,11 @@ class TreeWalker {
       visitor_.OnFolderAbove(fs::path(entryPath));
       return;
     }
+    // A folder reached through a link is walked only when it lies in the tree.
+    if (tree_ && entry.isLink && !tree_->Holds(child)) {
+      visitor_.OnLinkOutside(fs::path(entryPath));
+      return;
+    }
     if (!walked_.insert(childIdentity).second) return;
     Enter(std::move(child), childIdentity);
   }
@@ -134,6 +144,7 @@ class TreeWalker {
   std::set<FileIdentity>& walked_;
   const std::set<FileIdentity> above_;
   FolderWalkVisitor& visitor_;
+  const RootedTree* tree_;
   std::vector<Level> branch_;
   fs::path::string_type path_;
 };
@@ -157,6 +168,14 @@ std::set<FileIdentity> FoldersAbove(const platform::Folder& start) {
 }  // namespace
 
 void FolderWalk::Walk(const fs::path& folder, FolderWalkVisitor& visitor) {
+  Walk(nullptr, folder, visitor);
+}
+
+void FolderWalk::Walk(const RootedTree& tree, const fs::path& folder, FolderWalkVisitor& visitor) {
+  Walk(&tree, folder, visitor);
+}
+
+void FolderWalk::Walk(const RootedTree* tree, const fs::path& folder, FolderWalkVisitor& visitor) {
   platform::Folder start;
   if (std::error_code error = platform::OpenFolder(folder, start)) {
     if (platform::IsMissing(error)) {
@@ -164,11 +183,16 @@ void FolderWalk::Walk(const fs::path& folder, FolderWalkVisitor& visitor) {
     }
     throw FileError("cannot list folder", folder, platform::MessageOf(error));
   }
+  if (tree && !tree->Holds(start)) {
+    visitor.OnLinkOutside(folder);
+    return;
+  }
   FileIdentity identity = IdentityOf(start, folder.native());
   if (!walked_.insert(identity).second) return;
   std::set<FileIdentity> above = FoldersAbove(start);
   above.erase(identity);
-  TreeWalker(walked_, std::move(above), visitor).Walk(std::move(start), identity, folder.native());
+  TreeWalker(walked_, std::move(above), visitor, tree)
+      .Walk(std::move(start), identity, folder.native());
 }
 
 }  // namespace larkspan::text

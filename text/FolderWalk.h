@@ -19,6 +19,9 @@ class FolderWalkVisitor {
   // A folder that is not entered because it holds the walk's start (such as a link "up" to
   // "..").
   virtual void OnFolderAbove(const std::filesystem::path& path) = 0;
+  // A link, to a file or a folder, that leads out of the tree the walk is confined to: it is
+  // neither followed nor handed on as a file.
+  virtual void OnLinkOutside(const std::filesystem::path& path) = 0;
 };
 
 class FolderWalk {
@@ -28,8 +31,15 @@ class FolderWalk {
   // missing folder gives nothing; one that cannot be listed raises FileError. The cost is one
   // listing per folder, whatever the depth.
   void Walk(const std::filesystem::path& folder, FolderWalkVisitor& visitor);
+  // The same, confined to `tree`: a link that leads out of it, also at `folder` itself, goes
+  // to OnLinkOutside.
+  void Walk(const RootedTree& tree, const std::filesystem::path& folder,
+            FolderWalkVisitor& visitor);
 
  private:
+  void Walk(const RootedTree* tree, const std::filesystem::path& folder,
+            FolderWalkVisitor& visitor);
+
   std::set<FileIdentity> walked_;
 };
 

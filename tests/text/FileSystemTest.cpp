@@ -557,7 +557,7 @@ TEST_F(FullDisk, FinishingAnInterruptedRewriteWritesOnlyOverTheFileThatWasBeingR
   WriteBytes(dir / "other.txt", "another file");
   fs::rename(dir / "other.txt", dir / "a.txt");
   try {
-    FinishInterruptedRewrite(copy);
+    FinishInterruptedRewrite(RootedTree(dir.path()), copy);
     ADD_FAILURE() << "another file was written over";
   } catch (const FileError& error) {
     EXPECT_EQ(error.path(), dir / "a.txt");
@@ -571,7 +571,8 @@ TEST_F(FullDisk, FinishingAnInterruptedRewriteWritesOnlyOverTheFileThatWasBeingR
 
   fs::remove(dir / "a.txt");
   fs::create_hard_link(dir / "b.txt", dir / "a.txt");
-  EXPECT_TRUE(FinishInterruptedRewrite(copy).has_value());
+  EXPECT_EQ(FinishInterruptedRewrite(RootedTree(dir.path()), copy).outcome,
+            InterruptedRewrite::Outcome::Finished);
   EXPECT_TRUE(ReadBytes(dir / "b.txt") == contents);
   EXPECT_EQ(EntryCount(dir.path()), 2u) << "the copy and its marker are gone";
 }
@@ -597,10 +598,11 @@ TEST(FinishInterruptedRewrite, ComparesTheWholeIdentityInTheMarker) {
     WriteBytes(dir / ".larkspan-00000000000000c1.target",
                std::string("a.txt") + '\0' + identityText);
     if (finished) {
-      EXPECT_TRUE(FinishInterruptedRewrite(copy).has_value());
+      EXPECT_EQ(FinishInterruptedRewrite(RootedTree(dir.path()), copy).outcome,
+                InterruptedRewrite::Outcome::Finished);
       EXPECT_EQ(ReadBytes(dir / "a.txt"), "new");
     } else {
-      EXPECT_THROW(FinishInterruptedRewrite(copy), FileError);
+      EXPECT_THROW(FinishInterruptedRewrite(RootedTree(dir.path()), copy), FileError);
       EXPECT_EQ(ReadBytes(dir / "a.txt"), "old");
       fs::remove(copy);
       fs::remove(dir / ".larkspan-00000000000000c1.target");

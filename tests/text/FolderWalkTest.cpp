@@ -26,6 +26,7 @@ class StackDepthRecorder : public FolderWalkVisitor {
     addresses[path.filename().string()] = reinterpret_cast<std::uintptr_t>(&probe);
   }
   void OnFolderAbove(const fs::path&) override {}
+  void OnLinkOutside(const fs::path&) override {}
   std::map<std::string, std::uintptr_t> addresses;
 };
 
@@ -56,6 +57,7 @@ class PathRecorder : public FolderWalkVisitor {
     paths.push_back(path);
   }
   void OnFolderAbove(const fs::path& path) override { paths.push_back("^" + path.string()); }
+  void OnLinkOutside(const fs::path& path) override { paths.push_back("!" + path.string()); }
   std::vector<fs::path> paths;
 };
 

@@ -106,6 +106,16 @@ std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entri
 // no error.
 std::error_code FactsAt(const Folder& folder, const std::filesystem::path& name, FileFacts& facts);
 
+// What the name itself is inside `folder`: a link is not followed and is of kind Other (on
+// Windows, any reparse point). A missing name gives kind Missing and no error.
+std::error_code OwnFactsAt(const Folder& folder, const std::filesystem::path& name,
+                           FileFacts& facts);
+
+// The same folder reached by its final place on the volume: on Windows its path with every
+// link and junction on the way resolved, so that its parents are its parents on disk; on POSIX
+// systems, where an open folder is that place already, the same folder opened again.
+std::error_code FinalFolderOf(const Folder& folder, Folder& final);
+
 // Where a name inside `folder` leads when it is a link: the target's folder and name (a chain
 // of links is followed to its end). A name that is no link leads to itself.
 std::error_code ResolveLinkAt(const Folder& folder, const std::filesystem::path& name,

@@ -307,6 +307,28 @@ std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& f
   return {};
 }
 
+std::error_code OwnFactsAt(const Folder& folder, const fs::path& name, FileFacts& facts) {
+  struct stat status;
+  errno = 0;
+  if (fstatat(FolderAccess::Get(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) {
+      facts = FileFacts();
+      return {};
+    }
+    return LastError();
+  }
+  facts = FactsFrom(status);
+  return {};
+}
+
+std::error_code FinalFolderOf(const Folder& folder, Folder& final) {
+  errno = 0;
+  int descriptor = fcntl(FolderAccess::Get(folder), F_DUPFD_CLOEXEC, 0);
+  if (descriptor < 0) return LastError();
+  FolderAccess::Set(final, descriptor);
+  return {};
+}
+
 std::error_code ResolveLinkAt(const Folder& folder, const fs::path& name, Folder& targetFolder,
                               fs::path& targetName) {
   Folder current;

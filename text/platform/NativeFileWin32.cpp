@@ -297,6 +297,47 @@ std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& f
   return FactsOfPath(Inside(folder, name), facts);
 }
 
+std::error_code OwnFactsAt(const Folder& folder, const fs::path& name, FileFacts& facts) {
+  HANDLE handle =
+      CreateFileW(Inside(folder, name).c_str(), FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      facts = FileFacts();
+      return {};
+    }
+    return std::error_code(static_cast<int>(error), std::system_category());
+  }
+  std::error_code error = FactsOfHandle(handle, facts);
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!error && GetFileInformationByHandle(handle, &information) &&
+      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    facts.kind = FileKind::Other;
+  }
+  CloseHandle(handle);
+  return error;
+}
+
+std::error_code FinalFolderOf(const Folder& folder, Folder& final) {
+  HANDLE handle = OpenForFacts(FolderAccess::Get(folder));
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                           FILE_NAME_NORMALIZED);
+  if (length >= path.size()) {
+    path.resize(length + 1);
+    length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                       FILE_NAME_NORMALIZED);
+  }
+  std::error_code error = length == 0 ? LastError() : std::error_code();
+  CloseHandle(handle);
+  if (error) return error;
+  path.resize(length);
+  return OpenFolderPath(LongForm(path), final);
+}
+
 std::error_code ResolveLinkAt(const Folder& folder, const fs::path& name, Folder& targetFolder,
                               fs::path& targetName) {
   std::wstring path = Inside(folder, name);
