@@ -15,33 +15,39 @@ std::string HowItEnded(const RunRecordContents& record) {
     case RecordedOutcome::Interrupted:
       return "it was interrupted";
     case RecordedOutcome::Failed:
-      return "it failed: " + record.failure;
+      return "it failed: " + text::EscapeForDisplay(record.failure);
     default:
       return "it was killed or crashed";
   }
 }
 
+// The time a record gives, as untrusted as anything else in the tree: a planted record must
+// not reach a terminal or a window with escape sequences of its own.
+std::string StartedText(const RunRecordContents& record) {
+  return text::EscapeForDisplay(record.header.started);
+}
+
 }  // namespace
 
 std::string ConvertedAlreadyQuestion(const RunRecordContents& record) {
-  return "此Envir目录已于" + record.header.started + "转换过（偏移" +
+  return "此Envir目录已于" + StartedText(record) + "转换过（偏移" +
          std::to_string(record.header.idOffset) + "），再次转换会重复增加编号。仍要转换吗？";
 }
 
 std::string UnfinishedRunQuestion(const RunRecordContents& record) {
-  return "此Envir目录于" + record.header.started + "开始的转换（偏移" +
+  return "此Envir目录于" + StartedText(record) + "开始的转换（偏移" +
          std::to_string(record.header.idOffset) + "）没有完成。要继续完成这次转换吗？";
 }
 
 std::string ConvertedAlreadyReason(const RunRecordContents& record) {
-  return "this Envir directory was converted on " + record.header.started + " with offset " +
+  return "this Envir directory was converted on " + StartedText(record) + " with offset " +
          std::to_string(record.header.idOffset) +
          "; converting it again would add the offset a second time. Nothing was changed (--again "
          "converts it anyway)";
 }
 
 std::string UnfinishedRunReason(const RunRecordContents& record) {
-  return "the conversion of this Envir directory started on " + record.header.started +
+  return "the conversion of this Envir directory started on " + StartedText(record) +
          " with offset " + std::to_string(record.header.idOffset) + " did not finish (" +
          HowItEnded(record) +
          "). Nothing was changed: --resume finishes that conversion, --again starts afresh on "

@@ -59,10 +59,25 @@ std::optional<std::uint64_t> HashFrom(std::string_view text) {
   return hash;
 }
 
+// Log entries, which a resume writes into its log. The record lies in the tree and is no more
+// trusted than the rest of it, so control bytes are written as \xNN, as the log writes them in
+// names: no GBK character has such a byte.
 std::vector<std::string> EntriesFrom(const std::vector<std::string_view>& fields,
                                      std::size_t first) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
   std::vector<std::string> entries;
-  for (std::size_t i = first; i < fields.size(); ++i) entries.push_back(Unescaped(fields[i]));
+  for (std::size_t i = first; i < fields.size(); ++i) {
+    std::string entry;
+    for (char c : Unescaped(fields[i])) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7F) {
+        entry += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+      } else {
+        entry += c;
+      }
+    }
+    entries.push_back(std::move(entry));
+  }
   return entries;
 }
 

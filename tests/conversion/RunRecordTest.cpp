@@ -1,5 +1,7 @@
 #include "conversion/RunRecord.h"
 
+#include "conversion/EarlierRunTexts.h"
+
 #include <gtest/gtest.h>
 
 #include "support/TempDir.h"
@@ -69,8 +71,9 @@ TEST(RunRecord, IsReadBackWithTheLatestLineOfEachScript) {
   EXPECT_TRUE(record->steps[RecordedStep::Triggers].done);
   EXPECT_EQ(record->steps[RecordedStep::Triggers].notices, std::vector<std::string>{"notice\\one"});
   EXPECT_FALSE(record->steps[RecordedStep::Scripts].done);
+  // The record lies in the tree, as untrusted as the rest: no control byte of it reaches the log.
   EXPECT_EQ(*record->walkEntries,
-            (std::vector<std::string>{"", "\xCC\xF8\xB9\xFD\xA3\xBA\x01\r\n"}));
+            (std::vector<std::string>{"", "\xCC\xF8\xB9\xFD\xA3\xBA\\x01\\x0D\\x0A"}));
   const RecordedScript& a = record->scripts.at("Npc_def/a.txt");
   EXPECT_EQ(a.entries, (std::vector<std::string>{"entry", "more"}));
   EXPECT_TRUE(a.manualFix);
@@ -118,6 +121,19 @@ TEST(RunRecord, AFileThatIsNoRecordRaises) {
                            "larkspan run record\t1\nwriting\tx\tnot-a-hash\t0\n"}) {
     WriteBytes(folder / "run-record", text);
     EXPECT_THROW(ReadRunRecord(folder / "run-record"), text::FileError) << text;
+  }
+}
+
+// A planted record must not reach a terminal or a window with escape sequences of its own.
+TEST(RunRecord, ItsFieldsAreShownWithTheirControlCharactersEscaped) {
+  RunRecordContents record;
+  record.header.started = "\x1b[2J2026-12-15";
+  record.failure = "\x1b]0;owned\x07";
+  record.outcome = RecordedOutcome::Failed;
+  for (const std::string& text : {ConvertedAlreadyQuestion(record), UnfinishedRunQuestion(record),
+                                  ConvertedAlreadyReason(record), UnfinishedRunReason(record)}) {
+    EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
+    EXPECT_NE(text.find("2026-12-15"), std::string::npos) << text;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SystemFacts.h"
 #include "support/TempDir.h"
 
 namespace larkspan::text {
@@ -186,6 +187,35 @@ TEST_F(FolderWalkTest, KeepsABoundedNumberOfFoldersOpen) {
   EXPECT_LE(most - before, 64u + 1u);
 }
 #endif
+
+// A walk confined to a tree enters a folder link and hands over a file link only where they
+// lead inside it; the others are named, once, and not followed.
+TEST_F(FolderWalkTest, AConfinedWalkFollowsNoLinkOutOfItsTree) {
+  if (std::string why = testing::WhyNoSymbolicLinks(dir.path()); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const fs::path envir = dir / "envir";
+  WriteBytes(dir / "outside" / "o.txt", "");
+  WriteBytes(envir / "scripts" / "a.txt", "");
+  WriteBytes(envir / "other" / "b.txt", "");
+  fs::create_directory_symlink(dir / "outside", envir / "scripts" / "out");
+  fs::create_symlink(dir / "outside" / "o.txt", envir / "scripts" / "o.txt");
+  fs::create_directory_symlink("../other", envir / "scripts" / "side");
+  fs::create_symlink("../other/b.txt", envir / "scripts" / "b.txt");
+  const RootedTree tree(envir);
+  PathRecorder recorder;
+  FolderWalk walk;
+  walk.Walk(tree, envir / "scripts", recorder);
+  walk.Walk(tree, envir / "scripts" / "out", recorder);
+  EXPECT_EQ(recorder.paths, (std::vector<fs::path>{
+                                envir / "scripts" / "a.txt",
+                                envir / "scripts" / "b.txt",
+                                "!" + (envir / "scripts" / "o.txt").string(),
+                                "!" + (envir / "scripts" / "out").string(),
+                                envir / "scripts" / "side" / "b.txt",
+                                "!" + (envir / "scripts" / "out").string(),
+                            }));
+}
 
 }  // namespace
 }  // namespace larkspan::text
