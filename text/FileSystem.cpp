@@ -463,19 +463,23 @@ void RequireOwnFolder(const RootedTree& tree, const fs::path& path, std::string_
 void CreateDirectories(const RootedTree& tree, const fs::path& path) {
   const std::optional<fs::path> relative = tree.RelativeOf(path);
   if (!relative) throw FileError("cannot create folder", path, kLeadsOutsideTree);
+  // One name at a time from the open folder above it, each folder checked to lie in the tree.
+  platform::Folder folder = tree.OpenRoot();
   fs::path at = tree.path();
   for (const fs::path& name : *relative) {
     if (name.empty() || name == ".") continue;
     at /= name;
-    std::error_code error;
-    if (!fs::create_directory(at, error) && error && error != std::errc::file_exists) {
-      throw FileError("cannot create folder", at, platform::MessageOf(error));
+    platform::FileFacts facts;
+    std::error_code error = platform::OwnFactsAt(folder, name, facts);
+    if (!error && facts.kind == FileKind::Missing) {
+      error = platform::CreateFolderAt(folder, name);
+      if (error == std::errc::file_exists) error.clear();
     }
-    platform::Folder folder;
-    if ((error = platform::OpenFolder(at, folder))) {
-      throw FileError("cannot create folder", at, platform::MessageOf(error));
-    }
-    if (!tree.Holds(folder)) throw FileError("cannot create folder", at, kLeadsOutsideTree);
+    platform::Folder next;
+    if (!error) error = platform::OpenFolderAt(folder, name, next);
+    if (error) throw FileError("cannot create folder", at, platform::MessageOf(error));
+    if (!tree.Holds(next)) throw FileError("cannot create folder", at, kLeadsOutsideTree);
+    folder = std::move(next);
   }
 }
 

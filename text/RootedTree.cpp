@@ -59,6 +59,14 @@ bool RootedTree::Holds(const platform::Folder& folder) const {
   return true;
 }
 
+platform::Folder RootedTree::OpenRoot() const {
+  platform::Folder root;
+  if (std::error_code error = platform::FinalFolderOf(root_, root)) {
+    throw FileError("cannot open folder", path_, platform::MessageOf(error));
+  }
+  return root;
+}
+
 platform::Folder RootedTree::OpenFolderOf(const fs::path& path, std::string_view action) const {
   platform::Folder folder;
   if (std::error_code error = platform::OpenFolder(FolderOf(path), folder)) {

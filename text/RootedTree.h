@@ -33,6 +33,9 @@ class RootedTree {
   // there.
   bool Holds(const platform::Folder& folder) const;
 
+  // The tree's root, opened again. Raises FileError.
+  platform::Folder OpenRoot() const;
+
   // Opens the folder that holds `path` and checks that it lies in the tree. Raises FileError
   // with `action`, also with kLeadsOutsideTree.
   platform::Folder OpenFolderOf(const std::filesystem::path& path, std::string_view action) const;

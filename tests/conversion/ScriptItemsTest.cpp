@@ -3,6 +3,8 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#else
+#include <windows.h>
 #endif
 
 #include <gtest/gtest.h>
@@ -394,6 +396,58 @@ TEST_F(ScriptItemsTest, AStopRequestEndsTheStepAfterTheScriptInHand) {
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:1:a>\n");
   EXPECT_EQ(Log().back(), "中断：stopped after 1 of 3 scripts");
 }
+
+#ifdef _WIN32
+// Writes a file through the long form, in which a name may end in a dot or a space, as archives
+// unpacked elsewhere leave them; the usual form drops that dot or space.
+void WriteThroughLongForm(const fs::path& folder, const std::wstring& folderName,
+                          const std::string& bytes) {
+  const std::wstring longFolder =
+      L"\\\\?\\" + fs::absolute(folder).make_preferred().wstring() + L"\\" + folderName;
+  ASSERT_TRUE(CreateDirectoryW(longFolder.c_str(), nullptr) ||
+              GetLastError() == ERROR_ALREADY_EXISTS);
+  HANDLE file = CreateFileW((longFolder + L"\\s.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::string ReadThroughLongForm(const fs::path& folder, const std::wstring& folderName) {
+  const std::wstring path = L"\\\\?\\" + fs::absolute(folder).make_preferred().wstring() + L"\\" +
+                            folderName + L"\\s.txt";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "(missing)";
+  std::string bytes(256, '\0');
+  DWORD got = 0;
+  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(file);
+  bytes.resize(got);
+  return bytes;
+}
+
+// "dir." beside "dir" and "sp " beside "sp" are four folders: each script in them is converted
+// once, in its own folder.
+TEST_F(ScriptItemsTest, NamesEndingInADotOrASpaceAreTheFilesTheyName) {
+  const fs::path scripts = envir / "Npc_def";
+  fs::create_directories(scripts);
+  const std::pair<std::wstring, std::string> folders[] = {
+      {L"dir", "<ItemShow:1:a>\r\n"},
+      {L"dir.", "<ItemShow:2:a>\r\n"},
+      {L"sp", "<ItemShow:3:a>\r\n"},
+      {L"sp ", "<ItemShow:4:a>\r\n"},
+  };
+  for (const auto& [name, bytes] : folders) WriteThroughLongForm(scripts, name, bytes);
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(state.ScriptFiles.size(), 4u);
+  EXPECT_EQ(ReadThroughLongForm(scripts, L"dir"), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(ReadThroughLongForm(scripts, L"dir."), "<ItemShow:10002:a>\r\n");
+  EXPECT_EQ(ReadThroughLongForm(scripts, L"sp"), "<ItemShow:10003:a>\r\n");
+  EXPECT_EQ(ReadThroughLongForm(scripts, L"sp "), "<ItemShow:10004:a>\r\n");
+}
+#endif
 
 }  // namespace
 }  // namespace larkspan::conversion

@@ -106,6 +106,9 @@ std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entri
 // no error.
 std::error_code FactsAt(const Folder& folder, const std::filesystem::path& name, FileFacts& facts);
 
+// Creates the folder `name` inside `folder`, as the process's file mode mask lets.
+std::error_code CreateFolderAt(const Folder& folder, const std::filesystem::path& name);
+
 // What the name itself is inside `folder`: a link is not followed and is of kind Other (on
 // Windows, any reparse point). A missing name gives kind Missing and no error.
 std::error_code OwnFactsAt(const Folder& folder, const std::filesystem::path& name,

@@ -307,6 +307,12 @@ std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& f
   return {};
 }
 
+std::error_code CreateFolderAt(const Folder& folder, const fs::path& name) {
+  errno = 0;
+  return mkdirat(FolderAccess::Get(folder), name.c_str(), 0777) == 0 ? std::error_code()
+                                                                     : LastError();
+}
+
 std::error_code OwnFactsAt(const Folder& folder, const fs::path& name, FileFacts& facts) {
   struct stat status;
   errno = 0;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "NativeFile.h"
 #include "text/Wtf8.h"
@@ -76,18 +77,67 @@ std::error_code LastError() {
                          std::system_category());
 }
 
-// The path in the long form ("\\?\C:\..." or "\\?\UNC\server\share\..."), which the system
-// takes past MAX_PATH. That form is not normalised by the system, so the path is made full
-// first.
-std::wstring LongForm(const std::wstring& path) {
-  if (path.rfind(L"\\\\?\\", 0) == 0) return path;
+// The path as the system makes it full (from the working folder, or a drive's), or nothing.
+std::wstring FullPathOf(const std::wstring& path) {
   DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
+  if (size == 0) return {};
   std::wstring full(size, L'\0');
   size = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (size == 0 || size >= full.size()) return {};
   full.resize(size);
-  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
+  return full;
+}
+
+// The path in the long form ("\\?\C:\..." or "\\?\UNC\server\share\..."), which the
+// system takes past MAX_PATH and as it is spelled. That form is not normalised by the system,
+// so "." and ".." are taken out here; every other name keeps its spelling: the system's own
+// expansion drops a trailing dot or space from each name, and would take "dir." for "dir".
+std::wstring LongForm(const std::wstring& path) {
+  if (path.rfind(L"\\\\?\\", 0) == 0) return path;
+  std::wstring given = path;
+  std::replace(given.begin(), given.end(), L'/', L'\\');
+  std::wstring root;
+  std::wstring rest;
+  if (given.rfind(L"\\\\", 0) == 0) {
+    const std::size_t server = given.find(L'\\', 2);
+    const std::size_t share = server == std::wstring::npos ? server : given.find(L'\\', server + 1);
+    root = L"\\\\?\\UNC\\" + given.substr(2, share == std::wstring::npos ? share : share - 2);
+    rest = share == std::wstring::npos ? std::wstring() : given.substr(share + 1);
+  } else if (given.size() >= 3 && given[1] == L':' && given[2] == L'\\') {
+    root = L"\\\\?\\" + given.substr(0, 2);
+    rest = given.substr(3);
+  } else {
+    // Relative to the working folder, to the current drive's root ("\\x") or to a drive's
+    // working folder ("C:x"): the system gives that start, and the names after it are kept.
+    std::wstring start = L".";
+    std::size_t names = 0;
+    if (given.size() >= 2 && given[1] == L':') {
+      start = given.substr(0, 2);
+      names = 2;
+    } else if (!given.empty() && given[0] == L'\\') {
+      start = L"\\";
+      names = 1;
+    }
+    std::wstring full = FullPathOf(start);
+    if (full.empty() || full.rfind(L"\\\\?\\", 0) == 0 || full == start) return path;
+    return LongForm(full + L'\\' + given.substr(names));
+  }
+  std::vector<std::wstring> kept;
+  for (std::size_t at = 0; at <= rest.size();) {
+    std::size_t end = rest.find(L'\\', at);
+    if (end == std::wstring::npos) end = rest.size();
+    std::wstring name = rest.substr(at, end - at);
+    if (name == L"..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (!name.empty() && name != L".") {
+      kept.push_back(std::move(name));
+    }
+    at = end + 1;
+  }
+  std::wstring longForm = root;
+  for (const std::wstring& name : kept) longForm += L'\\' + name;
+  if (kept.empty()) longForm += L'\\';
+  return longForm;
 }
 
 std::wstring Inside(const Folder& folder, const fs::path& name) {
@@ -297,6 +347,11 @@ std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& f
   return FactsOfPath(Inside(folder, name), facts);
 }
 
+std::error_code CreateFolderAt(const Folder& folder, const fs::path& name) {
+  if (!CreateDirectoryW(Inside(folder, name).c_str(), nullptr)) return LastError();
+  return {};
+}
+
 std::error_code OwnFactsAt(const Folder& folder, const fs::path& name, FileFacts& facts) {
   HANDLE handle =
       CreateFileW(Inside(folder, name).c_str(), FILE_READ_ATTRIBUTES,
@@ -321,21 +376,34 @@ std::error_code OwnFactsAt(const Folder& folder, const fs::path& name, FileFacts
 }
 
 std::error_code FinalFolderOf(const Folder& folder, Folder& final) {
-  HANDLE handle = OpenForFacts(FolderAccess::Get(folder));
+  const std::wstring& path = FolderAccess::Get(folder);
+  HANDLE handle = OpenForFacts(path);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
-  std::wstring path(MAX_PATH, L'\0');
-  DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                           FILE_NAME_NORMALIZED);
-  if (length >= path.size()) {
-    path.resize(length + 1);
-    length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                       FILE_NAME_NORMALIZED);
+  std::wstring finalPath(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(
+      handle, finalPath.data(), static_cast<DWORD>(finalPath.size()), FILE_NAME_NORMALIZED);
+  if (length >= finalPath.size()) {
+    finalPath.resize(length + 1);
+    length = GetFinalPathNameByHandleW(handle, finalPath.data(),
+                                       static_cast<DWORD>(finalPath.size()), FILE_NAME_NORMALIZED);
   }
   std::error_code error = length == 0 ? LastError() : std::error_code();
   CloseHandle(handle);
-  if (error) return error;
-  path.resize(length);
-  return OpenFolderPath(LongForm(path), final);
+  if (!error) {
+    finalPath.resize(length);
+    return OpenFolderPath(LongForm(finalPath), final);
+  }
+  // Wine's GetFinalPathNameByHandleW fails past MAX_PATH. The path as opened is then the
+  // folder's place when no folder on it is a link or a junction.
+  for (std::wstring at = path;;) {
+    DWORD attributes = GetFileAttributesW(at.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return error;
+    std::wstring parent = ParentOf(at);
+    if (parent.size() >= at.size()) break;
+    at = std::move(parent);
+  }
+  return OpenFolderPath(path, final);
 }
 
 std::error_code ResolveLinkAt(const Folder& folder, const fs::path& name, Folder& targetFolder,
