@@ -14,7 +14,7 @@ namespace {
 
 // English, Chinese. "{}" stands for a part that stays as it is (a number, a path, the
 // system's own reason); the Chinese text holds the same parts in the same order.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 30> kMessages = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 36> kMessages = {{
     {"cannot open file", "无法打开文件"},
     {"cannot read file", "无法读取文件"},
     {"cannot write file", "无法写入文件"},
@@ -33,6 +33,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 30> kMessage
     {"the name shows another file than the one being rewritten",
      "该名称现指向另一个文件，而非正在改写的文件"},
     {"the link leads to no file", "链接指向的文件不存在"},
+    {"it leads outside the Envir directory", "它通向Envir目录之外"},
+    {"not a regular file with a single name", "不是只有一个名称的普通文件"},
+    {"not a folder (a link or a file is in its place)", "不是文件夹（其位置上是链接或文件）"},
+    {"cannot open folder", "无法打开文件夹"},
+    {"cannot restore from", "无法从此还原"},
+    {"cannot copy file", "无法复制文件"},
     {"it was replaced during the run", "在转换期间被替换"},
     {"out of memory", "内存不足"},
     {"out of memory for its {} bytes", "内存不足，无法读入其 {} 字节"},

@@ -14,6 +14,15 @@ namespace {
 // levels deep needs no more descriptors than this.
 constexpr std::size_t kOpenFolders = 64;
 
+// Whether a listing shows every entry that leads elsewhere as a link. Windows lists symbolic
+// links and junctions as such, but not every kind of reparse point, and under Wine a POSIX
+// link shows as the folder it leads to: there each folder entered is checked.
+#ifdef _WIN32
+constexpr bool kListingShowsEveryLink = false;
+#else
+constexpr bool kListingShowsEveryLink = true;
+#endif
+
 FileIdentity IdentityOf(const platform::Folder& folder, const fs::path::string_type& path) {
   platform::FileFacts facts;
   if (std::error_code error = platform::FolderFactsOf(folder, facts)) {
@@ -133,7 +142,7 @@ class TreeWalker {
       return;
     }
     // A folder reached through a link is walked only when it lies in the tree.
-    if (tree_ && entry.isLink && !tree_->Holds(child)) {
+    if (tree_ && (entry.isLink || !kListingShowsEveryLink) && !tree_->Holds(child)) {
       visitor_.OnLinkOutside(fs::path(entryPath));
       return;
     }

@@ -105,3 +105,36 @@ convert_and_compare examples-backslash "$root/examples" '.\Envir\'
 ln -s ../.. "$compare/generated-input/Envir/Npc_def/Guild/up"
 ln -s ../../Npc_def "$compare/generated-input/Envir/QuestDiary/Guild/loop"
 convert_and_compare generated "$compare/generated-input" Envir
+
+echo "== Planted links and leftovers under Wine: nothing outside the Envir folder changes =="
+# Wine shows a POSIX link as the file or folder it leads to; the Windows program must still
+# write nothing outside the tree. Each case plants one thing beside a canary folder.
+canary_sum() { (cd "$1" && find . -printf '%p %y %m %l\n' | sort && find . -type f -print0 | sort -z | xargs -0 sha256sum); }
+plant_case() {
+  local name=$1 plant=$2 tree=$compare/planted-$1
+  rm -rf "$tree"
+  mkdir -p "$tree/canary/dir"
+  cp -r "$root/examples"/. "$tree"
+  printf '<ItemShow:1:a>\r\n' >"$tree/canary/x.txt"
+  printf '<ItemShow:1:a>\r\n' >"$tree/canary/dir/s.txt"
+  printf 'a.WIL\r\n' >"$tree/canary/EffectImageList.txt"
+  printf 'root:x:0:0\n' >"$tree/canary/passwd"
+  (cd "$tree" && eval "$plant")
+  local before after
+  before=$(canary_sum "$tree/canary")
+  (cd "$tree" && "$run" "$windows_cli" --envir Envir --yes >"$tree.out" 2>&1) || true
+  after=$(canary_sum "$tree/canary")
+  if [[ $before != "$after" ]]; then
+    echo "planted $name: the canary folder outside the tree changed" >&2
+    diff <(echo "$before") <(echo "$after") >&2
+    cat "$tree.out" >&2
+    return 1
+  fi
+  echo "planted $name: nothing outside the tree changed"
+}
+plant_case folder-link 'ln -s ../../canary/dir Envir/Npc_def/out'
+plant_case script-link 'ln -s ../../canary/x.txt Envir/Npc_def/evil.txt'
+plant_case fixed-file-link 'rm Envir/EffectImageList.txt && ln -s ../canary/EffectImageList.txt Envir/EffectImageList.txt'
+plant_case record-folder-link 'ln -s ../canary Envir/.larkspan'
+plant_case leftover-up 'printf planted >Envir/Npc_def/.larkspan-0123456789abcdef.new && printf "..\\\\..\\\\canary\\\\passwd" >Envir/Npc_def/.larkspan-0123456789abcdef.target'
+plant_case leftover-absolute 'printf planted >Envir/.larkspan-0123456789abcdef.new && printf "Z:%s" "$(pwd | tr / \\\\)\\canary\\passwd" >Envir/.larkspan-0123456789abcdef.target'

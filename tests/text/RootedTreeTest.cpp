@@ -27,12 +27,6 @@ class RootedTreeTest : public ::testing::Test {
     WriteBytes(envir / "sub" / "inside.txt", "inside");
   }
 
-  void RequireLinks() {
-    if (std::string why = testing::WhyNoSymbolicLinks(dir.path()); !why.empty()) {
-      GTEST_SKIP() << why;
-    }
-  }
-
   platform::Folder Open(const fs::path& folder) {
     platform::Folder opened;
     EXPECT_FALSE(platform::OpenFolder(folder, opened)) << folder;
@@ -45,7 +39,7 @@ class RootedTreeTest : public ::testing::Test {
 };
 
 TEST_F(RootedTreeTest, HoldsItsFoldersByTheirPlaceOnDiskNotTheirSpelling) {
-  RequireLinks();
+  if (std::string why = testing::WhyNoSymbolicLinks(dir.path()); !why.empty()) GTEST_SKIP() << why;
   fs::create_directory_symlink(envir / "sub", envir / "inner");
   fs::create_directory_symlink(outside, envir / "out");
   fs::create_directory_symlink("../../outside", envir / "sub" / "up");
@@ -65,7 +59,7 @@ TEST_F(RootedTreeTest, HoldsItsFoldersByTheirPlaceOnDiskNotTheirSpelling) {
 }
 
 TEST_F(RootedTreeTest, ALinkThatLeadsOutIsNeverWrittenThrough) {
-  RequireLinks();
+  if (std::string why = testing::WhyNoSymbolicLinks(dir.path()); !why.empty()) GTEST_SKIP() << why;
   fs::create_symlink(outside / "file.txt", envir / "link.txt");
   fs::create_symlink("sub/inside.txt", envir / "inner.txt");
   fs::create_directory_symlink(outside, envir / "out");
@@ -170,7 +164,7 @@ TEST_F(RootedTreeTest, PlantedLeftoversAreRemovedAsStraysAndNeverFollowed) {
 // The name the marker gives is written over only as the file it is: a link put in its place
 // leads elsewhere, and is left alone with the copy kept.
 TEST_F(RootedTreeTest, AMarkerNamingALinkIsNotWrittenThrough) {
-  RequireLinks();
+  if (std::string why = testing::WhyNoSymbolicLinks(dir.path()); !why.empty()) GTEST_SKIP() << why;
   fs::create_symlink(outside / "file.txt", envir / "sub" / "a.txt");
   const fs::path copy = envir / "sub" / ".larkspan-00000000000000c2.new";
   WriteBytes(copy, "planted");
