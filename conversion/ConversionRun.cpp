@@ -72,10 +72,10 @@ namespace {
 
 // Puts the files the run wrote on disk before it reports its end, the originals it kept too
 // (they may lie on another disk); the failure's message, or nothing.
-std::string SyncWhatWasWritten(const fs::path& envirDir, const fs::path& logFolder,
+std::string SyncWhatWasWritten(const text::RootedTree& envir, const fs::path& logFolder,
                                const fs::path& originalsFolder, MessageLanguage language) {
   try {
-    text::SyncFileSystemOf(envirDir);
+    text::SyncFileSystemOf(envir);
     text::SyncFileSystemOf(logFolder);
     if (!originalsFolder.empty() && text::IsExistingDirectory(originalsFolder)) {
       text::SyncFileSystemOf(originalsFolder);
@@ -140,7 +140,9 @@ enum class StepsEnd { Finished, Stopped };
 // Records a fixed file of a finished step as written, when the step found it and the run
 // writes to the tree.
 void NoteWritten(const RunOutputs& outputs, RunResult& result, const fs::path& file) {
-  if (outputs.ChangesTree() && text::IsExistingFile(file)) result.written.push_back(file);
+  if (outputs.ChangesTree() && text::IsExistingFile(outputs.Tree(), file)) {
+    result.written.push_back(file);
+  }
 }
 
 std::string LocalTimeText(std::time_t time) {
@@ -203,8 +205,9 @@ class RecordedScriptProgress : public ScriptProgress {
 // Runs one of the steps before the script step, unless the run it finishes had done it.
 // `writes` is the file whose contents the step changes by adding the offset: when the record
 // ends while the step was writing it, whether it was written is told by its contents.
-void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes, SharedState& state,
-                  RunJournal& journal, const std::function<void()>& perform) {
+void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes,
+                  const text::RootedTree& tree, SharedState& state, RunJournal& journal,
+                  const std::function<void()>& perform) {
   if (!journal.writer) {
     perform();
     return;
@@ -214,8 +217,8 @@ void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes, Shar
     if (found != journal.earlier->steps.end()) {
       const RecordedStepState& earlier = found->second;
       bool finished = earlier.done;
-      if (!finished && earlier.hashBefore && writes && text::IsExistingFile(*writes)) {
-        finished = ContentsHash(text::ReadWholeFile(*writes)) != *earlier.hashBefore;
+      if (!finished && earlier.hashBefore && writes && text::IsExistingFile(tree, *writes)) {
+        finished = ContentsHash(text::ReadWholeFile(tree, *writes)) != *earlier.hashBefore;
       }
       if (finished) {
         state.FileNotices.insert(state.FileNotices.end(), earlier.notices.begin(),
@@ -225,8 +228,8 @@ void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes, Shar
     }
   }
   std::optional<std::uint64_t> hashBefore;
-  if (writes && text::IsExistingFile(*writes)) {
-    hashBefore = ContentsHash(text::ReadWholeFile(*writes));
+  if (writes && text::IsExistingFile(tree, *writes)) {
+    hashBefore = ContentsHash(text::ReadWholeFile(tree, *writes));
   }
   journal.writer->StepBegun(step, hashBefore);
   const std::size_t noticesBefore = state.FileNotices.size();
@@ -248,7 +251,7 @@ StepsEnd RunSteps(const RunInputs& inputs, SharedState& state, HostOperations& h
     host.SetStatus(kStatusDropEffects);
     const fs::path effectList = ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"});
     const fs::path bindingList = ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"});
-    RunFixedStep(RecordedStep::DropEffects, std::nullopt, state, journal, [&] {
+    RunFixedStep(RecordedStep::DropEffects, std::nullopt, outputs.Tree(), state, journal, [&] {
       try {
         ConvertDropEffects(state, fs::absolute(inputs.effectFile), fs::absolute(inputs.bindingFile),
                            inputs.pluginKind, outputs);
@@ -264,15 +267,15 @@ StepsEnd RunSteps(const RunInputs& inputs, SharedState& state, HostOperations& h
   }
   host.SetStatus(kStatusEffectImages);
   const fs::path imageList = ResolveEnvirPath(state.EnvirDir, {"EffectImageList.txt"});
-  const bool imageListFound = text::IsExistingFile(imageList);
-  RunFixedStep(RecordedStep::EffectImages, std::nullopt, state, journal,
+  const bool imageListFound = text::IsExistingFile(outputs.Tree(), imageList);
+  RunFixedStep(RecordedStep::EffectImages, std::nullopt, outputs.Tree(), state, journal,
                [&] { ConvertEffectImageList(state, outputs); });
   if (imageListFound) NoteWritten(outputs, result, imageList);
   if (host.StopRequested()) return StepsEnd::Stopped;
   host.SetStatus(kStatusTriggers);
   const fs::path triggers = ResolveEnvirPath(state.EnvirDir, {"Market_Def", "QFunction-0.txt"});
-  const bool triggersFound = text::IsExistingFile(triggers);
-  RunFixedStep(RecordedStep::Triggers, triggers, state, journal,
+  const bool triggersFound = text::IsExistingFile(outputs.Tree(), triggers);
+  RunFixedStep(RecordedStep::Triggers, triggers, outputs.Tree(), state, journal,
                [&] { RenumberTriggerLabels(state, inputs.idOffset, outputs); });
   if (triggersFound) NoteWritten(outputs, result, triggers);
   if (host.StopRequested()) return StepsEnd::Stopped;
@@ -351,6 +354,12 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
 RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, HostOperations& host,
                                EnvirWriter& writer, FileChangeObserver* changes,
                                const Clock& clock) {
+  return PerformConversionRun(inputs, state, host, writer, changes, text::NativeFileCalls(), clock);
+}
+
+RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, HostOperations& host,
+                               EnvirWriter& writer, FileChangeObserver* changes,
+                               text::FileCalls& files, const Clock& clock) {
   RunResult result;
   RunOutputs outputs(writer, changes);
   // A preview changes nothing, so there is nothing to have backed up.
@@ -379,7 +388,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
   std::optional<RunRecordWriter> record;
   std::optional<RunRecordContents> resumes;
   try {
-    outputs.Begin(state.EnvirDir, SharedFilesOf(state.EnvirDir));
+    outputs.Begin(state.EnvirDir, SharedFilesOf(state.EnvirDir), files);
     CheckFixedFiles(inputs, state.EnvirDir, outputs.Tree());
     writer.Prepare();
     // A preview leaves the Envir directory as it is: no record, and so no lock in it either.
@@ -388,7 +397,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
     std::string heldBy;
     if (outputs.ChangesTree()) {
       lock = text::ProcessLock::TryTake(
-          recordFolder / kLockFileName,
+          outputs.Tree(), recordFolder / kLockFileName,
           "process " + std::to_string(text::platform::CurrentProcessId()) + " (" +
               (inputs.programName.empty() ? std::string("unnamed") : inputs.programName) + ")",
           heldBy);
@@ -400,7 +409,8 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
       decision.refusal = RunRefusal::Locked;
       decision.reason = LockedReason(heldBy);
     } else {
-      decision = DecideStart(ReadRunRecord(recordFolder / kRecordFileName), inputs, host);
+      decision =
+          DecideStart(ReadRunRecord(outputs.Tree(), recordFolder / kRecordFileName), inputs, host);
     }
     if (decision.refusal != RunRefusal::None) {
       result.outcome = RunOutcome::Refused;
@@ -426,10 +436,11 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
     if (!outputs.ChangesTree()) {
       // a preview keeps no record
     } else if (resumes) {
-      record.emplace(RunRecordWriter::Continue(recordPath, *resumes, LocalTimeText(now)));
+      record.emplace(
+          RunRecordWriter::Continue(outputs.Tree(), recordPath, *resumes, LocalTimeText(now)));
     } else {
       record.emplace(RunRecordWriter::Start(
-          recordPath,
+          outputs.Tree(), recordPath,
           {inputs.toolVersion, inputs.idOffset, inputs.pluginKind, fs::absolute(inputs.effectFile),
            fs::absolute(inputs.bindingFile), LocalTimeText(now), writer.OriginalsFolder()}));
     }
@@ -484,7 +495,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, SharedState& state, Host
       AppendFailure(failures, MessageOf(failure, inputs.language));
     }
   }
-  AppendFailure(failures, SyncWhatWasWritten(state.EnvirDir, logPath.parent_path(),
+  AppendFailure(failures, SyncWhatWasWritten(outputs.Tree(), logPath.parent_path(),
                                              writer.OriginalsFolder(), inputs.language));
   // The outcome is recorded once the files are on disk: a complete record stands for a
   // complete tree.

@@ -101,5 +101,11 @@ RunResult PerformConversionRun(
 RunResult PerformConversionRun(
     const RunInputs& inputs, SharedState& state, HostOperations& host, EnvirWriter& writer,
     FileChangeObserver* changes, const Clock& clock = [] { return std::time(nullptr); });
+// The same with every access to the Envir directory made through `files`, which tests replace
+// to make any call fail or to change the tree between two calls.
+RunResult PerformConversionRun(
+    const RunInputs& inputs, SharedState& state, HostOperations& host, EnvirWriter& writer,
+    FileChangeObserver* changes, text::FileCalls& files,
+    const Clock& clock = [] { return std::time(nullptr); });
 
 }  // namespace larkspan::conversion

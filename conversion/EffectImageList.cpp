@@ -46,7 +46,7 @@ void ConvertEffectImageList(SharedState& state) {
 
 void ConvertEffectImageList(SharedState& state, RunOutputs& outputs) {
   auto path = ResolveEnvirPath(state.EnvirDir, {"EffectImageList.txt"});
-  if (!text::IsExistingFile(path)) return;
+  if (!text::IsExistingFile(outputs.Tree(), path)) return;
   state.EffectImages.clear();
   std::string contents;
   outputs.Read(path, contents);

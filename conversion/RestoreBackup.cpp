@@ -23,8 +23,10 @@ std::string RefusalText(const std::vector<fs::path>& changed) {
 }
 
 bool StillAsWritten(const text::RootedTree& tree, const fs::path& file, const std::string& digest) {
-  if (tree.LeadsOutside(file) || text::FileKindOf(file) != text::FileKind::Regular) return false;
-  return text::Sha256Hex(text::ReadWholeFile(file)) == digest;
+  if (tree.LeadsOutside(file) || text::FileKindOf(tree, file) != text::FileKind::Regular) {
+    return false;
+  }
+  return text::Sha256Hex(text::ReadWholeFile(tree, file)) == digest;
 }
 
 // The lock of the Envir directory's run record, so that no run works on the tree while it is
@@ -33,7 +35,7 @@ text::ProcessLock LockRunRecord(const text::RootedTree& tree, const fs::path& en
   const fs::path recordFolder = PrepareRecordFolder(tree, envirDir);
   std::string heldBy;
   std::optional<text::ProcessLock> lock = text::ProcessLock::TryTake(
-      recordFolder / kLockFileName,
+      tree, recordFolder / kLockFileName,
       "process " + std::to_string(text::platform::CurrentProcessId()) + " (restore)", heldBy);
   if (!lock) {
     throw RestoreLocked("cannot restore", envirDir, "a run is converting it (" + heldBy + ")");
@@ -46,12 +48,13 @@ void ClearRunRecord(const text::RootedTree& tree, const fs::path& envirDir,
                     std::optional<text::ProcessLock>& lock) {
   const fs::path recordFolder = PrepareRecordFolder(tree, envirDir);
   const fs::path record = recordFolder / kRecordFileName;
-  if (text::FileKindOf(record) != text::FileKind::Missing) text::RemoveFile(tree, record);
+  if (text::FileKindOf(tree, record) != text::FileKind::Missing) text::RemoveFile(tree, record);
   lock.reset();
   const fs::path lockFile = recordFolder / kLockFileName;
-  if (text::FileKindOf(lockFile) != text::FileKind::Missing) text::RemoveFile(tree, lockFile);
-  std::error_code notEmpty;
-  fs::remove(recordFolder, notEmpty);  // stays when something else was put in it
+  if (text::FileKindOf(tree, lockFile) != text::FileKind::Missing) text::RemoveFile(tree, lockFile);
+  // The folder stays when something else was put in it.
+  tree.calls().RemoveFolderAt(tree.OpenFolderOf(recordFolder, "cannot remove folder"),
+                              recordFolder.filename());
 }
 
 // A path of the manifest names a file below the Envir directory only when it is relative and
@@ -70,8 +73,8 @@ RestoreRefused::RestoreRefused(std::vector<fs::path> changed)
     : std::runtime_error(RefusalText(changed)), changed_(std::move(changed)) {}
 
 RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirDir, bool force,
-                            BackupNamedBy namedBy) {
-  const text::RootedTree tree(envirDir);
+                            BackupNamedBy namedBy, text::FileCalls& files) {
+  const text::RootedTree tree(envirDir, files);
   const BackupManifest manifest = ReadBackupManifest(backupFolder);
   // Another tree's originals would overwrite this one's files, also with force. A tree that
   // was moved since keeps its backup when the operator names it; one that a record in the tree
@@ -91,7 +94,7 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
                                 text::DisplayFromPath(file.relative) + "'");
     }
   }
-  const text::RootedTree backup(backupFolder);
+  const text::RootedTree backup(backupFolder, files);
   std::optional<text::ProcessLock> lock = LockRunRecord(tree, envirDir);
   if (!force) {
     std::vector<fs::path> changed;
@@ -110,12 +113,13 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
       // A copy is read only as the file it is: a link in the backup could carry another
       // file's contents into the tree.
       text::RequireOwnFile(backup, original, "cannot restore from");
-      const std::string contents = text::ReadWholeFile(original);
+      const std::string contents = text::ReadWholeFile(backup, original);
       text::CreateDirectories(tree, target.parent_path());
       text::ReplaceFile(tree, target, contents);
-      text::CopyTimesAndPermissions(original, target);
+      text::CopyTimesAndPermissions(tree, original, target);
       report.restored.push_back(file.relative);
-    } else if (file.created && file.digest && text::FileKindOf(target) != text::FileKind::Missing) {
+    } else if (file.created && file.digest &&
+               text::FileKindOf(tree, target) != text::FileKind::Missing) {
       // Only a file the run did write: a creation that failed left none of its own.
       text::RemoveFile(tree, target);
       report.removed.push_back(file.relative);

@@ -46,6 +46,7 @@ enum class BackupNamedBy { Operator, Record };
 // raising RestoreLocked while a run holds it, and clears the record once all is back.
 RestoreReport RestoreBackup(const std::filesystem::path& backupFolder,
                             const std::filesystem::path& envirDir, bool force,
-                            BackupNamedBy namedBy = BackupNamedBy::Operator);
+                            BackupNamedBy namedBy = BackupNamedBy::Operator,
+                            text::FileCalls& files = text::NativeFileCalls());
 
 }  // namespace larkspan::conversion

@@ -16,13 +16,14 @@ RunOutputs RunOutputs::Direct() {
   return RunOutputs(disk, nullptr);
 }
 
-void RunOutputs::Begin(const fs::path& envirDir, const std::vector<fs::path>& sharedFiles) {
+void RunOutputs::Begin(const fs::path& envirDir, const std::vector<fs::path>& sharedFiles,
+                       text::FileCalls& calls) {
   envirDir_ = envirDir;
-  tree_.emplace(envirDir);
+  tree_.emplace(envirDir, calls);
   held_.clear();
   for (const fs::path& file : sharedFiles) {
     // A file that does not exist yet is created once, and reported when it is.
-    if (auto identity = text::IdentityOf(file)) held_.push_back({*identity, file, {}, {}});
+    if (auto identity = text::IdentityOf(*tree_, file)) held_.push_back({*identity, file, {}, {}});
   }
 }
 
@@ -33,12 +34,12 @@ const text::RootedTree& RunOutputs::Tree() const {
 
 RunOutputs::HeldFile* RunOutputs::HeldAt(const fs::path& path) {
   if (held_.empty()) return nullptr;
-  auto identity = text::IdentityOf(path);
+  auto identity = text::IdentityOf(Tree(), path);
   if (!identity) return nullptr;
   for (HeldFile& held : held_) {
     if (held.identity != *identity) continue;
     if (!held.original) {
-      held.original = text::ReadWholeFile(path);
+      held.original = text::ReadWholeFile(Tree(), path);
       held.current = *held.original;
     }
     return &held;
@@ -51,7 +52,7 @@ void RunOutputs::Read(const fs::path& path, std::string& contents) {
     contents = held->current;
     return;
   }
-  text::ReadWholeFile(path, contents);
+  text::ReadWholeFile(Tree(), path, contents);
 }
 
 void RunOutputs::TakeHeldContents(const fs::path& path, const text::FileIdentity& identity,
@@ -66,7 +67,7 @@ void RunOutputs::TakeHeldContents(const fs::path& path, const text::FileIdentity
       return text::EqualsIgnoringAsciiCase(name, text::ExactTextFromPath(held.path.filename()));
     });
     if (!named) return;
-    std::optional<text::FileIdentity> asked = text::IdentityOf(path);
+    std::optional<text::FileIdentity> asked = text::IdentityOf(Tree(), path);
     if (!asked) return;
     known = *asked;
   }
@@ -101,15 +102,15 @@ std::string RunOutputs::Write(const fs::path& path, const std::string& contents,
     held->current = contents;
     // A replaced file is a new file: the old one's identity is free for the next file made,
     // which must not be taken for this one.
-    if (auto identity = text::IdentityOf(path)) held->identity = *identity;
+    if (auto identity = text::IdentityOf(Tree(), path)) held->identity = *identity;
     return notKept;
   }
   std::string readBefore;
   std::optional<std::string_view> original;
   if (before) {
     original = *before;
-  } else if (text::FileKindOf(path) != text::FileKind::Missing) {
-    text::ReadWholeFile(path, readBefore);
+  } else if (text::FileKindOf(Tree(), path) != text::FileKind::Missing) {
+    text::ReadWholeFile(Tree(), path, readBefore);
     original = readBefore;
   }
   std::string notKept = writer_.Replace({path, relative, original.has_value(), Tree()}, contents);

@@ -47,7 +47,8 @@ class RunOutputs {
   // wrote, also in a preview, and each is reported once. Raises text::FileError.
   // Every file is written only inside the Envir directory (see text::RootedTree).
   void Begin(const std::filesystem::path& envirDir,
-             const std::vector<std::filesystem::path>& sharedFiles);
+             const std::vector<std::filesystem::path>& sharedFiles,
+             text::FileCalls& calls = text::NativeFileCalls());
 
   // The Envir directory named by Begin. Raises text::FileError before Begin.
   const text::RootedTree& Tree() const;

@@ -167,9 +167,9 @@ std::string RecordedPathText(const fs::path& script) {
   return text::ExactTextFromPath(script);
 }
 
-std::optional<RunRecordContents> ReadRunRecord(const fs::path& path) {
-  if (text::FileKindOf(path) == text::FileKind::Missing) return std::nullopt;
-  std::string contents = text::ReadWholeFile(path);
+namespace {
+
+std::optional<RunRecordContents> RecordFrom(const fs::path& path, const std::string& contents) {
   std::string_view rest = contents;
   RunRecordContents record;
   bool first = true;
@@ -191,10 +191,24 @@ std::optional<RunRecordContents> ReadRunRecord(const fs::path& path) {
   return record;
 }
 
+}  // namespace
+
+std::optional<RunRecordContents> ReadRunRecord(const fs::path& path) {
+  if (text::FileKindOf(path) == text::FileKind::Missing) return std::nullopt;
+  return RecordFrom(path, text::ReadWholeFile(path));
+}
+
+std::optional<RunRecordContents> ReadRunRecord(const text::RootedTree& tree, const fs::path& path) {
+  if (text::FileKindOf(tree, path) == text::FileKind::Missing) return std::nullopt;
+  return RecordFrom(path, text::ReadWholeFile(tree, path));
+}
+
 fs::path PrepareRecordFolder(const text::RootedTree& tree, const fs::path& envirDir) {
   const fs::path folder = envirDir / kRecordFolderName;
   text::RequireOwnFolder(tree, folder, "cannot create folder");
-  if (text::FileKindOf(folder) == text::FileKind::Missing) text::CreateDirectories(tree, folder);
+  if (text::FileKindOf(tree, folder) == text::FileKind::Missing) {
+    text::CreateDirectories(tree, folder);
+  }
   text::RequireOwnFile(tree, folder / kRecordFileName, "cannot open file");
   text::RequireOwnFile(tree, folder / kLockFileName, "cannot lock file");
   return folder;
@@ -204,6 +218,21 @@ RunRecordWriter RunRecordWriter::Start(const fs::path& path, const RunRecordHead
   std::string text = HeaderText(header);
   text::ReplaceFile(path, text);
   return RunRecordWriter(text::AppendingFile::Continue(path, text.size()));
+}
+
+RunRecordWriter RunRecordWriter::Start(const text::RootedTree& tree, const fs::path& path,
+                                       const RunRecordHeader& header) {
+  std::string text = HeaderText(header);
+  text::ReplaceFile(tree, path, text);
+  return RunRecordWriter(text::AppendingFile::Continue(tree, path, text.size()));
+}
+
+RunRecordWriter RunRecordWriter::Continue(const text::RootedTree& tree, const fs::path& path,
+                                          const RunRecordContents& earlier,
+                                          std::string_view resumed) {
+  RunRecordWriter writer(text::AppendingFile::Continue(tree, path, earlier.wholeBytes));
+  writer.Write({"resumed", text::EscapedField(resumed)});
+  return writer;
 }
 
 RunRecordWriter RunRecordWriter::Continue(const fs::path& path, const RunRecordContents& earlier,

@@ -81,6 +81,9 @@ std::uint64_t ContentsHash(std::string_view contents);
 // short (the run changed nothing then). Raises text::FileError when it cannot be read or is
 // no run record.
 std::optional<RunRecordContents> ReadRunRecord(const std::filesystem::path& path);
+// The same for the record of the Envir directory `tree`.
+std::optional<RunRecordContents> ReadRunRecord(const text::RootedTree& tree,
+                                               const std::filesystem::path& path);
 
 // Appends the lines of one run to its record. Each call raises text::FileError when the line
 // cannot be written; after that the record takes no more lines.
@@ -88,8 +91,13 @@ class RunRecordWriter {
  public:
   // Replaces whatever record was at `path` with one that holds `header`, in one step.
   static RunRecordWriter Start(const std::filesystem::path& path, const RunRecordHeader& header);
+  // The same in the Envir directory `tree`, which must outlive the writer.
+  static RunRecordWriter Start(const text::RootedTree& tree, const std::filesystem::path& path,
+                               const RunRecordHeader& header);
   // Writes on after the whole lines of `earlier`, for a run that finishes it.
   static RunRecordWriter Continue(const std::filesystem::path& path,
+                                  const RunRecordContents& earlier, std::string_view resumed);
+  static RunRecordWriter Continue(const text::RootedTree& tree, const std::filesystem::path& path,
                                   const RunRecordContents& earlier, std::string_view resumed);
 
   void StepBegun(RecordedStep step, std::optional<std::uint64_t> hashBefore = std::nullopt);

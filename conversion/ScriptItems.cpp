@@ -40,12 +40,23 @@ bool MayHoldItemIndexes(std::string_view contents) {
 // What one script needs, reused from script to script so that only the current one is held:
 // its contents as read, which the lines are views into.
 struct ScriptBuffers {
+  explicit ScriptBuffers(const text::RootedTree& envir) : tree(envir), reader(envir) {}
+  const text::RootedTree& tree;
   text::WholeFileReader reader;
   std::string contents;
   text::WorkingLine workingLine;
   std::string output;
   std::string converted;  // the new contents of a script that changes
   std::vector<std::string> repeatedFailures;
+
+  // Gives back the memory of the largest script read so far.
+  void Release() {
+    contents = std::string();
+    workingLine = text::WorkingLine();
+    output = std::string();
+    converted = std::string();
+    repeatedFailures = std::vector<std::string>();
+  }
 };
 
 // The script's log entries once it is written, or when the write failed.
@@ -152,7 +163,7 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
 bool TakeOverFinishedScript(const fs::path& script, const RecordedScript& recorded,
                             SharedState& state, HostOperations& host, ScriptBuffers& buffers) {
   if (recorded.hashBefore) {
-    text::ReadWholeFile(script, buffers.contents);
+    text::ReadWholeFile(buffers.tree, script, buffers.contents);
     if (ContentsHash(buffers.contents) == *recorded.hashBefore) return false;
   }
   if (recorded.manualFix) host.AddManualFixEntry(script);
@@ -166,13 +177,14 @@ bool TakeOverFinishedScript(const fs::path& script, const RecordedScript& record
 std::optional<text::FinishedRewrite> HandleLeftover(const fs::path& path, text::Leftover kind,
                                                     std::vector<std::string>& log,
                                                     RunOutputs& outputs) {
-  if (!text::IsExistingFile(path)) return std::nullopt;  // gone with its copy or marker
+  const text::RootedTree& tree = outputs.Tree();
+  if (!text::IsExistingFile(tree, path)) return std::nullopt;  // gone with its copy or marker
   if (kind == text::Leftover::Temporary) {
     outputs.Remove(path);
     log.push_back(LogLabels().removed + LogPathText(path) +
                   " (temporary file left by an interrupted run)");
   } else if (kind == text::Leftover::InPlaceMarker) {
-    if (text::IsExistingFile(text::InPlaceCopyOf(path))) return std::nullopt;
+    if (text::IsExistingFile(tree, text::InPlaceCopyOf(path))) return std::nullopt;
     outputs.Remove(path);
     log.push_back(LogLabels().removed + LogPathText(path) + " (marker left by an interrupted run)");
   } else {
@@ -202,7 +214,7 @@ std::vector<text::FinishedRewrite> HandleLeftoversIn(const fs::path& folder,
                                                      std::vector<std::string>& log,
                                                      RunOutputs& outputs) {
   std::vector<text::FinishedRewrite> finished;
-  for (const text::DirectoryEntry& entry : text::ListDirectory(folder)) {
+  for (const text::DirectoryEntry& entry : text::ListDirectory(outputs.Tree(), folder)) {
     text::Leftover kind = text::LeftoverKindOf(entry.name);
     if (entry.isDirectory || kind == text::Leftover::None) continue;
     if (auto rewrite = HandleLeftover(folder / entry.name, kind, log, outputs)) {
@@ -325,7 +337,7 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
   // What the walk logged, and then each script's entries, reach the log before the next
   // script is changed.
   if (entriesAdded) entriesAdded();
-  ScriptBuffers buffers;
+  ScriptBuffers buffers(outputs.Tree());
   for (int k = 0; k < count; ++k) {
     if (host.StopRequested()) {
       state.ConvertLog.push_back(LogLabels().stopped + "stopped after " + std::to_string(k) +
@@ -340,7 +352,7 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
         ConvertScript(script, idOffset, state, host, outputs, buffers, progress);
       }
     } catch (const std::bad_alloc&) {
-      buffers = ScriptBuffers();
+      buffers.Release();
       throw text::FileError("cannot convert file", script, "out of memory");
     }
     if (entriesAdded) entriesAdded();

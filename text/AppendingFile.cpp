@@ -19,17 +19,19 @@ platform::Folder AppendingFile::OpenCheckedFolder() {
   CheckFault(FileOperation::Open, "cannot create file", path_);
   fs::path parent = path_.parent_path().empty() ? fs::path(".") : path_.parent_path();
   platform::Folder folder;
-  if (std::error_code error = platform::OpenFolder(parent, folder)) {
+  if (tree_) {
+    folder = tree_->OpenFolderOf(path_, "cannot create file");
+  } else if (std::error_code error = calls_->OpenFolder(parent, folder)) {
     throw FileError("cannot create file", path_, platform::MessageOf(error));
   }
   const fs::path probeName = path_.filename().native() + fs::path(".probe").native();
-  platform::RemoveAt(folder, probeName);  // one a killed run may have left
+  calls_->RemoveAt(folder, probeName);  // one a killed run may have left
   platform::File probe;
-  std::error_code probeError = platform::CreateNewAt(folder, probeName, probe, false);
-  if (!probeError) probeError = platform::WriteFully(probe, std::string(kProbeBytes, ' '));
+  std::error_code probeError = calls_->CreateNewAt(folder, probeName, probe, false);
+  if (!probeError) probeError = calls_->WriteFully(probe, std::string(kProbeBytes, ' '));
   if (probe.isOpen()) {
     probe.Close();
-    platform::RemoveAt(folder, probeName);
+    calls_->RemoveAt(folder, probeName);
   }
   if (probeError) throw FileError("cannot write file", path_, platform::MessageOf(probeError));
   return folder;
@@ -38,17 +40,17 @@ platform::Folder AppendingFile::OpenCheckedFolder() {
 AppendingFile::AppendingFile(const fs::path& path) : path_(path) {
   platform::Folder folder = OpenCheckedFolder();
   platform::FileFacts facts;
-  if (std::error_code error = platform::FactsAt(folder, path.filename(), facts)) {
+  if (std::error_code error = calls_->FactsAt(folder, path.filename(), facts)) {
     throw FileError("cannot create file", path, platform::MessageOf(error));
   }
   if (facts.kind == FileKind::Regular) {
-    if (std::error_code error = platform::RemoveAt(folder, path.filename())) {
+    if (std::error_code error = calls_->RemoveAt(folder, path.filename())) {
       throw FileError("cannot replace file", path, platform::MessageOf(error));
     }
   } else if (facts.kind != FileKind::Missing) {
     throw FileError("cannot create file", path, kNotRegularFile);
   }
-  if (std::error_code error = platform::CreateNewAt(folder, path.filename(), file_, false)) {
+  if (std::error_code error = calls_->CreateNewAt(folder, path.filename(), file_, false)) {
     throw FileError("cannot create file", path, platform::MessageOf(error));
   }
 }
@@ -58,11 +60,12 @@ std::optional<AppendingFile> AppendingFile::CreateUnlessExists(const fs::path& p
   created.path_ = path;
   platform::Folder folder = created.OpenCheckedFolder();
   if (std::error_code error =
-          platform::CreateNewAt(folder, path.filename(), created.file_, false)) {
+          created.calls_->CreateNewAt(folder, path.filename(), created.file_, false)) {
     platform::FileFacts facts;
     // The name is taken (by any kind of file, or a link): another name is tried.
     if (error == std::errc::file_exists ||
-        (!platform::FactsAt(folder, path.filename(), facts) && facts.kind != FileKind::Missing)) {
+        (!created.calls_->FactsAt(folder, path.filename(), facts) &&
+         facts.kind != FileKind::Missing)) {
       return std::nullopt;
     }
     throw FileError("cannot create file", path, platform::MessageOf(error));
@@ -73,9 +76,23 @@ std::optional<AppendingFile> AppendingFile::CreateUnlessExists(const fs::path& p
 AppendingFile AppendingFile::Continue(const fs::path& path, std::uint64_t keep) {
   AppendingFile continued;
   continued.path_ = path;
+  return Continue(std::move(continued), keep);
+}
+
+AppendingFile AppendingFile::Continue(const RootedTree& tree, const fs::path& path,
+                                      std::uint64_t keep) {
+  AppendingFile continued;
+  continued.path_ = path;
+  continued.calls_ = &tree.calls();
+  continued.tree_ = &tree;
+  return Continue(std::move(continued), keep);
+}
+
+AppendingFile AppendingFile::Continue(AppendingFile continued, std::uint64_t keep) {
+  const fs::path& path = continued.path_;
   platform::Folder folder = continued.OpenCheckedFolder();
   platform::FileFacts facts;
-  if (std::error_code error = platform::FactsAt(folder, path.filename(), facts)) {
+  if (std::error_code error = continued.calls_->FactsAt(folder, path.filename(), facts)) {
     throw FileError("cannot open file", path, platform::MessageOf(error));
   }
   if (facts.kind != FileKind::Regular) {
@@ -83,7 +100,7 @@ AppendingFile AppendingFile::Continue(const fs::path& path, std::uint64_t keep) 
                     facts.kind == FileKind::Missing ? "the file is missing" : kNotRegularFile);
   }
   if (std::error_code error =
-          platform::OpenToContinueAt(folder, path.filename(), keep, continued.file_)) {
+          continued.calls_->OpenToContinueAt(folder, path.filename(), keep, continued.file_)) {
     throw FileError("cannot open file", path, platform::MessageOf(error));
   }
   return continued;
@@ -91,7 +108,7 @@ AppendingFile AppendingFile::Continue(const fs::path& path, std::uint64_t keep) 
 
 void AppendingFile::Append(std::string_view bytes) {
   CheckFault(FileOperation::Write, "cannot write file", path_);
-  if (std::error_code error = platform::WriteFully(file_, bytes)) {
+  if (std::error_code error = calls_->WriteFully(file_, bytes)) {
     throw FileError("cannot write file", path_, platform::MessageOf(error));
   }
 }

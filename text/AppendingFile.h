@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "FileCalls.h"
+#include "RootedTree.h"
 #include "platform/NativeFile.h"
 
 namespace larkspan::text {
@@ -23,6 +25,9 @@ class AppendingFile {
   static std::optional<AppendingFile> CreateUnlessExists(const std::filesystem::path& path);
   // Writes on after the first `keep` bytes of the existing file; what followed is cut off.
   static AppendingFile Continue(const std::filesystem::path& path, std::uint64_t keep);
+  // The same for a file of `tree`, through its calls.
+  static AppendingFile Continue(const RootedTree& tree, const std::filesystem::path& path,
+                                std::uint64_t keep);
 
   AppendingFile(AppendingFile&&) = default;
   AppendingFile& operator=(AppendingFile&&) = default;
@@ -34,10 +39,13 @@ class AppendingFile {
 
  private:
   AppendingFile() = default;
+  static AppendingFile Continue(AppendingFile continued, std::uint64_t keep);
   // Opens the folder and checks that it takes more; raises FileError naming `path_`.
   platform::Folder OpenCheckedFolder();
 
   std::filesystem::path path_;
+  FileCalls* calls_ = &NativeFileCalls();
+  const RootedTree* tree_ = nullptr;
   platform::File file_;
 };
 

@@ -24,24 +24,36 @@ void CopyFileKeepingTimes(const RootedTree& tree, const fs::path& from, const fs
   const std::string contents = ReadWholeFile(from);
   platform::Folder folder = tree.OpenFolderOf(to, "cannot copy file");
   platform::FileFacts facts;
-  if (std::error_code error = platform::OwnFactsAt(folder, to.filename(), facts)) {
+  if (std::error_code error = tree.calls().OwnFactsAt(folder, to.filename(), facts)) {
     throw FileError("cannot copy file", to, platform::MessageOf(error));
   }
   if (facts.kind != FileKind::Missing) {
-    if (std::error_code error = platform::RemoveAt(folder, to.filename())) {
+    if (std::error_code error = tree.calls().RemoveAt(folder, to.filename())) {
       throw FileError("cannot copy file", to, platform::MessageOf(error));
     }
   }
   platform::File file;
-  std::error_code error = platform::CreateNewAt(folder, to.filename(), file, true);
-  if (!error) error = platform::WriteFully(file, contents);
+  std::error_code error = tree.calls().CreateNewAt(folder, to.filename(), file, true);
+  if (!error) error = tree.calls().WriteFully(file, contents);
   file.Close();
   if (error) {
-    platform::RemoveAt(folder, to.filename());
+    tree.calls().RemoveAt(folder, to.filename());
     throw FileError("cannot copy file", from,
                     platform::MessageOf(error) + " (to '" + DisplayFromPath(to) + "')");
   }
-  CopyTimesAndPermissions(from, to);
+  CopyTimesAndPermissions(tree, from, to);
+}
+
+void CopyTimesAndPermissions(const RootedTree& tree, const fs::path& from, const fs::path& to) {
+  platform::Folder linkFolder = tree.OpenFolderOf(to, "cannot set the times of file");
+  platform::Folder folder;
+  fs::path name;
+  std::error_code error = tree.calls().ResolveLinkAt(linkFolder, to.filename(), folder, name);
+  if (!error && !tree.Holds(folder)) {
+    throw FileError("cannot set the times of file", to, kLeadsOutsideTree);
+  }
+  if (!error) error = tree.calls().CopyTimesAndModeAt(folder, name, from);
+  if (error) throw FileError("cannot set the times of file", to, platform::MessageOf(error));
 }
 
 void CopyTimesAndPermissions(const fs::path& from, const fs::path& to) {
@@ -52,7 +64,7 @@ void CopyTimesAndPermissions(const fs::path& from, const fs::path& to) {
   if ((error = platform::CopyFileTimes(from, to))) {
     throw FileError("cannot set the times of file", to, MessageOf(error));
   }
-  fs::permissions(to, permissions, error);
+  fs::permissions(to, permissions & fs::perms::all, error);
   if (error) throw FileError("cannot set the permissions of file", to, MessageOf(error));
 }
 

@@ -19,5 +19,10 @@ void CopyFileKeepingTimes(const RootedTree& tree, const std::filesystem::path& f
 // Gives `to` the access and modification times and the permissions of `from`. Raises
 // FileError.
 void CopyTimesAndPermissions(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same for a file `to` of `tree`, set on the file itself, never through a link that leads
+// out of the tree. Set-ID and sticky bits are never copied: a planted original must not come
+// back as a set-ID program of the operator's.
+void CopyTimesAndPermissions(const RootedTree& tree, const std::filesystem::path& from,
+                             const std::filesystem::path& to);
 
 }  // namespace larkspan::text

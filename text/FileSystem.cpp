@@ -73,13 +73,15 @@ fs::path FolderOf(const fs::path& path) {
   return folder.empty() ? fs::path(".") : folder;
 }
 
-platform::Folder OpenFolderOf(const fs::path& path, std::string_view action) {
+platform::Folder OpenFolderOf(FileCalls& calls, const fs::path& path, std::string_view action) {
   platform::Folder folder;
-  if (std::error_code error = platform::OpenFolder(FolderOf(path), folder)) {
+  if (std::error_code error = calls.OpenFolder(FolderOf(path), folder)) {
     throw FileError(action, path, platform::MessageOf(error));
   }
   return folder;
 }
+
+std::vector<DirectoryEntry> ListDirectoryWith(FileCalls& calls, const fs::path& path);
 
 }  // namespace
 
@@ -107,6 +109,25 @@ void ReadWholeFile(const fs::path& path, std::string& contents) {
   WholeFileReader().Read(path, contents);
 }
 
+void ReadWholeFile(const RootedTree& tree, const fs::path& path, std::string& contents) {
+  WholeFileReader(tree).Read(path, contents);
+}
+
+std::string ReadWholeFile(const RootedTree& tree, const fs::path& path) {
+  std::string contents;
+  ReadWholeFile(tree, path, contents);
+  return contents;
+}
+
+WholeFileReader::WholeFileReader() : calls_(&NativeFileCalls()) {}
+
+WholeFileReader::WholeFileReader(const RootedTree& tree) : calls_(&tree.calls()), tree_(&tree) {}
+
+platform::Folder WholeFileReader::OpenReadFolder(const fs::path& path) {
+  return tree_ ? tree_->OpenFolderOf(path, "cannot open file")
+               : OpenFolderOf(*calls_, path, "cannot open file");
+}
+
 platform::FileIdentity WholeFileReader::Read(const fs::path& path, std::string& contents) {
   CheckFault(FileOperation::Open, "cannot open file", path);
   // The folder and the name are cut from the path's text: taking a std::filesystem::path
@@ -121,18 +142,18 @@ platform::FileIdentity WholeFileReader::Read(const fs::path& path, std::string& 
   if (separator != fs::path::string_type::npos && separator + 1 < text.size()) {
     fs::path::string_type folderPath = text.substr(0, separator);
     if (!folder_.isOpen() || folderPath != folderPath_) {
-      folder_ = OpenFolderOf(path, "cannot open file");
+      folder_ = OpenReadFolder(path);
       folderPath_ = std::move(folderPath);
     }
     name = text.substr(separator + 1);
   } else {
-    folder_ = OpenFolderOf(path, "cannot open file");
+    folder_ = OpenReadFolder(path);
     folderPath_.clear();
     name = path.filename();
   }
   platform::File file;
   platform::FileFacts facts;
-  if (std::error_code error = platform::OpenForReadingAt(folder_, name, file, facts)) {
+  if (std::error_code error = calls_->OpenForReadingAt(folder_, name, file, facts)) {
     throw FileError("cannot open file", path, platform::MessageOf(error));
   }
   if (facts.kind != FileKind::Regular) throw FileError("cannot read file", path, kNotRegularFile);
@@ -148,21 +169,22 @@ platform::FileIdentity WholeFileReader::Read(const fs::path& path, std::string& 
                     "out of memory for its " + std::to_string(facts.size) + " bytes");
   }
   std::size_t got = 0;
-  if (std::error_code error = platform::ReadFully(file, contents.data(), contents.size(), got)) {
+  if (std::error_code error = calls_->ReadFully(file, contents.data(), contents.size(), got)) {
     throw FileError("cannot read file", path, platform::MessageOf(error));
   }
   contents.resize(got);
   return facts.identity;
 }
 
-FileSink::FileSink(platform::File& file, const fs::path& target) : file_(file), target_(target) {
+FileSink::FileSink(FileCalls& calls, platform::File& file, const fs::path& target)
+    : calls_(calls), file_(file), target_(target) {
   buffer_.reserve(std::size_t{1} << 16);
 }
 
 void FileSink::Write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > buffer_.capacity()) Finish();
   if (bytes.size() >= buffer_.capacity()) {
-    if (std::error_code error = platform::WriteFully(file_, bytes)) {
+    if (std::error_code error = calls_.WriteFully(file_, bytes)) {
       throw FileError("cannot write file", target_, platform::MessageOf(error));
     }
     return;
@@ -172,7 +194,7 @@ void FileSink::Write(std::string_view bytes) {
 
 void FileSink::Finish() {
   if (buffer_.empty()) return;
-  if (std::error_code error = platform::WriteFully(file_, buffer_)) {
+  if (std::error_code error = calls_.WriteFully(file_, buffer_)) {
     throw FileError("cannot write file", target_, platform::MessageOf(error));
   }
   buffer_.clear();
@@ -186,18 +208,18 @@ namespace {
 
 // Replaces the file; with a tree, only when it, and what a link at its name leads to, lie in
 // the tree.
-std::string ReplaceIn(const RootedTree* tree, const fs::path& path,
+std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, const fs::path& path,
                       const std::function<void(FileSink&)>& produce) {
   platform::Folder linkFolder = tree ? tree->OpenFolderOf(path, "cannot write file")
-                                     : OpenFolderOf(path, "cannot write file");
+                                     : OpenFolderOf(calls, path, "cannot write file");
   platform::Folder folder;
   fs::path name;
-  if (std::error_code error = platform::ResolveLinkAt(linkFolder, path.filename(), folder, name)) {
+  if (std::error_code error = calls.ResolveLinkAt(linkFolder, path.filename(), folder, name)) {
     throw FileError("cannot write file", path, platform::MessageOf(error));
   }
   if (tree && !tree->Holds(folder)) throw FileError("cannot write file", path, kLeadsOutsideTree);
   platform::FileFacts target;
-  if (std::error_code error = platform::FactsAt(folder, name, target)) {
+  if (std::error_code error = calls.FactsAt(folder, name, target)) {
     throw FileError("cannot write file", path, platform::MessageOf(error));
   }
   if (target.kind != FileKind::Missing && target.kind != FileKind::Regular) {
@@ -205,17 +227,17 @@ std::string ReplaceIn(const RootedTree* tree, const fs::path& path,
   }
   if (target.readOnly) throw FileError("cannot replace file", path, kReadOnlyFile);
   const bool exists = target.kind == FileKind::Regular;
-  const bool inPlace = exists && (target.links > 1 || platform::IsMountPointAt(folder, name));
+  const bool inPlace = exists && (target.links > 1 || calls.IsMountPointAt(folder, name));
   const fs::path temporary = TemporaryName(inPlace ? kInPlaceCopySuffix : kTemporarySuffix);
   CheckFault(FileOperation::Open, "cannot create file", path);
   platform::File file;
-  if (std::error_code error = platform::CreateNewAt(folder, temporary, file, exists)) {
+  if (std::error_code error = calls.CreateNewAt(folder, temporary, file, exists)) {
     throw FileError("cannot write file", path, platform::MessageOf(error));
   }
   bool keepTemporary = false;
   try {
     CheckFault(FileOperation::Write, "cannot write file", path);
-    FileSink sink(file, path);
+    FileSink sink(calls, file, path);
     produce(sink);
     sink.Finish();
     CheckFault(FileOperation::Flush, "cannot write file", path);
@@ -224,13 +246,13 @@ std::string ReplaceIn(const RootedTree* tree, const fs::path& path,
       // Every name of the file must keep showing it (and a name with a file mounted on it
       // cannot be renamed over), so it is written over in place, and only once the new
       // contents are whole on disk elsewhere.
-      if (std::error_code error = platform::FlushToDisk(file)) {
+      if (std::error_code error = calls.FlushToDisk(file)) {
         throw FileError("cannot write file", path, platform::MessageOf(error));
       }
       // Opened before the marker exists: a file that cannot be written (on a read-only mount)
       // is left as it was, with no marker that a later run would take for a rewrite to finish.
       platform::File rewritten;
-      if (std::error_code error = platform::OpenToOverwriteAt(folder, name, rewritten)) {
+      if (std::error_code error = calls.OpenToOverwriteAt(folder, name, rewritten)) {
         throw FileError("cannot write file", path, platform::MessageOf(error));
       }
       // The marker says that the copy is whole and names the file it goes over, so that a
@@ -238,18 +260,18 @@ std::string ReplaceIn(const RootedTree* tree, const fs::path& path,
       const fs::path marker = WithSuffix(temporary, kInPlaceMarkerSuffix);
       {
         platform::File markerFile;
-        std::error_code error = platform::CreateNewAt(folder, marker, markerFile, true);
-        if (!error) error = platform::WriteFully(markerFile, MarkerText(name, target.identity));
-        if (!error) error = platform::FlushToDisk(markerFile);
+        std::error_code error = calls.CreateNewAt(folder, marker, markerFile, true);
+        if (!error) error = calls.WriteFully(markerFile, MarkerText(name, target.identity));
+        if (!error) error = calls.FlushToDisk(markerFile);
         if (error) {
           markerFile.Close();
-          platform::RemoveAt(folder, marker);
+          calls.RemoveAt(folder, marker);
           throw FileError("cannot write file", path, platform::MessageOf(error));
         }
       }
       CheckFault(FileOperation::Rename, "cannot replace file", path);
       keepTemporary = true;
-      if (std::error_code error = platform::OverwriteWith(rewritten, file)) {
+      if (std::error_code error = calls.OverwriteWith(rewritten, file)) {
         throw FileError("cannot rewrite file in place", path,
                         platform::MessageOf(error) + "; its new contents are whole in '" +
                             Utf8FromPath(FolderOf(path) / temporary) + "'");
@@ -257,13 +279,13 @@ std::string ReplaceIn(const RootedTree* tree, const fs::path& path,
       keepTemporary = false;
       rewritten.Close();
       file.Close();
-      platform::RemoveAt(folder, marker);
-      platform::RemoveAt(folder, temporary);
+      calls.RemoveAt(folder, marker);
+      calls.RemoveAt(folder, temporary);
     } else {
-      if (exists) platform::CarryOverOwnership(folder, name, file, notKept);
+      if (exists) calls.CarryOverOwnership(folder, name, file, notKept);
       file.Close();
       CheckFault(FileOperation::Rename, "cannot replace file", path);
-      if (std::error_code error = platform::ReplaceAt(folder, temporary, name, notKept)) {
+      if (std::error_code error = calls.ReplaceAt(folder, temporary, name, notKept)) {
         keepTemporary = platform::KeepsReplacement(error);
         throw FileError("cannot replace file", path, platform::MessageOf(error));
       }
@@ -271,7 +293,7 @@ std::string ReplaceIn(const RootedTree* tree, const fs::path& path,
     return notKept;
   } catch (...) {
     file.Close();
-    if (!keepTemporary) platform::RemoveAt(folder, temporary);
+    if (!keepTemporary) calls.RemoveAt(folder, temporary);
     throw;
   }
 }
@@ -279,11 +301,11 @@ std::string ReplaceIn(const RootedTree* tree, const fs::path& path,
 }  // namespace
 
 std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileSink&)>& produce) {
-  return ReplaceIn(nullptr, path, produce);
+  return ReplaceIn(NativeFileCalls(), nullptr, path, produce);
 }
 
 std::string ReplaceFile(const RootedTree& tree, const fs::path& path, std::string_view contents) {
-  return ReplaceIn(&tree, path, [contents](FileSink& sink) { sink.Write(contents); });
+  return ReplaceIn(tree.calls(), &tree, path, [contents](FileSink& sink) { sink.Write(contents); });
 }
 
 Leftover LeftoverKindOf(const fs::path& name) {
@@ -325,12 +347,13 @@ constexpr std::uint64_t kLongestMarker = 4096;
 }  // namespace
 
 InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::path& copy) {
+  FileCalls& calls = tree.calls();
   platform::Folder folder = tree.OpenFolderOf(copy, "cannot finish rewriting");
   const fs::path copyName = copy.filename();
   const fs::path marker = WithSuffix(copyName, kInPlaceMarkerSuffix);
   InterruptedRewrite result;
   auto removeCopy = [&] {
-    if (std::error_code error = platform::RemoveAt(folder, copyName)) {
+    if (std::error_code error = calls.RemoveAt(folder, copyName)) {
       if (!platform::IsMissing(error)) {
         throw FileError("cannot remove file", copy, platform::MessageOf(error));
       }
@@ -340,9 +363,9 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
   // another file's contents into the tree, and a marker could name a file anywhere.
   auto stray = [&](std::string why) {
     platform::FileFacts markerFacts;
-    platform::OwnFactsAt(folder, marker, markerFacts);
+    calls.OwnFactsAt(folder, marker, markerFacts);
     if (markerFacts.kind != FileKind::Missing) {
-      if (std::error_code error = platform::RemoveAt(folder, marker)) {
+      if (std::error_code error = calls.RemoveAt(folder, marker)) {
         throw FileError("cannot remove file", FolderOf(copy) / marker, platform::MessageOf(error));
       }
     }
@@ -353,10 +376,10 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
   };
   platform::FileFacts markerFacts;
   platform::FileFacts copyFacts;
-  if (std::error_code error = platform::OwnFactsAt(folder, marker, markerFacts)) {
+  if (std::error_code error = calls.OwnFactsAt(folder, marker, markerFacts)) {
     throw FileError("cannot finish rewriting", copy, platform::MessageOf(error));
   }
-  if (std::error_code error = platform::OwnFactsAt(folder, copyName, copyFacts)) {
+  if (std::error_code error = calls.OwnFactsAt(folder, copyName, copyFacts)) {
     throw FileError("cannot finish rewriting", copy, platform::MessageOf(error));
   }
   if (markerFacts.kind == FileKind::Missing) {
@@ -372,7 +395,7 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
       markerFacts.size > kLongestMarker) {
     return stray("the marker is no regular file with a single name");
   }
-  const std::string markerText = ReadWholeFile(FolderOf(copy) / marker);
+  const std::string markerText = ReadWholeFile(tree, FolderOf(copy) / marker);
   const std::string_view nameText = std::string_view(markerText).substr(0, markerText.find('\0'));
   if (!IsPlainName(nameText)) return stray("the marker names no file of its own folder");
   // Markers of earlier versions name the file alone; its own folder is all they can reach.
@@ -383,9 +406,9 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
   // The name may show another file by now (a file mounted on it came or went, or a link took
   // its place): that one is not written over, and the half written one is left to be seen to.
   platform::FileFacts facts;
-  std::error_code error = platform::OwnFactsAt(folder, name, facts);
-  if (!error && facts.kind == FileKind::Regular && platform::IsMountPointAt(folder, name)) {
-    error = platform::FactsAt(folder, name, facts);
+  std::error_code error = calls.OwnFactsAt(folder, name, facts);
+  if (!error && facts.kind == FileKind::Regular && calls.IsMountPointAt(folder, name)) {
+    error = calls.FactsAt(folder, name, facts);
   }
   if (error || facts.kind != FileKind::Regular || (rewritten && facts.identity != *rewritten)) {
     throw FileError("cannot finish rewriting file", target,
@@ -393,8 +416,7 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
   }
   platform::File source;
   platform::FileFacts sourceFacts;
-  if (std::error_code openError =
-          platform::OpenForReadingAt(folder, copyName, source, sourceFacts)) {
+  if (std::error_code openError = calls.OpenForReadingAt(folder, copyName, source, sourceFacts)) {
     throw FileError("cannot finish rewriting file", target,
                     platform::MessageOf(openError) + whereTheCopyIs);
   }
@@ -403,8 +425,8 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
                     std::string("it was replaced during the run") + whereTheCopyIs);
   }
   platform::File targetFile;
-  error = platform::OpenToOverwriteAt(folder, name, targetFile);
-  if (!error) error = platform::OverwriteWith(targetFile, source);
+  error = calls.OpenToOverwriteAt(folder, name, targetFile);
+  if (!error) error = calls.OverwriteWith(targetFile, source);
   if (error) {
     throw FileError("cannot finish rewriting file", target,
                     platform::MessageOf(error) + whereTheCopyIs);
@@ -414,16 +436,16 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
   result.outcome = InterruptedRewrite::Outcome::Finished;
   result.finished.target = target;
   platform::FileFacts targetFacts;
-  platform::FactsAt(folder, name, targetFacts);
+  calls.FactsAt(folder, name, targetFacts);
   result.finished.identity = targetFacts.identity;
-  platform::RemoveAt(folder, marker);
-  platform::RemoveAt(folder, copyName);
+  calls.RemoveAt(folder, marker);
+  calls.RemoveAt(folder, copyName);
   return result;
 }
 
 void RemoveFile(const fs::path& path) {
   CheckFault(FileOperation::Remove, "cannot remove file", path);
-  platform::Folder folder = OpenFolderOf(path, "cannot remove file");
+  platform::Folder folder = OpenFolderOf(NativeFileCalls(), path, "cannot remove file");
   if (std::error_code error = platform::RemoveAt(folder, path.filename())) {
     throw FileError("cannot remove file", path, platform::MessageOf(error));
   }
@@ -432,7 +454,7 @@ void RemoveFile(const fs::path& path) {
 void RemoveFile(const RootedTree& tree, const fs::path& path) {
   CheckFault(FileOperation::Remove, "cannot remove file", path);
   platform::Folder folder = tree.OpenFolderOf(path, "cannot remove file");
-  if (std::error_code error = platform::RemoveAt(folder, path.filename())) {
+  if (std::error_code error = tree.calls().RemoveAt(folder, path.filename())) {
     throw FileError("cannot remove file", path, platform::MessageOf(error));
   }
 }
@@ -440,7 +462,7 @@ void RemoveFile(const RootedTree& tree, const fs::path& path) {
 void RequireOwnFile(const RootedTree& tree, const fs::path& path, std::string_view action) {
   platform::Folder folder = tree.OpenFolderOf(path, action);
   platform::FileFacts facts;
-  if (std::error_code error = platform::OwnFactsAt(folder, path.filename(), facts)) {
+  if (std::error_code error = tree.calls().OwnFactsAt(folder, path.filename(), facts)) {
     throw FileError(action, path, platform::MessageOf(error));
   }
   if (facts.kind == FileKind::Missing) return;
@@ -452,7 +474,7 @@ void RequireOwnFile(const RootedTree& tree, const fs::path& path, std::string_vi
 void RequireOwnFolder(const RootedTree& tree, const fs::path& path, std::string_view action) {
   platform::Folder folder = tree.OpenFolderOf(path, action);
   platform::FileFacts facts;
-  if (std::error_code error = platform::OwnFactsAt(folder, path.filename(), facts)) {
+  if (std::error_code error = tree.calls().OwnFactsAt(folder, path.filename(), facts)) {
     throw FileError(action, path, platform::MessageOf(error));
   }
   if (facts.kind != FileKind::Missing && facts.kind != FileKind::Directory) {
@@ -470,17 +492,41 @@ void CreateDirectories(const RootedTree& tree, const fs::path& path) {
     if (name.empty() || name == ".") continue;
     at /= name;
     platform::FileFacts facts;
-    std::error_code error = platform::OwnFactsAt(folder, name, facts);
+    std::error_code error = tree.calls().OwnFactsAt(folder, name, facts);
     if (!error && facts.kind == FileKind::Missing) {
-      error = platform::CreateFolderAt(folder, name);
+      error = tree.calls().CreateFolderAt(folder, name);
       if (error == std::errc::file_exists) error.clear();
     }
     platform::Folder next;
-    if (!error) error = platform::OpenFolderAt(folder, name, next);
+    if (!error) error = tree.calls().OpenFolderAt(folder, name, next);
     if (error) throw FileError("cannot create folder", at, platform::MessageOf(error));
     if (!tree.Holds(next)) throw FileError("cannot create folder", at, kLeadsOutsideTree);
     folder = std::move(next);
   }
+}
+
+FileKind FileKindOf(const RootedTree& tree, const fs::path& path) {
+  platform::Folder folder;
+  platform::FileFacts facts;
+  if (tree.calls().OpenFolder(FolderOf(path), folder) ||
+      tree.calls().FactsAt(folder, path.filename(), facts)) {
+    return FileKind::Missing;
+  }
+  return facts.kind;
+}
+
+bool IsExistingFile(const RootedTree& tree, const fs::path& path) {
+  return FileKindOf(tree, path) == FileKind::Regular;
+}
+
+std::optional<FileIdentity> IdentityOf(const RootedTree& tree, const fs::path& path) {
+  platform::Folder folder;
+  platform::FileFacts facts;
+  if (tree.calls().OpenFolder(FolderOf(path), folder) ||
+      tree.calls().FactsAt(folder, path.filename(), facts) || facts.kind == FileKind::Missing) {
+    return std::nullopt;
+  }
+  return facts.identity;
 }
 
 FileKind FileKindOf(const fs::path& path) {
@@ -524,9 +570,19 @@ void CreateDirectories(const fs::path& path) {
 }
 
 std::vector<DirectoryEntry> ListDirectory(const fs::path& path) {
+  return ListDirectoryWith(NativeFileCalls(), path);
+}
+
+std::vector<DirectoryEntry> ListDirectory(const RootedTree& tree, const fs::path& path) {
+  return ListDirectoryWith(tree.calls(), path);
+}
+
+namespace {
+
+std::vector<DirectoryEntry> ListDirectoryWith(FileCalls& calls, const fs::path& path) {
   std::vector<DirectoryEntry> entries;
   platform::Folder folder;
-  if (std::error_code error = platform::OpenFolder(path, folder)) {
+  if (std::error_code error = calls.OpenFolder(path, folder)) {
     if (platform::IsMissing(error)) {
       return entries;
     }
@@ -534,15 +590,14 @@ std::vector<DirectoryEntry> ListDirectory(const fs::path& path) {
   }
   CheckFault(FileOperation::List, "cannot list folder", path);
   std::vector<platform::FolderEntry> listed;
-  if (std::error_code error = platform::ListFolder(folder, listed)) {
+  if (std::error_code error = calls.ListFolder(folder, listed)) {
     throw FileError("cannot list folder", path, platform::MessageOf(error));
   }
   for (platform::FolderEntry& entry : listed) {
     bool isDirectory = entry.kind == FileKind::Directory;
     if (entry.isLink) {
       platform::FileFacts facts;
-      isDirectory =
-          !platform::FactsAt(folder, entry.name, facts) && facts.kind == FileKind::Directory;
+      isDirectory = !calls.FactsAt(folder, entry.name, facts) && facts.kind == FileKind::Directory;
     }
     entries.push_back({std::move(entry.name), isDirectory});
   }
@@ -550,6 +605,15 @@ std::vector<DirectoryEntry> ListDirectory(const fs::path& path) {
     return a.name.native() < b.name.native();
   });
   return entries;
+}
+
+}  // namespace
+
+void SyncFileSystemOf(const RootedTree& tree) {
+  CheckFault(FileOperation::Sync, "cannot sync", tree.path());
+  if (std::error_code error = tree.calls().SyncFileSystem(tree.path())) {
+    throw FileError("cannot sync", tree.path(), platform::MessageOf(error));
+  }
 }
 
 void SyncFileSystemOf(const fs::path& folder) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FileCalls.h"
 #include "RootedTree.h"
 #include "platform/NativeFile.h"
 
@@ -50,16 +51,28 @@ inline constexpr std::string_view kAnotherFileUnderTheName =
 std::string ReadWholeFile(const std::filesystem::path& path);
 // The same into `contents`, reusing its storage.
 void ReadWholeFile(const std::filesystem::path& path, std::string& contents);
+// The same for a file of `tree`, whose folder must lie in the tree.
+std::string ReadWholeFile(const RootedTree& tree, const std::filesystem::path& path);
+void ReadWholeFile(const RootedTree& tree, const std::filesystem::path& path,
+                   std::string& contents);
 
 // Reads whole files one after another, as ReadWholeFile does. The folder of the last file
 // stays open, so that the next file of the same folder is opened by its name alone: a run
 // reads the files of one folder in a row, and the system then looks up one name, not a path.
 class WholeFileReader {
  public:
+  WholeFileReader();
+  // Reads only files whose folder lies in `tree`, through its calls.
+  explicit WholeFileReader(const RootedTree& tree);
+
   // Returns the identity of the file read.
   platform::FileIdentity Read(const std::filesystem::path& path, std::string& contents);
 
  private:
+  platform::Folder OpenReadFolder(const std::filesystem::path& path);
+
+  FileCalls* calls_;
+  const RootedTree* tree_ = nullptr;
   std::filesystem::path::string_type folderPath_;
   platform::Folder folder_;
 };
@@ -67,13 +80,14 @@ class WholeFileReader {
 // Where ReplaceFileWith's producer writes the new contents, piece by piece.
 class FileSink {
  public:
-  FileSink(platform::File& file, const std::filesystem::path& target);
+  FileSink(FileCalls& calls, platform::File& file, const std::filesystem::path& target);
   // Raises FileError, naming the target, when the bytes cannot be written.
   void Write(std::string_view bytes);
   // Writes what is still buffered.
   void Finish();
 
  private:
+  FileCalls& calls_;
   platform::File& file_;
   const std::filesystem::path& target_;
   std::string buffer_;
@@ -167,10 +181,15 @@ using platform::MessageOf;
 
 // What is at `path`, a link followed: Missing, Regular, Directory or Other.
 FileKind FileKindOf(const std::filesystem::path& path);
+// The same for a path of `tree`, through its calls.
+FileKind FileKindOf(const RootedTree& tree, const std::filesystem::path& path);
+bool IsExistingFile(const RootedTree& tree, const std::filesystem::path& path);
+std::optional<FileIdentity> IdentityOf(const RootedTree& tree, const std::filesystem::path& path);
 
 // Puts everything written to the file system that holds `folder` on disk: once at the end of
 // a run costs far less than a sync for each of thousands of files. Raises FileError.
 void SyncFileSystemOf(const std::filesystem::path& folder);
+void SyncFileSystemOf(const RootedTree& tree);
 
 // The path made absolute as the system would resolve it (on Windows: backslashes, no "."
 // or ".." and no doubled separators, UNC paths kept).
@@ -193,6 +212,8 @@ struct DirectoryEntry {
 // The entries of a folder other than "." and "..", sorted by the bytes of their names.
 // A folder that does not exist has no entries; one that cannot be listed raises FileError.
 std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& path);
+std::vector<DirectoryEntry> ListDirectory(const RootedTree& tree,
+                                          const std::filesystem::path& path);
 
 // The operations that tests can make fail.
 enum class FileOperation { Open, Read, Write, Flush, Rename, Remove, List, Sync };

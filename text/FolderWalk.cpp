@@ -23,9 +23,10 @@ constexpr bool kListingShowsEveryLink = false;
 constexpr bool kListingShowsEveryLink = true;
 #endif
 
-FileIdentity IdentityOf(const platform::Folder& folder, const fs::path::string_type& path) {
+FileIdentity IdentityOf(FileCalls& calls, const platform::Folder& folder,
+                        const fs::path::string_type& path) {
   platform::FileFacts facts;
-  if (std::error_code error = platform::FolderFactsOf(folder, facts)) {
+  if (std::error_code error = calls.FolderFactsOf(folder, facts)) {
     throw FileError("cannot list folder", path, platform::MessageOf(error));
   }
   return facts.identity;
@@ -38,7 +39,11 @@ class TreeWalker {
  public:
   TreeWalker(std::set<FileIdentity>& walked, std::set<FileIdentity> above,
              FolderWalkVisitor& visitor, const RootedTree* tree)
-      : walked_(walked), above_(std::move(above)), visitor_(visitor), tree_(tree) {}
+      : walked_(walked),
+        above_(std::move(above)),
+        visitor_(visitor),
+        tree_(tree),
+        calls_(tree ? tree->calls() : NativeFileCalls()) {}
 
   void Walk(platform::Folder start, FileIdentity identity, const fs::path::string_type& path) {
     path_ = path;
@@ -72,7 +77,7 @@ class TreeWalker {
     if (branch_.size() > kOpenFolders) branch_.back().folder = platform::Folder();
     if (HasFaultHook()) CheckFault(FileOperation::List, "cannot list folder", path_);
     std::vector<platform::FolderEntry> entries;
-    if (std::error_code error = platform::ListFolder(folder, entries)) {
+    if (std::error_code error = calls_.ListFolder(folder, entries)) {
       throw FileError("cannot list folder", fs::path(path_), platform::MessageOf(error));
     }
     std::sort(entries.begin(), entries.end(),
@@ -85,10 +90,10 @@ class TreeWalker {
   // Opens again a level closed while its subfolders were walked; `path_` holds its path.
   void Reopen(Level& level) {
     if (level.folder.isOpen()) return;
-    if (std::error_code error = platform::OpenFolder(path_, level.folder)) {
+    if (std::error_code error = calls_.OpenFolder(path_, level.folder)) {
       throw FileError("cannot list folder", path_, platform::MessageOf(error));
     }
-    if (IdentityOf(level.folder, path_) != level.identity) {
+    if (IdentityOf(calls_, level.folder, path_) != level.identity) {
       throw FileError("cannot list folder", path_, "it was replaced during the run");
     }
   }
@@ -111,15 +116,15 @@ class TreeWalker {
     const bool listed = entry.kind == FileKind::Directory ||
                         (entry.kind == FileKind::Regular && entry.knowsIdentity);
     if (!listed && (entry.isLink || entry.kind != FileKind::Other)) {
-      if (std::error_code error = platform::FactsAt(level.folder, entry.name, facts)) {
+      if (std::error_code error = calls_.FactsAt(level.folder, entry.name, facts)) {
         facts.kind = FileKind::Missing;
       }
     }
     platform::Folder child;
     if (facts.kind == FileKind::Directory) {
-      if (std::error_code error = platform::OpenFolderAt(level.folder, entry.name, child)) {
+      if (std::error_code error = calls_.OpenFolderAt(level.folder, entry.name, child)) {
         // Gone or replaced since the listing: it is taken for what it is now.
-        if (platform::FactsAt(level.folder, entry.name, facts)) facts.kind = FileKind::Missing;
+        if (calls_.FactsAt(level.folder, entry.name, facts)) facts.kind = FileKind::Missing;
         if (facts.kind == FileKind::Directory) {
           throw FileError("cannot list folder", fs::path(entryPath), platform::MessageOf(error));
         }
@@ -136,7 +141,7 @@ class TreeWalker {
     }
     // The identity of the folder opened, which is the one walked, whatever changed since the
     // listing.
-    const FileIdentity childIdentity = IdentityOf(child, entryPath);
+    const FileIdentity childIdentity = IdentityOf(calls_, child, entryPath);
     if (above_.count(childIdentity) != 0) {
       visitor_.OnFolderAbove(fs::path(entryPath));
       return;
@@ -154,21 +159,22 @@ class TreeWalker {
   const std::set<FileIdentity> above_;
   FolderWalkVisitor& visitor_;
   const RootedTree* tree_;
+  FileCalls& calls_;
   std::vector<Level> branch_;
   fs::path::string_type path_;
 };
 
 // The folders that hold `start`, up to the root of its file system tree. None of them stays
 // open: the walk's bound on open folders is its branch's.
-std::set<FileIdentity> FoldersAbove(const platform::Folder& start) {
+std::set<FileIdentity> FoldersAbove(FileCalls& calls, const platform::Folder& start) {
   std::set<FileIdentity> above;
   platform::Folder current;
-  if (platform::OpenParentFolder(start, current)) return above;
+  if (calls.OpenParentFolder(start, current)) return above;
   for (int level = 0; level < 4096; ++level) {
     platform::FileFacts facts;
-    if (platform::FolderFactsOf(current, facts) || !above.insert(facts.identity).second) break;
+    if (calls.FolderFactsOf(current, facts) || !above.insert(facts.identity).second) break;
     platform::Folder parent;
-    if (platform::OpenParentFolder(current, parent)) break;
+    if (calls.OpenParentFolder(current, parent)) break;
     current = std::move(parent);
   }
   return above;
@@ -185,8 +191,9 @@ void FolderWalk::Walk(const RootedTree& tree, const fs::path& folder, FolderWalk
 }
 
 void FolderWalk::Walk(const RootedTree* tree, const fs::path& folder, FolderWalkVisitor& visitor) {
+  FileCalls& calls = tree ? tree->calls() : NativeFileCalls();
   platform::Folder start;
-  if (std::error_code error = platform::OpenFolder(folder, start)) {
+  if (std::error_code error = calls.OpenFolder(folder, start)) {
     if (platform::IsMissing(error)) {
       return;
     }
@@ -196,9 +203,9 @@ void FolderWalk::Walk(const RootedTree* tree, const fs::path& folder, FolderWalk
     visitor.OnLinkOutside(folder);
     return;
   }
-  FileIdentity identity = IdentityOf(start, folder.native());
+  FileIdentity identity = IdentityOf(calls, start, folder.native());
   if (!walked_.insert(identity).second) return;
-  std::set<FileIdentity> above = FoldersAbove(start);
+  std::set<FileIdentity> above = FoldersAbove(calls, start);
   above.erase(identity);
   TreeWalker(walked_, std::move(above), visitor, tree)
       .Walk(std::move(start), identity, folder.native());

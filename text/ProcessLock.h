@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "RootedTree.h"
 #include "platform/NativeFile.h"
 
 namespace larkspan::text {
@@ -18,9 +19,16 @@ class ProcessLock {
   // Raises FileError naming the file.
   static std::optional<ProcessLock> TryTake(const std::filesystem::path& path,
                                             std::string_view holder, std::string& heldBy);
+  // The same for a lock file of `tree`, through its calls.
+  static std::optional<ProcessLock> TryTake(const RootedTree& tree,
+                                            const std::filesystem::path& path,
+                                            std::string_view holder, std::string& heldBy);
 
  private:
   ProcessLock() = default;
+  static std::optional<ProcessLock> TakeIn(FileCalls& calls, const platform::Folder& folder,
+                                           const std::filesystem::path& path,
+                                           std::string_view holder, std::string& heldBy);
 
   platform::File file_;
 };

@@ -16,12 +16,12 @@ fs::path FolderOf(const fs::path& path) {
 
 }  // namespace
 
-RootedTree::RootedTree(const fs::path& folder) : path_(folder) {
-  if (std::error_code error = platform::OpenFolder(folder, root_)) {
+RootedTree::RootedTree(const fs::path& folder, FileCalls& calls) : path_(folder), calls_(&calls) {
+  if (std::error_code error = calls_->OpenFolder(folder, root_)) {
     throw FileError("cannot open folder", folder, platform::MessageOf(error));
   }
   platform::FileFacts facts;
-  if (std::error_code error = platform::FolderFactsOf(root_, facts)) {
+  if (std::error_code error = calls_->FolderFactsOf(root_, facts)) {
     throw FileError("cannot open folder", folder, platform::MessageOf(error));
   }
   identity_ = facts.identity;
@@ -43,16 +43,16 @@ bool RootedTree::Holds(const platform::Folder& folder) const {
   // Up from the folder's place on disk, through its parents, to the tree's root or to the
   // root of the file system.
   platform::Folder current;
-  if (platform::FinalFolderOf(folder, current)) return false;
+  if (calls_->FinalFolderOf(folder, current)) return false;
   std::vector<platform::FileIdentity> passed;
   for (;;) {
     platform::FileFacts facts;
-    if (platform::FolderFactsOf(current, facts)) return false;
+    if (calls_->FolderFactsOf(current, facts)) return false;
     if (inside_.count(facts.identity) != 0) break;
     if (!passed.empty() && passed.back() == facts.identity) return false;  // the top
     passed.push_back(facts.identity);
     platform::Folder parent;
-    if (platform::OpenParentFolder(current, parent)) return false;
+    if (calls_->OpenParentFolder(current, parent)) return false;
     current = std::move(parent);
   }
   inside_.insert(passed.begin(), passed.end());
@@ -61,7 +61,7 @@ bool RootedTree::Holds(const platform::Folder& folder) const {
 
 platform::Folder RootedTree::OpenRoot() const {
   platform::Folder root;
-  if (std::error_code error = platform::FinalFolderOf(root_, root)) {
+  if (std::error_code error = calls_->FinalFolderOf(root_, root)) {
     throw FileError("cannot open folder", path_, platform::MessageOf(error));
   }
   return root;
@@ -69,7 +69,7 @@ platform::Folder RootedTree::OpenRoot() const {
 
 platform::Folder RootedTree::OpenFolderOf(const fs::path& path, std::string_view action) const {
   platform::Folder folder;
-  if (std::error_code error = platform::OpenFolder(FolderOf(path), folder)) {
+  if (std::error_code error = calls_->OpenFolder(FolderOf(path), folder)) {
     throw FileError(action, path, platform::MessageOf(error));
   }
   if (!Holds(folder)) throw FileError(action, path, kLeadsOutsideTree);
@@ -78,14 +78,14 @@ platform::Folder RootedTree::OpenFolderOf(const fs::path& path, std::string_view
 
 bool RootedTree::LeadsOutside(const fs::path& path) const {
   platform::Folder folder;
-  if (platform::OpenFolder(FolderOf(path), folder)) return false;
+  if (calls_->OpenFolder(FolderOf(path), folder)) return false;
   if (!Holds(folder)) return true;
   platform::Folder targetFolder;
   fs::path targetName;
-  if (platform::ResolveLinkAt(folder, path.filename(), targetFolder, targetName)) {
+  if (calls_->ResolveLinkAt(folder, path.filename(), targetFolder, targetName)) {
     // A link that cannot be followed to its end is taken for one that leads out.
     platform::FileFacts own;
-    return !platform::OwnFactsAt(folder, path.filename(), own) &&
+    return !calls_->OwnFactsAt(folder, path.filename(), own) &&
            own.kind != platform::FileKind::Missing;
   }
   return !Holds(targetFolder);

@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 
+#include "FileCalls.h"
 #include "platform/NativeFile.h"
 
 namespace larkspan::text {
@@ -19,8 +20,11 @@ inline constexpr std::string_view kLeadsOutsideTree = "it leads outside the Envi
 
 class RootedTree {
  public:
-  // Opens the tree at `folder`. Raises FileError when it cannot be opened.
-  explicit RootedTree(const std::filesystem::path& folder);
+  // Opens the tree at `folder`, to be reached through `calls`. Raises FileError when it cannot
+  // be opened.
+  explicit RootedTree(const std::filesystem::path& folder, FileCalls& calls = NativeFileCalls());
+
+  FileCalls& calls() const { return *calls_; }
 
   const std::filesystem::path& path() const { return path_; }
   platform::FileIdentity identity() const { return identity_; }
@@ -49,6 +53,7 @@ class RootedTree {
 
  private:
   std::filesystem::path path_;
+  FileCalls* calls_;
   platform::Folder root_;
   platform::FileIdentity identity_;
   // Folders found to lie in the tree, so that each folder's ancestry is walked once.

@@ -106,6 +106,15 @@ std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entri
 // no error.
 std::error_code FactsAt(const Folder& folder, const std::filesystem::path& name, FileFacts& facts);
 
+// Gives the regular file `name` inside `folder` (a link there is not followed) the access and
+// modification times of the file `from`, and its permission bits without the set-ID and sticky
+// bits (on Windows, its read-only mark).
+std::error_code CopyTimesAndModeAt(const Folder& folder, const std::filesystem::path& name,
+                                   const std::filesystem::path& from);
+
+// Removes the empty folder `name` inside `folder`.
+std::error_code RemoveFolderAt(const Folder& folder, const std::filesystem::path& name);
+
 // Creates the folder `name` inside `folder`, as the process's file mode mask lets.
 std::error_code CreateFolderAt(const Folder& folder, const std::filesystem::path& name);
 

@@ -307,6 +307,34 @@ std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& f
   return {};
 }
 
+std::error_code CopyTimesAndModeAt(const Folder& folder, const fs::path& name,
+                                   const fs::path& from) {
+  errno = 0;
+  struct stat source;
+  if (stat(from.c_str(), &source) != 0) return LastError();
+  int descriptor = openat(FolderAccess::Get(folder), name.c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return LastError();
+  struct stat target;
+  std::error_code error;
+  const struct timespec times[2] = {source.st_atim, source.st_mtim};
+  if (fstat(descriptor, &target) != 0) {
+    error = LastError();
+  } else if (!S_ISREG(target.st_mode)) {
+    error = std::error_code(EINVAL, std::generic_category());
+  } else if (futimens(descriptor, times) != 0 || fchmod(descriptor, source.st_mode & 0777) != 0) {
+    error = LastError();
+  }
+  close(descriptor);
+  return error;
+}
+
+std::error_code RemoveFolderAt(const Folder& folder, const fs::path& name) {
+  errno = 0;
+  return unlinkat(FolderAccess::Get(folder), name.c_str(), AT_REMOVEDIR) == 0 ? std::error_code()
+                                                                              : LastError();
+}
+
 std::error_code CreateFolderAt(const Folder& folder, const fs::path& name) {
   errno = 0;
   return mkdirat(FolderAccess::Get(folder), name.c_str(), 0777) == 0 ? std::error_code()

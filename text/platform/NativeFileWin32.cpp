@@ -347,6 +347,30 @@ std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& f
   return FactsOfPath(Inside(folder, name), facts);
 }
 
+std::error_code CopyTimesAndModeAt(const Folder& folder, const fs::path& name,
+                                   const fs::path& from) {
+  const std::wstring target = Inside(folder, name);
+  const DWORD own = GetFileAttributesW(target.c_str());
+  if (own == INVALID_FILE_ATTRIBUTES) return LastError();
+  if (own & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
+    return std::error_code(ERROR_INVALID_PARAMETER, std::system_category());
+  }
+  if (std::error_code error = CopyFileTimes(from, fs::path(target))) return error;
+  const DWORD source = GetFileAttributesW(LongForm(from.native()).c_str());
+  if (source == INVALID_FILE_ATTRIBUTES) return LastError();
+  const DWORD readOnly = source & FILE_ATTRIBUTE_READONLY;
+  if ((own & FILE_ATTRIBUTE_READONLY) != readOnly &&
+      !SetFileAttributesW(target.c_str(), (own & ~FILE_ATTRIBUTE_READONLY) | readOnly)) {
+    return LastError();
+  }
+  return {};
+}
+
+std::error_code RemoveFolderAt(const Folder& folder, const fs::path& name) {
+  if (!RemoveDirectoryW(Inside(folder, name).c_str())) return LastError();
+  return {};
+}
+
 std::error_code CreateFolderAt(const Folder& folder, const fs::path& name) {
   if (!CreateDirectoryW(Inside(folder, name).c_str(), nullptr)) return LastError();
   return {};
