@@ -262,5 +262,22 @@ TEST(BackupManifest, AManifestThatNamesAPathOutsideTheTreeIsRefused) {
   }
 }
 
+#ifndef _WIN32
+// The set-ID bits of a script, which anyone who can write the tree can set, never reach a copy
+// the tool makes: run as root, the backup's copy and the restored file would be programs of
+// root's with the planter's contents.
+TEST_F(BackupRestoreTest, CopiesAndRestoredFilesNeverTakeSetIdBits) {
+  const fs::path script = envir / "Npc_def" / "a.txt";
+  fs::permissions(script, static_cast<fs::perms>(06755));
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  EXPECT_EQ(fs::status(backupDir / "Npc_def" / "a.txt").permissions(),
+            static_cast<fs::perms>(0755));
+
+  fs::permissions(backupDir / "Npc_def" / "a.txt", static_cast<fs::perms>(06777));
+  Restore(true);
+  EXPECT_EQ(fs::status(script).permissions(), static_cast<fs::perms>(0777));
+}
+#endif
+
 }  // namespace
 }  // namespace larkspan::conversion
