@@ -40,6 +40,10 @@ std::optional<fs::path> RootedTree::RelativeOf(const fs::path& path) const {
 }
 
 bool RootedTree::Holds(const platform::Folder& folder) const {
+  // A folder found inside before is the same folder, however it was reached.
+  platform::FileFacts own;
+  if (calls_->FolderFactsOf(folder, own)) return false;
+  if (inside_.count(own.identity) != 0) return true;
   // Up from the folder's place on disk, through its parents, to the tree's root or to the
   // root of the file system.
   platform::Folder current;
