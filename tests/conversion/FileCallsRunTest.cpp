@@ -193,13 +193,20 @@ class FileCallsRunTest : public ::testing::Test {
   FileTree canaryBefore;
 };
 
-// The files of the tree below `root`, without the leftovers of a rewrite (which the next run
-// removes or finishes).
+// The files of the tree below `root`, without the record's folder and the leftovers of a
+// rewrite (which the next run removes or finishes, and which Windows does not let another
+// process read while the run writes them).
 FileTree ConvertedFiles(const fs::path& root) {
-  FileTree files = FilesBelow(root);
-  std::erase_if(files, [](const auto& file) {
-    return file.first.filename().string().starts_with(".larkspan-");
-  });
+  FileTree files;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(".larkspan")) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file()) files[fs::relative(it->path(), root)] = ReadBytes(it->path());
+  }
   return files;
 }
 
@@ -220,7 +227,8 @@ TEST_F(FileCallsRunTest, AnyCallThatFailsLeavesEveryFileWhole) {
     noteStates();
     return std::error_code();
   };
-  ASSERT_EQ(Run(counting).outcome, RunOutcome::Complete);
+  const RunResult clean = Run(counting);
+  ASSERT_EQ(clean.outcome, RunOutcome::Complete) << clean.error;
   noteStates();
   ASSERT_GT(calls, 50);
 
