@@ -75,7 +75,7 @@ void BackupFolder::BeforeWriting(const OutputFile& file) {
   const fs::path copy = folder_ / file.relative;
   try {
     text::CreateDirectories(*tree_, copy.parent_path());
-    text::CopyFileKeepingTimes(*tree_, file.path, copy);
+    text::CopyFileKeepingTimes(file.tree, file.path, *tree_, copy);
   } catch (...) {
     seen_.erase(file.relative.native());
     throw;

@@ -58,8 +58,9 @@ class BackingUpWriter : public EnvirWriter {
     inner_.Remove(tree, path);
   }
   text::InterruptedRewrite FinishInterruptedRewrite(const text::RootedTree& tree,
-                                                    const std::filesystem::path& copy) override {
-    return inner_.FinishInterruptedRewrite(tree, copy);
+                                                    const std::filesystem::path& copy,
+                                                    const text::NamesInTree& namesInTree) override {
+    return inner_.FinishInterruptedRewrite(tree, copy, namesInTree);
   }
 
  private:

@@ -118,9 +118,13 @@ void CheckFixedFiles(const RunInputs& inputs, const fs::path& envirDir,
     }
   }
   // The tree's own files (not the plug-in's, which are only read) are written in the tree
-  // only: one that leads out of it stops the run before anything changed.
+  // only: one that leads out of it, or has a second name (a hard link) that may lie outside,
+  // stops the run before anything changed.
   for (const fs::path& file : std::span(fixedFiles).subspan(2)) {
     tree.RequireInside(file, "cannot convert file");
+    if (text::NameCountOf(tree, file) > 1) {
+      throw text::FileError("cannot convert file", fs::absolute(file), text::kNamesOutsideTree);
+    }
   }
 }
 

@@ -18,6 +18,8 @@ struct OutputFile {
   const std::filesystem::path& relative;  // below the Envir directory
   bool exists;                            // whether the file was there before
   const text::RootedTree& tree;           // the Envir directory, the only place written
+  // The names (hard links) of the file known to lie in the tree: one with more is not written.
+  const text::NamesInTree* namesInTree = nullptr;
 };
 
 class EnvirWriter {
@@ -37,8 +39,9 @@ class EnvirWriter {
   // Removes a file of `tree` that a killed run left. Raises text::FileError.
   virtual void Remove(const text::RootedTree& tree, const std::filesystem::path& path) = 0;
   // Finishes a rewrite in place that a killed run left (see text::FinishInterruptedRewrite).
-  virtual text::InterruptedRewrite FinishInterruptedRewrite(const text::RootedTree& tree,
-                                                            const std::filesystem::path& copy) = 0;
+  virtual text::InterruptedRewrite FinishInterruptedRewrite(
+      const text::RootedTree& tree, const std::filesystem::path& copy,
+      const text::NamesInTree& namesInTree) = 0;
 };
 
 // Writes to the disk.
@@ -48,7 +51,8 @@ class DiskWriter : public EnvirWriter {
   std::string Replace(const OutputFile& file, std::string_view contents) override;
   void Remove(const text::RootedTree& tree, const std::filesystem::path& path) override;
   text::InterruptedRewrite FinishInterruptedRewrite(const text::RootedTree& tree,
-                                                    const std::filesystem::path& copy) override;
+                                                    const std::filesystem::path& copy,
+                                                    const text::NamesInTree& namesInTree) override;
 };
 
 // Writes nothing: every step computes its output as a real run would, and the output only
@@ -61,7 +65,8 @@ class PreviewWriter : public EnvirWriter {
   // A preview cannot show what the run does after finishing such a rewrite: raises
   // text::FileError naming the copy.
   text::InterruptedRewrite FinishInterruptedRewrite(const text::RootedTree& tree,
-                                                    const std::filesystem::path& copy) override;
+                                                    const std::filesystem::path& copy,
+                                                    const text::NamesInTree& namesInTree) override;
 };
 
 }  // namespace larkspan::conversion

@@ -115,7 +115,7 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
       text::RequireOwnFile(backup, original, "cannot restore from");
       const std::string contents = text::ReadWholeFile(backup, original);
       text::CreateDirectories(tree, target.parent_path());
-      text::ReplaceFile(tree, target, contents);
+      text::ReplaceOwnFile(tree, target, contents);
       text::CopyTimesAndPermissions(tree, original, target);
       report.restored.push_back(file.relative);
     } else if (file.created && file.digest &&

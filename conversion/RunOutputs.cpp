@@ -39,7 +39,14 @@ RunOutputs::HeldFile* RunOutputs::HeldAt(const fs::path& path) {
   for (HeldFile& held : held_) {
     if (held.identity != *identity) continue;
     if (!held.original) {
-      held.original = text::ReadWholeFile(Tree(), path);
+      // Read as the file named at the start: another put under its name since (a link to a
+      // file anywhere) is not read into the tree.
+      std::string contents;
+      const text::FileIdentity read = text::WholeFileReader(Tree()).Read(path, contents);
+      if (read != text::FileIdentity{} && read != held.identity) {
+        throw text::FileError("cannot read file", path, "it was replaced during the run");
+      }
+      held.original = std::move(contents);
       held.current = *held.original;
     }
     return &held;
@@ -95,7 +102,7 @@ std::string RunOutputs::Write(const fs::path& path, const std::vector<std::strin
 }
 
 std::string RunOutputs::Write(const fs::path& path, const std::string& contents,
-                              const std::string* before) {
+                              const std::string* before, const text::NamesInTree* namesInTree) {
   const fs::path relative = RelativeOf(path);
   if (HeldFile* held = HeldAt(path)) {
     std::string notKept = writer_.Replace({path, relative, true, Tree()}, contents);
@@ -113,7 +120,8 @@ std::string RunOutputs::Write(const fs::path& path, const std::string& contents,
     text::ReadWholeFile(Tree(), path, readBefore);
     original = readBefore;
   }
-  std::string notKept = writer_.Replace({path, relative, original.has_value(), Tree()}, contents);
+  std::string notKept =
+      writer_.Replace({path, relative, original.has_value(), Tree(), namesInTree}, contents);
   Report(path, original, contents);
   return notKept;
 }

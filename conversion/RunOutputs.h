@@ -66,16 +66,19 @@ class RunOutputs {
   // not keep (UTF-8). Raises text::FileError.
   std::string Write(const std::filesystem::path& path, const std::vector<std::string>& lines,
                     text::TextEncoding encoding, const std::string* before = nullptr);
+  // `namesInTree`: the file's names (hard links) known to lie in the tree (see OutputFile).
   std::string Write(const std::filesystem::path& path, const std::string& contents,
-                    const std::string* before = nullptr);
+                    const std::string* before = nullptr,
+                    const text::NamesInTree* namesInTree = nullptr);
   std::string Write(const std::filesystem::path& path, const text::LineList& list,
                     const std::string* before = nullptr) {
     return Write(path, list.lines, list.encoding, before);
   }
 
   void Remove(const std::filesystem::path& path) { writer_.Remove(Tree(), path); }
-  text::InterruptedRewrite FinishInterruptedRewrite(const std::filesystem::path& copy) {
-    return writer_.FinishInterruptedRewrite(Tree(), copy);
+  text::InterruptedRewrite FinishInterruptedRewrite(const std::filesystem::path& copy,
+                                                    const text::NamesInTree& namesInTree = {}) {
+    return writer_.FinishInterruptedRewrite(Tree(), copy, namesInTree);
   }
 
   // Reports the changes of the files held since Begin; called once the steps are over, also

@@ -223,7 +223,7 @@ RunRecordWriter RunRecordWriter::Start(const fs::path& path, const RunRecordHead
 RunRecordWriter RunRecordWriter::Start(const text::RootedTree& tree, const fs::path& path,
                                        const RunRecordHeader& header) {
   std::string text = HeaderText(header);
-  text::ReplaceFile(tree, path, text);
+  text::ReplaceOwnFile(tree, path, text);
   return RunRecordWriter(text::AppendingFile::Continue(tree, path, text.size()));
 }
 

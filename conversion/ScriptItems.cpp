@@ -114,10 +114,19 @@ void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, Scrip
   }
 }
 
-void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& state,
-                   HostOperations& host, RunOutputs& outputs, ScriptBuffers& buffers,
+void ConvertScript(const fs::path& script, const text::FileIdentity& walked, std::int32_t idOffset,
+                   SharedState& state, HostOperations& host, RunOutputs& outputs,
+                   ScriptBuffers& buffers, const text::NamesInTree& namesInTree,
                    ScriptProgress* progress) {
   const text::FileIdentity identity = buffers.reader.Read(script, buffers.contents);
+  // Another file under the name since the walk (a link put in its place could show a file
+  // from anywhere): it is not read into the tree.
+  if (identity != text::FileIdentity{} && identity != walked) {
+    host.AddManualFixEntry(script);
+    state.ConvertLog.push_back(LogLabels().skipped + LogPathText(script) +
+                               " (replaced during the run; not converted)");
+    return;
+  }
   // A fixed file that an earlier step rewrote is read as that step left it.
   outputs.TakeHeldContents(script, identity, buffers.contents);
   const std::string_view contents = buffers.contents;
@@ -145,7 +154,16 @@ void ConvertScript(const fs::path& script, std::int32_t idOffset, SharedState& s
     // A failed write still closes the script's block of entries, with its path, below.
     try {
       MakeConvertedScript(contents, idOffset, buffers, buffers.converted);
-      notKept = outputs.Write(script, buffers.converted, &buffers.contents);
+      notKept = outputs.Write(script, buffers.converted, &buffers.contents, &namesInTree);
+    } catch (const text::FileError& failure) {
+      notWritten = text::AnsiFromUtf8(failure.what());
+      // A script with names beyond the folders walked is left for the operator, not written
+      // through a name that may lie outside the tree.
+      if (failure.reason() == text::kNamesOutsideTree) {
+        if (counters.failed == 0) host.AddManualFixEntry(script);
+      } else {
+        writeFailure = std::current_exception();
+      }
     } catch (const std::exception& failure) {
       notWritten = text::AnsiFromUtf8(failure.what());
       writeFailure = std::current_exception();
@@ -176,7 +194,8 @@ bool TakeOverFinishedScript(const fs::path& script, const RecordedScript& record
 // removed). All is logged in `log`. Returns the file whose rewrite was finished.
 std::optional<text::FinishedRewrite> HandleLeftover(const fs::path& path, text::Leftover kind,
                                                     std::vector<std::string>& log,
-                                                    RunOutputs& outputs) {
+                                                    RunOutputs& outputs,
+                                                    const text::NamesInTree& namesInTree = {}) {
   const text::RootedTree& tree = outputs.Tree();
   if (!text::IsExistingFile(tree, path)) return std::nullopt;  // gone with its copy or marker
   if (kind == text::Leftover::Temporary) {
@@ -188,7 +207,7 @@ std::optional<text::FinishedRewrite> HandleLeftover(const fs::path& path, text::
     outputs.Remove(path);
     log.push_back(LogLabels().removed + LogPathText(path) + " (marker left by an interrupted run)");
   } else {
-    const text::InterruptedRewrite rewrite = outputs.FinishInterruptedRewrite(path);
+    const text::InterruptedRewrite rewrite = outputs.FinishInterruptedRewrite(path, namesInTree);
     switch (rewrite.outcome) {
       case text::InterruptedRewrite::Outcome::Finished:
         log.push_back(LogLabels().notice + LogPathText(rewrite.finished.target) +
@@ -234,7 +253,9 @@ class ScriptCollector : public text::FolderWalkVisitor {
               text::FileIdentity identity) override {
     if (text::Leftover leftover = text::LeftoverKindOf(name);
         leftover != text::Leftover::None && kind == text::FileKind::Regular) {
-      if (auto finished = HandleLeftover(path, leftover, state_.ConvertLog, outputs_)) {
+      if (leftover == text::Leftover::InPlaceCopy) {
+        collected_.pendingCopies.push_back({path, state_.ConvertLog.size()});
+      } else if (auto finished = HandleLeftover(path, leftover, state_.ConvertLog, outputs_)) {
         collected_.finished.insert(finished->identity);
       }
       return;
@@ -244,6 +265,7 @@ class ScriptCollector : public text::FolderWalkVisitor {
       Log(LogLabels().skipped, path, " (not a regular file)");
       return;
     }
+    ++collected_.names[identity];
     auto [taken, added] = collected_.scripts.try_emplace(identity, state_.ScriptFiles.size());
     if (!added) {
       Log(LogLabels().skipped, path,
@@ -251,6 +273,7 @@ class ScriptCollector : public text::FolderWalkVisitor {
       return;
     }
     state_.ScriptFiles.push_back(path.native());
+    collected_.identities.push_back(identity);
   }
 
   void OnFolderAbove(const fs::path& path) override {
@@ -290,6 +313,32 @@ void CollectScriptFiles(const fs::path& folder, SharedState& state, CollectedFil
   collected.folders.Walk(outputs.Tree(), folder, collector);
 }
 
+// The names of each script that the walk saw; one for a file it did not see.
+text::NamesInTree NamesSeen(const CollectedFiles& collected) {
+  return [&collected](const text::FileIdentity& identity) {
+    auto found = collected.names.find(identity);
+    return found == collected.names.end() ? std::uint64_t{1} : found->second;
+  };
+}
+
+// Finishes the rewrites in place that the walk found copies of, now that the names of each
+// script are known, and puts their log entries where the walk met them.
+void FinishPendingCopies(SharedState& state, CollectedFiles& collected, RunOutputs& outputs) {
+  const text::NamesInTree namesInTree = NamesSeen(collected);
+  // From the last, so that the places of the earlier ones stay where they were.
+  for (auto pending = collected.pendingCopies.rbegin(); pending != collected.pendingCopies.rend();
+       ++pending) {
+    std::vector<std::string> entries;
+    if (auto finished = HandleLeftover(pending->copy, text::Leftover::InPlaceCopy, entries, outputs,
+                                       namesInTree)) {
+      collected.finished.insert(finished->identity);
+    }
+    state.ConvertLog.insert(state.ConvertLog.begin() + static_cast<std::ptrdiff_t>(pending->logAt),
+                            entries.begin(), entries.end());
+  }
+  collected.pendingCopies.clear();
+}
+
 bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset,
                          const std::function<void()>& entriesAdded, ScriptProgress* progress) {
   RunOutputs outputs = RunOutputs::Direct();
@@ -308,6 +357,7 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
   for (std::string_view folder : kScriptFolders) {
     CollectScriptFiles(ResolveEnvirPath(state.EnvirDir, {folder}), state, collected, outputs);
   }
+  FinishPendingCopies(state, collected, outputs);
   const std::vector<std::string>* earlierWalk = progress ? progress->EarlierWalk() : nullptr;
   // A script whose rewrite was finished from its copy holds its converted contents already;
   // when a record tells which scripts are done, the record decides.
@@ -322,10 +372,14 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
     for (std::size_t i = 0; i < state.ScriptFiles.size(); ++i) {
       if (skip[i]) continue;
       // A string moved onto itself is left empty.
-      if (i != kept) state.ScriptFiles[kept] = std::move(state.ScriptFiles[i]);
+      if (i != kept) {
+        state.ScriptFiles[kept] = std::move(state.ScriptFiles[i]);
+        collected.identities[kept] = collected.identities[i];
+      }
       ++kept;
     }
     state.ScriptFiles.resize(kept);
+    collected.identities.resize(kept);
   }
   if (earlierWalk != nullptr) {
     state.ConvertLog = *earlierWalk;
@@ -338,6 +392,7 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
   // script is changed.
   if (entriesAdded) entriesAdded();
   ScriptBuffers buffers(outputs.Tree());
+  const text::NamesInTree namesInTree = NamesSeen(collected);
   for (int k = 0; k < count; ++k) {
     if (host.StopRequested()) {
       state.ConvertLog.push_back(LogLabels().stopped + "stopped after " + std::to_string(k) +
@@ -349,7 +404,8 @@ bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t 
     try {
       const RecordedScript* recorded = progress ? progress->EarlierScript(script) : nullptr;
       if (recorded == nullptr || !TakeOverFinishedScript(script, *recorded, state, host, buffers)) {
-        ConvertScript(script, idOffset, state, host, outputs, buffers, progress);
+        ConvertScript(script, collected.identities[static_cast<std::size_t>(k)], idOffset, state,
+                      host, outputs, buffers, namesInTree, progress);
       }
     } catch (const std::bad_alloc&) {
       buffers.Release();

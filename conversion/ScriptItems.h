@@ -23,6 +23,18 @@ namespace larkspan::conversion {
 struct CollectedFiles {
   text::FolderWalk folders;
   std::map<text::FileIdentity, std::size_t> scripts;  // index in ScriptFiles
+  // The identity of each script in ScriptFiles, as the walk found it.
+  std::vector<text::FileIdentity> identities;
+  // How many names each script has in the folders walked: one with more names (hard links)
+  // than these is not rewritten in place, as a name elsewhere may lie outside the tree.
+  std::map<text::FileIdentity, std::uint64_t> names;
+  // The copies of rewrites in place that a killed run left, finished once every name is known,
+  // with the place in the log their entries go to.
+  struct PendingCopy {
+    std::filesystem::path copy;
+    std::size_t logAt;
+  };
+  std::vector<PendingCopy> pendingCopies;
   // Files whose rewrite in place a killed run left half done, finished from their copy.
   std::set<text::FileIdentity> finished;
 };
@@ -57,9 +69,10 @@ bool FinishLeftoversBesideFixedFiles(SharedState& state, RunOutputs& outputs);
 // Appends every regular ".txt" file below `folder` (any letter case, depth first, entries in
 // byte order) to state.ScriptFiles, once per file. Logs in state.ConvertLog what it leaves
 // alone: scripts that are not regular files, a second name of a script already taken, links
-// to a folder that holds `folder`. Removes the temporary files that a killed run left, keeps
-// the whole copies it made for files rewritten in place, and logs both. A missing folder adds
-// nothing.
+// to a folder that holds `folder`, links leading outside the Envir directory. Removes the
+// temporary files that a killed run left and logs them; notes the whole copies it made for
+// files rewritten in place in `collected.pendingCopies`, to be finished once every folder is
+// walked. A missing folder adds nothing.
 void CollectScriptFiles(const std::filesystem::path& folder, SharedState& state,
                         CollectedFiles& collected, RunOutputs& outputs);
 

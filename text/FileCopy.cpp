@@ -19,9 +19,10 @@ void CopyFileKeepingTimes(const fs::path& from, const fs::path& to) {
   CopyTimesAndPermissions(from, to);
 }
 
-void CopyFileKeepingTimes(const RootedTree& tree, const fs::path& from, const fs::path& to) {
+void CopyFileKeepingTimes(const RootedTree& source, const fs::path& from, const RootedTree& tree,
+                          const fs::path& to) {
   CheckFault(FileOperation::Open, "cannot copy file", to);
-  const std::string contents = ReadWholeFile(from);
+  const std::string contents = ReadWholeFile(source, from);
   platform::Folder folder = tree.OpenFolderOf(to, "cannot copy file");
   platform::FileFacts facts;
   if (std::error_code error = tree.calls().OwnFactsAt(folder, to.filename(), facts)) {

@@ -11,10 +11,10 @@ namespace larkspan::text {
 // then gives `to` the access and modification times and the permissions of `from`. Raises
 // FileError.
 void CopyFileKeepingTimes(const std::filesystem::path& from, const std::filesystem::path& to);
-// The same into a folder of `tree`: whatever had the name `to` (a link too) is removed, not
-// followed, and the copy is a new file.
-void CopyFileKeepingTimes(const RootedTree& tree, const std::filesystem::path& from,
-                          const std::filesystem::path& to);
+// The same from a file of `source` into a folder of `tree`: whatever had the name `to` (a link
+// too) is removed, not followed, and the copy is a new file.
+void CopyFileKeepingTimes(const RootedTree& source, const std::filesystem::path& from,
+                          const RootedTree& tree, const std::filesystem::path& to);
 
 // Gives `to` the access and modification times and the permissions of `from`. Raises
 // FileError.

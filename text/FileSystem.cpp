@@ -208,8 +208,16 @@ namespace {
 
 // Replaces the file; with a tree, only when it, and what a link at its name leads to, lie in
 // the tree.
-std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, const fs::path& path,
-                      const std::function<void(FileSink&)>& produce) {
+// How a replacement treats a file with several names (hard links).
+struct OtherNames {
+  // With more names than these, some may lie outside the tree: the file is not written.
+  const NamesInTree* inTree = nullptr;
+  // The tool's own file: its name is replaced, never the file behind it written in place.
+  bool replaceName = false;
+};
+
+std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names,
+                      const fs::path& path, const std::function<void(FileSink&)>& produce) {
   platform::Folder linkFolder = tree ? tree->OpenFolderOf(path, "cannot write file")
                                      : OpenFolderOf(calls, path, "cannot write file");
   platform::Folder folder;
@@ -227,7 +235,12 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, const fs::path& 
   }
   if (target.readOnly) throw FileError("cannot replace file", path, kReadOnlyFile);
   const bool exists = target.kind == FileKind::Regular;
-  const bool inPlace = exists && (target.links > 1 || calls.IsMountPointAt(folder, name));
+  if (exists && !names.replaceName && names.inTree && target.links > 1 &&
+      target.links > ((*names.inTree) ? (*names.inTree)(target.identity) : 1)) {
+    throw FileError("cannot write file", path, kNamesOutsideTree);
+  }
+  const bool inPlace =
+      exists && !names.replaceName && (target.links > 1 || calls.IsMountPointAt(folder, name));
   const fs::path temporary = TemporaryName(inPlace ? kInPlaceCopySuffix : kTemporarySuffix);
   CheckFault(FileOperation::Open, "cannot create file", path);
   platform::File file;
@@ -301,11 +314,19 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, const fs::path& 
 }  // namespace
 
 std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileSink&)>& produce) {
-  return ReplaceIn(NativeFileCalls(), nullptr, path, produce);
+  return ReplaceIn(NativeFileCalls(), nullptr, {}, path, produce);
 }
 
-std::string ReplaceFile(const RootedTree& tree, const fs::path& path, std::string_view contents) {
-  return ReplaceIn(tree.calls(), &tree, path, [contents](FileSink& sink) { sink.Write(contents); });
+std::string ReplaceFile(const RootedTree& tree, const fs::path& path, std::string_view contents,
+                        const NamesInTree& namesInTree) {
+  return ReplaceIn(tree.calls(), &tree, {&namesInTree, false}, path,
+                   [contents](FileSink& sink) { sink.Write(contents); });
+}
+
+std::string ReplaceOwnFile(const RootedTree& tree, const fs::path& path,
+                           std::string_view contents) {
+  return ReplaceIn(tree.calls(), &tree, {nullptr, true}, path,
+                   [contents](FileSink& sink) { sink.Write(contents); });
 }
 
 Leftover LeftoverKindOf(const fs::path& name) {
@@ -346,7 +367,8 @@ constexpr std::uint64_t kLongestMarker = 4096;
 
 }  // namespace
 
-InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::path& copy) {
+InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::path& copy,
+                                            const NamesInTree& namesInTree) {
   FileCalls& calls = tree.calls();
   platform::Folder folder = tree.OpenFolderOf(copy, "cannot finish rewriting");
   const fs::path copyName = copy.filename();
@@ -413,6 +435,10 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
   if (error || facts.kind != FileKind::Regular || (rewritten && facts.identity != *rewritten)) {
     throw FileError("cannot finish rewriting file", target,
                     std::string(kAnotherFileUnderTheName) + whereTheCopyIs);
+  }
+  if (facts.links > 1 && facts.links > (namesInTree ? namesInTree(facts.identity) : 1)) {
+    throw FileError("cannot finish rewriting file", target,
+                    std::string(kNamesOutsideTree) + whereTheCopyIs);
   }
   platform::File source;
   platform::FileFacts sourceFacts;
@@ -513,6 +539,16 @@ FileKind FileKindOf(const RootedTree& tree, const fs::path& path) {
     return FileKind::Missing;
   }
   return facts.kind;
+}
+
+std::uint64_t NameCountOf(const RootedTree& tree, const fs::path& path) {
+  platform::Folder folder;
+  platform::FileFacts facts;
+  if (tree.calls().OpenFolder(FolderOf(path), folder) ||
+      tree.calls().FactsAt(folder, path.filename(), facts) || facts.kind == FileKind::Missing) {
+    return 0;
+  }
+  return facts.links;
 }
 
 bool IsExistingFile(const RootedTree& tree, const fs::path& path) {

@@ -37,6 +37,9 @@ class FileError : public std::runtime_error {
 inline constexpr std::string_view kNotRegularFile = "not a regular file";
 // The reasons for a name that the tool keeps for itself and finds taken by something else.
 inline constexpr std::string_view kNotOwnFile = "not a regular file with a single name";
+// The reason for a file with more names (hard links) than are known to lie in the tree.
+inline constexpr std::string_view kNamesOutsideTree =
+    "it has other names (hard links) that may lie outside the Envir directory";
 inline constexpr std::string_view kNotOwnFolder = "not a folder (a link or a file is in its place)";
 // The reason for a file marked read-only (Windows), which is never replaced.
 inline constexpr std::string_view kReadOnlyFile = "the file is read-only";
@@ -106,9 +109,21 @@ std::string ReplaceFile(const std::filesystem::path& path, std::string_view cont
 std::string ReplaceFileWith(const std::filesystem::path& path,
                             const std::function<void(FileSink&)>& produce);
 // The same for a file of `tree`: a name, or a link, that leads out of the tree raises
-// FileError (kLeadsOutsideTree) and nothing is written.
+// FileError (kLeadsOutsideTree) and nothing is written. A file with more names than the
+// `namesInTree` known to lie in the tree (hard links, one of which may lie outside it) is not
+// written either (kNamesOutsideTree).
+using platform::FileIdentity;
+
+// How many names (hard links) of the file with this identity are known to lie in the tree;
+// when not given, one.
+using NamesInTree = std::function<std::uint64_t(const FileIdentity&)>;
 std::string ReplaceFile(const RootedTree& tree, const std::filesystem::path& path,
-                        std::string_view contents);
+                        std::string_view contents, const NamesInTree& namesInTree = {});
+// The same for a file the tool keeps for itself in `tree` (the run record) or puts back (a
+// restore): the name is always replaced, so that a second name, wherever it is, keeps the file
+// it showed, which is never written.
+std::string ReplaceOwnFile(const RootedTree& tree, const std::filesystem::path& path,
+                           std::string_view contents);
 
 // What a file that ReplaceFile leaves behind when the process is killed is, by its name.
 enum class Leftover {
@@ -147,11 +162,13 @@ struct InterruptedRewrite {
 // and removes copy and marker. The pair counts only when the marker, a regular file with one
 // name, names a plain name in its own folder (with the identity of the file there, where it
 // holds one), and the copy is a regular file with one name: anything else is removed as a
-// stray and never causes a read or a write; a link at the name is never written through. Raises
-// FileError naming the file and the copy, also when the name shows another file than the marker's,
-// which is then left alone.
+// stray and never causes a read or a write. Raises FileError naming the file and the copy, and
+// leaves both alone, when the name shows another file than the marker's (a link is never
+// written through), or one with more names (hard links) than the `namesInTree` known to lie in
+// the tree.
 InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree,
-                                            const std::filesystem::path& copy);
+                                            const std::filesystem::path& copy,
+                                            const NamesInTree& namesInTree = {});
 
 // The copy that belongs to a marker left by a killed process.
 std::filesystem::path InPlaceCopyOf(const std::filesystem::path& marker);
@@ -184,6 +201,8 @@ FileKind FileKindOf(const std::filesystem::path& path);
 // The same for a path of `tree`, through its calls.
 FileKind FileKindOf(const RootedTree& tree, const std::filesystem::path& path);
 bool IsExistingFile(const RootedTree& tree, const std::filesystem::path& path);
+// How many names (hard links) the file at `path` of `tree` has, a link followed; 0 when missing.
+std::uint64_t NameCountOf(const RootedTree& tree, const std::filesystem::path& path);
 std::optional<FileIdentity> IdentityOf(const RootedTree& tree, const std::filesystem::path& path);
 
 // Puts everything written to the file system that holds `folder` on disk: once at the end of

@@ -252,6 +252,7 @@ const std::string kLeadsOutside = "': it leads outside the Envir directory";
 const std::string kLinkOutside = " (link leading outside the Envir directory)";
 const std::string kNotOwnFile = "': not a regular file with a single name";
 const std::string kNoManifest = "not a backup manifest of this tool";
+const std::string kOtherNames = "it has other names (hard links) that may lie outside";
 
 const Row kRows[] = {
     {
@@ -583,6 +584,48 @@ const Row kRows[] = {
         .exitStatus = kFailed,
         .told = "Npc_def" + kLeadsOutside,
         .besideTree = {"Logs", "backup", "Npc_def.moved"},
+    },
+    {
+        .name = "ScriptIsASecondNameOfAFileBesideTheTree",
+        .needs = Needs::HardLinks,
+        .plant =
+            [](const fs::path& work) {
+              fs::create_hard_link(work / "canary" / "x.txt",
+                                   work / "Envir" / "Npc_def" / "hl.txt");
+            },
+        .arguments = kConvert,
+        .told = kOtherNames,
+        .besideTree = {"Logs"},
+    },
+    {
+        .name = "LeftoverFinishedOverASecondNameOfAFileBesideTheTree",
+        .needs = Needs::HardLinks,
+        .plant =
+            [](const fs::path& work) {
+              const fs::path scripts = work / "Envir" / "Npc_def";
+              fs::create_hard_link(work / "canary" / "passwd", scripts / "victim.txt");
+              PlantLeftoverPair(scripts, "victim.txt", scripts / "victim.txt");
+            },
+        .arguments = kConvert,
+        .exitStatus = kFailed,
+        .told = kOtherNames,
+        .besideTree = {"Logs"},
+    },
+    {
+        .name = "RestoreThroughASecondNameOfAFileBesideTheTree",
+        .needs = Needs::HardLinks,
+        .plant =
+            [](const fs::path& work) {
+              ASSERT_EQ(
+                  RunProgram(LARKSPAN_CLI_PATH, With(kConvert, {"--backup", "backup"}), work, "")
+                      .exitStatus,
+                  kComplete);
+              const fs::path script = work / "Envir" / "Npc_def" / "a.txt";
+              fs::remove(script);
+              fs::create_hard_link(work / "canary" / "x.txt", script);
+            },
+        .arguments = {"--envir", "Envir", "--restore", "backup", "--force"},
+        .besideTree = {"Logs", "backup"},
     },
     {
         .name = "RecordOfAConversionStartedAtAnEscapeSequence",

@@ -196,12 +196,32 @@ TEST_F(ScriptItemsTest, AScriptReachedAgainThroughALinkIsConvertedOnceAndTheLink
 TEST_F(ScriptItemsTest, AHardLinkedScriptIsConvertedOnceAndKeepsAllItsNames) {
   WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
   fs::create_hard_link(envir / "Npc_def" / "a.txt", envir / "Npc_def" / "b.txt");
-  fs::create_hard_link(envir / "Npc_def" / "a.txt", envir / "outside.txt");
+  fs::create_directories(envir / "QuestDiary");
+  fs::create_hard_link(envir / "Npc_def" / "a.txt", envir / "QuestDiary" / "c.txt");
   EXPECT_EQ(CollectedNames(), (std::vector<std::string>{"Npc_def/a.txt"}));
-  for (const char* name : {"Npc_def/a.txt", "Npc_def/b.txt", "outside.txt"}) {
+  for (const char* name : {"Npc_def/a.txt", "Npc_def/b.txt", "QuestDiary/c.txt"}) {
     EXPECT_EQ(ReadBytes(envir / name), "<ItemShow:10001:a>\r\n") << name;
   }
-  EXPECT_EQ(testing::HardLinkCount(envir / "outside.txt"), 3u);
+  EXPECT_EQ(testing::HardLinkCount(envir / "QuestDiary" / "c.txt"), 3u);
+}
+
+// A name of the script beyond the folders walked may lie outside the Envir directory, whose
+// file would be written through it: the script is left as it is, for a manual fix.
+TEST_F(ScriptItemsTest, AScriptWithANameBeyondTheScriptFoldersIsLeftForAManualFix) {
+  const fs::path script = envir / "Npc_def" / "a.txt";
+  WriteBytes(script, "<ItemShow:1:a>\n");
+  fs::create_hard_link(script, envir / "elsewhere.txt");
+  if (testing::HardLinkCount(script) != 2) GTEST_SKIP() << "no hard links here";
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(ReadBytes(envir / "elsewhere.txt"), "<ItemShow:1:a>\n");
+  EXPECT_EQ(host.manualFix, (std::vector<fs::path>{script}));
+  const std::vector<std::string> log = Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(std::find_if(log.begin(), log.end(),
+                         [](const std::string& entry) {
+                           return entry.find("hard links") != std::string::npos;
+                         }),
+            log.end());
 }
 
 TEST_F(ScriptItemsTest, AScriptOfAnotherUserKeepsItsOwnerAndMode) {

@@ -571,7 +571,11 @@ TEST_F(FullDisk, FinishingAnInterruptedRewriteWritesOnlyOverTheFileThatWasBeingR
 
   fs::remove(dir / "a.txt");
   fs::create_hard_link(dir / "b.txt", dir / "a.txt");
-  EXPECT_EQ(FinishInterruptedRewrite(RootedTree(dir.path()), copy).outcome,
+  EXPECT_THROW(FinishInterruptedRewrite(RootedTree(dir.path()), copy), FileError)
+      << "a second name that is not known to lie in the tree";
+  EXPECT_TRUE(ReadBytes(copy) == contents) << "the copy is kept";
+  const NamesInTree bothNames = [](const FileIdentity&) { return std::uint64_t{2}; };
+  EXPECT_EQ(FinishInterruptedRewrite(RootedTree(dir.path()), copy, bothNames).outcome,
             InterruptedRewrite::Outcome::Finished);
   EXPECT_TRUE(ReadBytes(dir / "b.txt") == contents);
   EXPECT_EQ(EntryCount(dir.path()), 2u) << "the copy and its marker are gone";

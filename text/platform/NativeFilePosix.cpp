@@ -320,8 +320,8 @@ std::error_code CopyTimesAndModeAt(const Folder& folder, const fs::path& name,
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   if (fstat(descriptor, &target) != 0) {
     error = LastError();
-  } else if (!S_ISREG(target.st_mode)) {
-    error = std::error_code(EINVAL, std::generic_category());
+  } else if (!S_ISREG(target.st_mode) || target.st_nlink != 1) {
+    error = std::error_code(EMLINK, std::generic_category());
   } else if (futimens(descriptor, times) != 0 || fchmod(descriptor, source.st_mode & 0777) != 0) {
     error = LastError();
   }
@@ -574,6 +574,21 @@ std::error_code CopyFileTimes(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+namespace {
+
+// Whether the open file is a regular file with one name: a file the tool keeps for itself,
+// which a second name (a hard link) could show to anyone elsewhere.
+std::error_code RequireOneName(int descriptor) {
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) return LastError();
+  if (!S_ISREG(status.st_mode) || status.st_nlink != 1) {
+    return std::error_code(EMLINK, std::generic_category());
+  }
+  return {};
+}
+
+}  // namespace
+
 std::error_code OpenToContinueAt(const Folder& folder, const fs::path& name, std::uint64_t keep,
                                  File& file) {
   errno = 0;
@@ -581,6 +596,7 @@ std::error_code OpenToContinueAt(const Folder& folder, const fs::path& name, std
       openat(FolderAccess::Get(folder), name.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0) return LastError();
   FileAccess::Set(file, descriptor);
+  if (std::error_code error = RequireOneName(descriptor)) return error;
   if (ftruncate(descriptor, static_cast<off_t>(keep)) != 0) return LastError();
   if (lseek(descriptor, 0, SEEK_END) < 0) return LastError();
   return {};
@@ -589,10 +605,10 @@ std::error_code OpenToContinueAt(const Folder& folder, const fs::path& name, std
 std::error_code OpenSharedAt(const Folder& folder, const fs::path& name, File& file) {
   errno = 0;
   int descriptor = openat(FolderAccess::Get(folder), name.c_str(),
-                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (descriptor < 0) return LastError();
   FileAccess::Set(file, descriptor);
-  return {};
+  return RequireOneName(descriptor);
 }
 
 std::error_code TryLockExclusive(File& file, bool& taken) {

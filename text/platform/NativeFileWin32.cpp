@@ -627,12 +627,29 @@ std::error_code CopyFileTimes(const fs::path& from, const fs::path& to) {
   return error;
 }
 
+namespace {
+
+// Whether the open file is a regular file with one name: a file the tool keeps for itself,
+// which a second name (a hard link) could show to anyone elsewhere.
+std::error_code RequireOneName(HANDLE handle) {
+  FileFacts facts;
+  if (std::error_code error = FactsOfHandle(handle, facts)) return error;
+  if (facts.kind != FileKind::Regular || facts.links != 1) {
+    return std::error_code(ERROR_TOO_MANY_LINKS, std::system_category());
+  }
+  return {};
+}
+
+}  // namespace
+
 std::error_code OpenToContinueAt(const Folder& folder, const fs::path& name, std::uint64_t keep,
                                  File& file) {
-  HANDLE handle = CreateFileW(Inside(folder, name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle = CreateFileW(Inside(folder, name).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   FileAccess::Set(file, handle);
+  if (std::error_code error = RequireOneName(handle)) return error;
   LARGE_INTEGER position;
   position.QuadPart = static_cast<LONGLONG>(keep);
   if (!SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
@@ -642,12 +659,13 @@ std::error_code OpenToContinueAt(const Folder& folder, const fs::path& name, std
 }
 
 std::error_code OpenSharedAt(const Folder& folder, const fs::path& name, File& file) {
-  HANDLE handle = CreateFileW(Inside(folder, name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileW(Inside(folder, name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   FileAccess::Set(file, handle);
-  return {};
+  return RequireOneName(handle);
 }
 
 std::error_code TryLockExclusive(File& file, bool& taken) {
