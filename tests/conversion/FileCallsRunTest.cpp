@@ -171,7 +171,7 @@ class FileCallsRunTest : public ::testing::Test {
     fs::remove_all(envir);
     fs::remove_all(canary);
     testing::WriteSmallEnvir(envir, work / "plugin");
-    WriteBytes(canary / "a.txt", "<ItemShow:1:a>\r\n");
+    WriteBytes(canary / "a.txt", "<ItemShow:1:SECRET>\r\n");
     WriteBytes(canary / "run-record", "not the tool's\n");
     WriteBytes(canary / "lock", "not the tool's\n");
     canaryBefore = FilesBelow(canary);
@@ -205,7 +205,10 @@ FileTree ConvertedFiles(const fs::path& root) {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
     }
-    if (it->is_regular_file()) files[fs::relative(it->path(), root)] = ReadBytes(it->path());
+    // A link planted by a race is no file of the tree.
+    if (!it->is_symlink() && it->is_regular_file()) {
+      files[it->path().lexically_relative(root)] = ReadBytes(it->path());
+    }
   }
   return files;
 }
@@ -266,10 +269,21 @@ TEST_F(FileCallsRunTest, ALinkSwappedInBetweenTwoCallsLeadsNowhereOutside) {
     fs::remove(file);
     fs::create_symlink(outside, file);
   };
+  // For one call only: the file is back at the next call, as a process swapping the two
+  // names back and forth would have it.
+  auto swapFileForOneCall = [&](const fs::path& file, const fs::path& outside) {
+    fs::rename(file, file.string() + ".kept");
+    fs::create_symlink(outside, file);
+  };
+  auto swapBack = [&](const fs::path& file) {
+    fs::remove(file);
+    fs::rename(file.string() + ".kept", file);
+  };
   struct Race {
     const char* call;
     const char* name;  // the name the call is given
     std::function<void()> swap;
+    std::function<void()> back = {};  // at the next call
   };
   const Race races[] = {
       {"OpenFolder", "Npc_def", [&] { swapFolder(envir / "Npc_def", canary); }},
@@ -283,13 +297,24 @@ TEST_F(FileCallsRunTest, ALinkSwappedInBetweenTwoCallsLeadsNowhereOutside) {
       {"OpenToContinueAt", "run-record",
        [&] { swapFile(envir / ".larkspan" / "run-record", canary / "run-record"); }},
       {"OpenFolder", ".larkspan", [&] { swapFolder(envir / ".larkspan", canary); }},
+      {"OpenForReadingAt", "a.txt",
+       [&] { swapFileForOneCall(envir / "Npc_def" / "a.txt", canary / "a.txt"); },
+       [&] { swapBack(envir / "Npc_def" / "a.txt"); }},
+      {"OpenForReadingAt", "EffectImageList.txt",
+       [&] { swapFileForOneCall(envir / "EffectImageList.txt", canary / "a.txt"); },
+       [&] { swapBack(envir / "EffectImageList.txt"); }},
   };
   for (const Race& race : races) {
     SCOPED_TRACE(std::string(race.call) + " " + race.name);
     MakeTrees();
     ScriptedCalls racing;
     bool swapped = false;
+    bool swappedBack = false;
     racing.before = [&](std::string_view call, const fs::path& name) {
+      if (swapped && !swappedBack && race.back) {
+        swappedBack = true;
+        race.back();
+      }
       const fs::path last = name.has_filename() ? name.filename() : name.parent_path().filename();
       if (!swapped && call == race.call && last == race.name) {
         swapped = true;
@@ -300,6 +325,10 @@ TEST_F(FileCallsRunTest, ALinkSwappedInBetweenTwoCallsLeadsNowhereOutside) {
     Run(racing);
     EXPECT_TRUE(swapped) << "the run never made that call";
     EXPECT_EQ(FilesBelow(canary), canaryBefore);
+    for (const auto& [relative, bytes] : ConvertedFiles(envir)) {
+      EXPECT_EQ(bytes.find("SECRET"), std::string::npos)
+          << relative << " took a file's contents from outside";
+    }
   }
 }
 
