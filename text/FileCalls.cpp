@@ -67,6 +67,10 @@ std::error_code FileCalls::CreateFolderAt(const Folder& folder, const Path& name
   return platform::CreateFolderAt(folder, name);
 }
 
+std::error_code FileCalls::FactsOfFile(File& file, FileFacts& facts) {
+  return platform::FactsOfFile(file, facts);
+}
+
 std::error_code FileCalls::RemoveFolderAt(const Folder& folder, const Path& name) {
   return platform::RemoveFolderAt(folder, name);
 }

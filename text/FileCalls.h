@@ -43,6 +43,7 @@ class FileCalls {
   virtual std::error_code CreateNewAt(const Folder& folder, const Path& name, File& file,
                                       bool ownerOnly);
   virtual std::error_code CreateFolderAt(const Folder& folder, const Path& name);
+  virtual std::error_code FactsOfFile(File& file, FileFacts& facts);
   virtual std::error_code RemoveFolderAt(const Folder& folder, const Path& name);
   virtual std::error_code CopyTimesAndModeAt(const Folder& folder, const Path& name,
                                              const Path& from);

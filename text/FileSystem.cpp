@@ -206,8 +206,6 @@ std::string ReplaceFile(const fs::path& path, std::string_view contents) {
 
 namespace {
 
-// Replaces the file; with a tree, only when it, and what a link at its name leads to, lie in
-// the tree.
 // How a replacement treats a file with several names (hard links).
 struct OtherNames {
   // With more names than these, some may lie outside the tree: the file is not written.
@@ -216,6 +214,16 @@ struct OtherNames {
   bool replaceName = false;
 };
 
+// Whether the open file is still the one whose facts were taken by its name, with no more names:
+// another put in its place since (a second name of a file anywhere) is not written.
+bool IsStill(FileCalls& calls, platform::File& file, const platform::FileFacts& named) {
+  platform::FileFacts facts;
+  return !calls.FactsOfFile(file, facts) && facts.identity == named.identity &&
+         facts.links <= named.links;
+}
+
+// Replaces the file; with a tree, only when it, and what a link at its name leads to, lie in
+// the tree.
 std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names,
                       const fs::path& path, const std::function<void(FileSink&)>& produce) {
   platform::Folder linkFolder = tree ? tree->OpenFolderOf(path, "cannot write file")
@@ -267,6 +275,9 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
       platform::File rewritten;
       if (std::error_code error = calls.OpenToOverwriteAt(folder, name, rewritten)) {
         throw FileError("cannot write file", path, platform::MessageOf(error));
+      }
+      if (!IsStill(calls, rewritten, target)) {
+        throw FileError("cannot write file", path, "it was replaced during the run");
       }
       // The marker says that the copy is whole and names the file it goes over, so that a
       // run after a kill in the middle of the rewrite finishes it from the copy.
@@ -452,6 +463,10 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
   }
   platform::File targetFile;
   error = calls.OpenToOverwriteAt(folder, name, targetFile);
+  if (!error && !IsStill(calls, targetFile, facts)) {
+    throw FileError("cannot finish rewriting file", target,
+                    std::string(kAnotherFileUnderTheName) + whereTheCopyIs);
+  }
   if (!error) error = calls.OverwriteWith(targetFile, source);
   if (error) {
     throw FileError("cannot finish rewriting file", target,

@@ -112,6 +112,9 @@ std::error_code FactsAt(const Folder& folder, const std::filesystem::path& name,
 std::error_code CopyTimesAndModeAt(const Folder& folder, const std::filesystem::path& name,
                                    const std::filesystem::path& from);
 
+// What the open file is.
+std::error_code FactsOfFile(File& file, FileFacts& facts);
+
 // Removes the empty folder `name` inside `folder`.
 std::error_code RemoveFolderAt(const Folder& folder, const std::filesystem::path& name);
 

@@ -329,6 +329,14 @@ std::error_code CopyTimesAndModeAt(const Folder& folder, const fs::path& name,
   return error;
 }
 
+std::error_code FactsOfFile(File& file, FileFacts& facts) {
+  struct stat status;
+  errno = 0;
+  if (fstat(FileAccess::Get(file), &status) != 0) return LastError();
+  facts = FactsFrom(status);
+  return {};
+}
+
 std::error_code RemoveFolderAt(const Folder& folder, const fs::path& name) {
   errno = 0;
   return unlinkat(FolderAccess::Get(folder), name.c_str(), AT_REMOVEDIR) == 0 ? std::error_code()

@@ -366,6 +366,11 @@ std::error_code CopyTimesAndModeAt(const Folder& folder, const fs::path& name,
   return {};
 }
 
+std::error_code FactsOfFile(File& file, FileFacts& facts) {
+  facts = FileFacts();
+  return FactsOfHandle(static_cast<HANDLE>(FileAccess::Get(file)), facts);
+}
+
 std::error_code RemoveFolderAt(const Folder& folder, const fs::path& name) {
   if (!RemoveDirectoryW(Inside(folder, name).c_str())) return LastError();
   return {};
@@ -578,8 +583,9 @@ std::error_code OpenToOverwriteAt(const Folder& folder, const fs::path& name, Fi
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
     return Refused(Refusal::ReadOnly);
   }
-  HANDLE handle = CreateFileW(Inside(folder, name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      CreateFileW(Inside(folder, name).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   FileAccess::Set(target, handle);
   return {};
