@@ -250,7 +250,7 @@ class ScriptCollector : public text::FolderWalkVisitor {
       : state_(state), collected_(collected), outputs_(outputs) {}
 
   void OnFile(const fs::path& path, const fs::path& name, text::FileKind kind,
-              text::FileIdentity identity) override {
+              text::FileIdentity identity, bool isLink) override {
     if (text::Leftover leftover = text::LeftoverKindOf(name);
         leftover != text::Leftover::None && kind == text::FileKind::Regular) {
       if (leftover == text::Leftover::InPlaceCopy) {
@@ -265,7 +265,8 @@ class ScriptCollector : public text::FolderWalkVisitor {
       Log(LogLabels().skipped, path, " (not a regular file)");
       return;
     }
-    ++collected_.names[identity];
+    // A link is no name of the file: only names count against the file's own count of them.
+    if (!isLink) ++collected_.names[identity];
     auto [taken, added] = collected_.scripts.try_emplace(identity, state_.ScriptFiles.size());
     if (!added) {
       Log(LogLabels().skipped, path,

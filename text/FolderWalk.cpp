@@ -136,7 +136,7 @@ class TreeWalker {
         visitor_.OnLinkOutside(fs::path(entryPath));
         return;
       }
-      visitor_.OnFile(fs::path(entryPath), entry.name, facts.kind, facts.identity);
+      visitor_.OnFile(fs::path(entryPath), entry.name, facts.kind, facts.identity, entry.isLink);
       return;
     }
     // The identity of the folder opened, which is the one walked, whatever changed since the

@@ -13,9 +13,10 @@ class FolderWalkVisitor {
  public:
   virtual ~FolderWalkVisitor() = default;
   // An entry that is not a folder. `kind` and `identity` are those of what a link leads to;
-  // a link that leads nowhere is Missing.
+  // a link that leads nowhere is Missing. `isLink`: the entry is a link, not a name (hard link)
+  // of the file itself.
   virtual void OnFile(const std::filesystem::path& path, const std::filesystem::path& name,
-                      FileKind kind, FileIdentity identity) = 0;
+                      FileKind kind, FileIdentity identity, bool isLink) = 0;
   // A folder that is not entered because it holds the walk's start (such as a link "up" to
   // "..").
   virtual void OnFolderAbove(const std::filesystem::path& path) = 0;

@@ -598,6 +598,21 @@ const Row kRows[] = {
         .besideTree = {"Logs"},
     },
     {
+        .name = "ScriptIsASecondNameOfAFileBesideTheTreeAndALinkLeadsToIt",
+        .needs = Needs::HardLinks,
+        .plant =
+            [](const fs::path& work) {
+              const fs::path scripts = work / "Envir" / "Npc_def";
+              fs::create_hard_link(work / "canary" / "x.txt", scripts / "hl.txt");
+              fs::create_symlink("hl.txt", scripts / "via-link.txt");
+              PlantLeftoverPair(scripts, "hl.txt", scripts / "hl.txt");
+            },
+        .arguments = kConvert,
+        .exitStatus = kFailed,
+        .told = kOtherNames,
+        .besideTree = {"Logs"},
+    },
+    {
         .name = "LeftoverFinishedOverASecondNameOfAFileBesideTheTree",
         .needs = Needs::HardLinks,
         .plant =

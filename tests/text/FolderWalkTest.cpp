@@ -22,7 +22,7 @@ using testing::WriteBytes;
 // Where on the stack each file is handed over.
 class StackDepthRecorder : public FolderWalkVisitor {
  public:
-  void OnFile(const fs::path& path, const fs::path&, FileKind, FileIdentity) override {
+  void OnFile(const fs::path& path, const fs::path&, FileKind, FileIdentity, bool) override {
     volatile char probe = 0;
     addresses[path.filename().string()] = reinterpret_cast<std::uintptr_t>(&probe);
   }
@@ -53,7 +53,7 @@ TEST(FolderWalk, TakesNoMoreStackForADeeperFolder) {
 // The paths a walk hands over, in order; a folder above is marked with a leading "^".
 class PathRecorder : public FolderWalkVisitor {
  public:
-  void OnFile(const fs::path& path, const fs::path& name, FileKind, FileIdentity) override {
+  void OnFile(const fs::path& path, const fs::path& name, FileKind, FileIdentity, bool) override {
     EXPECT_EQ(path.filename(), name);
     paths.push_back(path);
   }
