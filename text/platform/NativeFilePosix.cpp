@@ -293,10 +293,14 @@ std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entri
   return error;
 }
 
-std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& facts) {
+namespace {
+
+// What `name` inside `folder` is, as fstatat with `flags` tells it; a missing name is Missing.
+std::error_code FactsOfName(const Folder& folder, const fs::path& name, int flags,
+                            FileFacts& facts) {
   struct stat status;
   errno = 0;
-  if (fstatat(FolderAccess::Get(folder), name.c_str(), &status, 0) != 0) {
+  if (fstatat(FolderAccess::Get(folder), name.c_str(), &status, flags) != 0) {
     if (errno == ENOENT) {
       facts = FileFacts();
       return {};
@@ -305,6 +309,12 @@ std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& f
   }
   facts = FactsFrom(status);
   return {};
+}
+
+}  // namespace
+
+std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& facts) {
+  return FactsOfName(folder, name, 0, facts);
 }
 
 std::error_code CopyTimesAndModeAt(const Folder& folder, const fs::path& name,
@@ -350,17 +360,7 @@ std::error_code CreateFolderAt(const Folder& folder, const fs::path& name) {
 }
 
 std::error_code OwnFactsAt(const Folder& folder, const fs::path& name, FileFacts& facts) {
-  struct stat status;
-  errno = 0;
-  if (fstatat(FolderAccess::Get(folder), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno == ENOENT) {
-      facts = FileFacts();
-      return {};
-    }
-    return LastError();
-  }
-  facts = FactsFrom(status);
-  return {};
+  return FactsOfName(folder, name, AT_SYMLINK_NOFOLLOW, facts);
 }
 
 std::error_code FinalFolderOf(const Folder& folder, Folder& final) {

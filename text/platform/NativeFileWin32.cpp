@@ -158,11 +158,16 @@ std::wstring ParentOf(const std::wstring& path) {
   return path.substr(0, separator);
 }
 
-// Opens a file or folder only to ask what it is; links are followed.
-HANDLE OpenForFacts(const std::wstring& path) {
+// How a name is opened to ask what it is: its link followed, or the entry itself.
+enum class Follow { Links, Nothing };
+
+// Opens a file or folder only to ask what it is.
+HANDLE OpenForFacts(const std::wstring& path, Follow follow = Follow::Links) {
+  const DWORD flags =
+      FILE_FLAG_BACKUP_SEMANTICS | (follow == Follow::Nothing ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                     flags, nullptr);
 }
 
 std::error_code FactsOfHandle(HANDLE handle, FileFacts& facts) {
@@ -187,7 +192,10 @@ std::error_code FactsOfHandle(HANDLE handle, FileFacts& facts) {
   facts.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
   facts.links = information.nNumberOfLinks;
   facts.readOnly = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-  if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+  // Only a handle of the entry itself shows a reparse point: a link, a junction.
+  if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    facts.kind = FileKind::Other;
+  } else if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
     facts.kind = FileKind::Directory;
   } else if (GetFileType(handle) == FILE_TYPE_DISK) {
     facts.kind = FileKind::Regular;
@@ -197,8 +205,9 @@ std::error_code FactsOfHandle(HANDLE handle, FileFacts& facts) {
   return {};
 }
 
-std::error_code FactsOfPath(const std::wstring& path, FileFacts& facts) {
-  HANDLE handle = OpenForFacts(path);
+std::error_code FactsOfPath(const std::wstring& path, FileFacts& facts,
+                            Follow follow = Follow::Links) {
+  HANDLE handle = OpenForFacts(path, follow);
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
@@ -382,26 +391,7 @@ std::error_code CreateFolderAt(const Folder& folder, const fs::path& name) {
 }
 
 std::error_code OwnFactsAt(const Folder& folder, const fs::path& name, FileFacts& facts) {
-  HANDLE handle =
-      CreateFileW(Inside(folder, name).c_str(), FILE_READ_ATTRIBUTES,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-      facts = FileFacts();
-      return {};
-    }
-    return std::error_code(static_cast<int>(error), std::system_category());
-  }
-  std::error_code error = FactsOfHandle(handle, facts);
-  BY_HANDLE_FILE_INFORMATION information;
-  if (!error && GetFileInformationByHandle(handle, &information) &&
-      (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    facts.kind = FileKind::Other;
-  }
-  CloseHandle(handle);
-  return error;
+  return FactsOfPath(Inside(folder, name), facts, Follow::Nothing);
 }
 
 std::error_code FinalFolderOf(const Folder& folder, Folder& final) {
