@@ -79,7 +79,7 @@ BackupManifest ReadBackupManifest(const fs::path& backupFolder) {
     }
     if (named->is_absolute() || named->has_root_path()) throw broken(i + 1);
     for (const fs::path& part : *named) {
-      if (part == "..") throw broken(i + 1);
+      if (part == ".." || part == ".") throw broken(i + 1);
     }
     auto [at, added] = indexOf.try_emplace(named->native(), manifest.files.size());
     if (added) {

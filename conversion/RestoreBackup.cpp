@@ -57,16 +57,6 @@ void ClearRunRecord(const text::RootedTree& tree, const fs::path& envirDir,
                               recordFolder.filename());
 }
 
-// A path of the manifest names a file below the Envir directory only when it is relative and
-// never steps up.
-bool IsBelow(const fs::path& relative) {
-  if (relative.empty() || relative.has_root_name() || relative.has_root_directory()) return false;
-  for (const fs::path& name : relative) {
-    if (name == ".." || name == ".") return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 RestoreRefused::RestoreRefused(std::vector<fs::path> changed)
@@ -86,13 +76,6 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
                           "it holds the originals of the Envir directory '" +
                               text::DisplayFromPath(manifest.envirDir) + "', not of '" +
                               text::DisplayFromPath(envirDir) + "'");
-  }
-  for (const BackedUpFile& file : manifest.files) {
-    if (!IsBelow(file.relative)) {
-      throw text::FileError("cannot restore from", backupFolder / kBackupManifestName,
-                            "it names a file outside the Envir directory: '" +
-                                text::DisplayFromPath(file.relative) + "'");
-    }
   }
   const text::RootedTree backup(backupFolder, files);
   std::optional<text::ProcessLock> lock = LockRunRecord(tree, envirDir);
