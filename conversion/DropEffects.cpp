@@ -74,8 +74,7 @@ TDropEffect MakeDropEffect(const TPluginEffect& plugin, std::int32_t id, PluginK
 
 void ConvertDropEffects(SharedState& state, const fs::path& effectFile, const fs::path& bindingFile,
                         PluginKind kind) {
-  RunOutputs outputs = RunOutputs::Direct();
-  outputs.Begin(state.EnvirDir, {});
+  RunOutputs outputs = RunOutputs::Direct(state.EnvirDir);
   ConvertDropEffects(state, effectFile, bindingFile, kind, outputs);
 }
 

@@ -39,8 +39,7 @@ std::optional<std::string> RewriteImageLibraryName(std::string_view entry) {
 }
 
 void ConvertEffectImageList(SharedState& state) {
-  RunOutputs outputs = RunOutputs::Direct();
-  outputs.Begin(state.EnvirDir, {});
+  RunOutputs outputs = RunOutputs::Direct(state.EnvirDir);
   ConvertEffectImageList(state, outputs);
 }
 

@@ -11,9 +11,11 @@ namespace fs = std::filesystem;
 RunOutputs::RunOutputs(EnvirWriter& writer, FileChangeObserver* observer)
     : writer_(writer), observer_(observer) {}
 
-RunOutputs RunOutputs::Direct() {
+RunOutputs RunOutputs::Direct(const fs::path& envirDir) {
   static DiskWriter disk;
-  return RunOutputs(disk, nullptr);
+  RunOutputs outputs(disk, nullptr);
+  outputs.Begin(envirDir, {});
+  return outputs;
 }
 
 void RunOutputs::Begin(const fs::path& envirDir, const std::vector<fs::path>& sharedFiles,

@@ -37,8 +37,8 @@ class RunOutputs {
   // `observer` may be null.
   RunOutputs(EnvirWriter& writer, FileChangeObserver* observer);
 
-  // Writes to the disk and reports nothing: for a step called on its own.
-  static RunOutputs Direct();
+  // Writes to the disk in `envirDir` and reports nothing: for a step called on its own.
+  static RunOutputs Direct(const std::filesystem::path& envirDir);
 
   bool ChangesTree() const { return writer_.ChangesTree(); }
 

@@ -342,8 +342,7 @@ void FinishPendingCopies(SharedState& state, CollectedFiles& collected, RunOutpu
 
 bool RenumberScriptItems(SharedState& state, HostOperations& host, std::int32_t idOffset,
                          const std::function<void()>& entriesAdded, ScriptProgress* progress) {
-  RunOutputs outputs = RunOutputs::Direct();
-  outputs.Begin(state.EnvirDir, {});
+  RunOutputs outputs = RunOutputs::Direct(state.EnvirDir);
   return RenumberScriptItems(state, host, idOffset, outputs, entriesAdded, progress);
 }
 

@@ -41,8 +41,7 @@ std::optional<std::string> RenumberTriggerLine(std::string_view line, std::int32
 }
 
 void RenumberTriggerLabels(SharedState& state, std::int32_t idOffset) {
-  RunOutputs outputs = RunOutputs::Direct();
-  outputs.Begin(state.EnvirDir, {});
+  RunOutputs outputs = RunOutputs::Direct(state.EnvirDir);
   RenumberTriggerLabels(state, idOffset, outputs);
 }
 
