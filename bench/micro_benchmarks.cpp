@@ -4,50 +4,50 @@
 #include <string>
 #include <vector>
 
-#include "conversion/ScriptLineRules.h"
-#include "text/AnsiCodePage.h"
-#include "text/AnsiText.h"
-#include "text/HUtil32.h"
+#include "core/encoding/AnsiCodePage.h"
+#include "core/encoding/AnsiText.h"
+#include "core/lines/ScriptFields.h"
+#include "core/steps/ScriptLineRules.h"
 
 namespace {
 
 using namespace larkspan;
 
 const std::string kTagLine =
-    text::AnsiFromUtf8("SENDMSG 6 欢迎光临，今日特价<ItemShow:25:回城卷轴>与<ItemShow:40:祝福油>");
+    core::AnsiFromUtf8("SENDMSG 6 欢迎光临，今日特价<ItemShow:25:回城卷轴>与<ItemShow:40:祝福油>");
 const std::string kSocketLine = "SOCKETABLEITEM\t1  2 3 4 5 6 7 8 25 ;x";
 const std::string kPlainLine =
-    text::AnsiFromUtf8("SENDMSG 6 背包空间不足，无法领取奖励。请整理背包后再来。");
+    core::AnsiFromUtf8("SENDMSG 6 背包空间不足，无法领取奖励。请整理背包后再来。");
 
 std::string LongTagLine(int tags) {
   std::string line;
   for (int i = 1; i <= tags; ++i)
-    line += "<ItemShow:" + std::to_string(i) + ":" + text::AnsiFromUtf8("屠龙") + ">";
+    line += "<ItemShow:" + std::to_string(i) + ":" + core::AnsiFromUtf8("屠龙") + ">";
   return line;
 }
 
 void BM_SplitField(benchmark::State& state) {
   for (auto _ : state) {
     std::string_view rest = kSocketLine;
-    while (!rest.empty()) rest = text::SplitField(rest, text::kWordSeparators).rest;
+    while (!rest.empty()) rest = core::SplitField(rest, core::kWordSeparators).rest;
     benchmark::DoNotOptimize(rest);
   }
 }
 BENCHMARK(BM_SplitField);
 
 void BM_ExtractBetween(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(text::ExtractBetween(kTagLine, "<ItemShow:", ">"));
+  for (auto _ : state) benchmark::DoNotOptimize(core::ExtractBetween(kTagLine, "<ItemShow:", ">"));
 }
 BENCHMARK(BM_ExtractBetween);
 
 void BM_ParseIntDef(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(text::ParseIntDef("123456", 0));
+  for (auto _ : state) benchmark::DoNotOptimize(core::ParseIntDef("123456", 0));
 }
 BENCHMARK(BM_ParseIntDef);
 
 void BM_ContainsKeyword(benchmark::State& state) {
   for (auto _ : state)
-    benchmark::DoNotOptimize(text::ContainsKeyword("SOCKETABLEITEM", kPlainLine));
+    benchmark::DoNotOptimize(core::ContainsKeyword("SOCKETABLEITEM", kPlainLine));
 }
 BENCHMARK(BM_ContainsKeyword);
 
@@ -55,10 +55,10 @@ void ConvertLine(benchmark::State& state, const std::string& line) {
   std::vector<std::string> log;
   std::string output;
   for (auto _ : state) {
-    conversion::ScriptCounters counters;
+    core::ScriptCounters counters;
     log.clear();
-    benchmark::DoNotOptimize(conversion::ConvertScriptLine(
-        line, 10000, counters, {log, 1, text::TextEncoding::Ansi}, output));
+    benchmark::DoNotOptimize(
+        core::ConvertScriptLine(line, 10000, counters, {log, 1, core::TextEncoding::Ansi}, output));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }

@@ -1,7 +1,7 @@
 #include "ChangeReport.h"
 
 #include "UnifiedDiff.h"
-#include "text/PathText.h"
+#include "core/encoding/PathText.h"
 
 namespace larkspan::cli {
 
@@ -16,15 +16,15 @@ std::string PatchName(const std::filesystem::path& relative) {
   std::string name;
   for (const std::filesystem::path& part : relative) {
     if (!name.empty()) name += '/';
-    name += text::TextFromPath(part);
+    name += core::TextFromPath(part);
   }
   return name;
 }
 
-std::string ChangeLine(const conversion::FileChange& change) {
+std::string ChangeLine(const core::FileChange& change) {
   ChangedLineCounts counts = CountChangedLines(change.before, change.after);
-  const char* kind = change.kind == conversion::FileChangeKind::Created ? "create " : "replace";
-  return std::string(kind) + "  " + text::DisplayFromPath(change.relative) + "  -" +
+  const char* kind = change.kind == core::FileChangeKind::Created ? "create " : "replace";
+  return std::string(kind) + "  " + core::DisplayFromPath(change.relative) + "  -" +
          std::to_string(counts.removed) + " +" + std::to_string(counts.added) + "\n";
 }
 
@@ -34,7 +34,7 @@ void ChangeReport::Print(const std::string& text) {
   printFailed_ = !output_.Write(text) || !output_.Flush();
 }
 
-void ChangeReport::OnFileChanged(const conversion::FileChange& change) {
+void ChangeReport::OnFileChanged(const core::FileChange& change) {
   changedFiles_.push_back(change.path);
   switch (listing_) {
     case ChangeListing::None:
@@ -43,10 +43,9 @@ void ChangeReport::OnFileChanged(const conversion::FileChange& change) {
       Print(ChangeLine(change));
       break;
     case ChangeListing::Diffs:
-      Print(UnifiedDiff(
-          {PatchName(change.relative), change.kind == conversion::FileChangeKind::Created,
-           change.before, change.after},
-          colour_));
+      Print(UnifiedDiff({PatchName(change.relative), change.kind == core::FileChangeKind::Created,
+                         change.before, change.after},
+                        colour_));
       break;
   }
 }

@@ -6,20 +6,20 @@
 #include <functional>
 #include <vector>
 
-#include "conversion/RunOutputs.h"
+#include "core/outputs/RunOutputs.h"
 #include "platform/Console.h"
 
 namespace larkspan::cli {
 
 enum class ChangeListing { None, Lines, Diffs };
 
-class ChangeReport : public conversion::FileChangeObserver {
+class ChangeReport : public core::FileChangeObserver {
  public:
   // `beforePrinting` runs before each piece printed on `output` (to end a status line).
   ChangeReport(platform::ConsoleStream& output, ChangeListing listing, bool colour,
                std::function<void()> beforePrinting);
 
-  void OnFileChanged(const conversion::FileChange& change) override;
+  void OnFileChanged(const core::FileChange& change) override;
 
   const std::vector<std::filesystem::path>& changedFiles() const { return changedFiles_; }
   // Whether something could not be printed (a full device, a closed pipe).
@@ -38,7 +38,7 @@ class ChangeReport : public conversion::FileChangeObserver {
 
 // The line of a preview for one file: what happens to it, its path below the Envir directory,
 // and how many lines it loses and gains.
-std::string ChangeLine(const conversion::FileChange& change);
+std::string ChangeLine(const core::FileChange& change);
 
 // The path below the Envir directory with "/" between names, as patch tools expect.
 std::string PatchName(const std::filesystem::path& relative);

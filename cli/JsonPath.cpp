@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "text/PathText.h"
+#include "core/encoding/PathText.h"
 
 namespace larkspan::cli {
 
 nlohmann::json JsonFromPath(const std::filesystem::path& path) {
-  if (text::IsUtf8Path(path)) return text::Utf8FromPath(path);
+  if (core::IsUtf8Path(path)) return core::Utf8FromPath(path);
   static constexpr char kHexDigits[] = "0123456789abcdef";
   std::string bytes = path.string();
   std::string hex;
@@ -17,7 +17,7 @@ nlohmann::json JsonFromPath(const std::filesystem::path& path) {
     hex += kHexDigits[byte >> 4];
     hex += kHexDigits[byte & 0xF];
   }
-  return {{"text", text::TextFromPath(path)}, {"bytes", hex}};
+  return {{"text", core::TextFromPath(path)}, {"bytes", hex}};
 }
 
 }  // namespace larkspan::cli

@@ -74,11 +74,10 @@ bool TerminalHost::StopRequested() {
   return stopRequested_ != 0;
 }
 
-conversion::EarlierRunAnswer TerminalHost::AnswerEarlierRun(conversion::EarlierRun earlier,
-                                                            const std::string&,
-                                                            const std::string&) {
-  using conversion::EarlierRunAnswer;
-  if (earlier == conversion::EarlierRun::Unfinished && resume_) return EarlierRunAnswer::Resume;
+core::EarlierRunAnswer TerminalHost::AnswerEarlierRun(core::EarlierRun earlier, const std::string&,
+                                                      const std::string&) {
+  using core::EarlierRunAnswer;
+  if (earlier == core::EarlierRun::Unfinished && resume_) return EarlierRunAnswer::Resume;
   return convertAgain_ ? EarlierRunAnswer::ConvertAgain : EarlierRunAnswer::Stop;
 }
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "conversion/HostOperations.h"
+#include "core/outputs/FrontEnd.h"
 #include "platform/Console.h"
 
 namespace larkspan::cli {
 
-class TerminalHost : public conversion::HostOperations {
+class TerminalHost : public core::FrontEnd {
  public:
   // One line of the user's answer; nothing when the input has ended.
   using AnswerSource = std::function<std::optional<std::string>()>;
@@ -37,9 +37,8 @@ class TerminalHost : public conversion::HostOperations {
   bool StopRequested() override;
   // Answered by the options alone, never asked: Yes only with --again (convert anyway) or
   // --resume (finish the unfinished run).
-  conversion::EarlierRunAnswer AnswerEarlierRun(conversion::EarlierRun earlier,
-                                                const std::string& question,
-                                                const std::string& caption) override;
+  core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, const std::string& question,
+                                          const std::string& caption) override;
 
   // What --again and --resume ask for.
   void SetEarlierRunChoice(bool convertAgain, bool resume) {

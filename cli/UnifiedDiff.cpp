@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "text/AnsiCodePage.h"
-#include "text/LineDiff.h"
-#include "text/LineFile.h"
-#include "text/Unicode.h"
+#include "core/encoding/AnsiCodePage.h"
+#include "core/encoding/Unicode.h"
+#include "core/lines/LineDiff.h"
+#include "core/lines/LineFile.h"
 
 namespace larkspan::cli {
 namespace {
 
-using text::TextEncoding;
+using core::TextEncoding;
 
 // The lines of a file's bytes, each with its line break (the last may have none), and the
 // encoding its byte-order mark names. A UTF-8 mark stays on the first line, whose bytes are
@@ -36,7 +36,7 @@ RawLines SplitKeepingBreaks(std::string_view contents) {
   const bool bigEndian = raw.encoding == TextEncoding::Utf16BE;
   const std::size_t unit = utf16 ? 2 : 1;
   auto codeAt = [&](std::size_t at) -> unsigned {
-    return utf16 ? text::Utf16UnitAt(contents, at, bigEndian)
+    return utf16 ? core::Utf16UnitAt(contents, at, bigEndian)
                  : static_cast<unsigned char>(contents[at]);
   };
   std::size_t start = 0;
@@ -57,18 +57,18 @@ RawLines SplitKeepingBreaks(std::string_view contents) {
 std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
   std::string utf8;
   for (std::size_t at = 0; at + 2 <= bytes.size(); at += 2) {
-    char32_t unit = text::Utf16UnitAt(bytes, at, bigEndian);
+    char32_t unit = core::Utf16UnitAt(bytes, at, bigEndian);
     if (unit >= 0xD800 && unit < 0xDC00 && at + 4 <= bytes.size()) {
-      char32_t low = text::Utf16UnitAt(bytes, at + 2, bigEndian);
+      char32_t low = core::Utf16UnitAt(bytes, at + 2, bigEndian);
       if (low >= 0xDC00 && low < 0xE000) {
-        text::AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), utf8);
+        core::AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), utf8);
         at += 2;
         continue;
       }
     }
-    text::AppendUtf8(unit >= 0xD800 && unit < 0xE000 ? U'\uFFFD' : unit, utf8);
+    core::AppendUtf8(unit >= 0xD800 && unit < 0xE000 ? U'\uFFFD' : unit, utf8);
   }
-  if (bytes.size() % 2 != 0) text::AppendUtf8(U'\uFFFD', utf8);
+  if (bytes.size() % 2 != 0) core::AppendUtf8(U'\uFFFD', utf8);
   return utf8;
 }
 
@@ -82,7 +82,7 @@ struct DisplayLine {
 DisplayLine Decode(std::string_view line, TextEncoding encoding) {
   const bool utf16 = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
   std::string decoded = utf16 ? DecodeUtf16(line, encoding == TextEncoding::Utf16BE)
-                        : encoding == TextEncoding::Ansi ? text::Utf8FromAnsi(line)
+                        : encoding == TextEncoding::Ansi ? core::Utf8FromAnsi(line)
                                                          : std::string(line);
   DisplayLine display;
   if (decoded.ends_with("\r\n")) {
@@ -152,7 +152,7 @@ std::string HeaderName(const std::string& name) {
 ChangedLineCounts CountChangedLines(std::string_view before, std::string_view after) {
   RawLines oldLines = SplitKeepingBreaks(before);
   RawLines newLines = SplitKeepingBreaks(after);
-  text::LineDiff diff = text::DiffLines(oldLines.lines, newLines.lines);
+  core::LineDiff diff = core::DiffLines(oldLines.lines, newLines.lines);
   return {static_cast<std::size_t>(std::count(diff.removed.begin(), diff.removed.end(), true)),
           static_cast<std::size_t>(std::count(diff.added.begin(), diff.added.end(), true))};
 }
@@ -162,7 +162,7 @@ std::string UnifiedDiff(const DiffFile& file, bool colour) {
   const Colours& c = colour ? kColours : kNoColours;
   RawLines oldLines = SplitKeepingBreaks(file.before);
   RawLines newLines = SplitKeepingBreaks(file.after);
-  text::LineDiff diff = text::DiffLines(oldLines.lines, newLines.lines);
+  core::LineDiff diff = core::DiffLines(oldLines.lines, newLines.lines);
 
   std::vector<Edit> edits;
   for (std::size_t i = 0, j = 0; i < oldLines.lines.size() || j < newLines.lines.size();) {

@@ -14,19 +14,19 @@
 #include "ChangeReport.h"
 #include "JsonPath.h"
 #include "TerminalHost.h"
-#include "conversion/BackupWriter.h"
-#include "conversion/ConversionRun.h"
-#include "conversion/OffsetText.h"
-#include "conversion/ProductVersion.h"
-#include "conversion/RestoreBackup.h"
-#include "conversion/RunRecord.h"
+#include "core/backup/BackupWriter.h"
+#include "core/backup/RestoreBackup.h"
+#include "core/encoding/PathText.h"
+#include "core/files/FileSystem.h"
+#include "core/journal/RunRecord.h"
+#include "core/run/ConversionRun.h"
+#include "core/run/ProductVersion.h"
+#include "core/steps/OffsetText.h"
 #include "platform/Console.h"
-#include "text/FileSystem.h"
-#include "text/PathText.h"
 
 namespace {
 
-using larkspan::conversion::RunOutcome;
+using larkspan::core::RunOutcome;
 
 enum ExitStatus {
   kComplete = 0,
@@ -82,8 +82,8 @@ const char* OutcomeName(RunOutcome outcome) {
   return "failed";
 }
 
-int ExitStatusOf(const larkspan::conversion::RunResult& result) {
-  using larkspan::conversion::RunRefusal;
+int ExitStatusOf(const larkspan::core::RunResult& result) {
+  using larkspan::core::RunRefusal;
   switch (result.outcome) {
     case RunOutcome::Refused:
       if (result.refusal == RunRefusal::ConvertedAlready) return kConvertedAlready;
@@ -109,11 +109,11 @@ nlohmann::json PathOrNull(const std::filesystem::path& path) {
 
 // The offset is always decimal: "010000" is ten thousand, as an operator means it.
 std::int32_t ParseOffsetOption(const std::string& text) {
-  using larkspan::conversion::kMaxIdOffset;
-  using larkspan::conversion::kMinIdOffset;
-  std::optional<std::int64_t> value = larkspan::conversion::ParseDecimalOffset(text);
+  using larkspan::core::kMaxIdOffset;
+  using larkspan::core::kMinIdOffset;
+  std::optional<std::int64_t> value = larkspan::core::ParseDecimalOffset(text);
   if (!value) {
-    throw CLI::ValidationError("--offset", "'" + larkspan::text::EscapeForDisplay(text) +
+    throw CLI::ValidationError("--offset", "'" + larkspan::core::EscapeForDisplay(text) +
                                                "' is not a whole decimal number");
   }
   if (*value < kMinIdOffset || *value > kMaxIdOffset) {
@@ -133,12 +133,12 @@ nlohmann::json JsonPaths(const std::vector<std::filesystem::path>& paths) {
 // --restore: puts the originals of a backup back instead of running.
 // The backup folder that the Envir directory's run record names.
 std::filesystem::path RecordedBackupFolder(const std::filesystem::path& envirDir) {
-  using namespace larkspan::conversion;
+  using namespace larkspan::core;
   const std::filesystem::path record = envirDir / kRecordFolderName / kRecordFileName;
   std::optional<RunRecordContents> latest = ReadRunRecord(record);
   if (!latest || latest->header.backupFolder.empty()) {
     throw std::runtime_error("the record of the Envir directory's latest run names no backup (" +
-                             larkspan::text::DisplayFromPath(record) +
+                             larkspan::core::DisplayFromPath(record) +
                              "): give the backup folder, --restore FOLDER");
   }
   return latest->header.backupFolder;
@@ -147,24 +147,24 @@ std::filesystem::path RecordedBackupFolder(const std::filesystem::path& envirDir
 int Restore(std::filesystem::path backupFolder, const std::filesystem::path& envirPath, bool force,
             bool json, larkspan::cli::platform::ConsoleStream& output,
             larkspan::cli::platform::ConsoleStream& messages) {
-  using larkspan::text::DisplayFromPath;
+  using larkspan::core::DisplayFromPath;
   nlohmann::json summary{{"result", "restored"}, {"backup", nullptr}};
   std::string report;
   int status = kComplete;
   try {
-    if (!larkspan::text::IsExistingDirectory(envirPath)) {
+    if (!larkspan::core::IsExistingDirectory(envirPath)) {
       status = kMissingEnvir;
       throw std::runtime_error("the Envir directory '" + DisplayFromPath(envirPath) +
                                "' does not exist");
     }
-    const std::filesystem::path envirDir = larkspan::conversion::MakeEnvirDir(envirPath);
-    using larkspan::conversion::BackupNamedBy;
+    const std::filesystem::path envirDir = larkspan::core::MakeEnvirDir(envirPath);
+    using larkspan::core::BackupNamedBy;
     const BackupNamedBy namedBy =
         backupFolder.empty() ? BackupNamedBy::Record : BackupNamedBy::Operator;
     if (backupFolder.empty()) backupFolder = RecordedBackupFolder(envirDir);
     summary["backup"] = PathOrNull(backupFolder);
-    larkspan::conversion::RestoreReport done =
-        larkspan::conversion::RestoreBackup(backupFolder, envirDir, force, namedBy);
+    larkspan::core::RestoreReport done =
+        larkspan::core::RestoreBackup(backupFolder, envirDir, force, namedBy);
     for (const auto& file : done.restored) report += "restored  " + DisplayFromPath(file) + "\n";
     for (const auto& file : done.removed) report += "removed   " + DisplayFromPath(file) + "\n";
     report += std::to_string(done.restored.size()) + " restored, " +
@@ -173,14 +173,14 @@ int Restore(std::filesystem::path backupFolder, const std::filesystem::path& env
     summary["restoredFiles"] = JsonPaths(done.restored);
     summary["removedFiles"] = JsonPaths(done.removed);
     summary["error"] = nullptr;
-  } catch (const larkspan::conversion::RestoreRefused& refused) {
+  } catch (const larkspan::core::RestoreRefused& refused) {
     messages.Write("larkspan-cli: " + std::string(refused.what()) +
                    "\nNothing was restored; --force restores anyway.\n");
     summary["result"] = "refused";
     summary["changedAfterRun"] = JsonPaths(refused.changed());
     summary["error"] = refused.what();
     status = kRestoreRefused;
-  } catch (const larkspan::conversion::RestoreLocked& locked) {
+  } catch (const larkspan::core::RestoreLocked& locked) {
     messages.Write("larkspan-cli: " + std::string(locked.what()) + "\n");
     summary["result"] = "refused";
     summary["error"] = locked.what();
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   platform::ConsoleStream messages(stderr);
   platform::ConsoleStream output(stdout);
 
-  larkspan::conversion::RunInputs inputs;
+  larkspan::core::RunInputs inputs;
   std::string envir;
   std::string effects = "特效ID文件.txt";
   std::string bindings = "绑定特效文件.txt";
@@ -236,7 +236,7 @@ int main(int argc, char** argv) {
   app.add_option("--bindings", bindings, "The plug-in's item binding file")->capture_default_str();
   app.add_flag("--esp", esp,
                "The effect file is of the ESP plug-in's layout (default: the other plug-ins')");
-  std::string offset = std::to_string(larkspan::conversion::kDefaultIdOffset);
+  std::string offset = std::to_string(larkspan::core::kDefaultIdOffset);
   app.add_option("--offset", offset,
                  "Added to item indexes and trigger label numbers: a whole decimal number from 0 "
                  "to 1000000")
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
           ->excludes(backupOption);
   app.add_flag("--force", force, "With --restore: restore also files changed after the run")
       ->needs(restoreOption);
-  const std::string version(larkspan::conversion::ProductVersion());
+  const std::string version(larkspan::core::ProductVersion());
   app.set_version_flag("--version", "larkspan-cli " + version, "Print the version and exit");
   const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
   try {
@@ -316,11 +316,9 @@ int main(int argc, char** argv) {
   }
   inputs.effectFile = platform::PathFromArgument(effects);
   inputs.bindingFile = platform::PathFromArgument(bindings);
-  inputs.pluginKind =
-      esp ? larkspan::conversion::PluginKind::Esp : larkspan::conversion::PluginKind::Other;
-  inputs.language = platform::UserLanguageIsChinese()
-                        ? larkspan::conversion::MessageLanguage::Chinese
-                        : larkspan::conversion::MessageLanguage::English;
+  inputs.pluginKind = esp ? larkspan::core::PluginKind::Esp : larkspan::core::PluginKind::Other;
+  inputs.language = platform::UserLanguageIsChinese() ? larkspan::core::MessageLanguage::Chinese
+                                                      : larkspan::core::MessageLanguage::English;
 
   inputs.toolVersion = version;
   inputs.programName = "larkspan-cli";
@@ -328,8 +326,8 @@ int main(int argc, char** argv) {
   larkspan::cli::TerminalHost host(platform::ReadInputLine, messages, assumeYes, stopRequested);
   host.SetEarlierRunChoice(again, resume);
   platform::CatchStopSignals(RequestStop);
-  larkspan::conversion::SharedState state;
-  larkspan::conversion::RunResult result;
+  larkspan::core::RunResults state;
+  larkspan::core::RunResult result;
   if (diff) output.KeepBytesAsWritten();
   larkspan::cli::ChangeReport changes(output,
                                       json     ? larkspan::cli::ChangeListing::None
@@ -338,22 +336,22 @@ int main(int argc, char** argv) {
                                                : larkspan::cli::ChangeListing::None,
                                       output.SupportsLiveLine(),
                                       [&host] { host.FinishStatusLine(); });
-  larkspan::conversion::DiskWriter disk;
-  larkspan::conversion::PreviewWriter preview;
-  std::optional<larkspan::conversion::BackupFolder> backupFolder;
-  std::optional<larkspan::conversion::BackingUpWriter> backingUp;
-  larkspan::conversion::EnvirWriter* writer = &disk;
+  larkspan::core::DiskWriter disk;
+  larkspan::core::PreviewWriter preview;
+  std::optional<larkspan::core::BackupFolder> backupFolder;
+  std::optional<larkspan::core::BackingUpWriter> backingUp;
+  larkspan::core::EnvirWriter* writer = &disk;
   if (dryRun) writer = &preview;
   if (!backup.empty()) {
     backupFolder.emplace(platform::PathFromArgument(backup),
-                         larkspan::conversion::MakeEnvirDir(inputs.envirPath));
+                         larkspan::core::MakeEnvirDir(inputs.envirPath));
     writer = &backingUp.emplace(disk, *backupFolder);
   }
   try {
-    result = larkspan::conversion::PerformConversionRun(inputs, state, host, *writer, &changes);
+    result = larkspan::core::PerformConversionRun(inputs, state, host, *writer, &changes);
   } catch (const std::exception& failure) {
     result.outcome = RunOutcome::Failed;
-    result.error = larkspan::conversion::MessageOf(failure, inputs.language);
+    result.error = larkspan::core::MessageOf(failure, inputs.language);
   }
   host.FinishStatusLine();
   // A stop signal while the question waited for its answer interrupts the run before it
@@ -368,8 +366,7 @@ int main(int argc, char** argv) {
   if (result.outcome == RunOutcome::Interrupted) {
     const char* what = result.logPath ? "interrupted; the log holds what was done"
                                       : "interrupted before the run began; nothing was changed";
-    messages.Write("larkspan-cli: " + larkspan::conversion::Translated(what, inputs.language) +
-                   "\n");
+    messages.Write("larkspan-cli: " + larkspan::core::Translated(what, inputs.language) + "\n");
   }
   std::string report;
   if (json) {
@@ -395,16 +392,16 @@ int main(int argc, char** argv) {
     if (!host.manualFixList().empty()) {
       report += "以下脚本需手动修改 (" + std::to_string(host.manualFixList().size()) + "):\n";
       for (const auto& script : host.manualFixList())
-        report += "  " + larkspan::text::DisplayFromPath(script) + "\n";
+        report += "  " + larkspan::core::DisplayFromPath(script) + "\n";
     }
     if (dryRun && result.logPath) {
       report += std::to_string(changes.changedFiles().size()) +
                 " files would change; nothing was written to the Envir directory\n";
     }
     if (backupFolder && !changes.changedFiles().empty()) {
-      report += "Backup: " + larkspan::text::DisplayFromPath(backupFolder->path()) + "\n";
+      report += "Backup: " + larkspan::core::DisplayFromPath(backupFolder->path()) + "\n";
     }
-    if (result.logPath) report += "Log: " + larkspan::text::DisplayFromPath(*result.logPath) + "\n";
+    if (result.logPath) report += "Log: " + larkspan::core::DisplayFromPath(*result.logPath) + "\n";
   }
   // A diff on standard output stays a patch that tools can take as it is.
   if (diff) {

@@ -43,15 +43,15 @@ larkspan_version_text(version "${PROJECT_VERSION}" "${describe}")
 # file(CONFIGURE) leaves a file whose text would not change as it is.
 file(CONFIGURE OUTPUT "${OUTPUT_DIR}/ProductVersion.cpp" @ONLY CONTENT [[
 // Generated at build time by cmake/WriteProductVersion.cmake.
-#include "conversion/ProductVersion.h"
+#include "core/run/ProductVersion.h"
 
-namespace larkspan::conversion {
+namespace larkspan::core {
 
 std::string_view ProductVersion() {
   return "@version@";
 }
 
-}  // namespace larkspan::conversion
+}  // namespace larkspan::core
 ]])
 file(CONFIGURE OUTPUT "${OUTPUT_DIR}/ProductVersion.rc.h" @ONLY CONTENT [[
 // Generated at build time by cmake/WriteProductVersion.cmake.

@@ -14,7 +14,7 @@ name=larkspan-$version-windows-x64
 staging=$root/build-windows/$name
 rm -rf "$staging"
 mkdir -p "$staging" dist
-cp build-windows/ui/win32/Larkspan.exe build-windows/cli/larkspan-cli.exe "$staging"/
+cp build-windows/window/win32/Larkspan.exe build-windows/cli/larkspan-cli.exe "$staging"/
 x86_64-w64-mingw32-strip "$staging"/*.exe
 # Windows' Notepad reads a UTF-8 text with its byte-order mark and CR LF line ends.
 printf '\xEF\xBB\xBF' >"$staging/README.txt"

@@ -22,7 +22,7 @@ fi
 mkdir -p docs
 xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   set -euo pipefail
-  QT_QPA_PLATFORM=xcb build/app/Larkspan &
+  QT_QPA_PLATFORM=xcb build/window/qt/Larkspan &
   app=$!
   for _ in $(seq 50); do
     window=$(xwininfo -root -tree | grep -m1 "Veyra" | awk "{print \$1}") || true
@@ -42,7 +42,7 @@ xvfb-run -a -s "-screen 0 800x600x24" bash -c '
 '
 echo "docs/window.png docs/confirm.png"
 
-windows_exe=build-windows/ui/win32/Larkspan.exe
+windows_exe=build-windows/window/win32/Larkspan.exe
 if [[ -x $windows_exe ]] && command -v wine >/dev/null; then
   export WINEPREFIX=$PWD/build-windows/wineprefix
   xvfb-run -a -s "-screen 0 800x600x24" bash -c '

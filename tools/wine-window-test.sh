@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 run=$root/tools/wine-run.sh
-window_exe=$root/build-windows/ui/win32/Larkspan.exe
+window_exe=$root/build-windows/window/win32/Larkspan.exe
 linux_cli=$root/build/cli/larkspan-cli
 generator=$root/build/bench/generate-envir
 export WINEPREFIX=$root/build-windows/wineprefix

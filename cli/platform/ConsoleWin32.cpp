@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "Console.h"
-#include "text/Wtf8.h"
+#include "core/encoding/Wtf8.h"
 
 namespace larkspan::cli::platform {
 
@@ -18,13 +18,13 @@ std::vector<std::string> CommandLineArguments(int, char**) {
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
   for (int i = 1; wide != nullptr && i < count; ++i)
-    arguments.push_back(text::Wtf8FromWide(wide[i]));
+    arguments.push_back(core::Wtf8FromWide(wide[i]));
   LocalFree(wide);
   return arguments;
 }
 
 std::filesystem::path PathFromArgument(const std::string& argument) {
-  return std::filesystem::path(text::WideFromWtf8(argument));
+  return std::filesystem::path(core::WideFromWtf8(argument));
 }
 
 bool UserLanguageIsChinese() {
@@ -51,7 +51,7 @@ bool ConsoleStream::Write(std::string_view utf8) {
   if (console_ == nullptr) return std::fwrite(utf8.data(), 1, utf8.size(), stream_) == utf8.size();
   // Characters, not bytes: right whatever code page the console window uses.
   std::fflush(stream_);
-  std::wstring wide = text::WideFromWtf8(utf8);
+  std::wstring wide = core::WideFromWtf8(utf8);
   DWORD written = 0;
   return WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
          written == wide.size();
@@ -84,7 +84,7 @@ std::optional<std::string> ReadInputLine() {
       break;
     }
   }
-  return text::Wtf8FromWide(line);
+  return core::Wtf8FromWide(line);
 }
 
 void CatchStopSignals(void (*handler)(int)) {

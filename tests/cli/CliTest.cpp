@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "core/encoding/PathText.h"
 #include "support/RunProgram.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
-#include "text/PathText.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using larkspan::core::Utf8FromPath;
 using larkspan::testing::Gbk;
 using larkspan::testing::ProgramResult;
 using larkspan::testing::ReadBytes;
 using larkspan::testing::TempDir;
 using larkspan::testing::WriteBytes;
-using larkspan::text::Utf8FromPath;
 using Arguments = std::vector<std::string>;
 
 [[maybe_unused]] std::string Hex(std::string_view bytes) {  // used where names are bytes

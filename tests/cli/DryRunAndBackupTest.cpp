@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/encoding/AnsiCodePage.h"
+#include "core/encoding/PathText.h"
+#include "core/files/ProcessLock.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
-#include "text/AnsiCodePage.h"
-#include "text/PathText.h"
-#include "text/ProcessLock.h"
 
 namespace {
 
@@ -107,14 +107,14 @@ TEST_F(DryRunAndBackupTest, ChangedFilesAreInTheJsonSummaryOfAPreviewAndOfARealR
   EXPECT_EQ(previewReport["changedFiles"], realReport["changedFiles"]);
   EXPECT_EQ(previewReport["manualFix"], realReport["manualFix"]);
   EXPECT_EQ(realReport["changedFiles"][0],
-            larkspan::text::Utf8FromPath((Envir() / "DropEffectList.txt").make_preferred()));
+            larkspan::core::Utf8FromPath((Envir() / "DropEffectList.txt").make_preferred()));
 }
 
 // A file's bytes for display: UTF-8 as it is, anything else decoded from the ANSI code page;
 // split into lines that keep their breaks.
 std::vector<std::string> DisplayLines(std::string bytes) {
   // A UTF-8 file's lines are its bytes, its mark included.
-  if (!bytes.starts_with("\xEF\xBB\xBF")) bytes = larkspan::text::Utf8FromAnsi(bytes);
+  if (!bytes.starts_with("\xEF\xBB\xBF")) bytes = larkspan::core::Utf8FromAnsi(bytes);
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t at = 0; at < bytes.size(); ++at) {
@@ -249,7 +249,7 @@ TEST_F(DryRunAndBackupTest, BackupThenRestoreGivesTheTreeBack) {
   const FileTree before = FilesBelow(Envir());
   ProgramResult run = Run({"--yes", "--backup", "backup"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_NE(run.out.find("Backup: " + larkspan::text::Utf8FromPath(work / "backup")),
+  EXPECT_NE(run.out.find("Backup: " + larkspan::core::Utf8FromPath(work / "backup")),
             std::string::npos)
       << run.out;
   ASSERT_NE(FilesBelow(Envir()), before);
@@ -291,7 +291,7 @@ TEST_F(DryRunAndBackupTest, ARestoreWhileARunHoldsTheLockOrOfNoEnvirDirectoryHas
   ASSERT_EQ(Run({"--yes", "--backup", "backup"}).exitStatus, 0);
   const std::string afterRun = DescribeTree(Envir());
   std::string heldBy;
-  std::optional<larkspan::text::ProcessLock> run = larkspan::text::ProcessLock::TryTake(
+  std::optional<larkspan::core::ProcessLock> run = larkspan::core::ProcessLock::TryTake(
       Envir() / ".larkspan" / "lock", "process 1 (larkspan-cli)", heldBy);
   ASSERT_TRUE(run) << heldBy;
   ProgramResult locked = larkspan::testing::RunProgram(
@@ -320,7 +320,7 @@ TEST_F(DryRunAndBackupTest, ARestoreWithoutAFolderTakesTheBackupOfTheRecordAndCl
       larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, restore, work.path(), "");
   ASSERT_EQ(restored.exitStatus, 0) << restored.err;
   EXPECT_EQ(LinesOf(restored.out).back(),
-            "6 restored, 2 removed, from " + larkspan::text::Utf8FromPath(work / "backup"));
+            "6 restored, 2 removed, from " + larkspan::core::Utf8FromPath(work / "backup"));
   EXPECT_EQ(FilesBelow(Envir()), before);
   EXPECT_FALSE(fs::exists(Envir() / ".larkspan")) << "the record went with the run";
   // The tree is as before the run, so converting it is no second conversion.

@@ -35,7 +35,7 @@ TEST(ResumeAfterKillTest, AKilledRunResumedEndsAsOneNeverKilled) {
 #include <nlohmann/json.hpp>
 
 #include "EnvirGenerator.h"
-#include "conversion/TriggerLabels.h"
+#include "core/steps/TriggerLabels.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -108,9 +108,9 @@ class KillTest : public ::testing::Test {
     fs::create_directories(alone / "Market_Def");
     fs::copy_file(pristine / "Envir" / "Market_Def" / "QFunction-0.txt",
                   alone / "Market_Def" / "QFunction-0.txt");
-    larkspan::conversion::SharedState state;
+    larkspan::core::RunResults state;
     state.EnvirDir = alone;
-    larkspan::conversion::RenumberTriggerLabels(state, 10000);
+    larkspan::core::RenumberTriggerLabels(state, 10000);
     return ReadBytes(alone / "Market_Def" / "QFunction-0.txt");
   }
 

@@ -18,14 +18,14 @@
 #include <tuple>
 #include <vector>
 
-#include "conversion/BackupManifest.h"
+#include "core/backup/BackupManifest.h"
+#include "core/encoding/PathText.h"
+#include "core/files/Sha256.h"
+#include "core/lines/FieldEscaping.h"
 #include "support/RunProgram.h"
 #include "support/SmallEnvir.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
-#include "text/FieldText.h"
-#include "text/PathText.h"
-#include "text/Sha256.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ void PlantRecord(const fs::path& work, const std::string& started, const fs::pat
       started + "\n";
   if (!backup.empty()) {
     text +=
-        "backup\t" + larkspan::text::EscapedField(larkspan::text::ExactTextFromPath(backup)) + "\n";
+        "backup\t" + larkspan::core::EscapedField(larkspan::core::ExactTextFromPath(backup)) + "\n";
   }
   WriteBytes(work / "Envir" / ".larkspan" / "run-record", text + ending);
 }
@@ -167,7 +167,7 @@ void PlantRecord(const fs::path& work, const std::string& started, const fs::pat
 // A record of a finished run in the tree that names a backup folder in the tree, whose
 // manifest, of this very tree, holds `lines`.
 void PlantRecordedBackup(const fs::path& work, const std::vector<std::string>& lines) {
-  using namespace larkspan::conversion;
+  using namespace larkspan::core;
   const fs::path backup = work / "Envir" / "bk";
   PlantRecord(work, "2026-01-01 00:00:00", backup, "outcome\tcomplete\n");
   std::string manifest = ManifestHeaderLine() + "\n" + ManifestEnvirLine(work / "Envir") + "\n";
@@ -177,22 +177,22 @@ void PlantRecordedBackup(const fs::path& work, const std::vector<std::string>& l
 
 // A manifest that has the backup put a copy of its own over the file beside the tree.
 void PlantBackupOfAFileAboveTheTree(const fs::path& work) {
-  using namespace larkspan::conversion;
+  using namespace larkspan::core;
   PlantRecordedBackup(work, {ManifestOriginalLine("../canary/passwd")});
   WriteBytes(work / "Envir" / "canary" / "passwd", "PLANTED\n");  // bk/../canary/passwd
 }
 
 void PlantBackupOfAnAbsolutePath(const fs::path& work) {
-  using namespace larkspan::conversion;
+  using namespace larkspan::core;
   PlantRecordedBackup(work, {ManifestOriginalLine(work / "canary" / "passwd")});
 }
 
 // A manifest that has the restore remove the file beside the tree as one the run created.
 void PlantBackupThatCreatedAFileAboveTheTree(const fs::path& work) {
-  using namespace larkspan::conversion;
+  using namespace larkspan::core;
   PlantRecordedBackup(
       work, {ManifestCreatedLine("../canary/passwd"),
-             ManifestWroteLine("../canary/passwd", larkspan::text::Sha256Hex("root:x:0:0\n"))});
+             ManifestWroteLine("../canary/passwd", larkspan::core::Sha256Hex("root:x:0:0\n"))});
 }
 
 void ExpectLeftoversGone(const fs::path& folder) {
@@ -261,7 +261,7 @@ const Row kRows[] = {
             [](const fs::path& work) {
               const fs::path passwd = work / "canary" / "passwd";
               PlantLeftoverPair(work / "Envir" / "Npc_def",
-                                larkspan::text::ExactTextFromPath(passwd), passwd);
+                                larkspan::core::ExactTextFromPath(passwd), passwd);
             },
         .arguments = kConvert,
         .told = kStrayMarker,
@@ -556,8 +556,8 @@ const Row kRows[] = {
         .needs = Needs::SymbolicLinks,
         .plant =
             [](const fs::path& work) {
-              PlantRecordedBackup(
-                  work, {larkspan::conversion::ManifestOriginalLine("EffectImageList.txt")});
+              PlantRecordedBackup(work,
+                                  {larkspan::core::ManifestOriginalLine("EffectImageList.txt")});
               fs::create_symlink("../../canary/secret",
                                  work / "Envir" / "bk" / "EffectImageList.txt");
             },
@@ -658,7 +658,7 @@ const Row kRows[] = {
             [](const fs::path& work) {
               PlantRecord(work, "2026-01-01 00:00:00", {},
                           "outcome\tfailed\t" +
-                              larkspan::text::EscapedField("\x1b]0;owned\x07\x1b[2J") + "\n");
+                              larkspan::core::EscapedField("\x1b]0;owned\x07\x1b[2J") + "\n");
             },
         .arguments = kConvert,
         .exitStatus = kUnfinishedRun,

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "text/AnsiCodePage.h"
-#include "text/AnsiText.h"
-#include "text/HUtil32.h"
+#include "core/encoding/AnsiCodePage.h"
+#include "core/encoding/AnsiText.h"
+#include "core/lines/ScriptFields.h"
 
 namespace {
 
-using namespace larkspan::text;
+using namespace larkspan::core;
 
 void Check(bool condition) {
   if (!condition) std::abort();

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "text/LineFile.h"
-#include "text/WorkingForm.h"
+#include "core/lines/LineFile.h"
+#include "core/lines/WorkingLine.h"
 
 namespace {
 
-using namespace larkspan::text;
+using namespace larkspan::core;
 
 void Check(bool condition) {
   if (!condition) std::abort();

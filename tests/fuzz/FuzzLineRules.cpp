@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "conversion/ScriptLineRules.h"
-#include "conversion/TriggerLabels.h"
+#include "core/steps/ScriptLineRules.h"
+#include "core/steps/TriggerLabels.h"
 
 namespace {
 
-using namespace larkspan::conversion;
+using namespace larkspan::core;
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScriptCounters counters;
   std::string output;
   bool changed = ConvertScriptLine(line, offset, counters,
-                                   {log, 1, larkspan::text::TextEncoding::Ansi}, output);
+                                   {log, 1, larkspan::core::TextEncoding::Ansi}, output);
   Check(counters.converted >= 0 && counters.failed >= 0);
   Check(log.size() == 2 * static_cast<std::size_t>(counters.failed));
   if (counters.converted == 0) Check(!changed);
@@ -62,20 +62,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Given out in pieces, as a script is written, and with counters and log alone, as it is
   // first gone over, the line gives the same.
-  struct Pieces : larkspan::conversion::LineOutput {
+  struct Pieces : larkspan::core::LineOutput {
     std::string text;
     void Append(std::string_view piece) override { text += piece; }
   } pieces;
   ScriptCounters piecesCounters;
   std::vector<std::string> piecesLog;
   Check(ConvertScriptLine(line, offset, piecesCounters,
-                          {piecesLog, 1, larkspan::text::TextEncoding::Ansi}, &pieces) == changed);
+                          {piecesLog, 1, larkspan::core::TextEncoding::Ansi}, &pieces) == changed);
   Check(pieces.text == (changed ? output : std::string()));
   Check(piecesLog == log);
   ScriptCounters countsOnly;
   std::vector<std::string> countsLog;
   Check(ConvertScriptLine(line, offset, countsOnly,
-                          {countsLog, 1, larkspan::text::TextEncoding::Ansi}, nullptr) == changed);
+                          {countsLog, 1, larkspan::core::TextEncoding::Ansi}, nullptr) == changed);
   Check(countsOnly.converted == counters.converted && countsOnly.failed == counters.failed);
   Check(countsLog == log);
   return 0;

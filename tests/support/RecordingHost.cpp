@@ -44,9 +44,9 @@ bool RecordingHost::StopRequested() {
   return stopFromQuestion > 0 && stopQuestions >= stopFromQuestion;
 }
 
-conversion::EarlierRunAnswer RecordingHost::AnswerEarlierRun(conversion::EarlierRun,
-                                                             const std::string& question,
-                                                             const std::string&) {
+core::EarlierRunAnswer RecordingHost::AnswerEarlierRun(core::EarlierRun,
+                                                       const std::string& question,
+                                                       const std::string&) {
   calls.push_back("earlier: " + question);
   return earlierRunAnswer;
 }

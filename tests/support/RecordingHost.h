@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "conversion/HostOperations.h"
+#include "core/outputs/FrontEnd.h"
 
 namespace larkspan::testing {
 
-class RecordingHost : public conversion::HostOperations {
+class RecordingHost : public core::FrontEnd {
  public:
   bool answerYes = true;
 
@@ -33,10 +33,9 @@ class RecordingHost : public conversion::HostOperations {
   void OpenDocument(const std::filesystem::path& document) override;
   bool StopRequested() override;
   // Answers a question about an earlier run; records "earlier: question".
-  conversion::EarlierRunAnswer earlierRunAnswer = conversion::EarlierRunAnswer::Stop;
-  conversion::EarlierRunAnswer AnswerEarlierRun(conversion::EarlierRun earlier,
-                                                const std::string& question,
-                                                const std::string& caption) override;
+  core::EarlierRunAnswer earlierRunAnswer = core::EarlierRunAnswer::Stop;
+  core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, const std::string& question,
+                                          const std::string& caption) override;
 };
 
 }  // namespace larkspan::testing

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "TempDir.h"
-#include "text/PathText.h"
-#include "text/Wtf8.h"
+#include "core/encoding/PathText.h"
+#include "core/encoding/Wtf8.h"
 
 namespace larkspan::testing {
 namespace fs = std::filesystem;
@@ -39,7 +39,7 @@ int Run(const fs::path& program, const std::vector<std::string>& arguments, cons
         const fs::path& out, const fs::path& err, const fs::path& workDir) {
   std::wstring commandLine = QuotedArgument(program.wstring());
   for (const std::string& argument : arguments)
-    commandLine += L" " + QuotedArgument(text::WideFromWtf8(argument));
+    commandLine += L" " + QuotedArgument(core::WideFromWtf8(argument));
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   auto open = [&](const fs::path& path, bool write) {
     return CreateFileW(path.wstring().c_str(), write ? GENERIC_WRITE : GENERIC_READ,

@@ -17,7 +17,7 @@ void WriteSmallEnvir(const fs::path& envir, const fs::path& plugin) {
   WriteBytes(plugin / "bindings.txt", Gbk("SWORD 光柱\r\n"));
 }
 
-void RecordingChanges::OnFileChanged(const conversion::FileChange& change) {
+void RecordingChanges::OnFileChanged(const core::FileChange& change) {
   changes.push_back({change.relative.generic_string(), change.kind, std::string(change.before),
                      std::string(change.after)});
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/RunOutputs.h"
+#include "core/outputs/RunOutputs.h"
 
 namespace larkspan::testing {
 
@@ -24,15 +24,15 @@ inline constexpr const char* kSmallTriggerAfter =
 // A change as a test compares it.
 struct RecordedChange {
   std::string relative;  // with "/" between names
-  conversion::FileChangeKind kind;
+  core::FileChangeKind kind;
   std::string before;
   std::string after;
   bool operator==(const RecordedChange&) const = default;
 };
 
-class RecordingChanges : public conversion::FileChangeObserver {
+class RecordingChanges : public core::FileChangeObserver {
  public:
-  void OnFileChanged(const conversion::FileChange& change) override;
+  void OnFileChanged(const core::FileChange& change) override;
   std::vector<RecordedChange> changes;
   // The relative paths, sorted.
   std::vector<std::string> Paths() const;

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "text/AnsiCodePage.h"
+#include "core/encoding/AnsiCodePage.h"
 
 namespace larkspan::testing {
 namespace fs = std::filesystem;
@@ -111,7 +111,7 @@ std::string DescribeTree(const fs::path& root) {
 }
 
 std::string Gbk(std::string_view utf8) {
-  return text::AnsiFromUtf8(utf8);
+  return core::AnsiFromUtf8(utf8);
 }
 
 }  // namespace larkspan::testing

@@ -1,0 +1,104 @@
+#include "core/backup/BackupManifest.h"
+
+#include <map>
+#include <string_view>
+
+#include "core/encoding/PathText.h"
+#include "core/files/FileSystem.h"
+#include "core/lines/FieldEscaping.h"
+#include "core/lines/LineFile.h"
+
+namespace larkspan::core {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kHeader = "larkspan backup 1";
+
+std::string Escaped(const fs::path& path) {
+  return core::EscapedField(core::ExactTextFromPath(path));
+}
+
+std::optional<fs::path> Unescaped(std::string_view text) {
+  std::optional<std::string> exact = core::UnescapedField(text);
+  if (!exact) return std::nullopt;
+  return core::PathFromExactText(*exact);
+}
+
+}  // namespace
+
+std::string ManifestHeaderLine() {
+  return std::string(kHeader);
+}
+
+std::string ManifestEnvirLine(const fs::path& envirDir) {
+  return "envir\t" + Escaped(envirDir);
+}
+
+std::string ManifestOriginalLine(const fs::path& relative) {
+  return "original\t" + Escaped(relative);
+}
+
+std::string ManifestCreatedLine(const fs::path& relative) {
+  return "created\t" + Escaped(relative);
+}
+
+std::string ManifestWroteLine(const fs::path& relative, const std::string& digest) {
+  return "wrote\t" + digest + "\t" + Escaped(relative);
+}
+
+BackupManifest ReadBackupManifest(const fs::path& backupFolder) {
+  const fs::path path = backupFolder / kBackupManifestName;
+  core::LineList list = core::ReadLineFile(path);
+  auto broken = [&](std::size_t line) {
+    return core::FileError(
+        "cannot restore from", path,
+        "not a backup manifest of this tool (line " + std::to_string(line) + ")");
+  };
+  if (list.lines.empty() || list.lines[0] != kHeader) throw broken(1);
+  BackupManifest manifest;
+  std::map<fs::path::string_type, std::size_t> indexOf;
+  for (std::size_t i = 1; i < list.lines.size(); ++i) {
+    std::string_view line = list.lines[i];
+    std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) throw broken(i + 1);
+    std::string_view kind = line.substr(0, tab);
+    std::string_view rest = line.substr(tab + 1);
+    std::string digest;
+    if (kind == "wrote") {
+      std::size_t digestEnd = rest.find('\t');
+      if (digestEnd == std::string_view::npos) throw broken(i + 1);
+      digest = std::string(rest.substr(0, digestEnd));
+      rest = rest.substr(digestEnd + 1);
+    }
+    std::optional<fs::path> named = Unescaped(rest);
+    if (!named || named->empty()) throw broken(i + 1);
+    if (kind == "envir") {
+      manifest.envirDir = *named;
+      continue;
+    }
+    if (named->is_absolute() || named->has_root_path()) throw broken(i + 1);
+    for (const fs::path& part : *named) {
+      if (part == ".." || part == ".") throw broken(i + 1);
+    }
+    auto [at, added] = indexOf.try_emplace(named->native(), manifest.files.size());
+    if (added) {
+      BackedUpFile file;
+      file.relative = *named;
+      manifest.files.push_back(std::move(file));
+    }
+    BackedUpFile& file = manifest.files[at->second];
+    if (kind == "original") {
+      file.original = true;
+    } else if (kind == "created") {
+      file.created = true;
+    } else if (kind == "wrote") {
+      file.digest = digest;
+    } else {
+      throw broken(i + 1);
+    }
+  }
+  return manifest;
+}
+
+}  // namespace larkspan::core

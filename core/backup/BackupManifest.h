@@ -1,0 +1,40 @@
+// The list that a backup folder keeps of what the run did to each file: which originals it
+// copied there, which files it created, and a digest of what it wrote last to each.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace larkspan::core {
+
+// The manifest's name inside the backup folder. Only the fixed files and the script folders
+// are copied to the folder, so no file of the Envir directory takes this name.
+inline constexpr const char* kBackupManifestName = "larkspan-backup.txt";
+
+// One line of the manifest, without its line break. Paths are written without loss, with
+// "\", tab, CR and LF escaped so that any name stays on its line.
+std::string ManifestHeaderLine();
+std::string ManifestEnvirLine(const std::filesystem::path& envirDir);
+std::string ManifestOriginalLine(const std::filesystem::path& relative);
+std::string ManifestCreatedLine(const std::filesystem::path& relative);
+std::string ManifestWroteLine(const std::filesystem::path& relative, const std::string& digest);
+
+struct BackedUpFile {
+  std::filesystem::path relative;
+  bool original = false;              // its original is in the backup folder
+  bool created = false;               // the run created it
+  std::optional<std::string> digest;  // of what the run wrote last
+};
+
+struct BackupManifest {
+  std::filesystem::path envirDir;
+  std::vector<BackedUpFile> files;  // in the order the run first touched them
+};
+
+// Reads the manifest of `backupFolder`. Raises FileError when it is missing, cannot be
+// read, or is no manifest of this tool.
+BackupManifest ReadBackupManifest(const std::filesystem::path& backupFolder);
+
+}  // namespace larkspan::core

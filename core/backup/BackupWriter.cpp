@@ -1,0 +1,97 @@
+#include "core/backup/BackupWriter.h"
+
+#include "core/backup/BackupManifest.h"
+#include "core/files/FileCopy.h"
+#include "core/files/FileSystem.h"
+#include "core/files/Sha256.h"
+
+namespace larkspan::core {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether `folder`, or a folder above it, is the Envir directory: told by identity, so that
+// another spelling of the path is no way round; and the folders above are those of the path
+// with its links followed, so that a link to a folder inside the Envir directory is none
+// either.
+bool LiesInside(const fs::path& folder, const fs::path& envirDir) {
+  std::optional<core::FileIdentity> envir = core::IdentityOf(envirDir);
+  if (!envir) return false;
+  std::error_code unresolved;
+  const fs::path resolved = fs::weakly_canonical(folder, unresolved);
+  for (const fs::path& spelling : {folder, resolved}) {
+    for (fs::path at = spelling; !at.empty(); at = at.parent_path()) {
+      if (core::IdentityOf(at) == envir) return true;
+      if (at == at.parent_path()) break;
+    }
+  }
+  // The nearest folder of the path that exists, by its place on disk.
+  const core::RootedTree tree(envirDir);
+  for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+    core::platform::Folder existing;
+    if (!core::platform::OpenFolder(at, existing)) return tree.Holds(existing);
+    if (at == at.parent_path()) break;
+  }
+  return false;
+}
+
+}  // namespace
+
+BackupFolder::BackupFolder(const fs::path& folder, const fs::path& envirDir)
+    : folder_(core::AbsolutePath(folder)), envirDir_(envirDir) {}
+
+void BackupFolder::CheckUsable() const {
+  if (LiesInside(folder_, envirDir_)) {
+    throw core::FileError("cannot back up to", folder_, "the folder is inside the Envir directory");
+  }
+  const fs::path manifest = folder_ / kBackupManifestName;
+  if (core::FileKindOf(manifest) != core::FileKind::Missing) {
+    throw core::FileError("cannot back up to", folder_,
+                          "the folder holds a backup already; choose an empty folder");
+  }
+}
+
+void BackupFolder::Open() {
+  CheckUsable();
+  const fs::path manifest = folder_ / kBackupManifestName;
+  core::CreateDirectories(folder_);
+  tree_.emplace(folder_);
+  manifest_.emplace(manifest);
+  Note(ManifestHeaderLine());
+  Note(ManifestEnvirLine(envirDir_));
+}
+
+void BackupFolder::Note(const std::string& line) {
+  manifest_->Append(line + "\r\n");
+}
+
+void BackupFolder::BeforeWriting(const OutputFile& file) {
+  if (!manifest_) Open();
+  if (!seen_.insert(file.relative.native()).second) return;
+  if (!file.exists) {
+    Note(ManifestCreatedLine(file.relative));
+    return;
+  }
+  const fs::path copy = folder_ / file.relative;
+  try {
+    core::CreateDirectories(*tree_, copy.parent_path());
+    core::CopyFileKeepingTimes(file.tree, file.path, *tree_, copy);
+  } catch (...) {
+    seen_.erase(file.relative.native());
+    throw;
+  }
+  Note(ManifestOriginalLine(file.relative));
+}
+
+void BackupFolder::Written(const OutputFile& file, std::string_view contents) {
+  Note(ManifestWroteLine(file.relative, core::Sha256Hex(contents)));
+}
+
+std::string BackingUpWriter::Replace(const OutputFile& file, std::string_view contents) {
+  backup_.BeforeWriting(file);
+  std::string notKept = inner_.Replace(file, contents);
+  backup_.Written(file, contents);
+  return notKept;
+}
+
+}  // namespace larkspan::core

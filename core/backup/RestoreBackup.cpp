@@ -1,0 +1,115 @@
+#include "core/backup/RestoreBackup.h"
+
+#include <string>
+
+#include "core/backup/BackupManifest.h"
+#include "core/encoding/PathText.h"
+#include "core/files/FileCopy.h"
+#include "core/files/FileSystem.h"
+#include "core/files/ProcessLock.h"
+#include "core/files/Sha256.h"
+#include "core/journal/RunRecord.h"
+
+namespace larkspan::core {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RefusalText(const std::vector<fs::path>& changed) {
+  std::string text =
+      "the Envir directory was changed after the run; restoring would lose what changed in:";
+  for (const fs::path& file : changed) text += "\n  " + core::DisplayFromPath(file);
+  return text;
+}
+
+bool StillAsWritten(const core::RootedTree& tree, const fs::path& file, const std::string& digest) {
+  if (tree.LeadsOutside(file) || core::FileKindOf(tree, file) != core::FileKind::Regular) {
+    return false;
+  }
+  return core::Sha256Hex(core::ReadWholeFile(tree, file)) == digest;
+}
+
+// The lock of the Envir directory's run record, so that no run works on the tree while it is
+// put back; taken also when the tree keeps no record yet.
+core::ProcessLock LockRunRecord(const core::RootedTree& tree, const fs::path& envirDir) {
+  const fs::path recordFolder = PrepareRecordFolder(tree, envirDir);
+  std::string heldBy;
+  std::optional<core::ProcessLock> lock = core::ProcessLock::TryTake(
+      tree, recordFolder / kLockFileName,
+      "process " + std::to_string(core::platform::CurrentProcessId()) + " (restore)", heldBy);
+  if (!lock) {
+    throw RestoreLocked("cannot restore", envirDir, "a run is converting it (" + heldBy + ")");
+  }
+  return std::move(*lock);
+}
+
+// The record belongs to the run whose originals are back: the tree is as it was before it.
+void ClearRunRecord(const core::RootedTree& tree, const fs::path& envirDir,
+                    std::optional<core::ProcessLock>& lock) {
+  const fs::path recordFolder = PrepareRecordFolder(tree, envirDir);
+  const fs::path record = recordFolder / kRecordFileName;
+  if (core::FileKindOf(tree, record) != core::FileKind::Missing) core::RemoveFile(tree, record);
+  lock.reset();
+  const fs::path lockFile = recordFolder / kLockFileName;
+  if (core::FileKindOf(tree, lockFile) != core::FileKind::Missing) core::RemoveFile(tree, lockFile);
+  // The folder stays when something else was put in it.
+  tree.calls().RemoveFolderAt(tree.OpenFolderOf(recordFolder, "cannot remove folder"),
+                              recordFolder.filename());
+}
+
+}  // namespace
+
+RestoreRefused::RestoreRefused(std::vector<fs::path> changed)
+    : std::runtime_error(RefusalText(changed)), changed_(std::move(changed)) {}
+
+RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirDir, bool force,
+                            BackupNamedBy namedBy, core::FileCalls& files) {
+  const core::RootedTree tree(envirDir, files);
+  const BackupManifest manifest = ReadBackupManifest(backupFolder);
+  // Another tree's originals would overwrite this one's files, also with force. A tree that
+  // was moved since keeps its backup when the operator names it; one that a record in the tree
+  // names must be of this very tree.
+  std::optional<core::FileIdentity> backedUp = core::IdentityOf(manifest.envirDir);
+  if ((backedUp && *backedUp != tree.identity()) ||
+      (!backedUp && namedBy == BackupNamedBy::Record)) {
+    throw core::FileError("cannot restore from", backupFolder,
+                          "it holds the originals of the Envir directory '" +
+                              core::DisplayFromPath(manifest.envirDir) + "', not of '" +
+                              core::DisplayFromPath(envirDir) + "'");
+  }
+  const core::RootedTree backup(backupFolder, files);
+  std::optional<core::ProcessLock> lock = LockRunRecord(tree, envirDir);
+  if (!force) {
+    std::vector<fs::path> changed;
+    for (const BackedUpFile& file : manifest.files) {
+      if (file.digest && !StillAsWritten(tree, envirDir / file.relative, *file.digest)) {
+        changed.push_back(file.relative);
+      }
+    }
+    if (!changed.empty()) throw RestoreRefused(std::move(changed));
+  }
+  RestoreReport report;
+  for (const BackedUpFile& file : manifest.files) {
+    const fs::path target = envirDir / file.relative;
+    if (file.original) {
+      const fs::path original = backupFolder / file.relative;
+      // A copy is read only as the file it is: a link in the backup could carry another
+      // file's contents into the tree.
+      core::RequireOwnFile(backup, original, "cannot restore from");
+      const std::string contents = core::ReadWholeFile(backup, original);
+      core::CreateDirectories(tree, target.parent_path());
+      core::ReplaceOwnFile(tree, target, contents);
+      core::CopyTimesAndPermissions(tree, original, target);
+      report.restored.push_back(file.relative);
+    } else if (file.created && file.digest &&
+               core::FileKindOf(tree, target) != core::FileKind::Missing) {
+      // Only a file the run did write: a creation that failed left none of its own.
+      core::RemoveFile(tree, target);
+      report.removed.push_back(file.relative);
+    }
+  }
+  ClearRunRecord(tree, envirDir, lock);
+  return report;
+}
+
+}  // namespace larkspan::core

@@ -1,0 +1,52 @@
+// Putting an Envir directory back as it was before a run that kept a backup.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "core/files/FileSystem.h"
+
+namespace larkspan::core {
+
+struct RestoreReport {
+  std::vector<std::filesystem::path> restored;  // originals put back, below the Envir directory
+  std::vector<std::filesystem::path> removed;   // files the run had created
+};
+
+// The files changed since the run wrote them: the restore would lose those changes.
+class RestoreRefused : public std::runtime_error {
+ public:
+  explicit RestoreRefused(std::vector<std::filesystem::path> changed);
+  const std::vector<std::filesystem::path>& changed() const { return changed_; }
+
+ private:
+  std::vector<std::filesystem::path> changed_;
+};
+
+// A run holds the lock of the Envir directory: nothing was restored.
+class RestoreLocked : public core::FileError {
+ public:
+  using core::FileError::FileError;
+};
+
+// Who named the backup folder: the operator, or the run record found in the Envir directory,
+// which is no more trusted than anything else in it.
+enum class BackupNamedBy { Operator, Record };
+
+// Puts every original kept in `backupFolder` back in `envirDir` (raising FileError,
+// changing nothing, when the backup is of another existing Envir directory, or, when the
+// tree's record named it, of one that no longer exists), with its time and permissions, and
+// removes the files that the run created. Every file is written or removed only inside
+// `envirDir` (see RootedTree): a manifest that names a path outside it, absolute or with
+// "..", is refused before anything changes. First checks that each file the
+// run wrote still holds what it wrote, and raises RestoreRefused, changing nothing, when one
+// does not, unless `force`. Raises FileError when a file cannot be read, written or
+// removed; what was restored before stays restored. Holds the run record's lock meanwhile,
+// raising RestoreLocked while a run holds it, and clears the record once all is back.
+RestoreReport RestoreBackup(const std::filesystem::path& backupFolder,
+                            const std::filesystem::path& envirDir, bool force,
+                            BackupNamedBy namedBy = BackupNamedBy::Operator,
+                            core::FileCalls& files = core::NativeFileCalls());
+
+}  // namespace larkspan::core

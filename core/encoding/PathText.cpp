@@ -1,0 +1,169 @@
+#include "core/encoding/PathText.h"
+
+#include <string_view>
+#include <type_traits>
+
+#include "core/encoding/AnsiCodePage.h"
+#include "core/encoding/AnsiText.h"
+#include "core/encoding/Unicode.h"
+#include "core/encoding/Wtf8.h"
+
+namespace larkspan::core {
+namespace fs = std::filesystem;
+
+namespace {
+
+// On Windows names are UTF-16 and always convert; elsewhere they are bytes, name by name
+// UTF-8 or not.
+constexpr bool kNamesAreBytes = std::is_same_v<fs::path::value_type, char>;
+
+bool IsValidUtf8(std::string_view bytes) {
+  while (!bytes.empty()) {
+    char32_t character;
+    std::size_t length = DecodeUtf8(bytes, character);
+    if (length == 0) return false;
+    bytes.remove_prefix(length);
+  }
+  return true;
+}
+
+// `convert(name, isUtf8)` applied to each name of a path spelled in bytes, with the "/"
+// between them kept: one path can hold UTF-8 names and GBK names side by side.
+template <typename Convert>
+std::string EachName(std::string_view bytes, Convert convert) {
+  std::string converted;
+  converted.reserve(bytes.size() + bytes.size() / 2);
+  while (!bytes.empty()) {
+    std::size_t slash = bytes.find('/');
+    std::string_view name = bytes.substr(0, slash);
+    converted += convert(name, IsValidUtf8(name));
+    if (slash == std::string_view::npos) break;
+    converted += '/';
+    bytes.remove_prefix(slash + 1);
+  }
+  return converted;
+}
+
+// The names in UTF-8. Byte names pass through; UTF-16 names are converted, a lone surrogate
+// (a Windows name that is no valid Unicode) as U+FFFD, so that the text is always valid.
+template <typename Path>
+std::string Utf8FromNames(const Path& path) {
+  if constexpr (std::is_same_v<typename Path::value_type, char>) {
+    return path.native();
+  } else {
+    return Utf8FromWide(path.native());
+  }
+}
+
+template <typename Path>
+std::string ExactTextOf(const Path& path) {
+  if constexpr (std::is_same_v<typename Path::value_type, char>) {
+    return path.native();
+  } else {
+    return Wtf8FromWide(path.native());
+  }
+}
+
+template <typename Path>
+Path PathOfExactText(std::string_view text) {
+  if constexpr (std::is_same_v<typename Path::value_type, char>) {
+    return Path(std::string(text));
+  } else {
+    return Path(WideFromWtf8(text));
+  }
+}
+
+// The path's names through `convert`; a template so that the byte-name branch is never
+// compiled for UTF-16 paths.
+template <typename Path, typename Convert>
+std::string ConvertNames(const Path& path, Convert convert) {
+  if constexpr (std::is_same_v<typename Path::value_type, char>) {
+    return EachName(path.native(), convert);
+  } else {
+    return convert(Utf8FromNames(path), true);
+  }
+}
+
+void AppendEscape(std::string_view prefix, unsigned code, std::string& out) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  out += prefix;
+  if (prefix == "\\u") out += "00";
+  out += kHexDigits[code >> 4 & 0xF];
+  out += kHexDigits[code & 0xF];
+}
+
+// `text` with each control character written as \xNN (C1 controls of UTF-8 text as \u00NN)
+// and, where names are bytes, "\" written as "\\", so that what is written names one path
+// only. The walk goes by characters, so the second byte of a GBK character is left alone.
+std::string Escaped(std::string_view text, bool utf8) {
+  const AnsiCharacters ansi;
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    auto byte = static_cast<unsigned char>(text[at]);
+    char32_t character = byte;
+    std::size_t length = 1;
+    if (utf8) {
+      length = byte < 0x80 ? 1 : DecodeUtf8(text.substr(at), character);
+      if (length == 0) length = 1;
+    } else {
+      length = ansi.LengthAt(text, at);
+    }
+    if (length == 1 && (byte < 0x20 || byte == 0x7F)) {
+      AppendEscape("\\x", byte, escaped);
+    } else if (utf8 && length == 2 && character >= 0x80 && character <= 0x9F) {
+      AppendEscape("\\u", character, escaped);
+    } else if (kNamesAreBytes && length == 1 && byte == '\\') {
+      escaped += "\\\\";
+    } else {
+      escaped.append(text.substr(at, length));
+    }
+    at += length;
+  }
+  return escaped;
+}
+
+}  // namespace
+
+bool IsUtf8Path(const fs::path& path) {
+  bool utf8 = true;
+  ConvertNames(path, [&](std::string_view name, bool isUtf8) {
+    utf8 = utf8 && isUtf8;
+    return std::string(name);
+  });
+  return utf8;
+}
+
+std::string Utf8FromPath(const fs::path& path) {
+  return Utf8FromNames(path);
+}
+
+std::string ExactTextFromPath(const fs::path& path) {
+  return ExactTextOf(path);
+}
+
+fs::path PathFromExactText(std::string_view text) {
+  return PathOfExactText<fs::path>(text);
+}
+
+std::string AnsiFromPath(const fs::path& path) {
+  return ConvertNames(path, [](std::string_view name, bool isUtf8) {
+    return Escaped(isUtf8 ? AnsiFromUtf8(name) : std::string(name), false);
+  });
+}
+
+std::string TextFromPath(const fs::path& path) {
+  return ConvertNames(path, [](std::string_view name, bool isUtf8) {
+    return isUtf8 ? std::string(name) : Utf8FromAnsi(name);
+  });
+}
+
+std::string DisplayFromPath(const fs::path& path) {
+  return Escaped(TextFromPath(path), true);
+}
+
+std::string EscapeForDisplay(std::string_view utf8) {
+  return Escaped(utf8, true);
+}
+
+}  // namespace larkspan::core

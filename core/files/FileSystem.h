@@ -1,0 +1,249 @@
+// Every file and folder access of the tool goes through here: one place that reads,
+// replaces, tests and lists, and one seam through which tests make those operations fail.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/files/FileCalls.h"
+#include "core/files/RootedTree.h"
+#include "core/files/platform/NativeFile.h"
+
+namespace larkspan::core {
+
+// A file or folder that could not be opened, read, written, renamed or listed. The message,
+// in UTF-8, names the action, the path and the system's reason.
+class FileError : public std::runtime_error {
+ public:
+  FileError(std::string_view action, const std::filesystem::path& path, std::string_view reason);
+  const std::filesystem::path& path() const { return path_; }
+  // The parts of the message, so that a front end can render it in its own language.
+  const std::string& action() const { return action_; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::filesystem::path path_;
+  std::string action_;
+  std::string reason_;
+};
+
+// The reason a FileError gives for a path that exists but is no regular file (a pipe, a
+// device, a socket or a folder): such a file is never read and never replaced.
+inline constexpr std::string_view kNotRegularFile = "not a regular file";
+// The reasons for a name that the tool keeps for itself and finds taken by something else.
+inline constexpr std::string_view kNotOwnFile = "not a regular file with a single name";
+// The reason for a file with more names (hard links) than are known to lie in the tree.
+inline constexpr std::string_view kNamesOutsideTree =
+    "it has other names (hard links) that may lie outside the Envir directory";
+inline constexpr std::string_view kNotOwnFolder = "not a folder (a link or a file is in its place)";
+// The reason for a file marked read-only (Windows), which is never replaced.
+inline constexpr std::string_view kReadOnlyFile = "the file is read-only";
+// The reason a rewrite in place that a killed run left is not finished: the file's name shows
+// another file than the one that was being written (a file mounted on the name came or went).
+inline constexpr std::string_view kAnotherFileUnderTheName =
+    "the name shows another file than the one being rewritten";
+
+// The file's whole contents. Only a regular file is read, and reading never waits on a pipe
+// or a device. Raises FileError when it is missing, not a regular file, or cannot be read,
+// also when its contents do not fit in memory.
+std::string ReadWholeFile(const std::filesystem::path& path);
+// The same into `contents`, reusing its storage.
+void ReadWholeFile(const std::filesystem::path& path, std::string& contents);
+// The same for a file of `tree`, whose folder must lie in the tree.
+std::string ReadWholeFile(const RootedTree& tree, const std::filesystem::path& path);
+void ReadWholeFile(const RootedTree& tree, const std::filesystem::path& path,
+                   std::string& contents);
+
+// Reads whole files one after another, as ReadWholeFile does. The folder of the last file
+// stays open, so that the next file of the same folder is opened by its name alone: a run
+// reads the files of one folder in a row, and the system then looks up one name, not a path.
+class WholeFileReader {
+ public:
+  WholeFileReader();
+  // Reads only files whose folder lies in `tree`, through its calls.
+  explicit WholeFileReader(const RootedTree& tree);
+
+  // Returns the identity of the file read.
+  platform::FileIdentity Read(const std::filesystem::path& path, std::string& contents);
+
+ private:
+  platform::Folder OpenReadFolder(const std::filesystem::path& path);
+
+  FileCalls* calls_;
+  const RootedTree* tree_ = nullptr;
+  std::filesystem::path::string_type folderPath_;
+  platform::Folder folder_;
+};
+
+// Where ReplaceFileWith's producer writes the new contents, piece by piece.
+class FileSink {
+ public:
+  FileSink(FileCalls& calls, platform::File& file, const std::filesystem::path& target);
+  // Raises FileError, naming the target, when the bytes cannot be written.
+  void Write(std::string_view bytes);
+  // Writes what is still buffered.
+  void Finish();
+
+ private:
+  FileCalls& calls_;
+  platform::File& file_;
+  const std::filesystem::path& target_;
+  std::string buffer_;
+};
+
+// Replaces the file's contents as a whole, or creates it. When `path` is a link, the file it
+// leads to is replaced and the link stays. The bytes go to a temporary file with a short name
+// in the target's folder. A file with one name is replaced by renaming that file over it, which
+// gets the target's owner, group, permissions and extended attributes first: readers see the old
+// or the new file, never half of one, also when the process is killed. A file with more names
+// (hard links) is rewritten in place, so that every name still shows it, and only once its new
+// contents are whole on disk in the temporary file. On failure the target is untouched, no
+// temporary file remains, and FileError names the target. Returns what could not be carried
+// over to the new file (UTF-8, one item a line), or nothing.
+std::string ReplaceFile(const std::filesystem::path& path, std::string_view contents);
+std::string ReplaceFileWith(const std::filesystem::path& path,
+                            const std::function<void(FileSink&)>& produce);
+// The same for a file of `tree`: a name, or a link, that leads out of the tree raises
+// FileError (kLeadsOutsideTree) and nothing is written. A file with more names than the
+// `namesInTree` known to lie in the tree (hard links, one of which may lie outside it) is not
+// written either (kNamesOutsideTree).
+using platform::FileIdentity;
+
+// How many names (hard links) of the file with this identity are known to lie in the tree;
+// when not given, one.
+using NamesInTree = std::function<std::uint64_t(const FileIdentity&)>;
+std::string ReplaceFile(const RootedTree& tree, const std::filesystem::path& path,
+                        std::string_view contents, const NamesInTree& namesInTree = {});
+// The same for a file the tool keeps for itself in `tree` (the run record) or puts back (a
+// restore): the name is always replaced, so that a second name, wherever it is, keeps the file
+// it showed, which is never written.
+std::string ReplaceOwnFile(const RootedTree& tree, const std::filesystem::path& path,
+                           std::string_view contents);
+
+// What a file that ReplaceFile leaves behind when the process is killed is, by its name.
+enum class Leftover {
+  None,
+  // ".larkspan-<16 hex>.tmp": new contents not yet put in place; of no further use.
+  Temporary,
+  // ".larkspan-<16 hex>.new": the new contents of a file with several names (hard links) or
+  // with a file mounted on its name, made before that file was rewritten in place; whole once
+  // its marker exists.
+  InPlaceCopy,
+  // ".larkspan-<16 hex>.target": the marker, beside its copy, that the copy is whole and is
+  // being written over the file it names (and, when it holds one, of that identity).
+  InPlaceMarker,
+};
+Leftover LeftoverKindOf(const std::filesystem::path& name);
+
+struct FinishedRewrite {
+  std::filesystem::path target;
+  platform::FileIdentity identity;
+};
+
+// What became of the copy of a rewrite in place that a killed process left.
+struct InterruptedRewrite {
+  enum class Outcome {
+    Finished,    // written over the file its marker names, which `finished` tells
+    NeverWhole,  // no marker: the file was never touched, and the copy is removed
+    Stray,       // not a leftover this tool could have made; copy and marker are removed
+  };
+  Outcome outcome = Outcome::NeverWhole;
+  FinishedRewrite finished;
+  std::string why;  // for a stray leftover, what was wrong with it (UTF-8)
+};
+
+// For the copy of a rewrite in place that a killed process left in a folder of `tree`: when
+// its marker says it is whole, writes it over the file it names (which may be half written)
+// and removes copy and marker. The pair counts only when the marker, a regular file with one
+// name, names a plain name in its own folder (with the identity of the file there, where it
+// holds one), and the copy is a regular file with one name: anything else is removed as a
+// stray and never causes a read or a write. Raises FileError naming the file and the copy, and
+// leaves both alone, when the name shows another file than the marker's (a link is never
+// written through), or one with more names (hard links) than the `namesInTree` known to lie in
+// the tree.
+InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree,
+                                            const std::filesystem::path& copy,
+                                            const NamesInTree& namesInTree = {});
+
+// The copy that belongs to a marker left by a killed process.
+std::filesystem::path InPlaceCopyOf(const std::filesystem::path& marker);
+
+// Removes a file. Raises FileError.
+void RemoveFile(const std::filesystem::path& path);
+// Removes the name `path` in a folder of `tree`; a link is removed, not what it leads to.
+void RemoveFile(const RootedTree& tree, const std::filesystem::path& path);
+
+// Checks that `path`, a file of `tree` that the tool keeps for itself, is missing or a regular
+// file with one name and no link, in a folder of the tree: a hard link or a link planted there
+// would carry what the tool writes to another file. Raises FileError with `action`.
+void RequireOwnFile(const RootedTree& tree, const std::filesystem::path& path,
+                    std::string_view action);
+// Checks that `path` is missing or a folder of `tree` that is no link. Raises FileError.
+void RequireOwnFolder(const RootedTree& tree, const std::filesystem::path& path,
+                      std::string_view action);
+// Creates the folder `path` of `tree` and its missing parents, each checked to lie in the
+// tree. Raises FileError.
+void CreateDirectories(const RootedTree& tree, const std::filesystem::path& path);
+
+using platform::FileIdentity;
+using platform::FileKind;
+// The system's message for an error, in UTF-8, and whether it means a missing path.
+using platform::IsMissing;
+using platform::MessageOf;
+
+// What is at `path`, a link followed: Missing, Regular, Directory or Other.
+FileKind FileKindOf(const std::filesystem::path& path);
+// The same for a path of `tree`, through its calls.
+FileKind FileKindOf(const RootedTree& tree, const std::filesystem::path& path);
+bool IsExistingFile(const RootedTree& tree, const std::filesystem::path& path);
+// How many names (hard links) the file at `path` of `tree` has, a link followed; 0 when missing.
+std::uint64_t NameCountOf(const RootedTree& tree, const std::filesystem::path& path);
+std::optional<FileIdentity> IdentityOf(const RootedTree& tree, const std::filesystem::path& path);
+
+// Puts everything written to the file system that holds `folder` on disk: once at the end of
+// a run costs far less than a sync for each of thousands of files. Raises FileError.
+void SyncFileSystemOf(const std::filesystem::path& folder);
+void SyncFileSystemOf(const RootedTree& tree);
+
+// The path made absolute as the system would resolve it (on Windows: backslashes, no "."
+// or ".." and no doubled separators, UNC paths kept).
+std::filesystem::path AbsolutePath(const std::filesystem::path& path);
+
+// Which file or folder `path` is, a link followed; nothing when it does not exist.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+
+bool IsExistingFile(const std::filesystem::path& path);
+bool IsExistingDirectory(const std::filesystem::path& path);
+
+// Creates the folder and any missing parents. Raises FileError when that fails.
+void CreateDirectories(const std::filesystem::path& path);
+
+struct DirectoryEntry {
+  std::filesystem::path name;  // the entry's own name, without its folder
+  bool isDirectory;            // a folder, or a link to one
+};
+
+// The entries of a folder other than "." and "..", sorted by the bytes of their names.
+// A folder that does not exist has no entries; one that cannot be listed raises FileError.
+std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& path);
+std::vector<DirectoryEntry> ListDirectory(const RootedTree& tree,
+                                          const std::filesystem::path& path);
+
+// The operations that tests can make fail.
+enum class FileOperation { Open, Read, Write, Flush, Rename, Remove, List, Sync };
+
+// Called before each operation with its path; when it returns a reason, the operation fails
+// with that reason instead of running. Used only by tests.
+using FaultHook = std::function<std::string(FileOperation, const std::filesystem::path&)>;
+void SetFaultHook(FaultHook hook);
+bool HasFaultHook();
+// Raises the FileError that a test's hook asks for before `operation` on `path`, if any.
+void CheckFault(FileOperation operation, std::string_view action,
+                const std::filesystem::path& path);
+
+}  // namespace larkspan::core

@@ -1,0 +1,47 @@
+// Walking a folder tree depth first: each real folder once, told by its identity, and never a
+// folder that holds the start of the walk, however a link leads there.
+#pragma once
+
+#include <filesystem>
+#include <set>
+
+#include "core/files/FileSystem.h"
+
+namespace larkspan::core {
+
+class FolderWalkVisitor {
+ public:
+  virtual ~FolderWalkVisitor() = default;
+  // An entry that is not a folder. `kind` and `identity` are those of what a link leads to;
+  // a link that leads nowhere is Missing. `isLink`: the entry is a link, not a name (hard link)
+  // of the file itself.
+  virtual void OnFile(const std::filesystem::path& path, const std::filesystem::path& name,
+                      FileKind kind, FileIdentity identity, bool isLink) = 0;
+  // A folder that is not entered because it holds the walk's start (such as a link "up" to
+  // "..").
+  virtual void OnFolderAbove(const std::filesystem::path& path) = 0;
+  // A link, to a file or a folder, that leads out of the tree the walk is confined to: it is
+  // neither followed nor handed on as a file.
+  virtual void OnLinkOutside(const std::filesystem::path& path) = 0;
+};
+
+class FolderWalk {
+ public:
+  // Hands every entry below `folder` to `visitor`, folders first-come depth first, entries in
+  // byte order of their names. Folders walked by an earlier call are not walked again. A
+  // missing folder gives nothing; one that cannot be listed raises FileError. The cost is one
+  // listing per folder, whatever the depth.
+  void Walk(const std::filesystem::path& folder, FolderWalkVisitor& visitor);
+  // The same, confined to `tree`: a link that leads out of it, also at `folder` itself, goes
+  // to OnLinkOutside.
+  void Walk(const RootedTree& tree, const std::filesystem::path& folder,
+            FolderWalkVisitor& visitor);
+
+ private:
+  void Walk(const RootedTree* tree, const std::filesystem::path& folder,
+            FolderWalkVisitor& visitor);
+
+  std::set<FileIdentity> walked_;
+};
+
+}  // namespace larkspan::core

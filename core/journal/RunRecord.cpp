@@ -1,0 +1,309 @@
+#include "core/journal/RunRecord.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "core/encoding/PathText.h"
+#include "core/files/FileSystem.h"
+#include "core/lines/FieldEscaping.h"
+
+namespace larkspan::core {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The format: one entry a line, its fields apart by tabs, text escaped so that no field holds
+// a tab or a line break. The first line names the format and its version.
+constexpr std::string_view kFirstLine = "larkspan run record\t1";
+
+constexpr std::string_view kStepNames[] = {"drop-effects", "effect-images", "triggers", "scripts"};
+
+std::string_view NameOf(RecordedStep step) {
+  return kStepNames[static_cast<int>(step)];
+}
+
+std::optional<RecordedStep> StepNamed(std::string_view name) {
+  for (int i = 0; i < 4; ++i) {
+    if (kStepNames[i] == name) return static_cast<RecordedStep>(i);
+  }
+  return std::nullopt;
+}
+
+// A record is written by this tool alone; a field damaged by hand is taken as it stands.
+std::string Unescaped(std::string_view field) {
+  return core::UnescapedField(field).value_or(std::string(field));
+}
+
+std::vector<std::string_view> FieldsOf(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos) return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+std::string HashText(std::uint64_t hash) {
+  char text[20];
+  std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+std::optional<std::uint64_t> HashFrom(std::string_view text) {
+  std::uint64_t hash = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), hash, 16);
+  if (error != std::errc() || end != text.data() + text.size() || text.size() != 16) {
+    return std::nullopt;
+  }
+  return hash;
+}
+
+// Log entries, which a resume writes into its log. The record lies in the tree and is no more
+// trusted than the rest of it, so control bytes are written as \xNN, as the log writes them in
+// names: no GBK character has such a byte.
+std::vector<std::string> EntriesFrom(const std::vector<std::string_view>& fields,
+                                     std::size_t first) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::vector<std::string> entries;
+  for (std::size_t i = first; i < fields.size(); ++i) {
+    std::string entry;
+    for (char c : Unescaped(fields[i])) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7F) {
+        entry += {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+      } else {
+        entry += c;
+      }
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+std::string HeaderText(const RunRecordHeader& header) {
+  std::string text(kFirstLine);
+  text += "\nversion\t" + core::EscapedField(header.toolVersion);
+  text += "\noffset\t" + std::to_string(header.idOffset);
+  text += std::string("\nlayout\t") + (header.pluginKind == PluginKind::Esp ? "esp" : "other");
+  text += "\nplugins\t" + core::EscapedField(core::ExactTextFromPath(header.effectFile)) + "\t" +
+          core::EscapedField(core::ExactTextFromPath(header.bindingFile));
+  text += "\nstarted\t" + core::EscapedField(header.started);
+  if (!header.backupFolder.empty()) {
+    text += "\nbackup\t" + core::EscapedField(core::ExactTextFromPath(header.backupFolder));
+  }
+  return text + "\n";
+}
+
+// Takes one whole line into `record`; false when it is no line of a record.
+bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& record) {
+  std::string_view kind = fields[0];
+  std::size_t count = fields.size();
+  RunRecordHeader& header = record.header;
+  if (kind == "version" && count == 2) {
+    header.toolVersion = Unescaped(fields[1]);
+  } else if (kind == "offset" && count == 2) {
+    auto [end, error] =
+        std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), header.idOffset);
+    return error == std::errc() && end == fields[1].data() + fields[1].size();
+  } else if (kind == "layout" && count == 2) {
+    header.pluginKind = fields[1] == "esp" ? PluginKind::Esp : PluginKind::Other;
+  } else if (kind == "plugins" && count == 3) {
+    header.effectFile = core::PathFromExactText(Unescaped(fields[1]));
+    header.bindingFile = core::PathFromExactText(Unescaped(fields[2]));
+  } else if (kind == "started" && count == 2) {
+    header.started = Unescaped(fields[1]);
+  } else if (kind == "backup" && count == 2) {
+    header.backupFolder = core::PathFromExactText(Unescaped(fields[1]));
+  } else if ((kind == "begin" || kind == "done") && count >= 2) {
+    std::optional<RecordedStep> step = StepNamed(fields[1]);
+    if (!step) return false;
+    RecordedStepState& state = record.steps[*step];
+    if (kind == "begin") {
+      state = RecordedStepState();
+      if (count >= 3) state.hashBefore = HashFrom(fields[2]);
+    } else {
+      state.done = true;
+      state.hashBefore.reset();
+      state.notices = EntriesFrom(fields, 2);
+    }
+  } else if (kind == "walked") {
+    record.walkEntries = EntriesFrom(fields, 1);
+  } else if (kind == "writing" && count >= 4) {
+    std::optional<std::uint64_t> hash = HashFrom(fields[2]);
+    if (!hash) return false;
+    record.scripts[Unescaped(fields[1])] = {fields[3] == "1", EntriesFrom(fields, 4), hash};
+  } else if (kind == "script" && count >= 3) {
+    record.scripts[Unescaped(fields[1])] = {fields[2] == "1", EntriesFrom(fields, 3), std::nullopt};
+  } else if (kind == "resumed") {
+    record.outcome = RecordedOutcome::Unfinished;
+    record.failure.clear();
+  } else if (kind == "outcome" && count >= 2) {
+    if (fields[1] == "complete") {
+      record.outcome = RecordedOutcome::Complete;
+    } else if (fields[1] == "interrupted") {
+      record.outcome = RecordedOutcome::Interrupted;
+    } else {
+      record.outcome = RecordedOutcome::Failed;
+      record.failure = count >= 3 ? Unescaped(fields[2]) : std::string();
+    }
+  }
+  // Other lines are of a later version of the format, and not needed to finish a run.
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t ContentsHash(std::string_view contents) {
+  std::uint64_t hash = 0xCBF29CE484222325ull;
+  for (char c : contents) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x100000001B3ull;
+  }
+  return hash;
+}
+
+std::string RecordedPathText(const fs::path& script) {
+  return core::ExactTextFromPath(script);
+}
+
+namespace {
+
+std::optional<RunRecordContents> RecordFrom(const fs::path& path, const std::string& contents) {
+  std::string_view rest = contents;
+  RunRecordContents record;
+  bool first = true;
+  while (true) {
+    std::size_t end = rest.find('\n');
+    if (end == std::string_view::npos) break;  // none, or a line a kill cut short
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    if (first) {
+      if (line != kFirstLine) throw core::FileError("cannot read file", path, "not a run record");
+      first = false;
+    } else if (!TakeLine(FieldsOf(line), record)) {
+      throw core::FileError("cannot read file", path, "not a run record");
+    }
+    record.wholeBytes = contents.size() - rest.size();
+  }
+  // The header is written in one piece: without it the run changed nothing.
+  if (first || record.header.started.empty()) return std::nullopt;
+  return record;
+}
+
+}  // namespace
+
+std::optional<RunRecordContents> ReadRunRecord(const fs::path& path) {
+  if (core::FileKindOf(path) == core::FileKind::Missing) return std::nullopt;
+  return RecordFrom(path, core::ReadWholeFile(path));
+}
+
+std::optional<RunRecordContents> ReadRunRecord(const core::RootedTree& tree, const fs::path& path) {
+  if (core::FileKindOf(tree, path) == core::FileKind::Missing) return std::nullopt;
+  return RecordFrom(path, core::ReadWholeFile(tree, path));
+}
+
+fs::path PrepareRecordFolder(const core::RootedTree& tree, const fs::path& envirDir) {
+  const fs::path folder = envirDir / kRecordFolderName;
+  core::RequireOwnFolder(tree, folder, "cannot create folder");
+  if (core::FileKindOf(tree, folder) == core::FileKind::Missing) {
+    core::CreateDirectories(tree, folder);
+  }
+  core::RequireOwnFile(tree, folder / kRecordFileName, "cannot open file");
+  core::RequireOwnFile(tree, folder / kLockFileName, "cannot lock file");
+  return folder;
+}
+
+RunRecordWriter RunRecordWriter::Start(const fs::path& path, const RunRecordHeader& header) {
+  std::string text = HeaderText(header);
+  core::ReplaceFile(path, text);
+  return RunRecordWriter(core::AppendingFile::Continue(path, text.size()));
+}
+
+RunRecordWriter RunRecordWriter::Start(const core::RootedTree& tree, const fs::path& path,
+                                       const RunRecordHeader& header) {
+  std::string text = HeaderText(header);
+  core::ReplaceOwnFile(tree, path, text);
+  return RunRecordWriter(core::AppendingFile::Continue(tree, path, text.size()));
+}
+
+RunRecordWriter RunRecordWriter::Continue(const core::RootedTree& tree, const fs::path& path,
+                                          const RunRecordContents& earlier,
+                                          std::string_view resumed) {
+  RunRecordWriter writer(core::AppendingFile::Continue(tree, path, earlier.wholeBytes));
+  writer.Write({"resumed", core::EscapedField(resumed)});
+  return writer;
+}
+
+RunRecordWriter RunRecordWriter::Continue(const fs::path& path, const RunRecordContents& earlier,
+                                          std::string_view resumed) {
+  RunRecordWriter writer(core::AppendingFile::Continue(path, earlier.wholeBytes));
+  writer.Write({"resumed", core::EscapedField(resumed)});
+  return writer;
+}
+
+void RunRecordWriter::Write(const std::vector<std::string>& fields) {
+  if (broken_) return;
+  std::string line;
+  for (const std::string& field : fields) {
+    if (!line.empty()) line += '\t';
+    line += field;
+  }
+  line += '\n';
+  // A line cut short by a failed write must not have another written after it.
+  broken_ = true;
+  file_.Append(line);
+  broken_ = false;
+}
+
+void RunRecordWriter::StepBegun(RecordedStep step, std::optional<std::uint64_t> hashBefore) {
+  std::vector<std::string> fields{"begin", std::string(NameOf(step))};
+  if (hashBefore) fields.push_back(HashText(*hashBefore));
+  Write(fields);
+}
+
+void RunRecordWriter::StepDone(RecordedStep step, const std::vector<std::string>& notices) {
+  std::vector<std::string> fields{"done", std::string(NameOf(step))};
+  for (const std::string& notice : notices) fields.push_back(core::EscapedField(notice));
+  Write(fields);
+}
+
+void RunRecordWriter::Walked(const std::vector<std::string>& entries) {
+  std::vector<std::string> fields{"walked"};
+  for (const std::string& entry : entries) fields.push_back(core::EscapedField(entry));
+  Write(fields);
+}
+
+void RunRecordWriter::ScriptWriting(const fs::path& script, std::uint64_t hashBefore,
+                                    bool manualFix, const std::vector<std::string>& entries) {
+  std::vector<std::string> fields{"writing", core::EscapedField(RecordedPathText(script)),
+                                  HashText(hashBefore), manualFix ? "1" : "0"};
+  for (const std::string& entry : entries) fields.push_back(core::EscapedField(entry));
+  Write(fields);
+}
+
+void RunRecordWriter::ScriptDone(const fs::path& script, bool manualFix,
+                                 const std::vector<std::string>& entries) {
+  std::vector<std::string> fields{"script", core::EscapedField(RecordedPathText(script)),
+                                  manualFix ? "1" : "0"};
+  for (const std::string& entry : entries) fields.push_back(core::EscapedField(entry));
+  Write(fields);
+}
+
+void RunRecordWriter::Ended(RecordedOutcome outcome, std::string_view failure) {
+  switch (outcome) {
+    case RecordedOutcome::Complete:
+      Write({"outcome", "complete"});
+      break;
+    case RecordedOutcome::Interrupted:
+      Write({"outcome", "interrupted"});
+      break;
+    case RecordedOutcome::Failed:
+      Write({"outcome", "failed", core::EscapedField(failure)});
+      break;
+    case RecordedOutcome::Unfinished:
+      break;
+  }
+}
+
+}  // namespace larkspan::core

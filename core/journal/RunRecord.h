@@ -1,0 +1,125 @@
+// The record of a run that an Envir directory keeps in its .larkspan folder: what the run was
+// asked to do, which steps and files it finished with the log entries of those files, and how
+// it ended. Lines are appended as the run goes, each written whole before the change it
+// describes goes on, so that a killed run leaves it readable up to its last whole line.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/files/AppendingFile.h"
+#include "core/files/RootedTree.h"
+#include "core/outputs/RunResults.h"
+
+namespace larkspan::core {
+
+// The folder of the record and of the lock, in the Envir directory.
+inline constexpr const char* kRecordFolderName = ".larkspan";
+inline constexpr const char* kRecordFileName = "run-record";
+inline constexpr const char* kLockFileName = "lock";
+
+// The record's folder in the Envir directory of `tree`, created when missing. It must be a
+// real folder, and its record and lock files of their own (no link, no second name), so that
+// neither is written through to another file: otherwise raises FileError.
+std::filesystem::path PrepareRecordFolder(const core::RootedTree& tree,
+                                          const std::filesystem::path& envirDir);
+
+enum class RecordedStep { DropEffects, EffectImages, Triggers, Scripts };
+
+// What a run was asked to do, written once when it starts.
+struct RunRecordHeader {
+  std::string toolVersion;
+  std::int32_t idOffset = 0;
+  PluginKind pluginKind = PluginKind::Other;
+  std::filesystem::path effectFile;
+  std::filesystem::path bindingFile;
+  std::string started;                 // local time, "yyyy-MM-dd HH:mm:ss"
+  std::filesystem::path backupFolder;  // where the originals are kept, when they are
+};
+
+// How far a step came. A step begun and not done may have written its file: `hashBefore`,
+// when set, is the hash of that file's contents before the step wrote it.
+struct RecordedStepState {
+  bool done = false;
+  std::optional<std::uint64_t> hashBefore;
+  std::vector<std::string> notices;  // its log entries, ANSI
+};
+
+// A script of the script step. One whose `hashBefore` is set was being written when the
+// record ended: it was written if its contents no longer have that hash, and `entries` are
+// then its log entries as they were before the write.
+struct RecordedScript {
+  bool manualFix = false;
+  std::vector<std::string> entries;  // ANSI
+  std::optional<std::uint64_t> hashBefore;
+};
+
+enum class RecordedOutcome { Unfinished, Complete, Interrupted, Failed };
+
+struct RunRecordContents {
+  RunRecordHeader header;
+  RecordedOutcome outcome = RecordedOutcome::Unfinished;
+  std::string failure;  // UTF-8, when it failed
+  std::map<RecordedStep, RecordedStepState> steps;
+  // The entries the script step's walk made, once the walk was done.
+  std::optional<std::vector<std::string>> walkEntries;
+  // By the exact text of the script's path; the latest line of a script stands.
+  std::map<std::string, RecordedScript> scripts;
+  // The bytes of the record's whole lines: a line that a kill cut short follows them.
+  std::uint64_t wholeBytes = 0;
+};
+
+// The hash that the record keeps of a file's contents (64-bit FNV-1a).
+std::uint64_t ContentsHash(std::string_view contents);
+
+// The record at `path`. Nothing when there is none, or when a kill cut even its first lines
+// short (the run changed nothing then). Raises FileError when it cannot be read or is
+// no run record.
+std::optional<RunRecordContents> ReadRunRecord(const std::filesystem::path& path);
+// The same for the record of the Envir directory `tree`.
+std::optional<RunRecordContents> ReadRunRecord(const core::RootedTree& tree,
+                                               const std::filesystem::path& path);
+
+// Appends the lines of one run to its record. Each call raises FileError when the line
+// cannot be written; after that the record takes no more lines.
+class RunRecordWriter {
+ public:
+  // Replaces whatever record was at `path` with one that holds `header`, in one step.
+  static RunRecordWriter Start(const std::filesystem::path& path, const RunRecordHeader& header);
+  // The same in the Envir directory `tree`, which must outlive the writer.
+  static RunRecordWriter Start(const core::RootedTree& tree, const std::filesystem::path& path,
+                               const RunRecordHeader& header);
+  // Writes on after the whole lines of `earlier`, for a run that finishes it.
+  static RunRecordWriter Continue(const std::filesystem::path& path,
+                                  const RunRecordContents& earlier, std::string_view resumed);
+  static RunRecordWriter Continue(const core::RootedTree& tree, const std::filesystem::path& path,
+                                  const RunRecordContents& earlier, std::string_view resumed);
+
+  void StepBegun(RecordedStep step, std::optional<std::uint64_t> hashBefore = std::nullopt);
+  void StepDone(RecordedStep step, const std::vector<std::string>& notices);
+  void Walked(const std::vector<std::string>& entries);
+  void ScriptWriting(const std::filesystem::path& script, std::uint64_t hashBefore, bool manualFix,
+                     const std::vector<std::string>& entries);
+  void ScriptDone(const std::filesystem::path& script, bool manualFix,
+                  const std::vector<std::string>& entries);
+  void Ended(RecordedOutcome outcome, std::string_view failure = {});
+
+  bool broken() const { return broken_; }
+
+ private:
+  explicit RunRecordWriter(core::AppendingFile file) : file_(std::move(file)) {}
+  void Write(const std::vector<std::string>& fields);
+
+  core::AppendingFile file_;
+  bool broken_ = false;
+};
+
+// The exact text under which the record knows a script.
+std::string RecordedPathText(const std::filesystem::path& script);
+
+}  // namespace larkspan::core

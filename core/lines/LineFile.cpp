@@ -1,0 +1,151 @@
+#include "core/lines/LineFile.h"
+
+#include "core/files/FileSystem.h"
+#include "core/encoding/Unicode.h"
+
+namespace larkspan::core {
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
+
+// Hands the file's bytes to `emit` piece by piece: the byte-order mark, then each line and
+// its CR LF.
+template <typename Emit>
+void EmitFile(const std::vector<std::string>& lines, TextEncoding encoding, Emit&& emit) {
+  emit(ByteOrderMarkOf(encoding));
+  std::string_view lineBreak = LineBreakOf(encoding);
+  for (const std::string& line : lines) {
+    emit(line);
+    emit(lineBreak);
+  }
+}
+
+}  // namespace
+
+std::string_view ByteOrderMarkOf(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::Utf8:
+      return kUtf8Bom;
+    case TextEncoding::Utf16LE:
+      return kUtf16LEBom;
+    case TextEncoding::Utf16BE:
+      return kUtf16BEBom;
+    case TextEncoding::Ansi:
+      break;
+  }
+  return {};
+}
+
+std::string_view LineBreakOf(TextEncoding encoding) {
+  using namespace std::string_view_literals;
+  switch (encoding) {
+    case TextEncoding::Utf16LE:
+      return "\r\0\n\0"sv;
+    case TextEncoding::Utf16BE:
+      return "\0\r\0\n"sv;
+    case TextEncoding::Ansi:
+    case TextEncoding::Utf8:
+      break;
+  }
+  return "\r\n";
+}
+
+TextEncoding EncodingOf(std::string_view contents) {
+  if (contents.starts_with(kUtf8Bom)) return TextEncoding::Utf8;
+  if (contents.starts_with(kUtf16LEBom)) return TextEncoding::Utf16LE;
+  if (contents.starts_with(kUtf16BEBom)) return TextEncoding::Utf16BE;
+  return TextEncoding::Ansi;
+}
+
+LineCursor::LineCursor(std::string_view contents)
+    : text_(contents), encoding_(EncodingOf(contents)) {
+  text_.remove_prefix(ByteOrderMarkOf(encoding_).size());
+  unit_ = encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE ? 2 : 1;
+}
+
+// `unit_` is the width of a code unit: 1, or 2 for UTF-16 (an odd last byte stays in the
+// last line). Breaks are CR LF, lone CR and lone LF.
+bool LineCursor::Next(std::string_view& line) {
+  const std::size_t size = text_.size();
+  if (at_ >= size) return false;
+  const bool bigEndian = encoding_ == TextEncoding::Utf16BE;
+  auto codeAt = [&](std::size_t at) -> unsigned {
+    return unit_ == 1 ? static_cast<unsigned char>(text_[at]) : Utf16UnitAt(text_, at, bigEndian);
+  };
+  const std::size_t start = at_;
+  std::size_t at = at_;
+  while (at + unit_ <= size) {
+    if (unit_ == 1) {
+      // Most bytes are above CR: skip them in a tight loop.
+      while (at<size&& static_cast<unsigned char>(text_[at])> '\r') ++at;
+      if (at == size) break;
+    }
+    unsigned code = codeAt(at);
+    if (code != '\r' && code != '\n') {
+      at += unit_;
+      continue;
+    }
+    line = text_.substr(start, at - start);
+    at += unit_;
+    if (code == '\r' && at + unit_ <= size && codeAt(at) == '\n') at += unit_;
+    at_ = at;
+    return true;
+  }
+  line = text_.substr(start);
+  at_ = size;
+  return true;
+}
+
+void ParseLines(std::string_view contents, LineList& into) {
+  LineCursor cursor(contents);
+  into.encoding = cursor.encoding();
+  std::size_t count = 0;
+  std::string_view line;
+  while (cursor.Next(line)) {
+    if (count < into.lines.size()) {
+      into.lines[count].assign(line);
+    } else {
+      into.lines.emplace_back(line);
+    }
+    ++count;
+  }
+  into.lines.resize(count);
+}
+
+std::string JoinLines(const LineList& list) {
+  return JoinLines(list.lines, list.encoding);
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, TextEncoding encoding) {
+  std::size_t size = ByteOrderMarkOf(encoding).size();
+  for (const std::string& line : lines) size += line.size() + LineBreakOf(encoding).size();
+  std::string contents;
+  contents.reserve(size);
+  EmitFile(lines, encoding, [&](std::string_view piece) { contents += piece; });
+  return contents;
+}
+
+void ReadLineFile(const std::filesystem::path& path, LineList& into) {
+  ParseLines(ReadWholeFile(path), into);
+}
+
+LineList ReadLineFile(const std::filesystem::path& path) {
+  LineList list;
+  ReadLineFile(path, list);
+  return list;
+}
+
+std::string WriteLineFile(const std::filesystem::path& path, const LineList& list) {
+  return WriteLineFile(path, list.lines, list.encoding);
+}
+
+std::string WriteLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                          TextEncoding encoding) {
+  return ReplaceFileWith(path, [&](FileSink& sink) {
+    EmitFile(lines, encoding, [&](std::string_view piece) { sink.Write(piece); });
+  });
+}
+
+}  // namespace larkspan::core

@@ -1,0 +1,64 @@
+// Text files as lists of lines, read and written back without losing a byte of what stays.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace larkspan::core {
+
+// The encoding a line list remembers from the file it was read from. A list that was never
+// read from a file is in the ANSI code page, written without a byte-order mark.
+enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+// Each line holds exactly the bytes it had in the file, in the file's encoding, without its
+// byte-order mark and without its line break.
+struct LineList {
+  std::vector<std::string> lines;
+  TextEncoding encoding = TextEncoding::Ansi;
+};
+
+// Splits file contents into lines at CR LF, lone CR and lone LF; the byte-order mark picks
+// the encoding. A line break at the very end makes no empty last line.
+void ParseLines(std::string_view contents, LineList& into);
+
+// The encoding that the byte-order mark at the start of file contents picks.
+TextEncoding EncodingOf(std::string_view contents);
+// The byte-order mark and the line break that a file in `encoding` is written with.
+std::string_view ByteOrderMarkOf(TextEncoding encoding);
+std::string_view LineBreakOf(TextEncoding encoding);
+
+// The lines of file contents one after another, as ParseLines divides them, each a view into
+// the contents: a file is gone through without a copy of its lines.
+class LineCursor {
+ public:
+  // `contents` with its byte-order mark, which is skipped; it must outlive the cursor.
+  explicit LineCursor(std::string_view contents);
+  TextEncoding encoding() const { return encoding_; }
+  // The next line, without its line break; false after the last one.
+  bool Next(std::string_view& line);
+
+ private:
+  std::string_view text_;
+  TextEncoding encoding_;
+  std::size_t unit_;
+  std::size_t at_ = 0;
+};
+
+// The bytes of a line list as a file: its byte-order mark, then each line followed by CR LF.
+std::string JoinLines(const LineList& list);
+std::string JoinLines(const std::vector<std::string>& lines, TextEncoding encoding);
+
+// Reads the whole file into `into`, reusing its storage. Raises FileError on failure.
+void ReadLineFile(const std::filesystem::path& path, LineList& into);
+LineList ReadLineFile(const std::filesystem::path& path);
+
+// Replaces the file safely (see ReplaceFile). Raises FileError on failure. Returns what could
+// not be carried over to the new file (UTF-8), or nothing.
+std::string WriteLineFile(const std::filesystem::path& path, const LineList& list);
+// The same for lines held elsewhere, such as the lists the tool writes in the ANSI code page.
+std::string WriteLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                          TextEncoding encoding = TextEncoding::Ansi);
+
+}  // namespace larkspan::core

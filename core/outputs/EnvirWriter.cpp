@@ -1,0 +1,34 @@
+#include "core/outputs/EnvirWriter.h"
+
+namespace larkspan::core {
+
+std::string DiskWriter::Replace(const OutputFile& file, std::string_view contents) {
+  return core::ReplaceFile(file.tree, file.path, contents,
+                           file.namesInTree ? *file.namesInTree : core::NamesInTree());
+}
+
+void DiskWriter::Remove(const core::RootedTree& tree, const std::filesystem::path& path) {
+  core::RemoveFile(tree, path);
+}
+
+core::InterruptedRewrite DiskWriter::FinishInterruptedRewrite(
+    const core::RootedTree& tree, const std::filesystem::path& copy,
+    const core::NamesInTree& namesInTree) {
+  return core::FinishInterruptedRewrite(tree, copy, namesInTree);
+}
+
+std::string PreviewWriter::Replace(const OutputFile&, std::string_view) {
+  return {};
+}
+
+void PreviewWriter::Remove(const core::RootedTree&, const std::filesystem::path&) {}
+
+core::InterruptedRewrite PreviewWriter::FinishInterruptedRewrite(const core::RootedTree&,
+                                                                 const std::filesystem::path& copy,
+                                                                 const core::NamesInTree&) {
+  throw core::FileError("cannot preview the run", copy,
+                        "an interrupted run left this rewrite unfinished; a run without preview "
+                        "finishes it first");
+}
+
+}  // namespace larkspan::core

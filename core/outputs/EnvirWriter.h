@@ -1,0 +1,72 @@
+// Where the steps' outputs go: the seam between computing a file's new contents and putting
+// them under the Envir directory. A run is given one writer; a preview's writer changes
+// nothing, a backup's copies each original away before the file is replaced.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/files/FileSystem.h"
+
+namespace larkspan::core {
+
+// A file of the Envir directory that a step puts its output in.
+struct OutputFile {
+  const std::filesystem::path& path;      // absolute, as the step named it
+  const std::filesystem::path& relative;  // below the Envir directory
+  bool exists;                            // whether the file was there before
+  const core::RootedTree& tree;           // the Envir directory, the only place written
+  // The names (hard links) of the file known to lie in the tree: one with more is not written.
+  const core::NamesInTree* namesInTree = nullptr;
+};
+
+class EnvirWriter {
+ public:
+  virtual ~EnvirWriter() = default;
+
+  // Whether what is written reaches the Envir directory (false for a preview).
+  virtual bool ChangesTree() const = 0;
+  // Where the originals are kept, when the writer keeps them.
+  virtual std::filesystem::path OriginalsFolder() const { return {}; }
+  // Checks, before the run changes anything, that the writer can do its work. Raises
+  // FileError.
+  virtual void Prepare() {}
+  // Replaces or creates the file (see ReplaceFile). Returns what the new file could not
+  // keep (UTF-8, one item a line). Raises FileError, leaving the file untouched.
+  virtual std::string Replace(const OutputFile& file, std::string_view contents) = 0;
+  // Removes a file of `tree` that a killed run left. Raises FileError.
+  virtual void Remove(const core::RootedTree& tree, const std::filesystem::path& path) = 0;
+  // Finishes a rewrite in place that a killed run left (see FinishInterruptedRewrite).
+  virtual core::InterruptedRewrite FinishInterruptedRewrite(
+      const core::RootedTree& tree, const std::filesystem::path& copy,
+      const core::NamesInTree& namesInTree) = 0;
+};
+
+// Writes to the disk.
+class DiskWriter : public EnvirWriter {
+ public:
+  bool ChangesTree() const override { return true; }
+  std::string Replace(const OutputFile& file, std::string_view contents) override;
+  void Remove(const core::RootedTree& tree, const std::filesystem::path& path) override;
+  core::InterruptedRewrite FinishInterruptedRewrite(const core::RootedTree& tree,
+                                                    const std::filesystem::path& copy,
+                                                    const core::NamesInTree& namesInTree) override;
+};
+
+// Writes nothing: every step computes its output as a real run would, and the output only
+// goes to the run's report of changes.
+class PreviewWriter : public EnvirWriter {
+ public:
+  bool ChangesTree() const override { return false; }
+  std::string Replace(const OutputFile& file, std::string_view contents) override;
+  void Remove(const core::RootedTree& tree, const std::filesystem::path& path) override;
+  // A preview cannot show what the run does after finishing such a rewrite: raises
+  // FileError naming the copy.
+  core::InterruptedRewrite FinishInterruptedRewrite(const core::RootedTree& tree,
+                                                    const std::filesystem::path& copy,
+                                                    const core::NamesInTree& namesInTree) override;
+};
+
+}  // namespace larkspan::core

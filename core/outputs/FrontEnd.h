@@ -1,0 +1,39 @@
+// What a conversion run needs of its front end: the window, or the terminal.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace larkspan::core {
+
+// What the Envir directory's record says of the latest run on it.
+enum class EarlierRun { Converted, Unfinished };
+// Stop: this run changes nothing. Resume finishes an unfinished run; ConvertAgain starts a
+// conversion afresh on a tree that a run changed already.
+enum class EarlierRunAnswer { Stop, Resume, ConvertAgain };
+
+// Texts are UTF-8. All calls come from the thread that performs the run.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+
+  virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+  virtual void ShowInformation(const std::string& text, const std::string& caption) = 0;
+  virtual void SetStatus(const std::string& text) = 0;
+  virtual void SetProgress(int position, int maximum) = 0;
+  virtual void ClearManualFixList() = 0;
+  virtual void AddManualFixEntry(const std::filesystem::path& script) = 0;
+  // Lets the front end handle what is pending (repaints, clicks) during a long step.
+  virtual void ProcessPendingEvents() = 0;
+  // Opens a document with the system's program for its kind.
+  virtual void OpenDocument(const std::filesystem::path& document) = 0;
+  // Whether the user asked the run to stop (an interrupt, or closing the window). The run
+  // asks between files, finishes the file in hand and ends as interrupted.
+  virtual bool StopRequested() = 0;
+  // The Envir directory was converted before, or a run on it did not finish. `question` and
+  // `caption` ask whether to convert again or to finish that run; its default answer is No.
+  virtual EarlierRunAnswer AnswerEarlierRun(EarlierRun earlier, const std::string& question,
+                                            const std::string& caption) = 0;
+};
+
+}  // namespace larkspan::core

@@ -1,0 +1,147 @@
+#include "core/outputs/RunOutputs.h"
+
+#include <algorithm>
+
+#include "core/encoding/AsciiCase.h"
+#include "core/encoding/PathText.h"
+
+namespace larkspan::core {
+namespace fs = std::filesystem;
+
+RunOutputs::RunOutputs(EnvirWriter& writer, FileChangeObserver* observer)
+    : writer_(writer), observer_(observer) {}
+
+RunOutputs RunOutputs::Direct(const fs::path& envirDir) {
+  static DiskWriter disk;
+  RunOutputs outputs(disk, nullptr);
+  outputs.Begin(envirDir, {});
+  return outputs;
+}
+
+void RunOutputs::Begin(const fs::path& envirDir, const std::vector<fs::path>& sharedFiles,
+                       core::FileCalls& calls) {
+  envirDir_ = envirDir;
+  tree_.emplace(envirDir, calls);
+  held_.clear();
+  for (const fs::path& file : sharedFiles) {
+    // A file that does not exist yet is created once, and reported when it is.
+    if (auto identity = core::IdentityOf(*tree_, file)) held_.push_back({*identity, file, {}, {}});
+  }
+}
+
+const core::RootedTree& RunOutputs::Tree() const {
+  if (!tree_) throw core::FileError("cannot write file", envirDir_, "no Envir directory was named");
+  return *tree_;
+}
+
+RunOutputs::HeldFile* RunOutputs::HeldAt(const fs::path& path) {
+  if (held_.empty()) return nullptr;
+  auto identity = core::IdentityOf(Tree(), path);
+  if (!identity) return nullptr;
+  for (HeldFile& held : held_) {
+    if (held.identity != *identity) continue;
+    if (!held.original) {
+      // Read as the file named at the start: another put under its name since (a link to a
+      // file anywhere) is not read into the tree.
+      std::string contents;
+      const core::FileIdentity read = core::WholeFileReader(Tree()).Read(path, contents);
+      if (read != core::FileIdentity{} && read != held.identity) {
+        throw core::FileError("cannot read file", path, "it was replaced during the run");
+      }
+      held.original = std::move(contents);
+      held.current = *held.original;
+    }
+    return &held;
+  }
+  return nullptr;
+}
+
+void RunOutputs::Read(const fs::path& path, std::string& contents) {
+  if (HeldFile* held = HeldAt(path)) {
+    contents = held->current;
+    return;
+  }
+  core::ReadWholeFile(Tree(), path, contents);
+}
+
+void RunOutputs::TakeHeldContents(const fs::path& path, const core::FileIdentity& identity,
+                                  std::string& contents) {
+  if (held_.empty()) return;
+  core::FileIdentity known = identity;
+  if (known == core::FileIdentity{}) {
+    // A reader that tells no identity: the file's own is asked for, only when it is named as
+    // a held file is, so that the other scripts cost nothing more.
+    const std::string name = core::ExactTextFromPath(path.filename());
+    const bool named = std::any_of(held_.begin(), held_.end(), [&](const HeldFile& held) {
+      return core::EqualsIgnoringAsciiCase(name, core::ExactTextFromPath(held.path.filename()));
+    });
+    if (!named) return;
+    std::optional<core::FileIdentity> asked = core::IdentityOf(Tree(), path);
+    if (!asked) return;
+    known = *asked;
+  }
+  for (HeldFile& held : held_) {
+    if (held.identity != known) continue;
+    if (!held.original) {
+      held.original = contents;
+      held.current = contents;
+    } else {
+      contents = held.current;
+    }
+    return;
+  }
+}
+
+fs::path RunOutputs::RelativeOf(const fs::path& path) const {
+  if (envirDir_.empty()) return path;
+  fs::path base = envirDir_.has_filename() ? envirDir_ : envirDir_.parent_path();
+  return path.lexically_relative(base);
+}
+
+std::string RunOutputs::Write(const fs::path& path, const std::vector<std::string>& lines,
+                              core::TextEncoding encoding, const std::string* before) {
+  return Write(path, core::JoinLines(lines, encoding), before);
+}
+
+std::string RunOutputs::Write(const fs::path& path, const std::string& contents,
+                              const std::string* before, const core::NamesInTree* namesInTree) {
+  const fs::path relative = RelativeOf(path);
+  if (HeldFile* held = HeldAt(path)) {
+    std::string notKept = writer_.Replace({path, relative, true, Tree()}, contents);
+    held->current = contents;
+    // A replaced file is a new file: the old one's identity is free for the next file made,
+    // which must not be taken for this one.
+    if (auto identity = core::IdentityOf(Tree(), path)) held->identity = *identity;
+    return notKept;
+  }
+  std::string readBefore;
+  std::optional<std::string_view> original;
+  if (before) {
+    original = *before;
+  } else if (core::FileKindOf(Tree(), path) != core::FileKind::Missing) {
+    core::ReadWholeFile(Tree(), path, readBefore);
+    original = readBefore;
+  }
+  std::string notKept =
+      writer_.Replace({path, relative, original.has_value(), Tree(), namesInTree}, contents);
+  Report(path, original, contents);
+  return notKept;
+}
+
+void RunOutputs::Report(const fs::path& path, std::optional<std::string_view> before,
+                        std::string_view after) {
+  if (!observer_ || (before && *before == after)) return;
+  const fs::path relative = RelativeOf(path);
+  observer_->OnFileChanged({path, relative,
+                            before ? FileChangeKind::Replaced : FileChangeKind::Created,
+                            before.value_or(std::string_view()), after});
+}
+
+void RunOutputs::Finish() {
+  for (HeldFile& held : held_) {
+    if (held.original) Report(held.path, held.original, held.current);
+  }
+  held_.clear();
+}
+
+}  // namespace larkspan::core

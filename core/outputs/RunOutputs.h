@@ -1,0 +1,108 @@
+// What the steps of one run write, passed through its writer, and the report of each file
+// that the run changes.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/files/FileSystem.h"
+#include "core/lines/LineFile.h"
+#include "core/outputs/EnvirWriter.h"
+
+namespace larkspan::core {
+
+enum class FileChangeKind { Created, Replaced };
+
+// A file whose bytes the run changes. The views hold only during the report.
+struct FileChange {
+  const std::filesystem::path& path;
+  const std::filesystem::path& relative;  // below the Envir directory
+  FileChangeKind kind;
+  std::string_view before;  // empty for a created file
+  std::string_view after;
+};
+
+// Receives the files that a run changes, each once with its first and its last contents.
+class FileChangeObserver {
+ public:
+  virtual ~FileChangeObserver() = default;
+  virtual void OnFileChanged(const FileChange& change) = 0;
+};
+
+class RunOutputs {
+ public:
+  // `observer` may be null.
+  RunOutputs(EnvirWriter& writer, FileChangeObserver* observer);
+
+  // Writes to the disk in `envirDir` and reports nothing: for a step called on its own.
+  static RunOutputs Direct(const std::filesystem::path& envirDir);
+
+  bool ChangesTree() const { return writer_.ChangesTree(); }
+
+  // Names the Envir directory and the files that more than one step writes (small ones):
+  // their contents are held until Finish, so that a later step reads what an earlier one
+  // wrote, also in a preview, and each is reported once. Raises FileError.
+  // Every file is written only inside the Envir directory (see RootedTree).
+  void Begin(const std::filesystem::path& envirDir,
+             const std::vector<std::filesystem::path>& sharedFiles,
+             core::FileCalls& calls = core::NativeFileCalls());
+
+  // The Envir directory named by Begin. Raises FileError before Begin.
+  const core::RootedTree& Tree() const;
+
+  // The file's contents as the run has left it so far. Raises FileError.
+  void Read(const std::filesystem::path& path, std::string& contents);
+  // When the file at `path` just read into `contents` is one the run holds, puts in what the
+  // run has left in it so far. `identity` is the one the reader told, or zero when it told
+  // none (the Windows reader).
+  void TakeHeldContents(const std::filesystem::path& path, const core::FileIdentity& identity,
+                        std::string& contents);
+
+  // Writes the lines as the file's new contents through the writer. `before` is what the
+  // file held when the step read it, if the step read it. Returns what the new file could
+  // not keep (UTF-8). Raises FileError.
+  std::string Write(const std::filesystem::path& path, const std::vector<std::string>& lines,
+                    core::TextEncoding encoding, const std::string* before = nullptr);
+  // `namesInTree`: the file's names (hard links) known to lie in the tree (see OutputFile).
+  std::string Write(const std::filesystem::path& path, const std::string& contents,
+                    const std::string* before = nullptr,
+                    const core::NamesInTree* namesInTree = nullptr);
+  std::string Write(const std::filesystem::path& path, const core::LineList& list,
+                    const std::string* before = nullptr) {
+    return Write(path, list.lines, list.encoding, before);
+  }
+
+  void Remove(const std::filesystem::path& path) { writer_.Remove(Tree(), path); }
+  core::InterruptedRewrite FinishInterruptedRewrite(const std::filesystem::path& copy,
+                                                    const core::NamesInTree& namesInTree = {}) {
+    return writer_.FinishInterruptedRewrite(Tree(), copy, namesInTree);
+  }
+
+  // Reports the changes of the files held since Begin; called once the steps are over, also
+  // after a failure.
+  void Finish();
+
+ private:
+  struct HeldFile {
+    core::FileIdentity identity;
+    std::filesystem::path path;
+    std::optional<std::string> original;  // nothing when the run created it
+    std::string current;
+  };
+
+  HeldFile* HeldAt(const std::filesystem::path& path);
+  std::filesystem::path RelativeOf(const std::filesystem::path& path) const;
+  void Report(const std::filesystem::path& path, std::optional<std::string_view> before,
+              std::string_view after);
+
+  EnvirWriter& writer_;
+  FileChangeObserver* observer_;
+  std::filesystem::path envirDir_;
+  std::optional<core::RootedTree> tree_;
+  std::vector<HeldFile> held_;  // in the order Begin named them
+};
+
+}  // namespace larkspan::core

@@ -1,0 +1,56 @@
+// The state that the conversion steps share, owned by the front end for its whole life and
+// carried over from one run to the next.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace larkspan::core {
+
+// Which plug-in wrote the effect definition file: the order of its numbers differs.
+enum class PluginKind { Other, Esp };
+
+struct TDropEffect {
+  std::int32_t Id = 0;
+  std::int32_t WilIndex = 0;
+  std::int32_t ImageIndex = 0;
+  std::int32_t ImageCount = 0;
+  std::int32_t PlaySpeed = 0;
+  std::int32_t OffsetX = 0;
+  std::int32_t OffsetY = 0;
+  std::int32_t RepairMode = 0;
+  std::int32_t NormalDraw = 0;
+  std::int32_t TopLayer = 0;
+  std::string Note;  // ANSI bytes, at most 200
+};
+
+struct DropEffectEntry {
+  std::string name;  // the full effect name, ANSI bytes
+  TDropEffect effect;
+};
+
+struct DropItemBinding {
+  std::string itemName;  // ANSI bytes
+  std::int32_t effectId = 0;
+};
+
+// Text held here is in the ANSI code page, as it is written to the files.
+struct RunResults {
+  // The Envir directory of the latest run, absolute, ending with a separator; empty before
+  // the first run.
+  std::filesystem::path EnvirDir;
+  std::vector<DropEffectEntry> DropEffects;
+  std::vector<DropItemBinding> DropItemBindings;
+  std::vector<std::string> EffectImages;
+  // Native path strings: a std::filesystem::path also holds each of its components, which
+  // would make this list the largest thing in memory on tens of thousands of scripts.
+  std::vector<std::filesystem::path::string_type> ScriptFiles;
+  std::vector<std::string> ConvertLog;
+  // Entries of the latest run's log about the files of the steps before the script step:
+  // what a rewritten file could not keep.
+  std::vector<std::string> FileNotices;
+};
+
+}  // namespace larkspan::core

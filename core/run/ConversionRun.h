@@ -1,0 +1,111 @@
+// The conversion run: what the start button does.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/messages/ProductMessages.h"
+#include "core/outputs/EnvirWriter.h"
+#include "core/outputs/FrontEnd.h"
+#include "core/outputs/RunOutputs.h"
+#include "core/outputs/RunResults.h"
+
+namespace larkspan::core {
+
+struct RunInputs {
+  std::filesystem::path envirPath;
+  std::filesystem::path effectFile;
+  std::filesystem::path bindingFile;
+  PluginKind pluginKind = PluginKind::Other;
+  std::int32_t idOffset = 10000;
+  // The language of the failure's message in the result.
+  MessageLanguage language = MessageLanguage::English;
+  // Written into the run's record, and into the lock so that a refused run can name it.
+  std::string toolVersion;
+  std::string programName;
+};
+
+// Stopped: the Envir directory is missing. Refused: the Envir directory's record or lock
+// keeps the run from starting (see RunRefusal), and nothing was changed. Interrupted: the host
+// asked the run to stop, and it ended after the file in hand.
+enum class RunOutcome { Declined, Stopped, Refused, Failed, Interrupted, Complete };
+
+enum class RunRefusal {
+  None,
+  ConvertedAlready,  // converted completely before
+  Unfinished,        // a run did not finish, and the host did not resume it
+  OtherSettings,     // a resume with another offset or layout than the unfinished run's
+  Locked,            // another run holds the Envir directory
+};
+
+struct RunResult {
+  RunOutcome outcome = RunOutcome::Declined;
+  std::optional<std::filesystem::path> logPath;  // set when the log was written
+  // The plug-in files that were missing, so that the light-pillar step was skipped.
+  std::vector<std::filesystem::path> missingPluginFiles;
+  // The fixed files of the steps that finished, in the order written: what a failure after
+  // them leaves changed, beside the scripts converted once the script step began.
+  std::vector<std::filesystem::path> written;
+  bool scriptStepBegun = false;
+  std::string error;  // the failure's message, or the reason of a refusal, UTF-8
+  RunRefusal refusal = RunRefusal::None;
+  bool resumed = false;  // the run finished an earlier one
+};
+
+// Texts the run shows, UTF-8.
+inline constexpr const char* kConfirmText = "转换前请确认是否备份好脚本？";
+inline constexpr const char* kConfirmCaption = "确认信息";
+// Followed by the path looked for, quoted, so that a stray space can be seen.
+inline constexpr const char* kMissingEnvirText = "版本Envir目录不存在！";
+inline constexpr const char* kMissingEnvirCaption = "提示信息";
+inline constexpr const char* kStatusIdle = "空闲中";
+inline constexpr const char* kStatusDropEffects = "正在转换光柱特效";
+inline constexpr const char* kStatusEffectImages = "正在转换WIL资源列表";
+inline constexpr const char* kStatusTriggers = "正在转换QF触发";
+inline constexpr const char* kStatusScripts = "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令";
+inline constexpr const char* kStatusDone = "完成";
+// The first entry of a preview's log, after the notice label.
+inline constexpr const char* kPreviewLogText =
+    "preview: the steps ran as a real run would, and nothing in the Envir directory was "
+    "created, replaced or removed";
+
+// The folder of the conversion logs, below the working directory.
+inline constexpr const char* kLogFolderName = "Logs";
+
+// Logs/<yyyyMMddHHmmss>.log below the working directory, for the given local time.
+std::filesystem::path MakeLogPath(const std::tm& localTime);
+
+// The Envir path made absolute and normalised, ending with the native separator.
+std::filesystem::path MakeEnvirDir(const std::filesystem::path& envirPath);
+
+using Clock = std::function<std::time_t()>;
+
+// Performs one run for the front end behind `host`: confirms it, checks the Envir
+// directory and that every fixed file that exists is a regular file, takes the Envir
+// directory's lock, reads its record of the latest run (and asks the host about a completed
+// or unfinished one), creates the conversion log and the record, runs the conversion steps in
+// order and writes the log. Nothing is changed when the log
+// cannot be created. A failure ends the run and comes back in the result; files written before
+// it stay written. Between files the run asks the host whether to stop.
+RunResult PerformConversionRun(
+    const RunInputs& inputs, RunResults& state, FrontEnd& host,
+    const Clock& clock = [] { return std::time(nullptr); });
+// The same with the steps' outputs going through `writer` (a preview asks no confirmation),
+// and each file the run changes reported to `changes` (which may be null) by the end of the
+// run, also when it fails.
+RunResult PerformConversionRun(
+    const RunInputs& inputs, RunResults& state, FrontEnd& host, EnvirWriter& writer,
+    FileChangeObserver* changes, const Clock& clock = [] { return std::time(nullptr); });
+// The same with every access to the Envir directory made through `files`, which tests replace
+// to make any call fail or to change the tree between two calls.
+RunResult PerformConversionRun(
+    const RunInputs& inputs, RunResults& state, FrontEnd& host, EnvirWriter& writer,
+    FileChangeObserver* changes, core::FileCalls& files,
+    const Clock& clock = [] { return std::time(nullptr); });
+
+}  // namespace larkspan::core

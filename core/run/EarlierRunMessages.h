@@ -1,0 +1,25 @@
+// What a run says about the Envir directory's earlier run: the window's questions, and the
+// reasons it gives when it refuses to start.
+#pragma once
+
+#include <string>
+
+#include "core/journal/RunRecord.h"
+
+namespace larkspan::core {
+
+inline constexpr const char* kEarlierRunCaption = "确认信息";
+
+// "此Envir目录已于<date>转换过（偏移<offset>），再次转换会重复增加编号。仍要转换吗？"
+std::string ConvertedAlreadyQuestion(const RunRecordContents& record);
+// Whether to finish the run that did not.
+std::string UnfinishedRunQuestion(const RunRecordContents& record);
+
+// The reasons, in English as the run's other failures.
+std::string ConvertedAlreadyReason(const RunRecordContents& record);
+std::string UnfinishedRunReason(const RunRecordContents& record);
+std::string OtherSettingsReason(const RunRecordContents& record, std::int32_t idOffset,
+                                PluginKind pluginKind);
+std::string LockedReason(const std::string& heldBy);
+
+}  // namespace larkspan::core

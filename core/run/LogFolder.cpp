@@ -1,0 +1,12 @@
+#include "core/run/LogFolder.h"
+
+#include "core/files/FileSystem.h"
+#include "core/run/ConversionRun.h"
+
+namespace larkspan::core {
+
+void CreateLogFolder() {
+  if (!core::IsExistingDirectory(kLogFolderName)) core::CreateDirectories(kLogFolderName);
+}
+
+}  // namespace larkspan::core

@@ -1,0 +1,10 @@
+// The folder of the conversion logs.
+#pragma once
+
+namespace larkspan::core {
+
+// Creates Logs below the working directory, with missing parents, unless it exists.
+// Raises FileError when it cannot be created.
+void CreateLogFolder();
+
+}  // namespace larkspan::core

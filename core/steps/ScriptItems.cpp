@@ -1,0 +1,419 @@
+#include "core/steps/ScriptItems.h"
+
+#include <exception>
+#include <new>
+#include <string>
+
+#include "core/encoding/AnsiCodePage.h"
+#include "core/encoding/AsciiCase.h"
+#include "core/encoding/PathText.h"
+#include "core/files/FileSystem.h"
+#include "core/lines/LineFile.h"
+#include "core/lines/WorkingLine.h"
+#include "core/steps/EnvirPaths.h"
+#include "core/steps/LogLabels.h"
+#include "core/steps/ScriptLineRules.h"
+
+namespace larkspan::core {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kScriptFolders[] = {"Market_Def", "Npc_def", "QuestDiary"};
+
+bool IsScriptName(const fs::path& name) {
+  std::string text = core::Utf8FromPath(name);
+  std::size_t dot = text.rfind('.');
+  return dot != std::string::npos &&
+         core::EqualsIgnoringAsciiCase(std::string_view(text).substr(dot), ".TXT");
+}
+
+// Whether any line of the file could hold an index the rules convert or log. Both rules need
+// their ASCII marker spelled exactly so, which in a GBK or UTF-8 file stands as those very
+// bytes; UTF-16 files are always examined.
+bool MayHoldItemIndexes(std::string_view contents) {
+  if (contents.starts_with("\xFF\xFE") || contents.starts_with("\xFE\xFF")) return true;
+  return contents.find("<ItemShow:") != std::string_view::npos ||
+         contents.find("SOCKETABLEITEM") != std::string_view::npos;
+}
+
+// What one script needs, reused from script to script so that only the current one is held:
+// its contents as read, which the lines are views into.
+struct ScriptBuffers {
+  explicit ScriptBuffers(const core::RootedTree& envir) : tree(envir), reader(envir) {}
+  const core::RootedTree& tree;
+  core::WholeFileReader reader;
+  std::string contents;
+  core::WorkingLine workingLine;
+  std::string output;
+  std::string converted;  // the new contents of a script that changes
+  std::vector<std::string> repeatedFailures;
+
+  // Gives back the memory of the largest script read so far.
+  void Release() {
+    contents = std::string();
+    workingLine = core::WorkingLine();
+    output = std::string();
+    converted = std::string();
+    repeatedFailures = std::vector<std::string>();
+  }
+};
+
+// The script's log entries once it is written, or when the write failed.
+void CloseScriptBlock(const fs::path& script, const ScriptCounters& counters,
+                      std::string_view notWritten, std::string_view notKept,
+                      std::vector<std::string>& entries) {
+  if (counters.converted > 0) {
+    entries.push_back(LogLabels().converted + std::to_string(counters.converted));
+  }
+  if (!notWritten.empty()) entries.push_back(LogLabels().notWritten + std::string(notWritten));
+  if (counters.failed > 0) entries.push_back(LogLabels().errors + std::to_string(counters.failed));
+  LogNotKept(entries, script, notKept);
+  if (counters.converted > 0 || counters.failed > 0) {
+    entries.push_back(LogLabels().script + LogPathText(script));
+    entries.push_back(LogLabels().separator);
+  }
+}
+
+// Puts a changed line's output form after the script's new contents, piece by piece.
+class AppendingOutput : public LineOutput {
+ public:
+  explicit AppendingOutput(std::string& contents) : contents_(contents) {}
+  void Append(std::string_view piece) override { contents_ += piece; }
+
+ private:
+  std::string& contents_;
+};
+
+// The script's new contents, from the lines as read and the rules applied once more: the
+// same lines give the same output forms, and the log entries, made once already, are dropped.
+void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, ScriptBuffers& buffers,
+                         std::string& converted) {
+  core::LineCursor lines(contents);
+  const core::TextEncoding encoding = lines.encoding();
+  const std::string_view lineBreak = core::LineBreakOf(encoding);
+  converted.clear();
+  converted.reserve(contents.size() + contents.size() / 8);
+  converted += core::ByteOrderMarkOf(encoding);
+  ScriptCounters counters;
+  AppendingOutput toFile(converted);
+  std::string_view line;
+  while (lines.Next(line)) {
+    buffers.repeatedFailures.clear();
+    LineFailureLog failures{buffers.repeatedFailures, 0, encoding};
+    std::string_view working = core::ToWorkingForm(line, encoding, buffers.workingLine);
+    if (encoding == core::TextEncoding::Ansi) {
+      // The working form is the stored form: a changed line goes out as it is made.
+      if (!ConvertScriptLine(working, idOffset, counters, failures, &toFile)) converted += line;
+    } else if (ConvertScriptLine(working, idOffset, counters, failures, buffers.output)) {
+      converted += core::FromWorkingForm(buffers.output, encoding, buffers.workingLine.unmapped);
+    } else {
+      converted += line;
+    }
+    converted += lineBreak;
+  }
+}
+
+void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std::int32_t idOffset,
+                   RunResults& state, FrontEnd& host, RunOutputs& outputs, ScriptBuffers& buffers,
+                   const core::NamesInTree& namesInTree, ScriptProgress* progress) {
+  const core::FileIdentity identity = buffers.reader.Read(script, buffers.contents);
+  // Another file under the name since the walk (a link put in its place could show a file
+  // from anywhere): it is not read into the tree.
+  if (identity != core::FileIdentity{} && identity != walked) {
+    host.AddManualFixEntry(script);
+    state.ConvertLog.push_back(LogLabels().skipped + LogPathText(script) +
+                               " (replaced during the run; not converted)");
+    return;
+  }
+  // A fixed file that an earlier step rewrote is read as that step left it.
+  outputs.TakeHeldContents(script, identity, buffers.contents);
+  const std::string_view contents = buffers.contents;
+  if (!MayHoldItemIndexes(contents)) return;
+  // The rules go over the lines once for the counters and the log; only a script that
+  // converts anything is gone over again, for its new contents.
+  ScriptCounters counters;
+  std::vector<std::string> entries;
+  core::LineCursor lines(contents);
+  std::string_view line;
+  for (int number = 1; lines.Next(line); ++number) {
+    std::string_view working = core::ToWorkingForm(line, lines.encoding(), buffers.workingLine);
+    LineFailureLog failures{entries, number, lines.encoding()};
+    ConvertScriptLine(working, idOffset, counters, failures, nullptr);
+  }
+  std::string notKept;
+  std::exception_ptr writeFailure;
+  std::string notWritten;
+  if (counters.converted > 0) {
+    if (progress) {
+      std::vector<std::string> written = entries;
+      CloseScriptBlock(script, counters, {}, {}, written);
+      progress->Writing(script, ContentsHash(buffers.contents), counters.failed > 0, written);
+    }
+    // A failed write still closes the script's block of entries, with its path, below.
+    try {
+      MakeConvertedScript(contents, idOffset, buffers, buffers.converted);
+      notKept = outputs.Write(script, buffers.converted, &buffers.contents, &namesInTree);
+    } catch (const core::FileError& failure) {
+      notWritten = core::AnsiFromUtf8(failure.what());
+      // A script with names beyond the folders walked is left for the operator, not written
+      // through a name that may lie outside the tree.
+      if (failure.reason() == core::kNamesOutsideTree) {
+        if (counters.failed == 0) host.AddManualFixEntry(script);
+      } else {
+        writeFailure = std::current_exception();
+      }
+    } catch (const std::exception& failure) {
+      notWritten = core::AnsiFromUtf8(failure.what());
+      writeFailure = std::current_exception();
+    }
+  }
+  if (counters.failed > 0) host.AddManualFixEntry(script);
+  CloseScriptBlock(script, counters, notWritten, notKept, entries);
+  state.ConvertLog.insert(state.ConvertLog.end(), entries.begin(), entries.end());
+  if (writeFailure) std::rethrow_exception(writeFailure);
+  if (progress && !entries.empty()) progress->Finished(script, counters.failed > 0, entries);
+}
+
+// Whether a script that an earlier run recorded is finished: then its entries are taken over.
+// One that the record shows being written was written if its contents changed since.
+bool TakeOverFinishedScript(const fs::path& script, const RecordedScript& recorded,
+                            RunResults& state, FrontEnd& host, ScriptBuffers& buffers) {
+  if (recorded.hashBefore) {
+    core::ReadWholeFile(buffers.tree, script, buffers.contents);
+    if (ContentsHash(buffers.contents) == *recorded.hashBefore) return false;
+  }
+  if (recorded.manualFix) host.AddManualFixEntry(script);
+  state.ConvertLog.insert(state.ConvertLog.end(), recorded.entries.begin(), recorded.entries.end());
+  return true;
+}
+
+// A file that a killed run left: a temporary file is removed; a rewrite in place that was
+// under way is finished from its whole copy (or, when the copy was never whole, the copy is
+// removed). All is logged in `log`. Returns the file whose rewrite was finished.
+std::optional<core::FinishedRewrite> HandleLeftover(const fs::path& path, core::Leftover kind,
+                                                    std::vector<std::string>& log,
+                                                    RunOutputs& outputs,
+                                                    const core::NamesInTree& namesInTree = {}) {
+  const core::RootedTree& tree = outputs.Tree();
+  if (!core::IsExistingFile(tree, path)) return std::nullopt;  // gone with its copy or marker
+  if (kind == core::Leftover::Temporary) {
+    outputs.Remove(path);
+    log.push_back(LogLabels().removed + LogPathText(path) +
+                  " (temporary file left by an interrupted run)");
+  } else if (kind == core::Leftover::InPlaceMarker) {
+    if (core::IsExistingFile(tree, core::InPlaceCopyOf(path))) return std::nullopt;
+    outputs.Remove(path);
+    log.push_back(LogLabels().removed + LogPathText(path) + " (marker left by an interrupted run)");
+  } else {
+    const core::InterruptedRewrite rewrite = outputs.FinishInterruptedRewrite(path, namesInTree);
+    switch (rewrite.outcome) {
+      case core::InterruptedRewrite::Outcome::Finished:
+        log.push_back(LogLabels().notice + LogPathText(rewrite.finished.target) +
+                      " (an interrupted run had left it half rewritten; finished from its whole "
+                      "copy, and not converted again)");
+        return rewrite.finished;
+      case core::InterruptedRewrite::Outcome::NeverWhole:
+        log.push_back(LogLabels().removed + LogPathText(path) +
+                      " (unfinished copy left by an interrupted run; its file was not touched)");
+        break;
+      case core::InterruptedRewrite::Outcome::Stray:
+        log.push_back(LogLabels().removed + LogPathText(path) +
+                      " (stray leftover with its marker, not used: " +
+                      core::AnsiFromUtf8(core::EscapeForDisplay(rewrite.why)) + ")");
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+// The leftovers of a killed run in `folder`; those below it are met by the walk.
+std::vector<core::FinishedRewrite> HandleLeftoversIn(const fs::path& folder,
+                                                     std::vector<std::string>& log,
+                                                     RunOutputs& outputs) {
+  std::vector<core::FinishedRewrite> finished;
+  for (const core::DirectoryEntry& entry : core::ListDirectory(outputs.Tree(), folder)) {
+    core::Leftover kind = core::LeftoverKindOf(entry.name);
+    if (entry.isDirectory || kind == core::Leftover::None) continue;
+    if (auto rewrite = HandleLeftover(folder / entry.name, kind, log, outputs)) {
+      finished.push_back(*rewrite);
+    }
+  }
+  return finished;
+}
+
+// Takes the scripts that a folder walk finds, and logs what it leaves alone.
+class ScriptCollector : public core::FolderWalkVisitor {
+ public:
+  ScriptCollector(RunResults& state, CollectedFiles& collected, RunOutputs& outputs)
+      : state_(state), collected_(collected), outputs_(outputs) {}
+
+  void OnFile(const fs::path& path, const fs::path& name, core::FileKind kind,
+              core::FileIdentity identity, bool isLink) override {
+    if (core::Leftover leftover = core::LeftoverKindOf(name);
+        leftover != core::Leftover::None && kind == core::FileKind::Regular) {
+      if (leftover == core::Leftover::InPlaceCopy) {
+        collected_.pendingCopies.push_back({path, state_.ConvertLog.size()});
+      } else if (auto finished = HandleLeftover(path, leftover, state_.ConvertLog, outputs_)) {
+        collected_.finished.insert(finished->identity);
+      }
+      return;
+    }
+    if (!IsScriptName(name)) return;
+    if (kind != core::FileKind::Regular) {
+      Log(LogLabels().skipped, path, " (not a regular file)");
+      return;
+    }
+    // A link is no name of the file: only names count against the file's own count of them.
+    if (!isLink) ++collected_.names[identity];
+    auto [taken, added] = collected_.scripts.try_emplace(identity, state_.ScriptFiles.size());
+    if (!added) {
+      Log(LogLabels().skipped, path,
+          " (same file as " + LogPathText(fs::path(state_.ScriptFiles[taken->second])) + ")");
+      return;
+    }
+    state_.ScriptFiles.push_back(path.native());
+    collected_.identities.push_back(identity);
+  }
+
+  void OnFolderAbove(const fs::path& path) override {
+    Log(LogLabels().skipped, path, " (link to a folder that holds it)");
+  }
+
+  void OnLinkOutside(const fs::path& path) override {
+    Log(LogLabels().skipped, path, " (link leading outside the Envir directory)");
+  }
+
+ private:
+  void Log(const std::string& label, const fs::path& path, const std::string& why) {
+    state_.ConvertLog.push_back(label + LogPathText(path) + why);
+  }
+
+  RunResults& state_;
+  CollectedFiles& collected_;
+  RunOutputs& outputs_;
+};
+
+}  // namespace
+
+bool FinishLeftoversBesideFixedFiles(RunResults& state, RunOutputs& outputs) {
+  bool finishedAny = false;
+  for (const fs::path& folder :
+       {state.EnvirDir, ResolveEnvirPath(state.EnvirDir, {"Market_Def"})}) {
+    if (outputs.Tree().LeadsOutside(folder)) continue;
+    finishedAny = !HandleLeftoversIn(folder, state.FileNotices, outputs).empty() || finishedAny;
+  }
+  return finishedAny;
+}
+
+void CollectScriptFiles(const fs::path& folder, RunResults& state, CollectedFiles& collected,
+                        RunOutputs& outputs) {
+  if (state.EnvirDir.empty()) return;
+  ScriptCollector collector(state, collected, outputs);
+  collected.folders.Walk(outputs.Tree(), folder, collector);
+}
+
+// The names of each script that the walk saw; one for a file it did not see.
+core::NamesInTree NamesSeen(const CollectedFiles& collected) {
+  return [&collected](const core::FileIdentity& identity) {
+    auto found = collected.names.find(identity);
+    return found == collected.names.end() ? std::uint64_t{1} : found->second;
+  };
+}
+
+// Finishes the rewrites in place that the walk found copies of, now that the names of each
+// script are known, and puts their log entries where the walk met them.
+void FinishPendingCopies(RunResults& state, CollectedFiles& collected, RunOutputs& outputs) {
+  const core::NamesInTree namesInTree = NamesSeen(collected);
+  // From the last, so that the places of the earlier ones stay where they were.
+  for (auto pending = collected.pendingCopies.rbegin(); pending != collected.pendingCopies.rend();
+       ++pending) {
+    std::vector<std::string> entries;
+    if (auto finished = HandleLeftover(pending->copy, core::Leftover::InPlaceCopy, entries, outputs,
+                                       namesInTree)) {
+      collected.finished.insert(finished->identity);
+    }
+    state.ConvertLog.insert(state.ConvertLog.begin() + static_cast<std::ptrdiff_t>(pending->logAt),
+                            entries.begin(), entries.end());
+  }
+  collected.pendingCopies.clear();
+}
+
+bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffset,
+                         const std::function<void()>& entriesAdded, ScriptProgress* progress) {
+  RunOutputs outputs = RunOutputs::Direct(state.EnvirDir);
+  return RenumberScriptItems(state, host, idOffset, outputs, entriesAdded, progress);
+}
+
+bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffset,
+                         RunOutputs& outputs, const std::function<void()>& entriesAdded,
+                         ScriptProgress* progress) {
+  host.ClearManualFixList();
+  state.ScriptFiles.clear();
+  state.ConvertLog.clear();
+  if (!state.EnvirDir.empty()) HandleLeftoversIn(state.EnvirDir, state.ConvertLog, outputs);
+  CollectedFiles collected;
+  for (std::string_view folder : kScriptFolders) {
+    CollectScriptFiles(ResolveEnvirPath(state.EnvirDir, {folder}), state, collected, outputs);
+  }
+  FinishPendingCopies(state, collected, outputs);
+  const std::vector<std::string>* earlierWalk = progress ? progress->EarlierWalk() : nullptr;
+  // A script whose rewrite was finished from its copy holds its converted contents already;
+  // when a record tells which scripts are done, the record decides.
+  if (!collected.finished.empty() && earlierWalk == nullptr) {
+    std::vector<bool> skip(state.ScriptFiles.size(), false);
+    for (const core::FileIdentity& identity : collected.finished) {
+      if (auto script = collected.scripts.find(identity); script != collected.scripts.end()) {
+        skip[script->second] = true;
+      }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < state.ScriptFiles.size(); ++i) {
+      if (skip[i]) continue;
+      // A string moved onto itself is left empty.
+      if (i != kept) {
+        state.ScriptFiles[kept] = std::move(state.ScriptFiles[i]);
+        collected.identities[kept] = collected.identities[i];
+      }
+      ++kept;
+    }
+    state.ScriptFiles.resize(kept);
+    collected.identities.resize(kept);
+  }
+  if (earlierWalk != nullptr) {
+    state.ConvertLog = *earlierWalk;
+  } else if (progress) {
+    progress->Walked(state.ConvertLog);
+  }
+  const int count = static_cast<int>(state.ScriptFiles.size());
+  host.SetProgress(0, count);
+  // What the walk logged, and then each script's entries, reach the log before the next
+  // script is changed.
+  if (entriesAdded) entriesAdded();
+  ScriptBuffers buffers(outputs.Tree());
+  const core::NamesInTree namesInTree = NamesSeen(collected);
+  for (int k = 0; k < count; ++k) {
+    if (host.StopRequested()) {
+      state.ConvertLog.push_back(LogLabels().stopped + "stopped after " + std::to_string(k) +
+                                 " of " + std::to_string(count) + " scripts");
+      return false;
+    }
+    host.SetProgress(k + 1, count);
+    fs::path script(state.ScriptFiles[static_cast<std::size_t>(k)]);
+    try {
+      const RecordedScript* recorded = progress ? progress->EarlierScript(script) : nullptr;
+      if (recorded == nullptr || !TakeOverFinishedScript(script, *recorded, state, host, buffers)) {
+        ConvertScript(script, collected.identities[static_cast<std::size_t>(k)], idOffset, state,
+                      host, outputs, buffers, namesInTree, progress);
+      }
+    } catch (const std::bad_alloc&) {
+      buffers.Release();
+      throw core::FileError("cannot convert file", script, "out of memory");
+    }
+    if (entriesAdded) entriesAdded();
+    host.ProcessPendingEvents();
+  }
+  return true;
+}
+
+}  // namespace larkspan::core

@@ -1,0 +1,64 @@
+#include "core/steps/TriggerLabels.h"
+
+#include "core/encoding/AnsiText.h"
+#include "core/lines/LineFile.h"
+#include "core/lines/ScriptFields.h"
+#include "core/lines/WorkingLine.h"
+#include "core/steps/EnvirPaths.h"
+#include "core/steps/IndexOffset.h"
+#include "core/steps/LogLabels.h"
+
+namespace larkspan::core {
+namespace {
+
+struct LabelFamily {
+  std::string_view keyword;
+  std::string_view openingMarker;
+};
+
+// Tried in this order; a line belongs to the first family whose keyword it mentions.
+constexpr LabelFamily kLabelFamilies[] = {
+    {"STDMODEFUNC", "[@StdModeFunc"},
+    {"DROPITEM", "[@DropItem"},
+    {"PICKUPITEM", "[@PickUpItem"},
+};
+
+}  // namespace
+
+std::optional<std::string> RenumberTriggerLine(std::string_view line, std::int32_t idOffset) {
+  for (const LabelFamily& family : kLabelFamilies) {
+    if (!core::ContainsKeyword(family.keyword, line)) continue;
+    auto [rest, inner] = core::ExtractBetween(line, family.openingMarker, "]");
+    // A number that does not fit 32 bits is no label number: cut, it would be another one.
+    std::optional<std::int32_t> number = core::ParseInt32(inner);
+    if (!number || *number <= 0) return std::nullopt;
+    std::optional<std::int32_t> raised = RaiseIndex(*number, idOffset);
+    if (!raised) return std::nullopt;
+    // The engine wants the bare label: whatever stood around it on the line goes.
+    return std::string(family.openingMarker) + std::to_string(*raised) + "]";
+  }
+  return std::nullopt;
+}
+
+void RenumberTriggerLabels(RunResults& state, std::int32_t idOffset) {
+  RunOutputs outputs = RunOutputs::Direct(state.EnvirDir);
+  RenumberTriggerLabels(state, idOffset, outputs);
+}
+
+void RenumberTriggerLabels(RunResults& state, std::int32_t idOffset, RunOutputs& outputs) {
+  auto path = ResolveEnvirPath(state.EnvirDir, {"Market_Def", "QFunction-0.txt"});
+  std::string contents;
+  outputs.Read(path, contents);
+  core::LineList list;
+  core::ParseLines(contents, list);
+  core::WorkingLine scratch;
+  for (std::string& line : list.lines) {
+    std::string_view working = core::ToWorkingForm(line, list.encoding, scratch);
+    if (auto renumbered = RenumberTriggerLine(working, idOffset)) {
+      line = core::FromWorkingForm(*renumbered, list.encoding, {});
+    }
+  }
+  LogNotKept(state.FileNotices, path, outputs.Write(path, list, &contents));
+}
+
+}  // namespace larkspan::core

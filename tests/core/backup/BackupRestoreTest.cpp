@@ -1,0 +1,283 @@
+// A run that keeps a backup, and the restore from it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/backup/BackupManifest.h"
+#include "core/backup/BackupWriter.h"
+#include "core/backup/RestoreBackup.h"
+#include "core/files/FileSystem.h"
+#include "core/files/ProcessLock.h"
+#include "core/journal/RunRecord.h"
+#include "core/run/ConversionRun.h"
+#include "support/RecordingHost.h"
+#include "support/SmallEnvir.h"
+#include "support/TempDir.h"
+
+namespace larkspan::core {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FilesBelow;
+using testing::FileTree;
+using testing::ReadBytes;
+using testing::RecordingChanges;
+using testing::RecordingHost;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// Modification time and permissions of every file below a folder.
+std::map<fs::path, std::pair<fs::file_time_type, fs::perms>> FileFactsBelow(const fs::path& root) {
+  std::map<fs::path, std::pair<fs::file_time_type, fs::perms>> facts;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    facts[entry.path().lexically_relative(root)] = {fs::last_write_time(entry.path()),
+                                                    fs::status(entry.path()).permissions()};
+  }
+  return facts;
+}
+
+class BackupRestoreTest : public ::testing::Test {
+ protected:
+  // A check that ends a test early, or a run that throws, would leave a hook whose captures
+  // are gone, for the next test's first file operation to call.
+  ~BackupRestoreTest() override { core::SetFaultHook(nullptr); }
+  BackupRestoreTest() {
+    testing::WriteSmallEnvir(envir.path(), workDir.path());
+    inputs.envirPath = envir.path();
+    inputs.effectFile = workDir / "effects.txt";
+    inputs.bindingFile = workDir / "bindings.txt";
+    // Times and permissions that a copy made carelessly would not keep.
+    const auto past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    for (const auto& entry : fs::recursive_directory_iterator(envir.path())) {
+      if (entry.is_regular_file()) fs::last_write_time(entry.path(), past);
+    }
+#ifndef _WIN32
+    fs::permissions(envir / "Npc_def" / "a.txt",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
+  }
+
+  RunResult RunWithBackup(const fs::path& folder) {
+    DiskWriter disk;
+    BackupFolder backup(folder, MakeEnvirDir(envir.path()));
+    BackingUpWriter writer(disk, backup);
+    RunResults state;
+    return PerformConversionRun(inputs, state, host, writer, &changes);
+  }
+
+  RestoreReport Restore(bool force = false) {
+    return RestoreBackup(backupDir, MakeEnvirDir(envir.path()), force);
+  }
+
+  TempDir workDir;
+  testing::WorkingDirectory inWorkDir{workDir.path()};
+  TempDir envir;
+  fs::path backupDir = workDir / "backup";
+  RunInputs inputs;
+  RecordingHost host;
+  RecordingChanges changes;
+};
+
+std::vector<std::string> Generic(const std::vector<fs::path>& paths) {
+  std::vector<std::string> names;
+  for (const fs::path& path : paths) names.push_back(path.generic_string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(BackupRestoreTest, RestoreGivesBackTheTreeByteForByteWithCreatedFilesRemoved) {
+  const FileTree treeBefore = FilesBelow(envir.path());
+  const auto factsBefore = FileFactsBelow(envir.path());
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  ASSERT_NE(FilesBelow(envir.path()), treeBefore);
+  // The originals in the backup, with their times and permissions.
+  for (const char* name : {"EffectImageList.txt", "Market_Def/QFunction-0.txt", "Npc_def/a.txt"}) {
+    EXPECT_EQ(ReadBytes(backupDir / name), treeBefore.at(fs::path(name).make_preferred())) << name;
+    EXPECT_EQ(fs::last_write_time(backupDir / name),
+              factsBefore.at(fs::path(name).make_preferred()).first)
+        << name;
+  }
+  EXPECT_FALSE(fs::exists(backupDir / "Npc_def" / "same.txt"));
+
+  RestoreReport report = Restore();
+  EXPECT_EQ(Generic(report.restored),
+            (std::vector<std::string>{"EffectImageList.txt", "Market_Def/QFunction-0.txt",
+                                      "Npc_def/a.txt"}));
+  EXPECT_EQ(Generic(report.removed),
+            (std::vector<std::string>{"DropEffectList.txt", "DropItemEffectList.txt"}));
+  EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+  EXPECT_EQ(FileFactsBelow(envir.path()), factsBefore);
+}
+
+TEST_F(BackupRestoreTest, ARestoreOverATreeEditedAfterTheRunIsRefusedUnlessForced) {
+  const FileTree treeBefore = FilesBelow(envir.path());
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  WriteBytes(envir / "Npc_def" / "a.txt", "edited by hand\r\n");
+  fs::remove(envir / "DropEffectList.txt");
+  const FileTree edited = FilesBelow(envir.path());
+  try {
+    Restore();
+    FAIL() << "the restore was not refused";
+  } catch (const RestoreRefused& refused) {
+    EXPECT_EQ(Generic(refused.changed()),
+              (std::vector<std::string>{"DropEffectList.txt", "Npc_def/a.txt"}));
+  }
+  EXPECT_EQ(FilesBelow(envir.path()), edited);
+
+  RestoreReport report = Restore(true);
+  EXPECT_EQ(Generic(report.removed), (std::vector<std::string>{"DropItemEffectList.txt"}));
+  EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+}
+
+TEST_F(BackupRestoreTest, AFailedBackupCopyStopsTheRunBeforeThatFileIsTouched) {
+  // A file where the copy of the trigger file needs its folder.
+  WriteBytes(backupDir / "Market_Def", "in the way");
+  const std::string script = ReadBytes(envir / "Npc_def" / "a.txt");
+  RunResult result = RunWithBackup(backupDir);
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("Market_Def"), std::string::npos) << result.error;
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), testing::kSmallTriggerBefore);
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), script);
+  // What was replaced before has its original in the backup.
+  EXPECT_EQ(ReadBytes(backupDir / "EffectImageList.txt"),
+            "a.WIL\r\n;comment\r\nb.PAK\r\nc.bmp\r\n");
+}
+
+TEST_F(BackupRestoreTest, ABackupOfAnotherEnvirDirectoryIsNotRestoredOverThisOneEvenWithForce) {
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  TempDir other;
+  testing::WriteSmallEnvir(other.path(), workDir.path());
+  const FileTree otherBefore = FilesBelow(other.path());
+  try {
+    RestoreBackup(backupDir, MakeEnvirDir(other.path()), true);
+    ADD_FAILURE() << "restored another tree's originals";
+  } catch (const core::FileError& refused) {
+    EXPECT_NE(std::string(refused.what()).find("it holds the originals of the Envir directory"),
+              std::string::npos)
+        << refused.what();
+  }
+  EXPECT_EQ(FilesBelow(other.path()), otherBefore);
+}
+
+TEST_F(BackupRestoreTest, TheBackupIsPutOnDiskBeforeTheRunEnds) {
+  std::vector<fs::path> synced;
+  core::SetFaultHook([&](core::FileOperation operation, const fs::path& path) {
+    if (operation == core::FileOperation::Sync) synced.push_back(path);
+    return std::string();
+  });
+  RunResult result = RunWithBackup(backupDir);
+  core::SetFaultHook(nullptr);
+  ASSERT_EQ(result.outcome, RunOutcome::Complete) << result.error;
+  EXPECT_NE(std::find(synced.begin(), synced.end(), backupDir), synced.end());
+}
+
+TEST_F(BackupRestoreTest, AnUnfinishedRunThatKeptABackupIsNotResumedPastIt) {
+  // The copy of the trigger file fails, after the image list was replaced.
+  WriteBytes(backupDir / "Market_Def", "in the way");
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Failed);
+  const FileTree treeAfterFailure = FilesBelow(envir.path());
+  host.earlierRunAnswer = EarlierRunAnswer::Resume;
+  DiskWriter disk;
+  RunResults state;
+  RunResult resumed = PerformConversionRun(inputs, state, host, disk, &changes);
+  EXPECT_EQ(resumed.outcome, RunOutcome::Refused);
+  EXPECT_EQ(resumed.refusal, RunRefusal::OtherSettings);
+  EXPECT_NE(resumed.error.find("restore that backup and run again"), std::string::npos)
+      << resumed.error;
+  EXPECT_EQ(FilesBelow(envir.path()), treeAfterFailure);
+}
+
+TEST_F(BackupRestoreTest, ARestoreWhileARunHoldsTheLockChangesNothing) {
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  const FileTree treeAfterRun = FilesBelow(envir.path());
+  std::string heldBy;
+  std::optional<core::ProcessLock> run = core::ProcessLock::TryTake(
+      envir / kRecordFolderName / kLockFileName, "process 1 (larkspan-cli)", heldBy);
+  ASSERT_TRUE(run) << heldBy;
+  try {
+    Restore(true);
+    ADD_FAILURE() << "restored while a run held the lock";
+  } catch (const RestoreLocked& locked) {
+    EXPECT_NE(std::string(locked.what()).find("a run is converting it (process 1 (larkspan-cli))"),
+              std::string::npos)
+        << locked.what();
+  }
+  EXPECT_EQ(FilesBelow(envir.path()), treeAfterRun);
+}
+
+TEST_F(BackupRestoreTest, ABackupFolderInsideTheEnvirDirectoryOrHoldingABackupIsRefused) {
+  const FileTree treeBefore = FilesBelow(envir.path());
+  for (const fs::path& folder : {envir / "Market_Def" / "backup", backupDir}) {
+    if (folder == backupDir) WriteBytes(backupDir / kBackupManifestName, "larkspan backup 1\r\n");
+    RunResult result = RunWithBackup(folder);
+    EXPECT_EQ(result.outcome, RunOutcome::Failed) << folder;
+    EXPECT_NE(result.error.find("cannot back up to"), std::string::npos) << result.error;
+    EXPECT_EQ(FilesBelow(envir.path()), treeBefore) << folder;
+  }
+}
+
+TEST_F(BackupRestoreTest, ABackupFolderReachedThroughALinkIntoTheEnvirDirectoryIsRefused) {
+  std::error_code noLink;
+  fs::create_directory_symlink(envir / "Npc_def", workDir / "link", noLink);
+  if (noLink) GTEST_SKIP() << "cannot make a link here: " << noLink.message();
+  const FileTree treeBefore = FilesBelow(envir.path());
+  RunResult result = RunWithBackup(workDir / "link" / "backup");
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("the folder is inside the Envir directory"), std::string::npos)
+      << result.error;
+  EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+}
+
+#ifndef _WIN32
+TEST(BackupManifest, NamesWithBackslashesTabsAndLineBreaksComeBackExactly) {
+  TempDir folder;
+  const fs::path odd = fs::path("Npc_def") / "a\\b\tc\nd\re.txt";
+  WriteBytes(folder / kBackupManifestName,
+             ManifestHeaderLine() + "\r\n" + ManifestEnvirLine("/srv/Envir/") + "\r\n" +
+                 ManifestOriginalLine(odd) + "\r\n" + ManifestWroteLine(odd, "00ff") + "\r\n" +
+                 ManifestCreatedLine("DropEffectList.txt") + "\r\n");
+  BackupManifest manifest = ReadBackupManifest(folder.path());
+  EXPECT_EQ(manifest.envirDir, fs::path("/srv/Envir/"));
+  ASSERT_EQ(manifest.files.size(), 2u);
+  EXPECT_EQ(manifest.files[0].relative, odd);
+  EXPECT_TRUE(manifest.files[0].original);
+  EXPECT_EQ(manifest.files[0].digest, "00ff");
+  EXPECT_TRUE(manifest.files[1].created);
+  EXPECT_FALSE(manifest.files[1].digest.has_value());
+}
+#endif
+
+TEST(BackupManifest, AManifestThatNamesAPathOutsideTheTreeIsRefused) {
+  TempDir folder;
+  for (const std::string& line :
+       {std::string("original\t../escape.txt"), std::string("original\t/etc/passwd"),
+        std::string("unknown\tx")}) {
+    WriteBytes(folder / kBackupManifestName, ManifestHeaderLine() + "\r\n" + line + "\r\n");
+    EXPECT_THROW(ReadBackupManifest(folder.path()), core::FileError) << line;
+  }
+}
+
+#ifndef _WIN32
+// The set-ID bits of a script, which anyone who can write the tree can set, never reach a copy
+// the tool makes: run as root, the backup's copy and the restored file would be programs of
+// root's with the planter's contents.
+TEST_F(BackupRestoreTest, CopiesAndRestoredFilesNeverTakeSetIdBits) {
+  const fs::path script = envir / "Npc_def" / "a.txt";
+  fs::permissions(script, static_cast<fs::perms>(06755));
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  EXPECT_EQ(fs::status(backupDir / "Npc_def" / "a.txt").permissions(),
+            static_cast<fs::perms>(0755));
+
+  fs::permissions(backupDir / "Npc_def" / "a.txt", static_cast<fs::perms>(06777));
+  Restore(true);
+  EXPECT_EQ(fs::status(script).permissions(), static_cast<fs::perms>(0777));
+}
+#endif
+
+}  // namespace
+}  // namespace larkspan::core

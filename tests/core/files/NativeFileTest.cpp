@@ -1,0 +1,84 @@
+#include "core/files/platform/NativeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "support/SystemFacts.h"
+#include "support/TempDir.h"
+
+namespace larkspan::core::platform {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// The C library of Windows ignores the "x" of "wbx" and truncated such a file.
+TEST(NativeFile, CreatingANewFileRefusesAnExistingOneAndLeavesItAlone) {
+  TempDir dir;
+  WriteBytes(dir / "taken.tmp", "someone else's");
+  Folder folder;
+  ASSERT_FALSE(OpenFolder(dir.path(), folder));
+  File file;
+  EXPECT_TRUE(CreateNewAt(folder, "taken.tmp", file, true));
+  EXPECT_FALSE(file.isOpen());
+  EXPECT_EQ(ReadBytes(dir / "taken.tmp"), "someone else's");
+
+  std::error_code error = CreateNewAt(folder, "free.tmp", file, true);
+  ASSERT_FALSE(error) << MessageOf(error);
+  EXPECT_FALSE(WriteFully(file, "abc"));
+  file.Close();
+  EXPECT_EQ(ReadBytes(dir / "free.tmp"), "abc");
+}
+
+TEST(NativeFile, AFileBeingReadMayBeReadButNotWrittenByOthers) {
+#ifndef _WIN32
+  GTEST_SKIP() << "POSIX systems have no share modes";
+#else
+  TempDir dir;
+  WriteBytes(dir / "a.txt", "x");
+  Folder folder;
+  ASSERT_FALSE(OpenFolder(dir.path(), folder));
+  File file;
+  FileFacts facts;
+  std::error_code error = OpenForReadingAt(folder, "a.txt", file, facts);
+  ASSERT_FALSE(error) << MessageOf(error);
+  std::wstring name = (dir / "a.txt").wstring();
+  auto openBy = [&](DWORD access) {
+    return CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE reader = openBy(GENERIC_READ);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+  if (reader != INVALID_HANDLE_VALUE) CloseHandle(reader);
+  HANDLE writer = openBy(GENERIC_WRITE);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+#endif
+}
+
+TEST(NativeFile, MissingFilesGiveTheSystemsReasonOnOneLine) {
+  TempDir dir;
+  Folder folder;
+  ASSERT_FALSE(OpenFolder(dir.path(), folder));
+  File file;
+  FileFacts facts;
+  std::error_code error = OpenForReadingAt(folder, "missing.txt", file, facts);
+  ASSERT_TRUE(error);
+  EXPECT_TRUE(IsMissing(error));
+  EXPECT_EQ(MessageOf(error), testing::MissingFileReason());
+  EXPECT_EQ(MessageOf(error).find('\n'), std::string::npos);
+
+  Folder missing;
+  error = OpenFolder(dir / "no" / "such" / "folder", missing);
+  EXPECT_TRUE(IsMissing(error)) << MessageOf(error);
+}
+
+}  // namespace
+}  // namespace larkspan::core::platform

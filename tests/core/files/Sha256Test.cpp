@@ -1,0 +1,33 @@
+#include "core/files/Sha256.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct DigestCase {
+  std::string input;
+  const char* digest;
+};
+
+class Sha256Cases : public ::testing::TestWithParam<DigestCase> {};
+
+TEST_P(Sha256Cases, GivesThePublishedDigest) {
+  EXPECT_EQ(larkspan::core::Sha256Hex(GetParam().input), GetParam().digest);
+}
+
+// The published test vectors, and lengths around the padding's block boundary.
+INSTANTIATE_TEST_SUITE_P(
+    Vectors, Sha256Cases,
+    ::testing::Values(
+        DigestCase{"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        DigestCase{"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        DigestCase{"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+                   "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        DigestCase{std::string(64, 'a'),
+                   "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+        DigestCase{std::string(1000000, 'a'),
+                   "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"}));
+
+}  // namespace

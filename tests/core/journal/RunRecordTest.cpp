@@ -1,0 +1,141 @@
+#include "core/journal/RunRecord.h"
+
+#include "core/run/EarlierRunMessages.h"
+
+#include <gtest/gtest.h>
+
+#include "core/files/FileSystem.h"
+#include "support/TempDir.h"
+
+namespace larkspan::core {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+const RunRecordHeader kHeader{"1.2.3",        10000,      PluginKind::Esp,
+                              "/p/e\tx.txt",  "/p/b.txt", "2026-12-15 10:30:00",
+                              "/srv/back\tup"};
+
+// A whole record as the README describes it, byte for byte.
+const std::string kRecordText =
+    "larkspan run record\t1\n"
+    "version\t1.2.3\n"
+    "offset\t10000\n"
+    "layout\tesp\n"
+    "plugins\t/p/e\\tx.txt\t/p/b.txt\n"
+    "started\t2026-12-15 10:30:00\n"
+    "backup\t/srv/back\\tup\n"
+    "begin\ttriggers\t00000000000000FF\n"
+    "done\ttriggers\tnotice\\\\one\n"
+    "begin\tscripts\n"
+    "walked\t\t\xCC\xF8\xB9\xFD\xA3\xBA\\x01\\r\\n\n"
+    "writing\tNpc_def/a.txt\tAF63DC4C8601EC8C\t1\tentry\n"
+    "script\tNpc_def/a.txt\t1\tentry\tmore\n"
+    "writing\tNpc_def/b.txt\tCBF29CE484222325\t0\n"
+    "outcome\tfailed\tcannot write file 'x'\n";
+
+void WriteTheRecord(const fs::path& path) {
+  RunRecordWriter writer = RunRecordWriter::Start(path, kHeader);
+  writer.StepBegun(RecordedStep::Triggers, 0xFF);
+  writer.StepDone(RecordedStep::Triggers, {"notice\\one"});
+  writer.StepBegun(RecordedStep::Scripts);
+  writer.Walked({"", "\xCC\xF8\xB9\xFD\xA3\xBA\x01\r\n"});
+  writer.ScriptWriting("Npc_def/a.txt", ContentsHash("a"), true, {"entry"});
+  writer.ScriptDone("Npc_def/a.txt", true, {"entry", "more"});
+  writer.ScriptWriting("Npc_def/b.txt", ContentsHash(""), false, {});
+  writer.Ended(RecordedOutcome::Failed, "cannot write file 'x'");
+}
+
+TEST(RunRecord, IsWrittenOneEscapedLineAtATime) {
+  TempDir folder;
+  WriteTheRecord(folder / "run-record");
+  EXPECT_EQ(ReadBytes(folder / "run-record"), kRecordText);
+}
+
+TEST(RunRecord, IsReadBackWithTheLatestLineOfEachScript) {
+  TempDir folder;
+  WriteBytes(folder / "run-record", kRecordText);
+  std::optional<RunRecordContents> record = ReadRunRecord(folder / "run-record");
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->header.toolVersion, "1.2.3");
+  EXPECT_EQ(record->header.idOffset, 10000);
+  EXPECT_EQ(record->header.pluginKind, PluginKind::Esp);
+  EXPECT_EQ(record->header.effectFile, fs::path("/p/e\tx.txt"));
+  EXPECT_EQ(record->header.started, "2026-12-15 10:30:00");
+  EXPECT_EQ(record->header.backupFolder, fs::path("/srv/back\tup"));
+  EXPECT_EQ(record->outcome, RecordedOutcome::Failed);
+  EXPECT_EQ(record->failure, "cannot write file 'x'");
+  EXPECT_TRUE(record->steps[RecordedStep::Triggers].done);
+  EXPECT_EQ(record->steps[RecordedStep::Triggers].notices, std::vector<std::string>{"notice\\one"});
+  EXPECT_FALSE(record->steps[RecordedStep::Scripts].done);
+  // The record lies in the tree, as untrusted as the rest: no control byte of it reaches the log.
+  EXPECT_EQ(*record->walkEntries,
+            (std::vector<std::string>{"", "\xCC\xF8\xB9\xFD\xA3\xBA\\x01\\x0D\\x0A"}));
+  const RecordedScript& a = record->scripts.at("Npc_def/a.txt");
+  EXPECT_EQ(a.entries, (std::vector<std::string>{"entry", "more"}));
+  EXPECT_TRUE(a.manualFix);
+  EXPECT_FALSE(a.hashBefore.has_value()) << "finished after it was written";
+  const RecordedScript& b = record->scripts.at("Npc_def/b.txt");
+  EXPECT_EQ(b.hashBefore, 0xCBF29CE484222325ull) << "its end was not recorded";
+  EXPECT_TRUE(b.entries.empty());
+  EXPECT_EQ(record->wholeBytes, kRecordText.size());
+}
+
+TEST(RunRecord, ALineCutShortIsLeftOutAndCutOffWhenTheRunGoesOn) {
+  TempDir folder;
+  const fs::path path = folder / "run-record";
+  const std::string whole = kRecordText.substr(0, kRecordText.find("writing\tNpc_def/a"));
+  WriteBytes(path, whole + "writing\tNpc_def/a.txt\tAF63");
+  std::optional<RunRecordContents> record = ReadRunRecord(path);
+  ASSERT_TRUE(record.has_value());
+  EXPECT_TRUE(record->scripts.empty());
+  EXPECT_EQ(record->outcome, RecordedOutcome::Unfinished);
+  EXPECT_EQ(record->wholeBytes, whole.size());
+
+  RunRecordWriter::Continue(path, *record, "2026-12-16 09:00:00").Ended(RecordedOutcome::Complete);
+  EXPECT_EQ(ReadBytes(path), whole + "resumed\t2026-12-16 09:00:00\noutcome\tcomplete\n");
+  EXPECT_EQ(ReadRunRecord(path)->outcome, RecordedOutcome::Complete);
+}
+
+TEST(RunRecord, AResumedLineMakesAnEndedRecordUnfinishedAgain) {
+  TempDir folder;
+  WriteBytes(folder / "run-record", kRecordText + "resumed\t2026-12-16 09:00:00\n");
+  EXPECT_EQ(ReadRunRecord(folder / "run-record")->outcome, RecordedOutcome::Unfinished);
+}
+
+TEST(RunRecord, NoRecordOrAHeaderCutShortIsNoEarlierRun) {
+  TempDir folder;
+  EXPECT_FALSE(ReadRunRecord(folder / "run-record").has_value());
+  for (std::string cut : {"", "larkspan run rec", "larkspan run record\t1\nversion\t1.2.3\n"}) {
+    WriteBytes(folder / "run-record", cut);
+    EXPECT_FALSE(ReadRunRecord(folder / "run-record").has_value()) << cut;
+  }
+}
+
+TEST(RunRecord, AFileThatIsNoRecordRaises) {
+  TempDir folder;
+  for (std::string text : {"hello\n", "larkspan run record\t1\noffset\tmany\n",
+                           "larkspan run record\t1\nwriting\tx\tnot-a-hash\t0\n"}) {
+    WriteBytes(folder / "run-record", text);
+    EXPECT_THROW(ReadRunRecord(folder / "run-record"), core::FileError) << text;
+  }
+}
+
+// A planted record must not reach a terminal or a window with escape sequences of its own.
+TEST(RunRecord, ItsFieldsAreShownWithTheirControlCharactersEscaped) {
+  RunRecordContents record;
+  record.header.started = "\x1b[2J2026-12-15";
+  record.failure = "\x1b]0;owned\x07";
+  record.outcome = RecordedOutcome::Failed;
+  for (const std::string& text : {ConvertedAlreadyQuestion(record), UnfinishedRunQuestion(record),
+                                  ConvertedAlreadyReason(record), UnfinishedRunReason(record)}) {
+    EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
+    EXPECT_NE(text.find("2026-12-15"), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace larkspan::core

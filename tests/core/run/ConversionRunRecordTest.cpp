@@ -1,0 +1,271 @@
+// The run and the record its Envir directory keeps: a second conversion refused, an unfinished
+// run finished as if it had never stopped, one run at a time.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/files/FileSystem.h"
+#include "core/files/ProcessLock.h"
+#include "core/journal/RunRecord.h"
+#include "core/run/ConversionRun.h"
+#include "support/BindMount.h"
+#include "support/RecordingHost.h"
+#include "support/TempDir.h"
+
+namespace larkspan::core {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FilesBelow;
+using testing::FileTree;
+using testing::ReadBytes;
+using testing::RecordingHost;
+using testing::TempDir;
+using testing::WriteBytes;
+
+const std::time_t kClockTime = 1781500000;
+
+// What a conversion leaves: the tree, the log and the manual-fix list.
+struct ConversionResult {
+  FileTree tree;
+  std::string log;
+  std::vector<fs::path> manualFix;
+  bool operator==(const ConversionResult&) const = default;
+};
+
+class ConversionRunRecordTest : public ::testing::Test {
+ protected:
+  // A check that ends a test early, or a run that throws, would leave a hook whose captures
+  // are gone, for the next test's first file operation to call.
+  ~ConversionRunRecordTest() override { core::SetFaultHook(nullptr); }
+  ConversionRunRecordTest() {
+    inputs.envirPath = envir.path();
+    inputs.effectFile = workDir / "effects.txt";
+    inputs.bindingFile = workDir / "bindings.txt";
+    WriteBytes(inputs.effectFile, "Glow 1 2 3 4 5 6 7\n");
+    WriteBytes(inputs.bindingFile, "Sword Glow\n");
+    inputs.toolVersion = "9.8.7";
+  }
+
+  // A tree in which each step changes something: the trigger file also holds an item index
+  // for the script step, a script needs a manual fix, and one folder has two names.
+  void MakeTree() {
+    fs::remove_all(envir.path());
+    fs::create_directories(envir.path());
+    WriteBytes(envir / "EffectImageList.txt", "Effect.WIL\r\nMagic.PAK\r\n");
+    WriteBytes(TriggerPath(), "[@DropItem1]\r\n#IF\r\n<ItemShow:7:a>\r\n");
+    WriteBytes(envir / "Market_Def" / "a.txt", "<ItemShow:1:a>\r\n");
+    WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:x:b>\r\n<ItemShow:2:b>\r\n");
+    WriteBytes(envir / "Npc_def" / "c.txt", "no index\r\n");
+    WriteBytes(envir / "QuestDiary" / "d.txt", "SOCKETABLEITEM 0 0 0 0 0 0 0 0 4\r\n");
+    WriteBytes(envir / "QuestDiary" / "e.txt", "<ItemShow:y:e>\r\n");
+#ifndef _WIN32
+    fs::create_directory_symlink(envir / "Npc_def", envir / "QuestDiary" / "again");
+#endif
+  }
+
+  RunResult Run(RecordingHost& runHost) {
+    return PerformConversionRun(inputs, state, runHost, [] { return kClockTime; });
+  }
+
+  ConversionResult ResultOf(const RunResult& result, const RecordingHost& runHost) {
+    EXPECT_TRUE(result.logPath.has_value());
+    return {FilesBelow(envir.path()), result.logPath ? ReadBytes(*result.logPath) : "",
+            runHost.manualFix};
+  }
+
+  ConversionResult Uninterrupted() {
+    MakeTree();
+    RecordingHost fresh;
+    RunResult result = Run(fresh);
+    EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error;
+    ConversionResult converted = ResultOf(result, fresh);
+    MakeTree();
+    return converted;
+  }
+
+  // Resumes until the conversion is complete; the last run's result.
+  ConversionResult ResumeToTheEnd() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      RecordingHost resuming;
+      resuming.earlierRunAnswer = EarlierRunAnswer::Resume;
+      RunResult result = Run(resuming);
+      if (result.outcome == RunOutcome::Complete) return ResultOf(result, resuming);
+      ADD_FAILURE() << "resume did not complete: " << result.error;
+    }
+    return {};
+  }
+
+  fs::path TriggerPath() const {
+    return envir / "Market_Def" / "QFunction-0.txt";
+  }
+  fs::path RecordPath() const {
+    return envir / ".larkspan" / "run-record";
+  }
+
+  TempDir workDir;
+  testing::WorkingDirectory inWorkDir{workDir.path()};
+  TempDir envir;
+  RunInputs inputs;
+  RunResults state;
+  RecordingHost host;
+};
+
+TEST_F(ConversionRunRecordTest, ASecondRunIsRefusedUnlessTheHostConvertsAgain) {
+  MakeTree();
+  ASSERT_EQ(Run(host).outcome, RunOutcome::Complete);
+  const FileTree once = FilesBelow(envir.path());
+  const std::size_t logs = std::distance(fs::directory_iterator(workDir / "Logs"), {});
+
+  RecordingHost second;
+  RunResult refused = Run(second);
+  EXPECT_EQ(refused.outcome, RunOutcome::Refused);
+  EXPECT_EQ(refused.refusal, RunRefusal::ConvertedAlready);
+  EXPECT_NE(refused.error.find("with offset 10000"), std::string::npos) << refused.error;
+  ASSERT_EQ(second.calls.size(), 2u);
+  EXPECT_TRUE(second.calls[1].starts_with("earlier: 此Envir目录已于20")) << second.calls[1];
+  EXPECT_EQ(FilesBelow(envir.path()), once);
+  EXPECT_EQ(std::distance(fs::directory_iterator(workDir / "Logs"), {}), logs)
+      << "a refused run writes no log";
+
+  RecordingHost again;
+  again.earlierRunAnswer = EarlierRunAnswer::ConvertAgain;
+  RunResult result = Run(again);
+  EXPECT_EQ(result.outcome, RunOutcome::Complete);
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem20001]\r\n#IF\r\n<ItemShow:20007:a>\r\n");
+}
+
+TEST_F(ConversionRunRecordTest, TwoRunsInOneSecondKeepBothLogs) {
+  MakeTree();
+  RunResult first = Run(host);
+  host.earlierRunAnswer = EarlierRunAnswer::ConvertAgain;
+  RunResult second = Run(host);
+  ASSERT_TRUE(first.logPath && second.logPath);
+  EXPECT_EQ(first.logPath->filename(), MakeLogPath(*std::localtime(&kClockTime)).filename());
+  EXPECT_EQ(second.logPath->filename().string(), first.logPath->stem().string() + "-2.log");
+  EXPECT_TRUE(fs::exists(*first.logPath));
+}
+
+// The run is stopped between any two scripts or steps, and then resumed: the same tree, log
+// and manual-fix list as a run that never stopped.
+TEST_F(ConversionRunRecordTest, AResumedRunEndsAsOneThatNeverStopped) {
+  const ConversionResult converted = Uninterrupted();
+  for (int stopAt = 1;; ++stopAt) {
+    SCOPED_TRACE("stopped at question " + std::to_string(stopAt));
+    MakeTree();
+    fs::remove_all(envir / ".larkspan");
+    RecordingHost stopping;
+    stopping.stopFromQuestion = stopAt;
+    RunResult stopped = Run(stopping);
+    if (stopped.outcome == RunOutcome::Complete) break;
+    ASSERT_EQ(stopped.outcome, RunOutcome::Interrupted);
+
+    RecordingHost declining;
+    RunResult refused = Run(declining);
+    EXPECT_EQ(refused.refusal, RunRefusal::Unfinished);
+    EXPECT_NE(refused.error.find("(it was interrupted)"), std::string::npos) << refused.error;
+
+    EXPECT_EQ(ResumeToTheEnd(), converted);
+  }
+}
+
+// Each line of the record fails to be written, as when a kill lands just before it: after a
+// file was replaced and before its line, between steps, between the trigger file's two
+// writes. Resuming still ends as a run that never stopped.
+TEST_F(ConversionRunRecordTest, ARecordThatEndsAtAnyLineIsResumedToTheSameEnd) {
+  const ConversionResult converted = Uninterrupted();
+  int cut = 0;
+  for (int failing = 1;; ++failing) {
+    SCOPED_TRACE("record line " + std::to_string(failing) + " not written");
+    MakeTree();
+    fs::remove_all(envir / ".larkspan");
+    int recordWrites = 0;
+    core::SetFaultHook([&](core::FileOperation operation, const fs::path& path) {
+      if (operation == core::FileOperation::Write && path.filename() == "run-record" &&
+          ++recordWrites == failing) {
+        return std::string("injected fault");
+      }
+      return std::string();
+    });
+    RunResult failed = Run(host);
+    core::SetFaultHook(nullptr);
+    if (recordWrites < failing) break;
+    ++cut;
+    ASSERT_EQ(failed.outcome, RunOutcome::Failed);
+    EXPECT_EQ(ResumeToTheEnd(), converted);
+  }
+  EXPECT_GT(cut, 10) << "every line of the record was left out once";
+}
+
+TEST_F(ConversionRunRecordTest, ATriggerFileWrittenBeforeItsStepWasRecordedIsNotRaisedAgain) {
+  MakeTree();
+  // The record of a run killed after it replaced the trigger file, before it said so.
+  fs::create_directories(RecordPath().parent_path());
+  {
+    RunRecordWriter record = RunRecordWriter::Start(RecordPath(), {"9.8.7",
+                                                                   10000,
+                                                                   PluginKind::Other,
+                                                                   inputs.effectFile,
+                                                                   inputs.bindingFile,
+                                                                   "2026-12-01 08:00:00",
+                                                                   {}});
+    record.StepBegun(RecordedStep::DropEffects);
+    record.StepDone(RecordedStep::DropEffects, {});
+    record.StepBegun(RecordedStep::EffectImages);
+    record.StepDone(RecordedStep::EffectImages, {});
+    record.StepBegun(RecordedStep::Triggers, ContentsHash(ReadBytes(TriggerPath())));
+  }  // closed, as by the end of the killed process
+  WriteBytes(TriggerPath(), "[@DropItem10001]\r\n#IF\r\n<ItemShow:7:a>\r\n");
+
+  host.earlierRunAnswer = EarlierRunAnswer::Resume;
+  RunResult result = Run(host);
+  EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error;
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10001]\r\n#IF\r\n<ItemShow:10007:a>\r\n");
+}
+
+TEST_F(ConversionRunRecordTest, ARunHeldByAnotherIsRefusedBeforeAnyChange) {
+  MakeTree();
+  fs::create_directories(envir / ".larkspan");
+  std::string heldBy;
+  auto other =
+      core::ProcessLock::TryTake(envir / ".larkspan" / "lock", "process 42 (other)", heldBy);
+  ASSERT_TRUE(other.has_value());
+  const FileTree before = FilesBelow(envir.path());
+  RunResult result = Run(host);
+  EXPECT_EQ(result.outcome, RunOutcome::Refused);
+  EXPECT_EQ(result.refusal, RunRefusal::Locked);
+  EXPECT_NE(result.error.find("process 42 (other)"), std::string::npos) << result.error;
+  EXPECT_FALSE(result.logPath.has_value());
+  EXPECT_EQ(FilesBelow(envir.path()), before);
+
+  other.reset();
+  EXPECT_EQ(Run(host).outcome, RunOutcome::Complete) << "the lock goes with its holder";
+}
+
+TEST_F(ConversionRunRecordTest, ARecordFolderThatCannotBeUsedFailsTheRunBeforeAnyChange) {
+  MakeTree();
+  WriteBytes(envir / ".larkspan", "a file where the folder belongs");
+  const FileTree before = FilesBelow(envir.path());
+  RunResult result = Run(host);
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find(".larkspan"), std::string::npos) << result.error;
+  EXPECT_EQ(FilesBelow(envir.path()), before);
+#ifndef _WIN32
+  fs::remove(envir / ".larkspan");
+  fs::create_directory(envir / ".larkspan");
+  const FileTree unchanged = FilesBelow(envir.path());
+  testing::BindMount readOnlyFolder(envir / ".larkspan", envir / ".larkspan", true);
+  if (!readOnlyFolder.mounted()) {
+    GTEST_SKIP() << "a read-only bind mount needs root and a system that allows mounts";
+  }
+  RunResult readOnly = Run(host);
+  readOnlyFolder.Unmount();
+  EXPECT_EQ(readOnly.outcome, RunOutcome::Failed);
+  EXPECT_NE(readOnly.error.find("Read-only file system"), std::string::npos) << readOnly.error;
+  EXPECT_EQ(FilesBelow(envir.path()), unchanged);
+#endif
+}
+
+}  // namespace
+}  // namespace larkspan::core

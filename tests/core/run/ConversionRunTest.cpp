@@ -1,0 +1,507 @@
+#include "core/run/ConversionRun.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "core/files/FileSystem.h"
+#include "support/BindMount.h"
+#include "support/RecordingHost.h"
+#include "support/SmallTmpfs.h"
+#include "support/SystemFacts.h"
+#include "support/TempDir.h"
+
+namespace larkspan::core {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::RecordingHost;
+using testing::TempDir;
+using testing::WriteBytes;
+
+class ConversionRunTest : public ::testing::Test {
+ protected:
+  // A check that ends a test early, or a run that throws, would leave a hook whose captures
+  // are gone, for the next test's first file operation to call.
+  ~ConversionRunTest() override { core::SetFaultHook(nullptr); }
+  ConversionRunTest() {
+    fs::create_directory(kLogFolderName);
+    inputs.envirPath = envir.path();
+    inputs.effectFile = "特效ID文件.txt";
+    inputs.bindingFile = "绑定特效文件.txt";
+  }
+
+  RunResult Run() {
+    return PerformConversionRun(inputs, state, host, [] { return std::time_t{1781500000}; });
+  }
+  fs::path TriggerPath() const { return envir / "Market_Def" / "QFunction-0.txt"; }
+
+  TempDir workDir;
+  testing::WorkingDirectory inWorkDir{workDir.path()};
+  TempDir envir;
+  RunInputs inputs;
+  RunResults state;
+  RecordingHost host;
+};
+
+TEST_F(ConversionRunTest, DeclinedChangesNothing) {
+  WriteBytes(TriggerPath(), "[@DropItem1]");
+  host.answerYes = false;
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Declined);
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"ask: 确认信息: 转换前请确认是否备份好脚本？"}));
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem1]");
+  EXPECT_TRUE(state.EnvirDir.empty());
+}
+
+TEST_F(ConversionRunTest, AMissingEnvirDirectoryStopsTheRun) {
+  WriteBytes(envir / "file", "x");
+  for (fs::path missing : {fs::path(), envir / "nowhere", envir / "file"}) {
+    host.calls.clear();
+    inputs.envirPath = missing;
+    RunResult result = Run();
+    EXPECT_EQ(result.outcome, RunOutcome::Stopped) << missing;
+    EXPECT_EQ(host.calls.back(),
+              "info: 提示信息: 版本Envir目录不存在！\n'" + missing.string() + "'")
+        << "the path looked for is named, quoted so that a stray space shows";
+    EXPECT_FALSE(result.logPath.has_value());
+    EXPECT_TRUE(state.EnvirDir.empty());
+  }
+}
+
+TEST_F(ConversionRunTest, EnvirDirIsAbsoluteWithOneTrailingSeparator) {
+  WriteBytes(TriggerPath(), "");
+  std::string expected = envir.path().string() + char(fs::path::preferred_separator);
+  for (const std::string& given : {envir.path().string(), envir.path().string() + "/"}) {
+    inputs.envirPath = given;
+    Run();
+    EXPECT_EQ(state.EnvirDir.string(), expected);
+  }
+  fs::create_directory(workDir / "relative");
+  inputs.envirPath = "relative";
+  Run();
+  EXPECT_EQ(state.EnvirDir.string(),
+            (workDir / "relative").string() + char(fs::path::preferred_separator));
+}
+
+// Paths built on EnvirDir once read "Envir/\Market_Def" in the log.
+TEST(MakeEnvirDir, SpellsEveryFormOfTheFolderTheSameWay) {
+  struct Case {
+    const char* given;
+    const char* envirDir;
+  };
+  const Case cases[] = {
+#ifdef _WIN32
+      {"D:\\Srv\\Envir", "D:\\Srv\\Envir\\"},
+      {"D:\\Srv\\Envir\\", "D:\\Srv\\Envir\\"},
+      {"D:/Srv/Envir", "D:\\Srv\\Envir\\"},
+      {"D:/Srv/Envir/", "D:\\Srv\\Envir\\"},
+      {"D:/Srv//Envir//", "D:\\Srv\\Envir\\"},
+      {"\\\\server\\share\\Envir", "\\\\server\\share\\Envir\\"},
+      {"//server/share/Envir/", "\\\\server\\share\\Envir\\"},
+      {"D:\\", "D:\\"},
+#else
+      {"/srv/Envir", "/srv/Envir/"},
+      {"/srv/Envir/", "/srv/Envir/"},
+      {"/srv/Envir//", "/srv/Envir/"},
+      {"/", "/"},
+#endif
+  };
+  for (const Case& c : cases) EXPECT_EQ(MakeEnvirDir(c.given).string(), c.envirDir) << c.given;
+}
+
+TEST_F(ConversionRunTest, EnvirDirIsNormalised) {
+  WriteBytes(TriggerPath(), "");
+  fs::create_directory(workDir / "sub");
+  inputs.envirPath = fs::path("sub") / ".." / "sub" / "." / ".." / "Envir";
+  fs::create_directory(workDir / "Envir");
+  WriteBytes(workDir / "Envir" / "Market_Def" / "QFunction-0.txt", "");
+  Run();
+  EXPECT_EQ(state.EnvirDir.string(),
+            (workDir / "Envir").string() + char(fs::path::preferred_separator));
+}
+
+TEST_F(ConversionRunTest, ALinkBeforeDotDotLeadsWhereTheSystemSays) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows resolves \"..\" by the spelling of the path, before any link";
+#else
+  // Through a link, ".." leads where the link's target says, not where the spelling does:
+  // the folder checked must be the folder converted.
+  fs::create_directories(workDir / "real" / "deep");
+  WriteBytes(workDir / "real" / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]");
+  WriteBytes(workDir / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]");
+  fs::create_directory_symlink(workDir / "real" / "deep", workDir / "link");
+  inputs.envirPath = fs::path("link") / ".." / "Envir";
+  Run();
+  EXPECT_EQ(ReadBytes(workDir / "real" / "Envir" / "Market_Def" / "QFunction-0.txt"),
+            "[@DropItem10001]\r\n");
+  EXPECT_EQ(ReadBytes(workDir / "Envir" / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]");
+#endif
+}
+
+TEST_F(ConversionRunTest, TheLogHoldsEachNameAsItsOwnBytesOnOneLine) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16 and cannot hold a line break";
+#else
+  // A folder named in GBK (甲, BC D7), as unpacked from a Windows archive, and a script whose
+  // name holds a line break.
+  WriteBytes(TriggerPath(), "");
+  fs::path gbkFolder = envir / "Npc_def" / "\xBC\xD7";
+  WriteBytes(gbkFolder / "a.txt", "<ItemShow:x:a>\n");
+  WriteBytes(envir / "QuestDiary" / "b\nc.txt", "<ItemShow:1:a>\n");
+  RunResult result = Run();
+  ASSERT_EQ(result.outcome, RunOutcome::Complete) << result.error;
+  std::string log = ReadBytes(*result.logPath);
+  EXPECT_NE(
+      log.find("\xBD\xC5\xB1\xBE\xA3\xBA" + envir.path().string() + "/Npc_def/\xBC\xD7/a.txt\r\n"),
+      std::string::npos)
+      << log;
+  EXPECT_NE(
+      log.find("\xBD\xC5\xB1\xBE\xA3\xBA" + envir.path().string() + "/QuestDiary/b\\x0Ac.txt\r\n"),
+      std::string::npos)
+      << log;
+  EXPECT_EQ(host.manualFix, (std::vector<fs::path>{gbkFolder / "a.txt"}))
+      << "the list keeps the real path";
+#endif
+}
+
+TEST_F(ConversionRunTest, AFailedTriggerStepEndsTheRunWithTheLogOfWhatWasDone) {
+  fs::create_directories(TriggerPath().parent_path());
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find(TriggerPath().string()), std::string::npos) << result.error;
+  EXPECT_NE(result.error.find(testing::MissingFileReason()), std::string::npos) << result.error;
+  EXPECT_EQ(host.statuses.back(), kStatusTriggers) << "the status keeps the failed step";
+  ASSERT_TRUE(result.logPath.has_value()) << "the log exists before the first change";
+  EXPECT_EQ(ReadBytes(*result.logPath), "") << "no script was reached";
+}
+
+TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {
+  WriteBytes(TriggerPath(), "[@StdModeFunc12]\n<ItemShow:x:a>\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Complete);
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@StdModeFunc10012]\r\n<ItemShow:x:a>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
+
+  std::time_t now = 1781500000;
+  fs::path logPath = MakeLogPath(*std::localtime(&now));
+  ASSERT_EQ(result.logPath, logPath);
+  // The labels as the literal GBK bytes of 行号： 失败： 出错： 脚本： 转换：.
+  const std::string separator(42, '=');
+  EXPECT_EQ(ReadBytes(logPath),
+            "\xD0\xD0\xBA\xC5\xA3\xBA"
+            "2\r\n"
+            "\xCA\xA7\xB0\xDC\xA3\xBA"
+            "<ItemShow:x:a>->x\r\n"
+            "\xB3\xF6\xB4\xED\xA3\xBA"
+            "1\r\n"
+            "\xBD\xC5\xB1\xBE\xA3\xBA" +
+                TriggerPath().string() + "\r\n" + separator +
+                "\r\n"
+                "\xD7\xAA\xBB\xBB\xA3\xBA"
+                "1\r\n"
+                "\xBD\xC5\xB1\xBE\xA3\xBA" +
+                (envir / "Npc_def" / "a.txt").string() + "\r\n" + separator + "\r\n");
+  EXPECT_EQ(host.manualFix, (std::vector<fs::path>{TriggerPath()}));
+  EXPECT_EQ(host.statuses, (std::vector<std::string>{kStatusEffectImages, kStatusTriggers,
+                                                     kStatusScripts, kStatusDone}));
+  EXPECT_EQ(host.opened, (std::vector<fs::path>{logPath}));
+  std::vector<std::string> tail(host.calls.end() - 3, host.calls.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"open: " + logPath.string(), "progress: 0/100",
+                                            "status: 完成"}));
+}
+
+TEST_F(ConversionRunTest, ConvertsDropEffectsOnlyWhenBothPluginFilesExist) {
+  WriteBytes(TriggerPath(), "");
+  WriteBytes(workDir / "特效ID文件.txt", "Glow 1 2 3 4 5 6 7\n");
+  Run();
+  EXPECT_FALSE(fs::exists(envir / "DropEffectList.txt"));
+  EXPECT_EQ(host.statuses.front(), kStatusEffectImages);
+
+  host.statuses.clear();
+  host.earlierRunAnswer = EarlierRunAnswer::ConvertAgain;
+  WriteBytes(workDir / "绑定特效文件.txt", "Sword Glow\n");
+  inputs.pluginKind = PluginKind::Esp;
+  Run();
+  EXPECT_EQ(host.statuses.front(), kStatusDropEffects);
+  EXPECT_NE(
+      ReadBytes(envir / "DropEffectList.txt").find("10000\t2\t3\t4\t7\t5\t6\t0\t1\t0\tGlow\r\n"),
+      std::string::npos);
+  EXPECT_NE(ReadBytes(envir / "DropItemEffectList.txt").find("10000\tSword\r\n"),
+            std::string::npos);
+}
+
+// The effect list is written before the binding list: a failure at the second once left the
+// first out of what the run had already written.
+TEST_F(ConversionRunTest, AFailureAtTheBindingListCountsTheEffectListAsWritten) {
+  WriteBytes(TriggerPath(), "");
+  WriteBytes(inputs.effectFile, "");
+  WriteBytes(inputs.bindingFile, "");
+  core::SetFaultHook([](core::FileOperation operation, const fs::path& path) {
+    return operation == core::FileOperation::Rename && path.filename() == "DropItemEffectList.txt"
+               ? "disk full"
+               : "";
+  });
+  RunResult result = Run();
+  core::SetFaultHook(nullptr);
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  ASSERT_EQ(result.written.size(), 1u);
+  EXPECT_EQ(result.written[0].filename(), "DropEffectList.txt");
+  EXPECT_FALSE(result.scriptStepBegun);
+}
+
+TEST_F(ConversionRunTest, AnEmptyLogIsStillWritten) {
+  WriteBytes(TriggerPath(), "");
+  RunResult result = Run();
+  ASSERT_TRUE(result.logPath.has_value());
+  EXPECT_EQ(ReadBytes(*result.logPath), "");
+}
+
+TEST_F(ConversionRunTest, AFailedScriptStepStillWritesAndOpensTheLog) {
+  WriteBytes(TriggerPath(), "<ItemShow:x:a>\n");
+  WriteBytes(envir / "Npc_def" / "unwritable.txt", "<ItemShow:1:a>\n");
+  core::SetFaultHook([](core::FileOperation operation, const fs::path& path) {
+    return operation == core::FileOperation::Rename && path.filename() == "unwritable.txt"
+               ? std::string("injected fault")
+               : std::string();
+  });
+  RunResult result = Run();
+  core::SetFaultHook(nullptr);
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("unwritable.txt"), std::string::npos) << result.error;
+  ASSERT_TRUE(result.logPath.has_value());
+  const std::string log = ReadBytes(*result.logPath);
+  EXPECT_NE(log.find("<ItemShow:x:a>->x"), std::string::npos);
+  // The failed script's block stays whole: its count, the failure, its path, the separator.
+  const std::string failedBlock =
+      "\xD7\xAA\xBB\xBB\xA3\xBA"
+      "1\r\n"  // 转换：1
+      "\xCE\xB4\xD0\xB4\xC8\xEB\xA3\xBA"
+      "cannot replace file '" +  // 未写入：
+      (envir / "Npc_def" / "unwritable.txt").string() +
+      "': injected fault\r\n"
+      "\xBD\xC5\xB1\xBE\xA3\xBA" +  // 脚本：
+      (envir / "Npc_def" / "unwritable.txt").string() +
+      "\r\n" + std::string(42, '=') + "\r\n";
+  EXPECT_NE(log.find(failedBlock), std::string::npos) << log;
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "unwritable.txt"), "<ItemShow:1:a>\n");
+  EXPECT_EQ(host.opened.size(), 1u);
+  EXPECT_EQ(host.statuses.back(), kStatusScripts) << "the status keeps the failed step";
+}
+
+// A run that cannot keep its log changes nothing: the log is created before the first file.
+TEST_F(ConversionRunTest, ALogThatCannotBeCreatedFailsTheRunBeforeAnyChange) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  fs::remove(workDir / "Logs");
+  WriteBytes(workDir / "Logs", "a file where the folder should be");
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find((workDir / "Logs").string()), std::string::npos) << result.error;
+  EXPECT_FALSE(result.logPath.has_value());
+  EXPECT_TRUE(host.opened.empty());
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem1]\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:1:a>\n");
+}
+
+TEST_F(ConversionRunTest, AReadOnlyLogFolderFailsTheRunBeforeAnyChange) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a read-only bind mount is Linux's";
+#else
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  const std::string logs = (workDir / "Logs").string();
+  testing::BindMount readOnlyLogs(logs, logs, true);
+  if (!readOnlyLogs.mounted()) {
+    GTEST_SKIP() << "a read-only bind mount needs root and a system that allows mounts";
+  }
+  RunResult result = Run();
+  readOnlyLogs.Unmount();
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("Read-only file system"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.find(logs), std::string::npos) << result.error;
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem1]\n");
+#endif
+}
+
+TEST_F(ConversionRunTest, ASpaceCheckThatAKilledRunLeftIsNoHindrance) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  std::time_t now = 1781500000;
+  fs::path logPath = MakeLogPath(*std::localtime(&now));
+  WriteBytes(logPath.parent_path() / (logPath.filename().string() + ".probe"), "   ");
+  EXPECT_EQ(Run().outcome, RunOutcome::Complete);
+  EXPECT_FALSE(fs::exists(logPath.parent_path() / (logPath.filename().string() + ".probe")));
+}
+
+TEST_F(ConversionRunTest, AFullLogFolderFailsTheRunBeforeAnyChange) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  const std::string logs = (workDir / "Logs").string();
+  testing::SmallTmpfs disk(logs);
+  if (!disk.mounted()) GTEST_SKIP() << "a small tmpfs needs root and a system that allows mounts";
+  std::system(("dd if=/dev/zero of='" + logs + "/fill' bs=4k count=100 2>/dev/null").c_str());
+  RunResult result = Run();
+  disk.Unmount();
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem1]\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:1:a>\n");
+}
+
+// Each script's entries reach the log before the next script is changed: a log that stops
+// taking entries stops the run, and the log keeps the record of what was changed.
+TEST_F(ConversionRunTest, TheLogIsWrittenAsTheRunGoesOn) {
+  WriteBytes(TriggerPath(), "");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:b>\n");
+  WriteBytes(envir / "Npc_def" / "c.txt", "<ItemShow:3:c>\n");
+  int logWrites = 0;
+  core::SetFaultHook([&](core::FileOperation operation, const fs::path& path) {
+    bool log = path.parent_path() == workDir / "Logs";
+    return operation == core::FileOperation::Write && log && ++logWrites == 2
+               ? std::string("No space left on device")
+               : std::string();
+  });
+  RunResult result = Run();
+  core::SetFaultHook(nullptr);
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
+  // a.txt's block went in; b.txt's block could not, so c.txt was never changed.
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:10002:b>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "c.txt"), "<ItemShow:3:c>\n");
+  std::time_t now = 1781500000;
+  const std::string log = ReadBytes(MakeLogPath(*std::localtime(&now)));
+  EXPECT_EQ(log,
+            "\xD7\xAA\xBB\xBB\xA3\xBA"
+            "1\r\n"
+            "\xBD\xC5\xB1\xBE\xA3\xBA" +
+                (envir / "Npc_def" / "a.txt").string() + "\r\n" + std::string(42, '=') + "\r\n");
+}
+
+TEST_F(ConversionRunTest, AHalfRewrittenTriggerFileIsFinishedAndTheRunChangesNothing) {
+  WriteBytes(TriggerPath(), "[@DropItem10001]\r\n[@DropItem2]\n");  // killed half way
+  WriteBytes(TriggerPath().parent_path() / ".larkspan-0123456789abcdef.new",
+             "[@DropItem10001]\r\n[@DropItem10002]\r\n");
+  WriteBytes(TriggerPath().parent_path() / ".larkspan-0123456789abcdef.target", "QFunction-0.txt");
+  WriteBytes(envir / "EffectImageList.txt", "a.wil\n");
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.find("nothing was converted"), std::string::npos) << result.error;
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10001]\r\n[@DropItem10002]\r\n");
+  EXPECT_EQ(ReadBytes(envir / "EffectImageList.txt"), "a.wil\n");
+  std::time_t now = 1781500000;
+  EXPECT_NE(ReadBytes(MakeLogPath(*std::localtime(&now))).find(TriggerPath().string()),
+            std::string::npos);
+
+  // In Chinese, with the log's path (this message once stayed English in the window).
+  WriteBytes(TriggerPath(), "[@DropItem10001]\r\n[@DropItem2]\n");
+  WriteBytes(TriggerPath().parent_path() / ".larkspan-0123456789abcdef.new",
+             "[@DropItem10001]\r\n[@DropItem10002]\r\n");
+  WriteBytes(TriggerPath().parent_path() / ".larkspan-0123456789abcdef.target", "QFunction-0.txt");
+  inputs.language = MessageLanguage::Chinese;
+  result = Run();
+  EXPECT_EQ(
+      result.error.rfind("上次中断的转换留下了一个改写到一半的文件，现已恢复完整（见日志 ", 0), 0u)
+      << result.error;
+  // The runs of this test share one second: this log is the second of it.
+  std::string secondLog =
+      MakeLogPath(*std::localtime(&now)).replace_extension().string() + "-2.log";
+  EXPECT_NE(result.error.find(secondLog), std::string::npos) << result.error;
+}
+
+TEST_F(ConversionRunTest, AFixedFileLinkThatLeadsNowhereFailsTheRunBeforeAnyChange) {
+  if (std::string why = testing::WhyNoSymbolicLinks(envir.path()); !why.empty())
+    GTEST_SKIP() << why;
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  fs::create_directories(TriggerPath().parent_path());
+  WriteBytes(envir / "EffectImageList.txt", "a.wil\n");
+  // A trigger file that is a link to itself, and then one that leads to no file.
+  fs::create_symlink("QFunction-0.txt", TriggerPath());
+  for (const char* reason : {"Too many levels of symbolic links", "the link leads to no file"}) {
+    RunResult result = Run();
+    EXPECT_EQ(result.outcome, RunOutcome::Failed);
+    EXPECT_NE(result.error.find(reason), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("QFunction-0.txt"), std::string::npos) << result.error;
+    EXPECT_EQ(ReadBytes(envir / "EffectImageList.txt"), "a.wil\n") << "changed before the check";
+    fs::remove(TriggerPath());
+    fs::create_symlink("nowhere.txt", TriggerPath());
+  }
+}
+
+TEST_F(ConversionRunTest, AFixedFileThatIsNoRegularFileFailsTheRunBeforeAnyChange) {
+  WriteBytes(envir / "EffectImageList.txt", "a.wil\n");
+#ifdef _WIN32
+  fs::create_directories(TriggerPath());  // Windows has no pipes in a folder; a folder will do
+#else
+  fs::create_directories(TriggerPath().parent_path());
+  ASSERT_EQ(mkfifo(TriggerPath().c_str(), 0644), 0);
+#endif
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_EQ(result.error,
+            "cannot convert file '" + TriggerPath().string() + "': not a regular file");
+  EXPECT_EQ(ReadBytes(envir / "EffectImageList.txt"), "a.wil\n");
+  EXPECT_TRUE(fs::is_empty(workDir / "Logs"));
+}
+
+TEST_F(ConversionRunTest, ALinkedTriggerFileHasItsTargetRewrittenAndStaysALink) {
+  if (std::string why = testing::WhyNoSymbolicLinks(envir.path()); !why.empty())
+    GTEST_SKIP() << why;
+  WriteBytes(envir / "shared" / "QFunction-0.txt", "[@DropItem1]\n");
+  fs::create_directories(TriggerPath().parent_path());
+  fs::create_symlink("../shared/QFunction-0.txt", TriggerPath());
+  EXPECT_EQ(Run().outcome, RunOutcome::Complete);
+  EXPECT_TRUE(fs::is_symlink(TriggerPath()));
+  EXPECT_EQ(ReadBytes(envir / "shared" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+}
+
+TEST_F(ConversionRunTest, AStopRequestEndsTheRunAsInterruptedWithItsLog) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:a>\n");
+  // Asked before the steps (1 to 3) and before each script: the trigger file (4), a.txt (5),
+  // b.txt (6).
+  host.stopFromQuestion = 6;
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Interrupted);
+  EXPECT_TRUE(result.error.empty());
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:2:a>\n");
+  ASSERT_TRUE(result.logPath.has_value());
+  EXPECT_EQ(ReadBytes(*result.logPath),
+            "\xD7\xAA\xBB\xBB\xA3\xBA"
+            "1\r\n"                       // 转换：1
+            "\xBD\xC5\xB1\xBE\xA3\xBA" +  // 脚本：
+                (envir / "Npc_def" / "a.txt").string() +
+                "\r\n" + std::string(42, '=') +
+                "\r\n"
+                "\xD6\xD0\xB6\xCF\xA3\xBA"
+                "stopped after 2 of 3 scripts\r\n");  // 中断：
+  EXPECT_NE(host.statuses.back(), kStatusDone);
+}
+
+TEST(MakeLogPath, NamesTheLogAfterTheLocalTime) {
+  std::tm time{};
+  time.tm_year = 2026 - 1900;
+  time.tm_mon = 0;
+  time.tm_mday = 5;
+  time.tm_hour = 7;
+  time.tm_min = 8;
+  time.tm_sec = 9;
+  EXPECT_EQ(MakeLogPath(time), fs::absolute("Logs") / "20260105070809.log");
+}
+
+}  // namespace
+}  // namespace larkspan::core

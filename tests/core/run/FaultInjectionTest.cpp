@@ -1,0 +1,127 @@
+// Every file operation of a whole run, made to fail one at a time: the run reports the
+// failure with the path, and no file is ever left damaged or half converted.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "core/files/FileSystem.h"
+#include "core/run/ConversionRun.h"
+#include "core/steps/TriggerLabels.h"
+#include "support/RecordingHost.h"
+#include "support/TempDir.h"
+
+namespace larkspan::core {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::RecordingHost;
+using testing::TempDir;
+
+using testing::FilesBelow;
+using Tree = testing::FileTree;
+
+class FaultInjectionTest : public ::testing::Test {
+ protected:
+  FaultInjectionTest() { fs::create_directory("Logs"); }
+  ~FaultInjectionTest() override { core::SetFaultHook(nullptr); }
+
+  // A fresh copy of the examples, and the inputs of a run on it.
+  RunInputs FreshCopy(const std::string& name) {
+    fs::remove_all(work / name);
+    fs::copy(LARKSPAN_EXAMPLES_DIR, work / name, fs::copy_options::recursive);
+    RunInputs inputs;
+    inputs.envirPath = work / name / "Envir";
+    inputs.effectFile = work / name / "Plugin" / "特效ID文件.txt";
+    inputs.bindingFile = work / name / "Plugin" / "绑定特效文件.txt";
+    return inputs;
+  }
+
+  TempDir work;
+  testing::WorkingDirectory inWork{work.path()};
+};
+
+TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
+  const Tree original = FilesBelow(fs::path(LARKSPAN_EXAMPLES_DIR) / "Envir");
+  Tree converted;
+  {
+    RunResults state;
+    RecordingHost host;
+    RunInputs inputs = FreshCopy("reference");
+    ASSERT_EQ(PerformConversionRun(inputs, state, host).outcome, RunOutcome::Complete);
+    converted = FilesBelow(inputs.envirPath);
+  }
+  ASSERT_NE(converted, original);
+  // The trigger file is written by two steps, so a fault between them leaves it with its
+  // labels renumbered and its scripts' indexes not yet: a whole file either way.
+  const fs::path triggerFile = fs::path("Market_Def") / "QFunction-0.txt";
+  std::string triggerStepOnly;
+  {
+    RunResults state;
+    state.EnvirDir = FreshCopy("trigger-only").envirPath / "";
+    RenumberTriggerLabels(state, 10000);
+    triggerStepOnly = ReadBytes(state.EnvirDir / triggerFile);
+  }
+  auto isWholeStepResult = [&](const fs::path& relative, const std::string& bytes) {
+    auto after = converted.find(relative);
+    return (after != converted.end() && after->second == bytes) ||
+           (relative == triggerFile && bytes == triggerStepOnly);
+  };
+
+  int faults = 0;
+  for (int failing = 1;; ++failing) {
+    RunInputs inputs = FreshCopy("run");
+    int operations = 0;
+    std::set<fs::path> replacedBeforeFault;
+    core::SetFaultHook([&](core::FileOperation operation, const fs::path& path) {
+      if (++operations == failing) return std::string("injected fault");
+      if (operation == core::FileOperation::Rename && operations < failing)
+        replacedBeforeFault.insert(path);
+      return std::string();
+    });
+    RunResults state;
+    RecordingHost host;
+    RunResult result = PerformConversionRun(inputs, state, host);
+    core::SetFaultHook(nullptr);
+    if (operations < failing) {
+      EXPECT_EQ(result.outcome, RunOutcome::Complete);
+      EXPECT_EQ(FilesBelow(inputs.envirPath), converted);
+      break;
+    }
+    ++faults;
+    SCOPED_TRACE("fault at operation " + std::to_string(failing) + ": " + result.error);
+
+    EXPECT_EQ(result.outcome, RunOutcome::Failed);
+    EXPECT_NE(result.error.find("injected fault"), std::string::npos);
+    EXPECT_NE(result.error.find(work.path().string()), std::string::npos)
+        << "the message names the path";
+
+    for (const auto& [relative, bytes] : FilesBelow(inputs.envirPath)) {
+      EXPECT_EQ(relative.string().find(".larkspan-"), std::string::npos)
+          << "temporary file left: " << relative;
+      auto before = original.find(relative);
+      bool isOriginal = before != original.end() && before->second == bytes;
+      EXPECT_TRUE(isOriginal || isWholeStepResult(relative, bytes))
+          << relative << " is neither its original nor its converted form";
+    }
+    for (const fs::path& replaced : replacedBeforeFault) {
+      if (replaced.parent_path() == work / "Logs" ||
+          replaced.parent_path().filename() == ".larkspan") {
+        continue;
+      }
+      EXPECT_TRUE(isWholeStepResult(fs::relative(replaced, inputs.envirPath), ReadBytes(replaced)))
+          << replaced << " was finished before the fault";
+    }
+    if (!host.statuses.empty() && host.statuses.back() == kStatusScripts) {
+      bool faultInLog = result.error.find((work / "Logs" / "").string()) != std::string::npos;
+      EXPECT_EQ(result.logPath.has_value(), !faultInLog)
+          << "the log is written after a failed script step";
+    }
+  }
+  EXPECT_GT(faults, 50) << "every operation of the run was made to fail once";
+}
+
+}  // namespace
+}  // namespace larkspan::core

@@ -1,0 +1,473 @@
+#include "core/steps/ScriptItems.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <windows.h>
+#endif
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/encoding/AnsiCodePage.h"
+#include "core/files/FileSystem.h"
+#include "support/BindMount.h"
+#include "support/DeepTree.h"
+#include "support/RecordingHost.h"
+#include "support/SystemFacts.h"
+#include "support/TempDir.h"
+
+namespace larkspan::core {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Gbk;
+using testing::ReadBytes;
+using testing::RecordingHost;
+using testing::TempDir;
+using testing::WriteBytes;
+
+class ScriptItemsTest : public ::testing::Test {
+ protected:
+  ScriptItemsTest() { state.EnvirDir = envir.path() / ""; }
+  ~ScriptItemsTest() override { core::SetFaultHook(nullptr); }
+
+  std::vector<std::string> CollectedNames() {
+    RenumberScriptItems(state, host, 10000);
+    std::vector<std::string> names;
+    for (fs::path script : state.ScriptFiles)
+      names.push_back(fs::relative(script, envir.path()).generic_string());
+    return names;
+  }
+  std::vector<std::string> Log() const {
+    std::vector<std::string> log;
+    for (const std::string& entry : state.ConvertLog) log.push_back(core::Utf8FromAnsi(entry));
+    return log;
+  }
+
+  TempDir envir;
+  RunResults state;
+  RecordingHost host;
+};
+
+TEST_F(ScriptItemsTest, CollectsTxtFilesOfTheThreeFoldersDepthFirstInByteOrder) {
+  for (const char* name :
+       {"QuestDiary/q.txt", "Npc_def/b.txt", "Npc_def/a/z.TXT", "Npc_def/a/y/x.Txt",
+        "Npc_def/c.txt", "Npc_def/readme.text", "Npc_def/notes.txt.bak", "Market_Def/.txt",
+        "Other/o.txt", "Market_Def/m.txt"}) {
+    WriteBytes(envir / name, "");
+  }
+  fs::create_directories(envir / "Npc_def" / "dir.txt");
+  EXPECT_EQ(CollectedNames(),
+            (std::vector<std::string>{"Market_Def/.txt", "Market_Def/m.txt", "Npc_def/a/y/x.Txt",
+                                      "Npc_def/a/z.TXT", "Npc_def/b.txt", "Npc_def/c.txt",
+                                      "QuestDiary/q.txt"}));
+}
+
+TEST_F(ScriptItemsTest, NeverWalksAFolderTwice) {
+  if (std::string why = testing::WhyNoSymbolicLinks(envir.path()); !why.empty())
+    GTEST_SKIP() << why;
+  WriteBytes(envir / "Npc_def" / "sub" / "a.txt", "");
+  fs::create_directory_symlink(envir / "Npc_def", envir / "Npc_def" / "sub" / "loop");
+  fs::create_directory_symlink(envir / "Npc_def", envir / "QuestDiary");
+  EXPECT_EQ(CollectedNames(), (std::vector<std::string>{"Npc_def/sub/a.txt"}));
+}
+
+TEST_F(ScriptItemsTest, FindsTheFoldersWhateverTheirCase) {
+  WriteBytes(envir / "NPC_DEF" / "a.txt", "");
+  WriteBytes(envir / "questdiary" / "b.txt", "");
+  // Where names ignore case, the folders are found under the tool's own spelling.
+  EXPECT_EQ(CollectedNames(),
+            testing::kNamesIgnoreCase
+                ? (std::vector<std::string>{"Npc_def/a.txt", "QuestDiary/b.txt"})
+                : (std::vector<std::string>{"NPC_DEF/a.txt", "questdiary/b.txt"}));
+}
+
+TEST_F(ScriptItemsTest, WritesConvertedScriptsAndListsFailedOnes) {
+  std::string onlyFailures = Gbk("<ItemShow:x:a>\n");
+  WriteBytes(envir / "Market_Def" / "a.txt", Gbk("说明\n<ItemShow:25:宝石>\n"));
+  WriteBytes(envir / "Market_Def" / "b.txt", onlyFailures);
+  WriteBytes(envir / "Market_Def" / "c.txt",
+             Gbk("SOCKETABLEITEM 1 2 3 4 5 6 7 8 25\n<ItemShow:0>\n"));
+  WriteBytes(envir / "Market_Def" / "d.txt", "nothing\n");
+  RenumberScriptItems(state, host, 10000);
+
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "a.txt"), Gbk("说明\r\n<ItemShow:10025:宝石>\r\n"));
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "b.txt"), onlyFailures)
+      << "a script with failures only is not written";
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "c.txt"),
+            Gbk("SOCKETABLEITEM 1 2 3 4 5 6 7 8 10025\r\n<ItemShow:0>\r\n"));
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "d.txt"), "nothing\n")
+      << "an untouched script keeps its line ends";
+  EXPECT_EQ(host.manualFix, (std::vector<fs::path>{envir / "Market_Def" / "b.txt",
+                                                   envir / "Market_Def" / "c.txt"}));
+
+  std::string separator(42, '=');
+  std::string dir = (envir / "Market_Def").string() + char(fs::path::preferred_separator);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"转换：1", "脚本：" + dir + "a.txt", separator,
+                                             "行号：1", "失败：<ItemShow:x:a>->x", "出错：1",
+                                             "脚本：" + dir + "b.txt", separator, "行号：2",
+                                             "失败：<ItemShow:0>->0", "转换：1", "出错：1",
+                                             "脚本：" + dir + "c.txt", separator}));
+  EXPECT_EQ(host.calls.front(), "clear manual-fix list");
+  EXPECT_EQ(host.calls[1], "progress: 0/4");
+  EXPECT_EQ(host.pendingEventRuns, 4);
+}
+
+TEST_F(ScriptItemsTest, KeepsTheEncodingAndEveryCharacterOfUnicodeScripts) {
+  WriteBytes(envir / "QuestDiary" / "u8.txt", "\xEF\xBB\xBF😀<ItemShow:5:✔>😀\r\nkeep\n");
+  WriteBytes(envir / "QuestDiary" / "u16.txt",
+             std::string("\xFF\xFE<\0I\0t\0e\0m\0S\0h\0o\0w\0:\0005\0>\0", 26));
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(ReadBytes(envir / "QuestDiary" / "u8.txt"),
+            "\xEF\xBB\xBF😀<ItemShow:10005:✔>😀\r\nkeep\r\n");
+  std::string expected = "\xFF\xFE";
+  for (char c : std::string("<ItemShow:10005:>\r\n")) expected += std::string{c, '\0'};
+  EXPECT_EQ(ReadBytes(envir / "QuestDiary" / "u16.txt"), expected);
+}
+
+TEST_F(ScriptItemsTest, LogsChineseScriptPathsInGbk) {
+  WriteBytes(envir / "Npc_def" / "比奇城" / "老兵.txt", "<ItemShow:1:a>");
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(state.ConvertLog[1],
+            Gbk("脚本：" + (envir / "Npc_def" / "比奇城" / "老兵.txt").string()));
+}
+
+TEST_F(ScriptItemsTest, AFailureStopsAtTheScriptThatFailed) {
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:a>\n");
+  WriteBytes(envir / "Npc_def" / "c.txt", "<ItemShow:3:a>\n");
+  core::SetFaultHook([&](core::FileOperation operation, const fs::path& path) {
+    bool writingB =
+        operation == core::FileOperation::Write && path.filename().string().starts_with("b.txt");
+    return writingB ? std::string("No space left on device") : std::string();
+  });
+  try {
+    RenumberScriptItems(state, host, 10000);
+    FAIL() << "the step must raise the failure";
+  } catch (const core::FileError& error) {
+    EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos);
+  }
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:2:a>\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "c.txt"), "<ItemShow:3:a>\n");
+  EXPECT_EQ(host.calls.back(), "progress: 2/3");
+}
+
+TEST_F(ScriptItemsTest, ScriptsThatAreNoRegularFilesAreSkippedAndNamedInTheLog) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no pipes or device links in a folder";
+#else
+  const fs::path dir = envir / "Npc_def";
+  WriteBytes(dir / "a.txt", "<ItemShow:1:a>\n");
+  ASSERT_EQ(mkfifo((dir / "b.txt").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "c.txt");
+  fs::create_symlink(dir / "nowhere", dir / "d.txt");
+  EXPECT_EQ(CollectedNames(), (std::vector<std::string>{"Npc_def/a.txt"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "跳过：" + (dir / "b.txt").string() + " (not a regular file)",
+                       "跳过：" + (dir / "c.txt").string() + " (not a regular file)",
+                       "跳过：" + (dir / "d.txt").string() + " (not a regular file)", "转换：1",
+                       "脚本：" + (dir / "a.txt").string(), std::string(42, '=')}));
+  EXPECT_TRUE(fs::is_fifo(dir / "b.txt"));
+#endif
+}
+
+TEST_F(ScriptItemsTest, AScriptReachedAgainThroughALinkIsConvertedOnceAndTheLinkStays) {
+  if (std::string why = testing::WhyNoSymbolicLinks(envir.path()); !why.empty())
+    GTEST_SKIP() << why;
+  const fs::path dir = envir / "Market_Def";
+  WriteBytes(dir / "a.txt", "SOCKETABLEITEM 1 2 3 4 5 6 7 8 25\n");
+  fs::create_symlink("a.txt", dir / "link.txt");
+  fs::create_directory_symlink(dir, envir / "QuestDiary");
+  EXPECT_EQ(CollectedNames(), (std::vector<std::string>{"Market_Def/a.txt"}));
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "SOCKETABLEITEM 1 2 3 4 5 6 7 8 10025\r\n");
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(Log()[0], "跳过：" + (dir / "link.txt").string() + " (same file as " +
+                          (dir / "a.txt").string() + ")");
+}
+
+TEST_F(ScriptItemsTest, AHardLinkedScriptIsConvertedOnceAndKeepsAllItsNames) {
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  fs::create_hard_link(envir / "Npc_def" / "a.txt", envir / "Npc_def" / "b.txt");
+  fs::create_directories(envir / "QuestDiary");
+  fs::create_hard_link(envir / "Npc_def" / "a.txt", envir / "QuestDiary" / "c.txt");
+  EXPECT_EQ(CollectedNames(), (std::vector<std::string>{"Npc_def/a.txt"}));
+  for (const char* name : {"Npc_def/a.txt", "Npc_def/b.txt", "QuestDiary/c.txt"}) {
+    EXPECT_EQ(ReadBytes(envir / name), "<ItemShow:10001:a>\r\n") << name;
+  }
+  EXPECT_EQ(testing::HardLinkCount(envir / "QuestDiary" / "c.txt"), 3u);
+}
+
+// A name of the script beyond the folders walked may lie outside the Envir directory, whose
+// file would be written through it: the script is left as it is, for a manual fix.
+TEST_F(ScriptItemsTest, AScriptWithANameBeyondTheScriptFoldersIsLeftForAManualFix) {
+  const fs::path script = envir / "Npc_def" / "a.txt";
+  WriteBytes(script, "<ItemShow:1:a>\n");
+  fs::create_hard_link(script, envir / "elsewhere.txt");
+  if (testing::HardLinkCount(script) != 2) GTEST_SKIP() << "no hard links here";
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(ReadBytes(envir / "elsewhere.txt"), "<ItemShow:1:a>\n");
+  EXPECT_EQ(host.manualFix, (std::vector<fs::path>{script}));
+  const std::vector<std::string> log = Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(std::find_if(log.begin(), log.end(),
+                         [](const std::string& entry) {
+                           return entry.find("hard links") != std::string::npos;
+                         }),
+            log.end());
+}
+
+TEST_F(ScriptItemsTest, AScriptOfAnotherUserKeepsItsOwnerAndMode) {
+#ifdef _WIN32
+  GTEST_SKIP() << "owner and mode are POSIX's; ReplaceFileW keeps the ACL";
+#else
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  const fs::path script = envir / "Npc_def" / "server.txt";
+  WriteBytes(script, "<ItemShow:1:a>\n");
+  ASSERT_EQ(chown(script.c_str(), 1500, 1501), 0);
+  ASSERT_EQ(chmod(script.c_str(), 0640), 0);
+  RenumberScriptItems(state, host, 10000);
+  struct stat status;
+  ASSERT_EQ(stat(script.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 1500u);
+  EXPECT_EQ(status.st_gid, 1501u);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
+#endif
+}
+
+TEST_F(ScriptItemsTest, AScriptWithA250ByteNameIsConverted) {
+  const std::string name = std::string(246, 's') + ".txt";
+  WriteBytes(envir / "QuestDiary" / name, "<ItemShow:1:a>\n");
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(ReadBytes(envir / "QuestDiary" / name), "<ItemShow:10001:a>\r\n");
+}
+
+TEST_F(ScriptItemsTest, AScriptBelowThousandsOfFoldersIsReachedQuickly) {
+  fs::create_directory(envir / "Npc_def");
+  const int levels = static_cast<int>(testing::kDeepTreeLength / 4);  // 2,100 on Linux
+  testing::DeepTree tree{envir / "Npc_def", levels, "d", "deep.txt"};
+  tree.Create("<ItemShow:1:a>\n");
+  ASSERT_GT(tree.FilePath().native().size(), testing::kPathLimit);
+  auto start = std::chrono::steady_clock::now();
+  RenumberScriptItems(state, host, 10000);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(elapsed, std::chrono::seconds(15)) << "the walk is linear in the number of folders";
+  EXPECT_EQ(tree.ReadFile(), "<ItemShow:10001:a>\r\n");
+  ASSERT_EQ(state.ScriptFiles.size(), 1u);
+  EXPECT_EQ(fs::path(state.ScriptFiles[0]), tree.FilePath());
+  tree.Remove();
+}
+
+// Folders deep in a branch are closed while their subfolders are walked, and opened again
+// for the entries after them.
+TEST_F(ScriptItemsTest, EntriesAfterADeepSubfolderAreStillFound) {
+  fs::path folder = envir / "Npc_def";
+  for (int level = 0; level < 100; ++level) folder /= "d";
+  WriteBytes(folder / "bottom.txt", "<ItemShow:1:a>\n");
+  fs::path middle = envir / "Npc_def";
+  for (int level = 0; level < 80; ++level) middle /= "d";
+  WriteBytes(middle / "z.txt", "<ItemShow:2:a>\n");
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(state.ScriptFiles, (std::vector<fs::path::string_type>{(folder / "bottom.txt").native(),
+                                                                   (middle / "z.txt").native()}));
+  EXPECT_EQ(ReadBytes(middle / "z.txt"), "<ItemShow:10002:a>\r\n");
+}
+
+TEST_F(ScriptItemsTest, AFolderLinkToAFolderAboveIsNotEntered) {
+  if (std::string why = testing::WhyNoSymbolicLinks(envir.path()); !why.empty())
+    GTEST_SKIP() << why;
+  WriteBytes(envir / "Market_Def" / "m.txt", "");
+  WriteBytes(envir / "Other" / "o.txt", "");
+  fs::create_directory_symlink("..", envir / "Market_Def" / "up");
+  fs::create_directory_symlink("/", envir / "Market_Def" / "root");
+  EXPECT_EQ(CollectedNames(), (std::vector<std::string>{"Market_Def/m.txt"}));
+  EXPECT_EQ(
+      Log(),
+      (std::vector<std::string>{
+          "跳过：" + (envir / "Market_Def" / "root").string() + " (link to a folder that holds it)",
+          "跳过：" + (envir / "Market_Def" / "up").string() + " (link to a folder that holds it)",
+      }));
+}
+
+TEST_F(ScriptItemsTest, TemporaryFilesOfAKilledRunAreRemovedAndLogged) {
+  const fs::path besideFixedFiles = envir / ".larkspan-fedcba9876543210.tmp";
+  const fs::path besideScripts = envir / "Npc_def" / ".larkspan-0123456789abcdef.tmp";
+  // A copy without its marker was never whole, and its file was never touched.
+  const fs::path unfinishedCopy = envir / "Npc_def" / ".larkspan-00000000000000aa.new";
+  const fs::path strayMarker = envir / "Npc_def" / ".larkspan-00000000000000bb.target";
+  WriteBytes(besideFixedFiles, "x");
+  WriteBytes(besideScripts, "<ItemShow:1:a>\n");
+  WriteBytes(unfinishedCopy, "<ItemShow:100");
+  WriteBytes(strayMarker, "a.txt");
+  WriteBytes(envir / "Npc_def" / "keep.tmp", "x");
+  RenumberScriptItems(state, host, 10000);
+  for (const fs::path& leftover : {besideFixedFiles, besideScripts, unfinishedCopy, strayMarker}) {
+    EXPECT_FALSE(fs::exists(leftover)) << leftover;
+  }
+  EXPECT_TRUE(fs::exists(envir / "Npc_def" / "keep.tmp"));
+  std::vector<std::string> log = Log();
+  std::sort(log.begin() + 1, log.end());  // a folder's entries come in the system's order
+  EXPECT_EQ(
+      log,
+      (std::vector<std::string>{
+          "删除：" + besideFixedFiles.string() + " (temporary file left by an interrupted run)",
+          "删除：" + unfinishedCopy.string() +
+              " (unfinished copy left by an interrupted run; its file was not touched)",
+          "删除：" + strayMarker.string() + " (marker left by an interrupted run)",
+          "删除：" + besideScripts.string() + " (temporary file left by an interrupted run)",
+      }));
+}
+
+// A kill in the middle of a rewrite in place leaves the file half written: new contents at
+// its start, old ones after. The next run finishes the rewrite from the whole copy, and does
+// not convert the file a second time.
+TEST_F(ScriptItemsTest, AHalfWrittenRewriteInPlaceIsFinishedFromItsCopyNotConvertedAgain) {
+  const fs::path script = envir / "Npc_def" / "a.txt";
+  WriteBytes(script, "<ItemShow:10001:a>\r\n<ItemShow:2:b>\n");  // killed half way
+  fs::create_hard_link(script, envir / "Npc_def" / "b.txt");
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.new",
+             "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.target", "a.txt");
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  EXPECT_TRUE(fs::equivalent(script, envir / "Npc_def" / "b.txt")) << "one file, two names";
+  EXPECT_FALSE(fs::exists(envir / "Npc_def" / ".larkspan-0123456789abcdef.new"));
+  EXPECT_FALSE(fs::exists(envir / "Npc_def" / ".larkspan-0123456789abcdef.target"));
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "注意：" + script.string() +
+                           " (an interrupted run had left it half rewritten; finished from its "
+                           "whole copy, and not converted again)",
+                       "跳过：" + (envir / "Npc_def" / "b.txt").string() + " (same file as " +
+                           script.string() + ")"}));
+}
+
+// A listing gives a name with a file mounted on it the number of the file it covers: the
+// script shown under two names must still be told as one, or its items get the offset twice.
+TEST_F(ScriptItemsTest, AScriptMountedOnASecondNameIsConvertedOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "bind-mounts a file";
+#else
+  const fs::path script = envir / "Npc_def" / "b.txt";
+  const fs::path mountedOn = envir / "Npc_def" / "a.txt";
+  WriteBytes(script, "<ItemShow:1:a>\r\n");
+  WriteBytes(mountedOn, "covered");
+  testing::BindMount mount(script, mountedOn);
+  if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+  RenumberScriptItems(state, host, 10000);
+  mount.Unmount();
+  EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(ReadBytes(mountedOn), "covered");
+  const std::vector<std::string> log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "跳过：" + script.string() + " (same file as " + mountedOn.string() + ")"),
+            log.end());
+#endif
+}
+
+TEST_F(ScriptItemsTest, AHalfWrittenRewriteThroughAMountIsFinishedNotConvertedAgain) {
+#ifdef _WIN32
+  GTEST_SKIP() << "bind-mounts a file";
+#else
+  TempDir elsewhere;
+  const fs::path script = envir / "Npc_def" / "a.txt";
+  WriteBytes(script, "covered");
+  WriteBytes(elsewhere / "a.txt", "<ItemShow:10001:a>\r\n<ItemShow:2:b>\n");  // killed half way
+  testing::BindMount mount(elsewhere / "a.txt", script);
+  if (!mount.mounted()) GTEST_SKIP() << "a bind mount needs root and a system that allows mounts";
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.new",
+             "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.target", "a.txt");
+  RenumberScriptItems(state, host, 10000);
+  mount.Unmount();
+  EXPECT_EQ(ReadBytes(elsewhere / "a.txt"), "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  EXPECT_EQ(ReadBytes(script), "covered");
+#endif
+}
+
+TEST_F(ScriptItemsTest, ScriptsBeforeAFinishedRewriteKeepTheirPaths) {
+  WriteBytes(envir / "Npc_def" / "0.txt", "<ItemShow:1:z>\r\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:10001:a>\r\n<ItemShow:2:b>\n");
+  fs::create_hard_link(envir / "Npc_def" / "a.txt", envir / "Npc_def" / "b.txt");
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.new",
+             "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.target", "a.txt");
+  WriteBytes(envir / "Npc_def" / "c.txt", "<ItemShow:3:c>\r\n");
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "0.txt"), "<ItemShow:10001:z>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n<ItemShow:10002:b>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "c.txt"), "<ItemShow:10003:c>\r\n");
+}
+
+TEST_F(ScriptItemsTest, AStopRequestEndsTheStepAfterTheScriptInHand) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    WriteBytes(envir / "Npc_def" / name, "<ItemShow:1:a>\n");
+  }
+  host.stopFromQuestion = 2;
+  EXPECT_FALSE(RenumberScriptItems(state, host, 10000));
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:1:a>\n");
+  EXPECT_EQ(Log().back(), "中断：stopped after 1 of 3 scripts");
+}
+
+#ifdef _WIN32
+// Writes a file through the long form, in which a name may end in a dot or a space, as archives
+// unpacked elsewhere leave them; the usual form drops that dot or space.
+void WriteThroughLongForm(const fs::path& folder, const std::wstring& folderName,
+                          const std::string& bytes) {
+  const std::wstring longFolder =
+      L"\\\\?\\" + fs::absolute(folder).make_preferred().wstring() + L"\\" + folderName;
+  ASSERT_TRUE(CreateDirectoryW(longFolder.c_str(), nullptr) ||
+              GetLastError() == ERROR_ALREADY_EXISTS);
+  HANDLE file = CreateFileW((longFolder + L"\\s.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::string ReadThroughLongForm(const fs::path& folder, const std::wstring& folderName) {
+  const std::wstring path = L"\\\\?\\" + fs::absolute(folder).make_preferred().wstring() + L"\\" +
+                            folderName + L"\\s.txt";
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "(missing)";
+  std::string bytes(256, '\0');
+  DWORD got = 0;
+  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(file);
+  bytes.resize(got);
+  return bytes;
+}
+
+// "dir." beside "dir" and "sp " beside "sp" are four folders: each script in them is converted
+// once, in its own folder.
+TEST_F(ScriptItemsTest, NamesEndingInADotOrASpaceAreTheFilesTheyName) {
+  const fs::path scripts = envir / "Npc_def";
+  fs::create_directories(scripts);
+  const std::pair<std::wstring, std::string> folders[] = {
+      {L"dir", "<ItemShow:1:a>\r\n"},
+      {L"dir.", "<ItemShow:2:a>\r\n"},
+      {L"sp", "<ItemShow:3:a>\r\n"},
+      {L"sp ", "<ItemShow:4:a>\r\n"},
+  };
+  for (const auto& [name, bytes] : folders) WriteThroughLongForm(scripts, name, bytes);
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(state.ScriptFiles.size(), 4u);
+  EXPECT_EQ(ReadThroughLongForm(scripts, L"dir"), "<ItemShow:10001:a>\r\n");
+  EXPECT_EQ(ReadThroughLongForm(scripts, L"dir."), "<ItemShow:10002:a>\r\n");
+  EXPECT_EQ(ReadThroughLongForm(scripts, L"sp"), "<ItemShow:10003:a>\r\n");
+  EXPECT_EQ(ReadThroughLongForm(scripts, L"sp "), "<ItemShow:10004:a>\r\n");
+}
+#endif
+
+}  // namespace
+}  // namespace larkspan::core

@@ -1,0 +1,471 @@
+// The main window's behaviour against a fake view: what each handler does, on any toolkit.
+#include "window/form/FormBehaviour.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/encoding/PathText.h"
+#include "core/files/FileSystem.h"
+#include "support/TempDir.h"
+#include "window/form/FormLayout.h"
+
+namespace larkspan::form {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// A view and its dialogs that record what the behaviour does and answer as a test says.
+class FakeView : public FormView, public FormDialogs {
+ public:
+  std::map<FormEdit, std::string> edits = {{FormEdit::EnvirDir, "D:\\Xelserver\\Xel200\\Envir"},
+                                           {FormEdit::DropEffectList, "特效ID文件.txt"},
+                                           {FormEdit::DropItemEffectList, "绑定特效文件.txt"}};
+  bool esp = false;
+  std::string offsetText = "10000";
+  std::vector<std::string> list;
+  std::optional<std::size_t> selected;
+  std::string status;
+  std::string statusDetail;
+  std::vector<std::string> calls;  // dialogs and state changes, in order
+  std::vector<fs::path> opened;
+  bool answerYes = true;
+  bool answerYesByDefaultNo = false;
+  std::optional<fs::path> chosen;
+  std::function<void()> whileAsking;
+  std::function<void()> onPendingEvents;
+  bool running = false;
+  bool closed = false;
+  bool opens = true;
+  int truncations = 0;  // how often entries were taken off the list
+
+  std::string EditText(FormEdit edit) const override { return edits.at(edit); }
+  void SetEditText(FormEdit edit, const std::string& text) override { edits[edit] = text; }
+  bool EspLayoutChosen() const override { return esp; }
+  std::string OffsetText() const override { return offsetText; }
+  void ShowOffset(std::int32_t offset) override { offsetText = std::to_string(offset); }
+  void SetRunning(bool value) override {
+    running = value;
+    calls.push_back(value ? "running" : "idle");
+  }
+  void SetStatus(const std::string& text) override { status = text; }
+  void SetStatusDetail(const std::string& text) override { statusDetail = text; }
+  void SetProgress(int, int) override {}
+  void TruncateList(std::size_t count) override {
+    if (list.size() > count) {
+      list.resize(count);
+      ++truncations;
+    }
+  }
+  void AddListEntry(const std::string& text) override { list.push_back(text); }
+  std::optional<std::size_t> SelectedListEntry() const override { return selected; }
+  void ProcessPendingEvents() override {
+    if (onPendingEvents) onPendingEvents();
+  }
+  void CloseWindow() override { closed = true; }
+
+  bool AskYesNo(const std::string& text, const std::string& caption) override {
+    calls.push_back("ask: " + caption + ": " + text);
+    if (whileAsking) whileAsking();
+    return answerYes;
+  }
+  bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) override {
+    calls.push_back("ask, No by default: " + caption + ": " + text);
+    return answerYesByDefaultNo;
+  }
+  void ShowInformation(const std::string& text, const std::string& caption) override {
+    calls.push_back("info: " + caption + ": " + text);
+  }
+  void ShowError(const std::string& text) override { calls.push_back("error: " + text); }
+  std::optional<fs::path> ChooseFile(const std::string& title, const fs::path& start) override {
+    calls.push_back("file: " + title + " | " + start.string());
+    return chosen;
+  }
+  std::optional<fs::path> ChooseFolder(const std::string& caption, const fs::path& start) override {
+    calls.push_back("folder: " + caption + " | " + start.string());
+    return chosen;
+  }
+  bool OpenDocument(const fs::path& path) override {
+    opened.push_back(path);
+    return opens;
+  }
+};
+
+class FormBehaviourTest : public ::testing::Test {
+ protected:
+  // A check that ends a test early, or a run that throws, would leave a hook whose captures
+  // are gone, for the next test's first file operation to call.
+  ~FormBehaviourTest() override { core::SetFaultHook(nullptr); }
+  FormBehaviourTest() { behaviour.FormCreate(); }
+
+  // An Envir directory whose trigger file has one label and one script holds an index that
+  // cannot be converted, in a folder named in GBK (甲, BC D7).
+  // 甲: in GBK where names are bytes, as unpacked from a Windows archive; on Windows, whose
+  // names are UTF-16, the character itself.
+  static fs::path ScriptFolderName() {
+#ifdef _WIN32
+    return fs::path(u8"甲");
+#else
+    return fs::path("\xBC\xD7");
+#endif
+  }
+
+  fs::path MakeEnvir() {
+    fs::path envir = work / "Envir";
+    WriteBytes(envir / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
+    WriteBytes(envir / "Npc_def" / ScriptFolderName() / "a.txt", "<ItemShow:x:a>\n");
+    view.edits[FormEdit::EnvirDir] = envir.string();
+    return envir;
+  }
+
+  TempDir work;
+  testing::WorkingDirectory inWork{work.path()};
+  FakeView view;
+  FormBehaviour behaviour{view, view};
+};
+
+TEST_F(FormBehaviourTest, StartsIdleAndMakesTheLogFolder) {
+  EXPECT_EQ(view.status, "空闲中");
+  EXPECT_TRUE(fs::is_directory(work / "Logs"));
+}
+
+// Once told in English.
+TEST_F(FormBehaviourTest, ALogFolderThatCannotBeMadeIsToldInChineseWithItsPath) {
+  fs::remove_all(work / "Logs");
+  WriteBytes(work / "Logs", "");
+  FakeView other;
+  FormBehaviour starting{other, other};
+  starting.FormCreate();
+  ASSERT_EQ(other.calls.size(), 1u);
+  EXPECT_EQ(other.calls[0].rfind("error: 无法创建文件夹 'Logs'：", 0), 0u) << other.calls[0];
+}
+
+TEST_F(FormBehaviourTest, ARunReadsTheInputsConfirmsAndListsScriptsByTheirRealPaths) {
+  fs::path envir = MakeEnvir();
+  view.offsetText = "２００００";  // full-width, as an input method types it
+  WriteBytes(work / "effects.txt", "");
+  view.edits[FormEdit::DropEffectList] = (work / "effects.txt").string();
+  std::vector<std::string> statuses;
+  view.onPendingEvents = [&] { statuses.push_back(view.status + " | " + view.statusDetail); };
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem20001]\r\n");
+  EXPECT_EQ(view.offsetText, "20000") << "the field shows the offset the run used";
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back(), "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令 | +20000")
+      << "during the run the status shows the offset in use";
+  EXPECT_EQ(view.status, "完成（未转换光柱特效：找不到 '绑定特效文件.txt'）")
+      << "a skipped light-pillar step is named";
+  EXPECT_EQ(view.statusDetail, "");
+  EXPECT_EQ(view.calls.front(), "running");
+  EXPECT_EQ(view.calls[1], "ask: 确认信息: 转换前请确认是否备份好脚本？");
+  EXPECT_EQ(view.calls.back(), "idle");
+  ASSERT_EQ(view.list.size(), 1u);
+  const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+  EXPECT_EQ(view.list[0],
+            envir.string() + separator + "Npc_def" + separator + "甲" + separator + "a.txt");
+  ASSERT_EQ(view.opened.size(), 1u) << "the log is opened";
+  EXPECT_EQ(view.opened[0].parent_path(), work / "Logs");
+
+  view.opened.clear();
+  behaviour.ListBoxTransformDblClick();
+  EXPECT_TRUE(view.opened.empty()) << "nothing selected, nothing opened";
+  view.selected = 0;
+  behaviour.ListBoxTransformDblClick();
+  EXPECT_EQ(view.opened, std::vector<fs::path>{envir / "Npc_def" / ScriptFolderName() / "a.txt"});
+}
+
+TEST_F(FormBehaviourTest, ReadsTheOffsetAsAWholeDecimalNumberWithinItsBounds) {
+  const std::pair<std::string, std::int32_t> cases[] = {
+      {"250", 250},
+      {"+7", 7},
+      {"010000", 10000},
+      {"2000000", 1000000},
+      {"-5", 0},
+      {"", 0},
+      {"1.5", 0},
+      {"--", 0},
+      {"２００００", 20000},
+      {"＋３", 3},
+      {"99999999999999999999", 1000000},
+  };
+  for (const auto& [typed, offset] : cases) {
+    EXPECT_EQ(FormBehaviour::OffsetFromText(typed), offset) << typed;
+  }
+  // Leaving the field shows the value within bounds.
+  view.offsetText = "2000000";
+  behaviour.SpinEdit1Exit();
+  EXPECT_EQ(view.offsetText, "1000000");
+}
+
+TEST_F(FormBehaviourTest, ADeclinedRunChangesNothingAndAFailureIsShown) {
+  fs::path envir = MakeEnvir();
+  view.answerYes = false;
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]\n");
+  EXPECT_EQ(view.status, "空闲中");
+
+  view.answerYes = true;
+  fs::remove(envir / "Market_Def" / "QFunction-0.txt");
+  behaviour.RzButtonStartClick();
+  ASSERT_FALSE(view.calls.empty());
+  EXPECT_EQ(view.calls[view.calls.size() - 2].rfind("error: ", 0), 0u) << view.calls.back();
+  EXPECT_NE(view.calls[view.calls.size() - 2].find("QFunction-0.txt"), std::string::npos);
+  EXPECT_FALSE(behaviour.runInProgress());
+}
+
+TEST_F(FormBehaviourTest, BrowsingStartsInTheEnvirFolderIsInertDuringARunAndACancelKeeps) {
+  const fs::path envirFolder = work / "Envir";
+  fs::create_directories(envirFolder);
+  view.edits[FormEdit::EnvirDir] = envirFolder.string();
+  view.chosen = fs::path("/srv/plugin/effects.txt");
+  behaviour.EditDropEffectListButtonClick();
+  EXPECT_EQ(view.calls.back(), "file: 选择光柱特效ID文件 | " + envirFolder.string());
+  EXPECT_EQ(view.edits[FormEdit::DropEffectList], "/srv/plugin/effects.txt");
+
+  view.chosen.reset();
+  behaviour.EditDropItemEffectListButtonClick();
+  EXPECT_EQ(view.calls.back(), "file: 选择光柱绑定特效文件 | " + envirFolder.string());
+  EXPECT_EQ(view.edits[FormEdit::DropItemEffectList], "绑定特效文件.txt");
+
+  // A path that does not exist: the dialog starts at its nearest existing parent.
+  view.edits[FormEdit::EnvirDir] = (envirFolder / "gone" / "Envir ").string();
+  view.chosen = fs::path("/srv/other/Envir");
+  behaviour.EditEnvirDirButtonClick();
+  EXPECT_EQ(view.calls.back(), "folder: 版本Envir目录 | " + envirFolder.string());
+  EXPECT_EQ(view.edits[FormEdit::EnvirDir], "/srv/other/Envir");
+
+  // During a run, neither a browse button nor the start button does anything.
+  MakeEnvir();
+  std::size_t dialogsDuringRun = 0;
+  view.onPendingEvents = [&] {
+    std::size_t before = view.calls.size();
+    behaviour.EditEnvirDirButtonClick();
+    behaviour.EditDropEffectListButtonClick();
+    behaviour.RzButtonStartClick();
+    dialogsDuringRun += view.calls.size() - before;
+  };
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(dialogsDuringRun, 0u);
+  EXPECT_EQ(view.status.rfind("完成", 0), 0u) << view.status;
+}
+
+TEST_F(FormBehaviourTest, TheNearestExistingFolderOfATypedPath) {
+  fs::create_directories(work / "Envir" / "Market_Def");
+  const std::pair<fs::path, fs::path> cases[] = {
+      {work / "Envir", work / "Envir"},
+      {work / "Envir" / "Market_Def" / "QFunction-0.txt", work / "Envir" / "Market_Def"},
+      {work / "Envir-gone" / "a" / "b", work.path()},
+      {fs::path("Envir"), work / "Envir"},  // relative to the working directory
+      {fs::path(), fs::path()},
+  };
+  for (const auto& [typed, start] : cases) {
+    EXPECT_EQ(FormBehaviour::NearestExistingFolder(typed), start) << typed;
+  }
+}
+
+TEST_F(FormBehaviourTest, ClosingDuringARunAsksOnceAndClosesWhenTheRunEnds) {
+  fs::path envir = MakeEnvir();
+  WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:1:b>\n");
+  // The user closes the window while the script step lets events run, and answers No: the
+  // run goes on to its end, then the window closes.
+  view.onPendingEvents = [&] {
+    view.answerYes = false;
+    EXPECT_FALSE(behaviour.CloseRequested());
+    EXPECT_FALSE(behaviour.CloseRequested()) << "a second close asks nothing more";
+  };
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(),
+                       "ask: 确认信息: " + std::string(kStopQuestion)),
+            1);
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:10001:b>\r\n");
+  EXPECT_EQ(view.status.rfind("完成", 0), 0u) << view.status;
+  EXPECT_TRUE(view.closed);
+  EXPECT_TRUE(behaviour.CloseRequested()) << "no run: the window closes at once";
+}
+
+TEST_F(FormBehaviourTest, ClosingDuringARunWithYesStopsItAfterTheFileInHand) {
+  fs::path envir = MakeEnvir();
+  WriteBytes(envir / "QuestDiary" / "c.txt", "<ItemShow:1:c>\n");
+  bool asked = false;
+  view.onPendingEvents = [&] {
+    if (std::exchange(asked, true)) return;
+    view.answerYes = true;
+    EXPECT_FALSE(behaviour.CloseRequested());
+  };
+  behaviour.RzButtonStartClick();
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(ReadBytes(envir / "QuestDiary" / "c.txt"), "<ItemShow:1:c>\n")
+      << "the run stopped after the file in hand";
+  EXPECT_TRUE(std::none_of(view.calls.begin(), view.calls.end(), [](const std::string& call) {
+    return call.rfind("error: ", 0) == 0;
+  })) << "a stopped run is no failure";
+  EXPECT_TRUE(view.closed);
+}
+
+TEST_F(FormBehaviourTest, AMissingEnvirDirectoryIsToldAndAnEntryPastTheListOpensNothing) {
+  view.edits[FormEdit::EnvirDir] = (work / "nowhere").string();
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(view.calls[view.calls.size() - 2],
+            "info: 提示信息: 版本Envir目录不存在！\n'" + (work / "nowhere").string() + "'");
+  view.selected = 3;
+  behaviour.ListBoxTransformDblClick();
+  EXPECT_TRUE(view.opened.empty());
+}
+
+TEST_F(FormBehaviourTest, ALogOrAScriptThatCannotBeOpenedIsToldWithItsPath) {
+  MakeEnvir();
+  view.opens = false;
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(view.opened.size(), 1u);
+  const std::string logShown =
+      "info: 提示信息: 无法打开转换日志，日志文件在：\n'" + view.opened[0].string() + "'";
+  EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), logShown), 1) << view.calls.back();
+
+  view.selected = 0;
+  behaviour.ListBoxTransformDblClick();
+  ASSERT_EQ(view.opened.size(), 2u);
+  EXPECT_EQ(view.calls.back(),
+            "info: 提示信息: 无法打开脚本文件：\n'" + core::DisplayFromPath(view.opened[1]) + "'");
+}
+
+TEST_F(FormBehaviourTest, AFailureSaysTheRunFailedInChineseAndWhatWasAlreadyWritten) {
+  fs::path envir = MakeEnvir();
+  const fs::path script = envir / "QuestDiary" / "c.txt";
+  WriteBytes(script, "<ItemShow:1:c>\n");
+  core::SetFaultHook([&](core::FileOperation operation, const fs::path& path) {
+    return operation == core::FileOperation::Rename && path == script ? "disk full" : "";
+  });
+  behaviour.RzButtonStartClick();
+  core::SetFaultHook(nullptr);
+  EXPECT_EQ(view.status, "转换失败") << "not the step that was under way";
+  const std::string expected =
+      "error: 无法替换文件 '" + script.string() + "'：disk full\n\n失败前已写入：\n'" +
+      (envir / "Market_Def" / "QFunction-0.txt").string() + "'\n失败前已转换的脚本（见转换日志）";
+  EXPECT_EQ(view.calls[view.calls.size() - 2], expected);
+  EXPECT_EQ(view.calls[view.calls.size() - 2].find(".tmp"), std::string::npos);
+}
+
+TEST_F(FormBehaviourTest, ClosingShowsStoppingAtOnceAndIsSeenBeforeTheScriptStep) {
+  fs::path envir = MakeEnvir();
+  bool asked = false;
+  std::string statusAfterAnswer;
+  view.onPendingEvents = [&] {
+    if (std::exchange(asked, true)) return;
+    EXPECT_FALSE(behaviour.CloseRequested());
+    statusAfterAnswer = view.status;
+  };
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(statusAfterAnswer, "正在停止…");
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]\n")
+      << "the close was seen before the first step";
+  EXPECT_EQ(view.status, "转换已停止");
+  EXPECT_TRUE(view.closed);
+}
+
+TEST_F(FormBehaviourTest, TheManualFixListDoesNotBlinkEmptyWhenARunFindsTheSameScripts) {
+  fs::path envir = MakeEnvir();
+  WriteBytes(envir / "QuestDiary" / "z.txt", "<ItemShow:y:z>\n");
+  view.answerYesByDefaultNo = true;  // each run converts again
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(view.list.size(), 2u);
+  std::vector<std::size_t> sizesDuringRun;
+  view.onPendingEvents = [&] { sizesDuringRun.push_back(view.list.size()); };
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(view.truncations, 0);
+  EXPECT_TRUE(std::all_of(sizesDuringRun.begin(), sizesDuringRun.end(),
+                          [](std::size_t size) { return size == 2; }));
+
+  // A run that finds fewer: the list then holds that run's entries only.
+  fs::remove(envir / "QuestDiary" / "z.txt");
+  view.onPendingEvents = nullptr;
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(view.list.size(), 1u);
+  view.selected = 1;
+  view.opened.clear();
+  behaviour.ListBoxTransformDblClick();
+  EXPECT_TRUE(view.opened.empty()) << "an entry no longer shown opens nothing";
+}
+
+TEST(FormLayout, HoldsEveryControlOfTheWindowWithItsTabOrder) {
+  EXPECT_EQ(ControlNamed("RzButtonStart").place.left, 544);
+  EXPECT_EQ(ControlNamed("EditEnvirDir").text, "D:\\Xelserver\\Xel200\\Envir");
+  std::vector<std::string_view> tabOrder(10);
+  for (const ControlRow& control : kControls) {
+    if (control.tabOrder >= 0)
+      tabOrder.at(static_cast<std::size_t>(control.tabOrder)) = control.name;
+  }
+  EXPECT_EQ(tabOrder, (std::vector<std::string_view>{
+                          "EditDropEffectList", "EditDropItemEffectList", "EditEnvirDir",
+                          "RzButtonStart", "", "ProgressBar1", "ListBoxTransform",
+                          "RzRadioButtonDropESPlugin", "RzRadioButtonDropPlugin", "SpinEdit1"}));
+  EXPECT_THROW(ControlNamed("NoSuchControl"), std::logic_error);
+}
+
+// The questions about an earlier run go through the dialog that has No as its default.
+TEST_F(FormBehaviourTest, AConvertedDirectoryIsConvertedAgainOnlyWhenTheUserSaysYes) {
+  fs::path envir = MakeEnvir();
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+
+  view.calls.clear();
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(view.calls.size(), 4u);
+  EXPECT_TRUE(view.calls[2].starts_with("ask, No by default: 确认信息: 此Envir目录已于20"))
+      << view.calls[2];
+  EXPECT_TRUE(view.calls[2].ends_with("转换过（偏移10000），再次转换会重复增加编号。仍要转换吗？"))
+      << view.calls[2];
+  EXPECT_EQ(view.calls[3], "idle") << "No ends the run without a message";
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+
+  view.answerYesByDefaultNo = true;
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem20001]\r\n");
+}
+
+TEST_F(FormBehaviourTest, AnUnfinishedRunIsFinishedOnlyWhenTheUserSaysYes) {
+  fs::path envir = MakeEnvir();
+  // Stopped by closing the window, while the script step lets pending events run.
+  view.onPendingEvents = [&] {
+    if (view.status == "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令") behaviour.CloseRequested();
+  };
+  behaviour.RzButtonStartClick();
+  view.onPendingEvents = nullptr;
+  ASSERT_EQ(view.status, "转换已停止");
+  ASSERT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+
+  view.calls.clear();
+  view.list.clear();
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(view.calls.size(), 4u);
+  EXPECT_TRUE(view.calls[2].starts_with("ask, No by default: 确认信息: 此Envir目录于20"));
+  EXPECT_TRUE(view.calls[2].ends_with("开始的转换（偏移10000）没有完成。要继续完成这次转换吗？"))
+      << view.calls[2];
+  EXPECT_EQ(view.calls[3], "idle");
+
+  view.offsetText = "5";
+  view.answerYesByDefaultNo = true;
+  view.calls.clear();
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(
+      view.calls[3],
+      "error: 无法继续：此Envir目录未完成的转换使用偏移10000和其他插件的布局，本次转换要求偏移5和"
+      "其他插件的布局。未作任何改动");
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+
+  view.offsetText = "10000";
+  behaviour.RzButtonStartClick();
+  EXPECT_TRUE(view.status.starts_with("完成")) << view.status;  // no plug-in files here
+  EXPECT_EQ(view.list.size(), 1u) << "the manual-fix list of the whole conversion";
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+}
+
+}  // namespace
+}  // namespace larkspan::form

@@ -1,0 +1,249 @@
+#include "window/form/FormBehaviour.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+
+#include "core/encoding/PathText.h"
+#include "core/files/FileSystem.h"
+#include "core/run/ConversionRun.h"
+#include "core/run/LogFolder.h"
+#include "core/run/ProductVersion.h"
+#include "core/steps/OffsetText.h"
+#include "window/form/FormLayout.h"
+
+namespace larkspan::form {
+namespace fs = std::filesystem;
+
+fs::path PathFromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+FormBehaviour::FormBehaviour(FormView& view, FormDialogs& dialogs)
+    : view_(view), dialogs_(dialogs) {}
+
+void FormBehaviour::FormCreate() {
+  view_.SetStatus(core::kStatusIdle);
+  try {
+    core::CreateLogFolder();
+  } catch (const std::exception& failure) {
+    dialogs_.ShowError(core::MessageOf(failure, core::MessageLanguage::Chinese));
+  }
+}
+
+std::int32_t FormBehaviour::OffsetFromText(const std::string& typed) {
+  std::optional<std::int64_t> number =
+      core::ParseDecimalOffset(core::AsciiFromFullWidthDigits(typed));
+  if (!number) return 0;
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(*number, core::kMinIdOffset, core::kMaxIdOffset));
+}
+
+fs::path FormBehaviour::NearestExistingFolder(const fs::path& typed) {
+  if (typed.empty()) return {};
+  std::error_code error;
+  fs::path folder = fs::absolute(typed, error);
+  if (error) return {};
+  while (!folder.empty()) {
+    if (core::IsExistingDirectory(folder)) return folder;
+    fs::path parent = folder.parent_path();
+    if (parent == folder) break;
+    folder = std::move(parent);
+  }
+  return {};
+}
+
+void FormBehaviour::ChoosePluginFile(FormEdit edit, std::string_view title) {
+  if (runInProgress_) return;
+  fs::path start = NearestExistingFolder(PathFromUtf8(view_.EditText(FormEdit::EnvirDir)));
+  if (auto chosen = dialogs_.ChooseFile(std::string(title), start)) {
+    view_.SetEditText(edit, core::Utf8FromPath(*chosen));
+  }
+}
+
+void FormBehaviour::EditDropEffectListButtonClick() {
+  ChoosePluginFile(FormEdit::DropEffectList, kEffectFileTitle);
+}
+
+void FormBehaviour::EditDropItemEffectListButtonClick() {
+  ChoosePluginFile(FormEdit::DropItemEffectList, kBindingFileTitle);
+}
+
+void FormBehaviour::EditEnvirDirButtonClick() {
+  if (runInProgress_) return;
+  fs::path start = NearestExistingFolder(PathFromUtf8(view_.EditText(FormEdit::EnvirDir)));
+  if (auto chosen = dialogs_.ChooseFolder(std::string(kEnvirFolderCaption), start)) {
+    view_.SetEditText(FormEdit::EnvirDir, core::Utf8FromPath(*chosen));
+  }
+}
+
+void FormBehaviour::RzButtonStartClick() {
+  // The run lets pending events run after each script, so a second click can arrive here.
+  if (runInProgress_) return;
+  runInProgress_ = true;
+  stopRequested_ = false;
+  view_.SetRunning(true);
+
+  core::RunInputs inputs;
+  inputs.envirPath = PathFromUtf8(view_.EditText(FormEdit::EnvirDir));
+  inputs.effectFile = PathFromUtf8(view_.EditText(FormEdit::DropEffectList));
+  inputs.bindingFile = PathFromUtf8(view_.EditText(FormEdit::DropItemEffectList));
+  inputs.pluginKind = view_.EspLayoutChosen() ? core::PluginKind::Esp : core::PluginKind::Other;
+  inputs.idOffset = OffsetFromText(view_.OffsetText());
+  inputs.language = core::MessageLanguage::Chinese;
+  view_.ShowOffset(inputs.idOffset);
+  view_.SetStatusDetail("+" + std::to_string(inputs.idOffset));
+  inputs.toolVersion = std::string(core::ProductVersion());
+  inputs.programName = "Larkspan";
+
+  core::RunResult result;
+  try {
+    result = core::PerformConversionRun(inputs, state_, *this);
+  } catch (const std::exception& failure) {
+    result.outcome = core::RunOutcome::Failed;
+    result.error = core::MessageOf(failure, inputs.language);
+  }
+  runInProgress_ = false;
+  view_.SetStatusDetail("");
+  ShowOutcome(result);
+  view_.SetRunning(false);
+  if (closeRequested_) view_.CloseWindow();
+}
+
+namespace {
+
+std::string Quoted(const fs::path& path) {
+  return "'" + core::DisplayFromPath(path) + "'";
+}
+
+}  // namespace
+
+void FormBehaviour::ShowOutcome(const core::RunResult& result) {
+  // The list keeps only this run's entries once the script step has begun.
+  if (result.scriptStepBegun) {
+    view_.TruncateList(manualFix_.size());
+    shownManualFix_ = manualFix_;
+  }
+  switch (result.outcome) {
+    case core::RunOutcome::Declined:
+    case core::RunOutcome::Stopped:
+      view_.SetStatus(core::kStatusIdle);
+      return;
+    case core::RunOutcome::Refused:
+      view_.SetStatus(core::kStatusIdle);
+      // A refusal the user chose (No to a question about the earlier run) needs no message.
+      if (result.refusal == core::RunRefusal::OtherSettings ||
+          result.refusal == core::RunRefusal::Locked) {
+        dialogs_.ShowError(core::Translated(result.error, core::MessageLanguage::Chinese));
+      }
+      return;
+    case core::RunOutcome::Interrupted:
+      view_.SetStatus(std::string(kStatusStopped));
+      return;
+    case core::RunOutcome::Complete: {
+      if (result.missingPluginFiles.empty()) {
+        view_.SetStatus(core::kStatusDone);
+      } else {
+        view_.SetStatus(std::string(kStatusDropEffectsSkipped) +
+                        Quoted(result.missingPluginFiles.front().filename()) + "）");
+      }
+      return;
+    }
+    case core::RunOutcome::Failed: {
+      view_.SetStatus(std::string(kStatusFailed));
+      std::string message = result.error;
+      if (!result.written.empty() || result.scriptStepBegun) {
+        message += "\n\n" + std::string(kAlreadyWritten);
+        for (const fs::path& file : result.written) message += "\n" + Quoted(file);
+        if (result.scriptStepBegun) message += "\n" + std::string(kScriptsAlreadyWritten);
+      }
+      dialogs_.ShowError(message);
+      return;
+    }
+  }
+}
+
+void FormBehaviour::ListBoxTransformDblClick() {
+  std::optional<std::size_t> selected = view_.SelectedListEntry();
+  if (!selected || *selected >= shownManualFix_.size()) return;
+  const fs::path& script = shownManualFix_[*selected];
+  if (!dialogs_.OpenDocument(script)) {
+    dialogs_.ShowInformation(std::string(kScriptNotOpened) + "\n" + Quoted(script),
+                             std::string(kInformationCaption));
+  }
+}
+
+void FormBehaviour::SpinEdit1Exit() {
+  view_.ShowOffset(OffsetFromText(view_.OffsetText()));
+}
+
+bool FormBehaviour::CloseRequested() {
+  // Closing during a run waits for its end, since the run uses the window's shared state;
+  // the user may have the run stop after the file in hand.
+  if (!runInProgress_) return true;
+  if (closeRequested_) return false;
+  closeRequested_ = true;
+  stopRequested_ = dialogs_.AskYesNo(std::string(kStopQuestion), std::string(kStopCaption));
+  if (stopRequested_) view_.SetStatus(std::string(kStatusStopping));
+  return false;
+}
+
+bool FormBehaviour::AskYesNo(const std::string& text, const std::string& caption) {
+  return dialogs_.AskYesNo(text, caption);
+}
+
+void FormBehaviour::ShowInformation(const std::string& text, const std::string& caption) {
+  dialogs_.ShowInformation(text, caption);
+}
+
+void FormBehaviour::SetStatus(const std::string& text) {
+  if (stopRequested_) return;  // "stopping" stays until the run has ended
+  view_.SetStatus(text);
+}
+
+void FormBehaviour::SetProgress(int position, int maximum) {
+  view_.SetProgress(position, maximum);
+}
+
+void FormBehaviour::ClearManualFixList() {
+  manualFix_.clear();
+}
+
+void FormBehaviour::AddManualFixEntry(const fs::path& script) {
+  const std::size_t index = manualFix_.size();
+  manualFix_.push_back(script);
+  if (index < shownManualFix_.size() && shownManualFix_[index] == script) return;
+  view_.TruncateList(index);
+  shownManualFix_.resize(index);
+  view_.AddListEntry(core::DisplayFromPath(script));
+  shownManualFix_.push_back(script);
+}
+
+void FormBehaviour::ProcessPendingEvents() {
+  view_.ProcessPendingEvents();
+}
+
+void FormBehaviour::OpenDocument(const fs::path& document) {
+  // The run opens only its log: without it the operator could not find what the run did.
+  if (!dialogs_.OpenDocument(document)) {
+    dialogs_.ShowInformation(std::string(kLogNotOpened) + "\n" + Quoted(document),
+                             std::string(kInformationCaption));
+  }
+}
+
+bool FormBehaviour::StopRequested() {
+  // Asked between steps and files: a close of the window is seen there, not only once the
+  // script step lets events run.
+  view_.ProcessPendingEvents();
+  return stopRequested_;
+}
+
+core::EarlierRunAnswer FormBehaviour::AnswerEarlierRun(core::EarlierRun earlier,
+                                                       const std::string& question,
+                                                       const std::string& caption) {
+  if (!dialogs_.AskYesNoDefaultNo(question, caption)) return core::EarlierRunAnswer::Stop;
+  return earlier == core::EarlierRun::Converted ? core::EarlierRunAnswer::ConvertAgain
+                                                : core::EarlierRunAnswer::Resume;
+}
+
+}  // namespace larkspan::form

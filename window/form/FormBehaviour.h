@@ -1,0 +1,81 @@
+// What the main window does, free of any toolkit: its handlers, the run's host operations,
+// and the shared state it owns. A view shows and forwards; this decides.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/outputs/FrontEnd.h"
+#include "core/outputs/RunResults.h"
+#include "core/run/ConversionRun.h"
+#include "window/form/FormView.h"
+
+namespace larkspan::form {
+
+class FormBehaviour : private core::FrontEnd {
+ public:
+  FormBehaviour(FormView& view, FormDialogs& dialogs);
+
+  // The window was created: idle status and the log folder.
+  void FormCreate();
+  void EditDropEffectListButtonClick();
+  void EditDropItemEffectListButtonClick();
+  void EditEnvirDirButtonClick();
+  // Performs a conversion run with the window's inputs; a click during a run does nothing.
+  void RzButtonStartClick();
+  // Opens the selected entry of the manual-fix list by its real path.
+  void ListBoxTransformDblClick();
+  // The offset field lost the focus: it shows the offset its text gives, within bounds.
+  void SpinEdit1Exit();
+  // The user asks to close the window. Returns whether it may close now; during a run it
+  // asks whether to stop after the file in hand, and closes the window when the run ends.
+  bool CloseRequested();
+
+  bool runInProgress() const { return runInProgress_; }
+  const core::RunResults& state() const { return state_; }
+
+  // The offset as the field's text gives it: a whole decimal number, full-width digits
+  // taken as ASCII ones, clamped to its bounds; 0 for text that is no number.
+  static std::int32_t OffsetFromText(const std::string& typed);
+
+  // Where a dialog for the typed path starts: the nearest folder of it, or above it, that
+  // exists; empty when none does, so that the dialog makes its own choice.
+  static std::filesystem::path NearestExistingFolder(const std::filesystem::path& typed);
+
+ private:
+  void ChoosePluginFile(FormEdit edit, std::string_view title);
+  // The status and the boxes that tell the run's outcome.
+  void ShowOutcome(const core::RunResult& result);
+
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
+  void ShowInformation(const std::string& text, const std::string& caption) override;
+  void SetStatus(const std::string& text) override;
+  void SetProgress(int position, int maximum) override;
+  void ClearManualFixList() override;
+  void AddManualFixEntry(const std::filesystem::path& script) override;
+  void ProcessPendingEvents() override;
+  void OpenDocument(const std::filesystem::path& document) override;
+  bool StopRequested() override;
+  core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, const std::string& question,
+                                          const std::string& caption) override;
+
+  FormView& view_;
+  FormDialogs& dialogs_;
+  core::RunResults state_;
+  // The real paths of the manual-fix entries, in list order: a name that is no UTF-8 is
+  // shown decoded, and opened by these.
+  std::vector<std::filesystem::path> manualFix_;
+  // What the view's list shows. A run's list replaces it entry by entry from the first that
+  // differs, so that the list does not blink empty when a run finds the same scripts again.
+  std::vector<std::filesystem::path> shownManualFix_;
+  bool runInProgress_ = false;
+  bool closeRequested_ = false;
+  bool stopRequested_ = false;
+};
+
+// A path typed or chosen in the window, from its UTF-8 text.
+std::filesystem::path PathFromUtf8(const std::string& text);
+
+}  // namespace larkspan::form

@@ -1,0 +1,331 @@
+#include "window/qt/MainForm.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QToolButton>
+#include <algorithm>
+#include <vector>
+
+#include "core/steps/OffsetText.h"
+#include "window/form/FormLayout.h"
+#include "window/qt/ButtonEdit.h"
+#include "window/qt/QtPaths.h"
+#include "window/qt/SpinEdit.h"
+
+namespace larkspan::ui {
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The layout's face where the system has it. Otherwise a face with the Chinese texts that
+// exists, so that the system's substitute is never a script or calligraphic face.
+QString FamilyOf(std::string_view family) {
+  const QString wanted = FromUtf8(family);
+  if (QFontDatabase::hasFamily(wanted)) return wanted;
+  for (std::string_view fallback : form::kCjkFontFamilies) {
+    QString candidate = FromUtf8(fallback);
+    if (QFontDatabase::hasFamily(candidate)) return candidate;
+  }
+  return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
+QFont FontOf(const form::FontChoice& row) {
+  QFont font(FamilyOf(row.family));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(row.pixelHeight);
+  return font;
+}
+
+// Names the control and gives it the place, font and colour of its row of the layout table.
+template <typename Control>
+Control* Place(Control* control, std::string_view name) {
+  const form::ControlRow& row = form::ControlNamed(name);
+  control->setObjectName(FromUtf8(row.name));
+  control->setGeometry(row.place.left, row.place.top, row.place.width, row.place.height);
+  control->setFont(FontOf(row.font));
+  if (row.red) control->setStyleSheet(QStringLiteral("color: red;"));
+  return control;
+}
+
+QString TextOf(std::string_view name) {
+  return FromUtf8(form::ControlNamed(name).text);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(std::unique_ptr<WindowDialogs> dialogs, QWidget* parent)
+    // A tool window of fixed size with a close button only, as the layout has it.
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<SystemDialogs>()),
+      behaviour_(*this, *this) {
+  setObjectName(QStringLiteral("MainForm"));
+  setWindowTitle(FromUtf8(form::kCaption));
+  setFixedSize(form::kClientWidth, form::kClientHeight);
+  setFont(FontOf(form::kWindowFont));
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  CreateControls();
+  SetTabOrder();
+  KeepCheckedRadioButtonInTabOrder();
+  behaviour_.FormCreate();
+}
+
+// The shared state is released with the window; its records are owned by value.
+TMainForm::~TMainForm() = default;
+
+void TMainForm::CreateControls() {
+  for (std::string_view label :
+       {"RzLabel4", "RzLabel2", "RzLabel1", "RzLabel6", "RzLabel3", "RzLabel5"}) {
+    Place(new QLabel(TextOf(label), this), label);
+  }
+  auto makeEdit = [this](std::string_view name) {
+    auto* edit = Place(new TRzButtonEdit(this), name);
+    edit->setText(TextOf(name));
+    return edit;
+  };
+  EditEnvirDir = makeEdit("EditEnvirDir");
+  EditDropItemEffectList = makeEdit("EditDropItemEffectList");
+  EditDropEffectList = makeEdit("EditDropEffectList");
+
+  RzRadioButtonDropPlugin =
+      Place(new QRadioButton(TextOf("RzRadioButtonDropPlugin"), this), "RzRadioButtonDropPlugin");
+  RzRadioButtonDropPlugin->setChecked(true);
+  RzRadioButtonDropESPlugin = Place(new QRadioButton(TextOf("RzRadioButtonDropESPlugin"), this),
+                                    "RzRadioButtonDropESPlugin");
+
+  SpinEdit1 = Place(new TSpinEdit(this), "SpinEdit1");
+  SpinEdit1->setRange(core::kMinIdOffset, core::kMaxIdOffset);
+  SpinEdit1->setValue(core::kDefaultIdOffset);
+
+  RzButtonStart = Place(new QPushButton(TextOf("RzButtonStart"), this), "RzButtonStart");
+  RzButtonStart->setAutoDefault(true);  // Enter presses it when it has the focus
+  connect(RzButtonStart, &QPushButton::clicked, this, &TMainForm::RzButtonStartClick);
+
+  ProgressBar1 = Place(new QProgressBar(this), "ProgressBar1");
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  // A progress bar shows no focus, so it takes none.
+  ProgressBar1->setFocusPolicy(Qt::NoFocus);
+
+  ListBoxTransform = Place(new QListWidget(this), "ListBoxTransform");
+  ListBoxTransform->setUniformItemSizes(true);
+  ListBoxTransform->setTextElideMode(Qt::ElideMiddle);
+  // A double-click anywhere on the list opens the selected entry, on an empty part of it too,
+  // and so does Enter.
+  ListBoxTransform->viewport()->installEventFilter(this);
+  ListBoxTransform->installEventFilter(this);
+
+  StatusBar1 = Place(new QStatusBar(this), "StatusBar1");
+  StatusBar1->setSizeGripEnabled(false);
+  StatusPanel0 = new QLabel(StatusBar1);
+  StatusPanel0->setFixedWidth(form::kStatusPanelWidths[0]);
+  StatusPanel1 = new QLabel(StatusBar1);
+  StatusPanel1->setFixedWidth(form::kStatusPanelWidths[1]);
+  StatusBar1->addWidget(StatusPanel0);
+  StatusBar1->addWidget(StatusPanel1);
+
+  connect(EditDropEffectList, &TRzButtonEdit::buttonClicked, this,
+          &TMainForm::EditDropEffectListButtonClick);
+  connect(EditDropItemEffectList, &TRzButtonEdit::buttonClicked, this,
+          &TMainForm::EditDropItemEffectListButtonClick);
+  connect(EditEnvirDir, &TRzButtonEdit::buttonClicked, this, &TMainForm::EditEnvirDirButtonClick);
+}
+
+void TMainForm::KeepCheckedRadioButtonInTabOrder() {
+  auto update = [this] {
+    for (QRadioButton* radio : {RzRadioButtonDropPlugin, RzRadioButtonDropESPlugin}) {
+      radio->setFocusPolicy(radio->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+  };
+  connect(RzRadioButtonDropPlugin, &QRadioButton::toggled, this, update);
+  update();
+}
+
+void TMainForm::SetTabOrder() {
+  std::vector<std::pair<int, QWidget*>> stops;
+  for (const form::ControlRow& row : form::kControls) {
+    if (row.tabOrder < 0) continue;
+    stops.emplace_back(row.tabOrder, findChild<QWidget*>(FromUtf8(row.name)));
+  }
+  std::sort(stops.begin(), stops.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < stops.size(); ++i) setTabOrder(stops[i - 1].second, stops[i].second);
+}
+
+void TMainForm::EditDropEffectListButtonClick() {
+  behaviour_.EditDropEffectListButtonClick();
+}
+
+void TMainForm::EditDropItemEffectListButtonClick() {
+  behaviour_.EditDropItemEffectListButtonClick();
+}
+
+void TMainForm::EditEnvirDirButtonClick() {
+  behaviour_.EditEnvirDirButtonClick();
+}
+
+void TMainForm::RzButtonStartClick() {
+  behaviour_.RzButtonStartClick();
+}
+
+void TMainForm::ListBoxTransformDblClick() {
+  behaviour_.ListBoxTransformDblClick();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ListBoxTransform->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    ListBoxTransformDblClick();
+  }
+  if (watched == ListBoxTransform && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      ListBoxTransformDblClick();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (behaviour_.CloseRequested()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+TRzButtonEdit* TMainForm::EditOf(form::FormEdit edit) const {
+  switch (edit) {
+    case form::FormEdit::EnvirDir:
+      return EditEnvirDir;
+    case form::FormEdit::DropEffectList:
+      return EditDropEffectList;
+    case form::FormEdit::DropItemEffectList:
+      return EditDropItemEffectList;
+  }
+  return EditEnvirDir;
+}
+
+std::string TMainForm::EditText(form::FormEdit edit) const {
+  return EditOf(edit)->text().toStdString();
+}
+
+void TMainForm::SetEditText(form::FormEdit edit, const std::string& text) {
+  EditOf(edit)->setText(QString::fromStdString(text));
+}
+
+bool TMainForm::EspLayoutChosen() const {
+  return RzRadioButtonDropESPlugin->isChecked();
+}
+
+std::string TMainForm::OffsetText() const {
+  return SpinEdit1->findChild<QLineEdit*>()->text().toStdString();
+}
+
+void TMainForm::ShowOffset(std::int32_t offset) {
+  SpinEdit1->setValue(offset);
+}
+
+void TMainForm::SetRunning(bool running) {
+  RzButtonStart->setEnabled(!running);
+  // A file dialog opened during a run would hold the run until it is closed.
+  for (TRzButtonEdit* edit : {EditEnvirDir, EditDropItemEffectList, EditDropEffectList}) {
+    edit->button()->setEnabled(!running);
+  }
+}
+
+void TMainForm::SetStatus(const std::string& text) {
+  StatusPanel0->setText(QString::fromStdString(text));
+  StatusPanel0->setToolTip(StatusPanel0->text());
+  StatusPanel0->repaint();
+}
+
+void TMainForm::SetStatusDetail(const std::string& text) {
+  StatusPanel1->setText(QString::fromStdString(text));
+  StatusPanel1->repaint();
+}
+
+void TMainForm::SetProgress(int position, int maximum) {
+  ProgressBar1->setMaximum(maximum);
+  ProgressBar1->setValue(position);
+}
+
+void TMainForm::TruncateList(std::size_t count) {
+  while (static_cast<std::size_t>(ListBoxTransform->count()) > count) {
+    delete ListBoxTransform->takeItem(ListBoxTransform->count() - 1);
+  }
+}
+
+void TMainForm::AddListEntry(const std::string& text) {
+  auto* item = new QListWidgetItem(QString::fromStdString(text));
+  item->setToolTip(item->text());  // the whole path, which the list shortens in the middle
+  ListBoxTransform->addItem(item);
+}
+
+std::optional<std::size_t> TMainForm::SelectedListEntry() const {
+  QList<QListWidgetItem*> selected = ListBoxTransform->selectedItems();
+  if (selected.isEmpty()) return std::nullopt;
+  return static_cast<std::size_t>(ListBoxTransform->row(selected.constFirst()));
+}
+
+void TMainForm::ProcessPendingEvents() {
+  QCoreApplication::processEvents();
+}
+
+void TMainForm::CloseWindow() {
+  close();
+}
+
+bool TMainForm::AskYesNo(const std::string& text, const std::string& caption) {
+  return dialogs_->AskYesNo(this, QString::fromStdString(text), QString::fromStdString(caption));
+}
+
+bool TMainForm::AskYesNoDefaultNo(const std::string& text, const std::string& caption) {
+  return dialogs_->AskYesNoDefaultNo(this, QString::fromStdString(text),
+                                     QString::fromStdString(caption));
+}
+
+void TMainForm::ShowInformation(const std::string& text, const std::string& caption) {
+  dialogs_->ShowInformation(this, QString::fromStdString(text), QString::fromStdString(caption));
+}
+
+void TMainForm::ShowError(const std::string& text) {
+  dialogs_->ShowError(this, QString::fromStdString(text));
+}
+
+std::optional<std::filesystem::path> TMainForm::ChooseFile(
+    const std::string& title, const std::filesystem::path& startFolder) {
+  auto chosen =
+      dialogs_->ChooseFile(this, QString::fromStdString(title),
+                           FromUtf8(form::kPluginFileFilterName), QStringFromPath(startFolder));
+  if (!chosen) return std::nullopt;
+  return PathFromQString(*chosen);
+}
+
+std::optional<std::filesystem::path> TMainForm::ChooseFolder(
+    const std::string& caption, const std::filesystem::path& startFolder) {
+  auto chosen =
+      dialogs_->ChooseFolder(this, QString::fromStdString(caption), QStringFromPath(startFolder));
+  if (!chosen) return std::nullopt;
+  return PathFromQString(*chosen);
+}
+
+bool TMainForm::OpenDocument(const std::filesystem::path& path) {
+  return dialogs_->OpenDocument(path);
+}
+
+}  // namespace larkspan::ui

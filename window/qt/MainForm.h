@@ -1,0 +1,96 @@
+// The program's one window in Qt: it builds its controls from the form's layout table and
+// forwards each event to the form's behaviour, which decides what happens.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "window/form/FormBehaviour.h"
+#include "window/form/FormView.h"
+#include "window/qt/WindowDialogs.h"
+
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+
+namespace larkspan::ui {
+
+class TRzButtonEdit;
+class TSpinEdit;
+
+class TMainForm : public QWidget, private form::FormView, private form::FormDialogs {
+  Q_OBJECT
+
+ public:
+  // `dialogs` answers the window's questions and dialogs; the system's by default.
+  explicit TMainForm(std::unique_ptr<WindowDialogs> dialogs = nullptr, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  bool runInProgress() const { return behaviour_.runInProgress(); }
+
+  TRzButtonEdit* EditEnvirDir;
+  TRzButtonEdit* EditDropItemEffectList;
+  TRzButtonEdit* EditDropEffectList;
+  QRadioButton* RzRadioButtonDropPlugin;
+  QRadioButton* RzRadioButtonDropESPlugin;
+  TSpinEdit* SpinEdit1;
+  QPushButton* RzButtonStart;
+  QProgressBar* ProgressBar1;
+  QListWidget* ListBoxTransform;
+  QStatusBar* StatusBar1;
+  QLabel* StatusPanel0;
+  QLabel* StatusPanel1;
+
+ public slots:
+  void EditDropEffectListButtonClick();
+  void EditDropItemEffectListButtonClick();
+  void EditEnvirDirButtonClick();
+  void RzButtonStartClick();
+  void ListBoxTransformDblClick();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void SetTabOrder();
+  // Tab reaches the checked radio button of the group; the arrow keys move within it.
+  void KeepCheckedRadioButtonInTabOrder();
+  TRzButtonEdit* EditOf(form::FormEdit edit) const;
+
+  // form::FormView
+  std::string EditText(form::FormEdit edit) const override;
+  void SetEditText(form::FormEdit edit, const std::string& text) override;
+  bool EspLayoutChosen() const override;
+  std::string OffsetText() const override;
+  void ShowOffset(std::int32_t offset) override;
+  void SetRunning(bool running) override;
+  void SetStatus(const std::string& text) override;
+  void SetStatusDetail(const std::string& text) override;
+  void SetProgress(int position, int maximum) override;
+  void TruncateList(std::size_t count) override;
+  void AddListEntry(const std::string& text) override;
+  std::optional<std::size_t> SelectedListEntry() const override;
+  void ProcessPendingEvents() override;
+  void CloseWindow() override;
+
+  // form::FormDialogs, carried out by the Qt dialogs seam
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
+  bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) override;
+  void ShowInformation(const std::string& text, const std::string& caption) override;
+  void ShowError(const std::string& text) override;
+  std::optional<std::filesystem::path> ChooseFile(
+      const std::string& title, const std::filesystem::path& startFolder) override;
+  std::optional<std::filesystem::path> ChooseFolder(
+      const std::string& caption, const std::filesystem::path& startFolder) override;
+  bool OpenDocument(const std::filesystem::path& path) override;
+
+  std::unique_ptr<WindowDialogs> dialogs_;
+  form::FormBehaviour behaviour_;
+};
+
+}  // namespace larkspan::ui

@@ -1,0 +1,100 @@
+// The program's one window on Windows, built on the Win32 API: its controls come from the
+// form's layout table, and each event goes to the form's behaviour, which decides.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "window/form/FormBehaviour.h"
+#include "window/form/FormView.h"
+
+namespace larkspan::win32 {
+
+// The tooltip of the list and the entry under the mouse that its text names.
+struct ListToolTip {
+  HWND toolTips = nullptr;
+  LRESULT hoveredEntry = -1;
+};
+
+class MainWindow : private form::FormView, private form::FormDialogs {
+ public:
+  MainWindow();
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // Creates and shows the window; false when the system refuses.
+  bool Create(HINSTANCE instance, int showCommand);
+  // Runs the message loop until the window is gone; the program's exit status.
+  int Run();
+
+  HWND handle() const { return window_; }
+
+ private:
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Handles a message of the window; false leaves it to the system's default handling.
+  bool Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  void CreateControls();
+  void PlaceControls();
+  void OnCommand(int id, int notification);
+  HWND Control(std::string_view name) const;
+  int Scaled(int pixels) const;
+  // Lets the window handle one message, as a dialog does (Tab moves the focus).
+  void Dispatch(MSG& message);
+  // Only the checked radio button is a tab stop: Tab reaches it, the arrow keys the other.
+  void UpdateRadioTabStops();
+  void CreateToolTips();
+  // The whole text of an edit or of the list entry under the mouse, for its tooltip.
+  std::wstring ToolTipText(HWND control) const;
+  // A list entry with the middle of a long path left out, so that its end shows.
+  void DrawListEntry(const DRAWITEMSTRUCT& item);
+  // Enter: presses the focused start button, or opens the focused list's entry.
+  void OnEnter();
+
+  // form::FormView
+  std::string EditText(form::FormEdit edit) const override;
+  void SetEditText(form::FormEdit edit, const std::string& text) override;
+  bool EspLayoutChosen() const override;
+  std::string OffsetText() const override;
+  void ShowOffset(std::int32_t offset) override;
+  void SetRunning(bool running) override;
+  void SetStatus(const std::string& text) override;
+  void SetStatusDetail(const std::string& text) override;
+  void SetProgress(int position, int maximum) override;
+  void TruncateList(std::size_t count) override;
+  void AddListEntry(const std::string& text) override;
+  std::optional<std::size_t> SelectedListEntry() const override;
+  void ProcessPendingEvents() override;
+  void CloseWindow() override;
+
+  // form::FormDialogs
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
+  bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) override;
+  void ShowInformation(const std::string& text, const std::string& caption) override;
+  void ShowError(const std::string& text) override;
+  std::optional<std::filesystem::path> ChooseFile(
+      const std::string& title, const std::filesystem::path& startFolder) override;
+  std::optional<std::filesystem::path> ChooseFolder(
+      const std::string& caption, const std::filesystem::path& startFolder) override;
+  bool OpenDocument(const std::filesystem::path& path) override;
+
+  HWND window_ = nullptr;
+  UINT dpi_ = 96;
+  std::map<std::string_view, HWND> controls_;
+  std::map<std::string_view, HWND> browseButtons_;  // by the name of their edit
+  std::map<std::string_view, HFONT> fonts_;         // by the name of their control
+  HWND spinButtons_ = nullptr;
+  HWND toolTips_ = nullptr;
+  ListToolTip listToolTip_;
+  std::wstring toolTipText_;
+  std::wstring fontFace_;
+  form::FormBehaviour behaviour_;
+};
+
+}  // namespace larkspan::win32
