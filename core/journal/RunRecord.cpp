@@ -1,10 +1,11 @@
 #include "core/journal/RunRecord.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstdio>
 
 #include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
+#include "core/files/Sha256.h"
 #include "core/lines/FieldEscaping.h"
 
 namespace larkspan::core {
@@ -13,8 +14,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The format: one entry a line, its fields apart by tabs, text escaped so that no field holds
-// a tab or a line break. The first line names the format and its version.
-constexpr std::string_view kFirstLine = "larkspan run record\t1";
+// a tab or a line break. The first line names the format and its version: version 1 kept a
+// 64-bit hash of a file's contents where version 2 keeps its SHA-256 digest.
+constexpr std::string_view kFirstLine = "larkspan run record\t2";
+constexpr std::string_view kFirstLineOfVersion1 = "larkspan run record\t1";
 
 constexpr std::string_view kStepNames[] = {"drop-effects", "effect-images", "triggers", "scripts"};
 
@@ -44,19 +47,26 @@ std::vector<std::string_view> FieldsOf(std::string_view line) {
   }
 }
 
-std::string HashText(std::uint64_t hash) {
-  char text[20];
-  std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(hash));
-  return text;
+bool IsHexDigits(std::string_view text, std::size_t count) {
+  return text.size() == count && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+         });
 }
 
-std::optional<std::uint64_t> HashFrom(std::string_view text) {
-  std::uint64_t hash = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), hash, 16);
-  if (error != std::errc() || end != text.data() + text.size() || text.size() != 16) {
-    return std::nullopt;
+// A digest field: a SHA-256 digest in a record of this version. A record of version 1 holds
+// hashes that no digest is compared with: nothing is taken from them.
+std::optional<std::string> DigestFrom(std::string_view text, const RunRecordContents& record) {
+  if (record.olderFormat) {
+    if (!IsHexDigits(text, 16)) return std::nullopt;
+    return std::string();
   }
-  return hash;
+  if (!IsHexDigits(text, 64)) return std::nullopt;
+  return std::string(text);
+}
+
+std::optional<std::string> KnownDigest(std::optional<std::string> digest) {
+  if (digest && digest->empty()) return std::nullopt;
+  return digest;
 }
 
 // Log entries, which a resume writes into its log. The record lies in the tree and is no more
@@ -120,19 +130,22 @@ bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& re
     if (!step) return false;
     RecordedStepState& state = record.steps[*step];
     if (kind == "begin") {
-      state = RecordedStepState();
-      if (count >= 3) state.hashBefore = HashFrom(fields[2]);
+      state.done = false;
+      state.notices.clear();
+      state.digestBefore.reset();
+      if (count >= 3) state.digestBefore = KnownDigest(DigestFrom(fields[2], record));
     } else {
       state.done = true;
-      state.hashBefore.reset();
+      state.digestBefore.reset();
       state.notices = EntriesFrom(fields, 2);
     }
   } else if (kind == "walked") {
     record.walkEntries = EntriesFrom(fields, 1);
   } else if (kind == "writing" && count >= 4) {
-    std::optional<std::uint64_t> hash = HashFrom(fields[2]);
-    if (!hash) return false;
-    record.scripts[Unescaped(fields[1])] = {fields[3] == "1", EntriesFrom(fields, 4), hash};
+    std::optional<std::string> digest = DigestFrom(fields[2], record);
+    if (!digest) return false;
+    record.scripts[Unescaped(fields[1])] = {fields[3] == "1", EntriesFrom(fields, 4),
+                                            KnownDigest(std::move(digest))};
   } else if (kind == "script" && count >= 3) {
     record.scripts[Unescaped(fields[1])] = {fields[2] == "1", EntriesFrom(fields, 3), std::nullopt};
   } else if (kind == "resumed") {
@@ -154,13 +167,8 @@ bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& re
 
 }  // namespace
 
-std::uint64_t ContentsHash(std::string_view contents) {
-  std::uint64_t hash = 0xCBF29CE484222325ull;
-  for (char c : contents) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001B3ull;
-  }
-  return hash;
+std::string ContentsDigest(std::string_view contents) {
+  return Sha256Hex(contents);
 }
 
 std::string RecordedPathText(const fs::path& script) {
@@ -179,7 +187,11 @@ std::optional<RunRecordContents> RecordFrom(const fs::path& path, const std::str
     std::string_view line = rest.substr(0, end);
     rest.remove_prefix(end + 1);
     if (first) {
-      if (line != kFirstLine) throw core::FileError("cannot read file", path, "not a run record");
+      if (line == kFirstLineOfVersion1) {
+        record.olderFormat = true;
+      } else if (line != kFirstLine) {
+        throw core::FileError("cannot read file", path, "not a run record");
+      }
       first = false;
     } else if (!TakeLine(FieldsOf(line), record)) {
       throw core::FileError("cannot read file", path, "not a run record");
@@ -256,9 +268,9 @@ void RunRecordWriter::Write(const std::vector<std::string>& fields) {
   broken_ = false;
 }
 
-void RunRecordWriter::StepBegun(RecordedStep step, std::optional<std::uint64_t> hashBefore) {
+void RunRecordWriter::StepBegun(RecordedStep step, std::optional<std::string> digestBefore) {
   std::vector<std::string> fields{"begin", std::string(NameOf(step))};
-  if (hashBefore) fields.push_back(HashText(*hashBefore));
+  if (digestBefore) fields.push_back(*digestBefore);
   Write(fields);
 }
 
@@ -274,10 +286,10 @@ void RunRecordWriter::Walked(const std::vector<std::string>& entries) {
   Write(fields);
 }
 
-void RunRecordWriter::ScriptWriting(const fs::path& script, std::uint64_t hashBefore,
+void RunRecordWriter::ScriptWriting(const fs::path& script, const std::string& digestBefore,
                                     bool manualFix, const std::vector<std::string>& entries) {
   std::vector<std::string> fields{"writing", core::EscapedField(RecordedPathText(script)),
-                                  HashText(hashBefore), manualFix ? "1" : "0"};
+                                  digestBefore, manualFix ? "1" : "0"};
   for (const std::string& entry : entries) fields.push_back(core::EscapedField(entry));
   Write(fields);
 }

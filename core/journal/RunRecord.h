@@ -42,21 +42,21 @@ struct RunRecordHeader {
   std::filesystem::path backupFolder;  // where the originals are kept, when they are
 };
 
-// How far a step came. A step begun and not done may have written its file: `hashBefore`,
-// when set, is the hash of that file's contents before the step wrote it.
+// How far a step came. A step begun and not done may have written its file: `digestBefore`,
+// when set, is the digest of that file's contents before the step wrote it.
 struct RecordedStepState {
   bool done = false;
-  std::optional<std::uint64_t> hashBefore;
+  std::optional<std::string> digestBefore;
   std::vector<std::string> notices;  // its log entries, ANSI
 };
 
-// A script of the script step. One whose `hashBefore` is set was being written when the
-// record ended: it was written if its contents no longer have that hash, and `entries` are
+// A script of the script step. One whose `digestBefore` is set was being written when the
+// record ended: it was written if its contents no longer have that digest, and `entries` are
 // then its log entries as they were before the write.
 struct RecordedScript {
   bool manualFix = false;
   std::vector<std::string> entries;  // ANSI
-  std::optional<std::uint64_t> hashBefore;
+  std::optional<std::string> digestBefore;
 };
 
 enum class RecordedOutcome { Unfinished, Complete, Interrupted, Failed };
@@ -72,10 +72,13 @@ struct RunRecordContents {
   std::map<std::string, RecordedScript> scripts;
   // The bytes of the record's whole lines: a line that a kill cut short follows them.
   std::uint64_t wholeBytes = 0;
+  // Written by a version that kept hashes, not digests: a file it was writing when it ended
+  // cannot be told written or not.
+  bool olderFormat = false;
 };
 
-// The hash that the record keeps of a file's contents (64-bit FNV-1a).
-std::uint64_t ContentsHash(std::string_view contents);
+// The digest that the record keeps of a file's contents (SHA-256, as the backup's manifest).
+std::string ContentsDigest(std::string_view contents);
 
 // The record at `path`. Nothing when there is none, or when a kill cut even its first lines
 // short (the run changed nothing then). Raises FileError when it cannot be read or is
@@ -100,11 +103,11 @@ class RunRecordWriter {
   static RunRecordWriter Continue(const core::RootedTree& tree, const std::filesystem::path& path,
                                   const RunRecordContents& earlier, std::string_view resumed);
 
-  void StepBegun(RecordedStep step, std::optional<std::uint64_t> hashBefore = std::nullopt);
+  void StepBegun(RecordedStep step, std::optional<std::string> digestBefore = std::nullopt);
   void StepDone(RecordedStep step, const std::vector<std::string>& notices);
   void Walked(const std::vector<std::string>& entries);
-  void ScriptWriting(const std::filesystem::path& script, std::uint64_t hashBefore, bool manualFix,
-                     const std::vector<std::string>& entries);
+  void ScriptWriting(const std::filesystem::path& script, const std::string& digestBefore,
+                     bool manualFix, const std::vector<std::string>& entries);
   void ScriptDone(const std::filesystem::path& script, bool manualFix,
                   const std::vector<std::string>& entries);
   void Ended(RecordedOutcome outcome, std::string_view failure = {});

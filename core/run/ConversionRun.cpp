@@ -183,9 +183,9 @@ class RecordedScriptProgress : public ScriptProgress {
   void Walked(const std::vector<std::string>& entries) override {
     journal_.writer->Walked(entries);
   }
-  void Writing(const fs::path& script, std::uint64_t hashBefore, bool manualFix,
+  void Writing(const fs::path& script, const std::string& digestBefore, bool manualFix,
                const std::vector<std::string>& entries) override {
-    journal_.writer->ScriptWriting(Inside(script), hashBefore, manualFix, entries);
+    journal_.writer->ScriptWriting(Inside(script), digestBefore, manualFix, entries);
   }
   void Finished(const fs::path& script, bool manualFix,
                 const std::vector<std::string>& entries) override {
@@ -221,8 +221,8 @@ void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes,
     if (found != journal.earlier->steps.end()) {
       const RecordedStepState& earlier = found->second;
       bool finished = earlier.done;
-      if (!finished && earlier.hashBefore && writes && core::IsExistingFile(tree, *writes)) {
-        finished = ContentsHash(core::ReadWholeFile(tree, *writes)) != *earlier.hashBefore;
+      if (!finished && earlier.digestBefore && writes && core::IsExistingFile(tree, *writes)) {
+        finished = ContentsDigest(core::ReadWholeFile(tree, *writes)) != *earlier.digestBefore;
       }
       if (finished) {
         state.FileNotices.insert(state.FileNotices.end(), earlier.notices.begin(),
@@ -231,11 +231,11 @@ void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes,
       }
     }
   }
-  std::optional<std::uint64_t> hashBefore;
+  std::optional<std::string> digestBefore;
   if (writes && core::IsExistingFile(tree, *writes)) {
-    hashBefore = ContentsHash(core::ReadWholeFile(tree, *writes));
+    digestBefore = ContentsDigest(core::ReadWholeFile(tree, *writes));
   }
-  journal.writer->StepBegun(step, hashBefore);
+  journal.writer->StepBegun(step, digestBefore);
   const std::size_t noticesBefore = state.FileNotices.size();
   perform();
   journal.writer->StepDone(
@@ -327,6 +327,12 @@ StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInp
         earlier->header.pluginKind != inputs.pluginKind) {
       decision.refusal = RunRefusal::OtherSettings;
       decision.reason = OtherSettingsReason(*earlier, inputs.idOffset, inputs.pluginKind);
+    } else if (earlier->olderFormat) {
+      decision.refusal = RunRefusal::OtherSettings;
+      decision.reason =
+          "the unfinished run was recorded by an earlier version of Larkspan, whose "
+          "record cannot tell which files it finished: restore the Envir directory "
+          "from a backup and run again, or convert it again as it is";
     } else if (!earlier->header.backupFolder.empty()) {
       // Its backup holds the originals of the files it changed only: the files a resume
       // changed would stay changed when the tree is restored from it.

@@ -148,7 +148,7 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
     if (progress) {
       std::vector<std::string> written = entries;
       CloseScriptBlock(script, counters, {}, {}, written);
-      progress->Writing(script, ContentsHash(buffers.contents), counters.failed > 0, written);
+      progress->Writing(script, ContentsDigest(buffers.contents), counters.failed > 0, written);
     }
     // A failed write still closes the script's block of entries, with its path, below.
     try {
@@ -179,9 +179,9 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
 // One that the record shows being written was written if its contents changed since.
 bool TakeOverFinishedScript(const fs::path& script, const RecordedScript& recorded,
                             RunResults& state, FrontEnd& host, ScriptBuffers& buffers) {
-  if (recorded.hashBefore) {
+  if (recorded.digestBefore) {
     core::ReadWholeFile(buffers.tree, script, buffers.contents);
-    if (ContentsHash(buffers.contents) == *recorded.hashBefore) return false;
+    if (ContentsDigest(buffers.contents) == *recorded.digestBefore) return false;
   }
   if (recorded.manualFix) host.AddManualFixEntry(script);
   state.ConvertLog.insert(state.ConvertLog.end(), recorded.entries.begin(), recorded.entries.end());

@@ -53,7 +53,7 @@ class ScriptProgress {
 
   virtual void Walked(const std::vector<std::string>& entries) = 0;
   // Before a script is written: its contents' hash, and the log entries it has once written.
-  virtual void Writing(const std::filesystem::path& script, std::uint64_t hashBefore,
+  virtual void Writing(const std::filesystem::path& script, const std::string& digestBefore,
                        bool manualFix, const std::vector<std::string>& entries) = 0;
   // A script is finished, with its log entries.
   virtual void Finished(const std::filesystem::path& script, bool manualFix,

@@ -140,10 +140,11 @@ TEST_F(CliTest, AnUnfinishedRunIsFinishedOnlyByResumeWithItsOwnOffset) {
   // A run killed while it wrote the trigger file, before the file was replaced: the hash is
   // that of the file's contents before.
   WriteBytes(work / "Envir" / ".larkspan" / "run-record",
-             "larkspan run record\t1\nversion\t0.1.0\noffset\t10000\nlayout\tother\n"
+             "larkspan run record\t2\nversion\t0.1.0\noffset\t10000\nlayout\tother\n"
              "plugins\t/p/a.txt\t/p/b.txt\nstarted\t2026-12-01 08:00:00\n"
              "begin\teffect-images\ndone\teffect-images\n"
-             "begin\ttriggers\tC182523F0BDABD40\nscript\tMarket_Def/QF");
+             "begin\ttriggers\t3d90569f2cf02de320f612d1f5f4f85e67ab084ede0d087c277d811b1cfa1a2e\n"
+             "script\tMarket_Def/QF");
 
   ProgramResult refused = Run({"--envir", "Envir", "--yes"});
   EXPECT_EQ(refused.exitStatus, 7);
@@ -168,6 +169,22 @@ TEST_F(CliTest, AnUnfinishedRunIsFinishedOnlyByResumeWithItsOwnOffset) {
   EXPECT_EQ(ReadBytes(trigger), "[@DropItem10005]\r\n");
   EXPECT_EQ(Run({"--envir", "Envir", "--yes", "--resume"}).exitStatus, 6)
       << "a finished conversion is not resumed again";
+}
+
+TEST_F(CliTest, AnUnfinishedRunOfTheHashRecordVersionIsNotResumed) {
+  const fs::path trigger = work / "Envir" / "Market_Def" / "QFunction-0.txt";
+  WriteBytes(trigger, "[@DropItem5]\n");
+  WriteBytes(work / "Envir" / ".larkspan" / "run-record",
+             "larkspan run record\t1\nversion\t0.1.0\noffset\t10000\nlayout\tother\n"
+             "plugins\t/p/a.txt\t/p/b.txt\nstarted\t2026-12-01 08:00:00\n"
+             "begin\ttriggers\tC182523F0BDABD40\n");
+
+  ProgramResult refused = Run({"--envir", "Envir", "--yes", "--resume"});
+  EXPECT_EQ(refused.exitStatus, 7);
+  EXPECT_NE(refused.err.find("earlier version"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadBytes(trigger), "[@DropItem5]\n");
+  EXPECT_EQ(Run({"--envir", "Envir", "--yes", "--again"}).exitStatus, 0);
+  EXPECT_EQ(ReadBytes(trigger), "[@DropItem10005]\r\n");
 }
 
 TEST_F(CliTest, AgainAndResumeExcludeEachOther) {

@@ -154,7 +154,7 @@ void PlantLeftoverPair(const fs::path& folder, const std::string& named,
 void PlantRecord(const fs::path& work, const std::string& started, const fs::path& backup,
                  const std::string& ending) {
   std::string text =
-      "larkspan run record\t1\nversion\t0.1.0\noffset\t10000\nlayout\tother\nplugins\t"
+      "larkspan run record\t2\nversion\t0.1.0\noffset\t10000\nlayout\tother\nplugins\t"
       "plugin/effects.txt\tplugin/bindings.txt\nstarted\t" +
       started + "\n";
   if (!backup.empty()) {

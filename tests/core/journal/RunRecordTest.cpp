@@ -21,31 +21,32 @@ const RunRecordHeader kHeader{"1.2.3",        10000,      PluginKind::Esp,
 
 // A whole record as the README describes it, byte for byte.
 const std::string kRecordText =
-    "larkspan run record\t1\n"
+    "larkspan run record\t2\n"
     "version\t1.2.3\n"
     "offset\t10000\n"
     "layout\tesp\n"
     "plugins\t/p/e\\tx.txt\t/p/b.txt\n"
     "started\t2026-12-15 10:30:00\n"
     "backup\t/srv/back\\tup\n"
-    "begin\ttriggers\t00000000000000FF\n"
+    "begin\ttriggers\t3e23e8160039594a33894f6564e1b1348bbd7a0088d42c4acb73eeaed59c009d\n"
     "done\ttriggers\tnotice\\\\one\n"
     "begin\tscripts\n"
     "walked\t\t\xCC\xF8\xB9\xFD\xA3\xBA\\x01\\r\\n\n"
-    "writing\tNpc_def/a.txt\tAF63DC4C8601EC8C\t1\tentry\n"
+    "writing\tNpc_def/"
+    "a.txt\tca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb\t1\tentry\n"
     "script\tNpc_def/a.txt\t1\tentry\tmore\n"
-    "writing\tNpc_def/b.txt\tCBF29CE484222325\t0\n"
+    "writing\tNpc_def/b.txt\te3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\t0\n"
     "outcome\tfailed\tcannot write file 'x'\n";
 
 void WriteTheRecord(const fs::path& path) {
   RunRecordWriter writer = RunRecordWriter::Start(path, kHeader);
-  writer.StepBegun(RecordedStep::Triggers, 0xFF);
+  writer.StepBegun(RecordedStep::Triggers, ContentsDigest("b"));
   writer.StepDone(RecordedStep::Triggers, {"notice\\one"});
   writer.StepBegun(RecordedStep::Scripts);
   writer.Walked({"", "\xCC\xF8\xB9\xFD\xA3\xBA\x01\r\n"});
-  writer.ScriptWriting("Npc_def/a.txt", ContentsHash("a"), true, {"entry"});
+  writer.ScriptWriting("Npc_def/a.txt", ContentsDigest("a"), true, {"entry"});
   writer.ScriptDone("Npc_def/a.txt", true, {"entry", "more"});
-  writer.ScriptWriting("Npc_def/b.txt", ContentsHash(""), false, {});
+  writer.ScriptWriting("Npc_def/b.txt", ContentsDigest(""), false, {});
   writer.Ended(RecordedOutcome::Failed, "cannot write file 'x'");
 }
 
@@ -77,9 +78,10 @@ TEST(RunRecord, IsReadBackWithTheLatestLineOfEachScript) {
   const RecordedScript& a = record->scripts.at("Npc_def/a.txt");
   EXPECT_EQ(a.entries, (std::vector<std::string>{"entry", "more"}));
   EXPECT_TRUE(a.manualFix);
-  EXPECT_FALSE(a.hashBefore.has_value()) << "finished after it was written";
+  EXPECT_FALSE(a.digestBefore.has_value()) << "finished after it was written";
   const RecordedScript& b = record->scripts.at("Npc_def/b.txt");
-  EXPECT_EQ(b.hashBefore, 0xCBF29CE484222325ull) << "its end was not recorded";
+  EXPECT_EQ(b.digestBefore, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855")
+      << "its end was not recorded";
   EXPECT_TRUE(b.entries.empty());
   EXPECT_EQ(record->wholeBytes, kRecordText.size());
 }
@@ -88,7 +90,7 @@ TEST(RunRecord, ALineCutShortIsLeftOutAndCutOffWhenTheRunGoesOn) {
   TempDir folder;
   const fs::path path = folder / "run-record";
   const std::string whole = kRecordText.substr(0, kRecordText.find("writing\tNpc_def/a"));
-  WriteBytes(path, whole + "writing\tNpc_def/a.txt\tAF63");
+  WriteBytes(path, whole + "writing\tNpc_def/a.txt\tca97");
   std::optional<RunRecordContents> record = ReadRunRecord(path);
   ASSERT_TRUE(record.has_value());
   EXPECT_TRUE(record->scripts.empty());
@@ -109,7 +111,7 @@ TEST(RunRecord, AResumedLineMakesAnEndedRecordUnfinishedAgain) {
 TEST(RunRecord, NoRecordOrAHeaderCutShortIsNoEarlierRun) {
   TempDir folder;
   EXPECT_FALSE(ReadRunRecord(folder / "run-record").has_value());
-  for (std::string cut : {"", "larkspan run rec", "larkspan run record\t1\nversion\t1.2.3\n"}) {
+  for (std::string cut : {"", "larkspan run rec", "larkspan run record\t2\nversion\t1.2.3\n"}) {
     WriteBytes(folder / "run-record", cut);
     EXPECT_FALSE(ReadRunRecord(folder / "run-record").has_value()) << cut;
   }
@@ -117,11 +119,28 @@ TEST(RunRecord, NoRecordOrAHeaderCutShortIsNoEarlierRun) {
 
 TEST(RunRecord, AFileThatIsNoRecordRaises) {
   TempDir folder;
-  for (std::string text : {"hello\n", "larkspan run record\t1\noffset\tmany\n",
-                           "larkspan run record\t1\nwriting\tx\tnot-a-hash\t0\n"}) {
+  for (std::string text :
+       {"hello\n", "larkspan run record\t2\noffset\tmany\n",
+        "larkspan run record\t2\nwriting\tx\tnot-a-digest\t0\n",
+        "larkspan run record\t2\nwriting\tx\tAF63DC4C8601EC8C\t0\n", "larkspan run record\t3\n"}) {
     WriteBytes(folder / "run-record", text);
     EXPECT_THROW(ReadRunRecord(folder / "run-record"), core::FileError) << text;
   }
+}
+
+// A record of the version that kept 64-bit hashes is read, but none of its hashes is taken for
+// a digest: what it was writing when it ended cannot be told.
+TEST(RunRecord, ARecordOfTheHashVersionIsReadWithoutItsHashes) {
+  TempDir folder;
+  WriteBytes(folder / "run-record",
+             "larkspan run record\t1\nversion\t0.1.0\noffset\t10000\nlayout\tother\n"
+             "plugins\ta\tb\nstarted\t2026-12-01 08:00:00\n"
+             "begin\ttriggers\tC182523F0BDABD40\nwriting\tNpc_def/a.txt\tAF63DC4C8601EC8C\t0\n");
+  std::optional<RunRecordContents> record = ReadRunRecord(folder / "run-record");
+  ASSERT_TRUE(record.has_value());
+  EXPECT_TRUE(record->olderFormat);
+  EXPECT_FALSE(record->steps[RecordedStep::Triggers].digestBefore.has_value());
+  EXPECT_FALSE(record->scripts.at("Npc_def/a.txt").digestBefore.has_value());
 }
 
 // A planted record must not reach a terminal or a window with escape sequences of its own.

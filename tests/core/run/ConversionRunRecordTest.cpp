@@ -214,7 +214,7 @@ TEST_F(ConversionRunRecordTest, ATriggerFileWrittenBeforeItsStepWasRecordedIsNot
     record.StepDone(RecordedStep::DropEffects, {});
     record.StepBegun(RecordedStep::EffectImages);
     record.StepDone(RecordedStep::EffectImages, {});
-    record.StepBegun(RecordedStep::Triggers, ContentsHash(ReadBytes(TriggerPath())));
+    record.StepBegun(RecordedStep::Triggers, ContentsDigest(ReadBytes(TriggerPath())));
   }  // closed, as by the end of the killed process
   WriteBytes(TriggerPath(), "[@DropItem10001]\r\n#IF\r\n<ItemShow:7:a>\r\n");
 
