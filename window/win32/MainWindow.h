@@ -22,9 +22,10 @@ struct ListToolTip {
   LRESULT hoveredEntry = -1;
 };
 
-class MainWindow : private form::FormView, private form::FormDialogs {
+class MainWindow : private form::FormView {
  public:
-  MainWindow();
+  // `dialogs` answers the behaviour's questions; it outlives the window.
+  explicit MainWindow(form::FormDialogs& dialogs);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -72,17 +73,6 @@ class MainWindow : private form::FormView, private form::FormDialogs {
   std::optional<std::size_t> SelectedListEntry() const override;
   void ProcessPendingEvents() override;
   void CloseWindow() override;
-
-  // form::FormDialogs
-  bool AskYesNo(const std::string& text, const std::string& caption) override;
-  bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) override;
-  void ShowInformation(const std::string& text, const std::string& caption) override;
-  void ShowError(const std::string& text) override;
-  std::optional<std::filesystem::path> ChooseFile(
-      const std::string& title, const std::filesystem::path& startFolder) override;
-  std::optional<std::filesystem::path> ChooseFolder(
-      const std::string& caption, const std::filesystem::path& startFolder) override;
-  bool OpenDocument(const std::filesystem::path& path) override;
 
   HWND window_ = nullptr;
   UINT dpi_ = 96;

@@ -8,6 +8,7 @@
 #include <objbase.h>
 
 #include "window/win32/MainWindow.h"
+#include "window/win32/SystemDialogs.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   INITCOMMONCONTROLSEX controls{sizeof controls,
@@ -17,7 +18,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   int status = 1;
   {
-    larkspan::win32::MainWindow window;
+    larkspan::win32::MainWindow* shown = nullptr;
+    larkspan::win32::SystemDialogs dialogs([&shown] { return shown ? shown->handle() : nullptr; });
+    larkspan::win32::MainWindow window(dialogs);
+    shown = &window;
     if (window.Create(instance, showCommand)) status = window.Run();
   }
   if (SUCCEEDED(com)) CoUninitialize();

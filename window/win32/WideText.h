@@ -1,0 +1,21 @@
+// Text of the Win32 API: UTF-16, converted from and to the UTF-8 of the form's behaviour.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace larkspan::win32 {
+
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
+// The whole text of a control.
+std::wstring TextOf(HWND control);
+// Lines of a label: the layout's "\n" as the "\r\n" that a static control breaks at.
+std::wstring LabelText(std::string_view utf8);
+
+}  // namespace larkspan::win32
