@@ -1,4 +1,4 @@
-#include "core/steps/EnvirPaths.h"
+#include "core/outputs/EnvirLayout.h"
 
 #include <system_error>
 
@@ -28,6 +28,22 @@ fs::path ResolveEnvirPath(const fs::path& envirDir, std::initializer_list<std::s
   fs::path resolved = envirDir;
   for (std::string_view name : names) resolved = ResolveName(resolved, name);
   return resolved;
+}
+
+EnvirLayout EnvirLayout::Of(const fs::path& envirDir) {
+  EnvirLayout layout;
+  layout.envirDir = envirDir;
+  if (envirDir.empty()) return layout;
+  layout.dropEffectList = ResolveEnvirPath(envirDir, {"DropEffectList.txt"});
+  layout.dropItemEffectList = ResolveEnvirPath(envirDir, {"DropItemEffectList.txt"});
+  layout.effectImageList = ResolveEnvirPath(envirDir, {"EffectImageList.txt"});
+  layout.marketDef = ResolveEnvirPath(envirDir, {"Market_Def"});
+  layout.triggerFile = ResolveEnvirPath(layout.marketDef, {"QFunction-0.txt"});
+  for (std::string_view folder : kScriptFolders) {
+    layout.scriptFolders.push_back(folder == "Market_Def" ? layout.marketDef
+                                                          : ResolveEnvirPath(envirDir, {folder}));
+  }
+  return layout;
 }
 
 }  // namespace larkspan::core

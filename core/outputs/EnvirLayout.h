@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string_view>
+#include <vector>
 
 namespace larkspan::core {
 
@@ -14,5 +15,28 @@ namespace larkspan::core {
 // Raises FileError when a folder that has to be searched cannot be listed.
 std::filesystem::path ResolveEnvirPath(const std::filesystem::path& envirDir,
                                        std::initializer_list<std::string_view> names);
+
+// The folders whose scripts the run converts, below the Envir directory.
+inline constexpr std::string_view kScriptFolders[] = {"Market_Def", "Npc_def", "QuestDiary"};
+
+// The fixed names of an Envir directory, each resolved once (see ResolveEnvirPath) when a run
+// begins, so that every step names the same files.
+struct EnvirLayout {
+  std::filesystem::path envirDir;
+  std::filesystem::path dropEffectList;              // DropEffectList.txt
+  std::filesystem::path dropItemEffectList;          // DropItemEffectList.txt
+  std::filesystem::path effectImageList;             // EffectImageList.txt
+  std::filesystem::path marketDef;                   // Market_Def
+  std::filesystem::path triggerFile;                 // Market_Def/QFunction-0.txt
+  std::vector<std::filesystem::path> scriptFolders;  // as kScriptFolders names them
+
+  // Raises FileError when a folder that has to be searched cannot be listed.
+  static EnvirLayout Of(const std::filesystem::path& envirDir);
+
+  // The files that more than one step writes or reads: the lists and the trigger file.
+  std::vector<std::filesystem::path> SharedFiles() const {
+    return {dropEffectList, dropItemEffectList, effectImageList, triggerFile};
+  }
+};
 
 }  // namespace larkspan::core

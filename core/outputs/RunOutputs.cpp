@@ -14,14 +14,19 @@ RunOutputs::RunOutputs(EnvirWriter& writer, FileChangeObserver* observer)
 RunOutputs RunOutputs::Direct(const fs::path& envirDir) {
   static DiskWriter disk;
   RunOutputs outputs(disk, nullptr);
-  outputs.Begin(envirDir, {});
+  outputs.Open(EnvirLayout::Of(envirDir), core::NativeFileCalls(), {});
   return outputs;
 }
 
-void RunOutputs::Begin(const fs::path& envirDir, const std::vector<fs::path>& sharedFiles,
-                       core::FileCalls& calls) {
-  envirDir_ = envirDir;
-  tree_.emplace(envirDir, calls);
+void RunOutputs::Begin(const EnvirLayout& layout, core::FileCalls& calls) {
+  Open(layout, calls, layout.SharedFiles());
+}
+
+void RunOutputs::Open(const EnvirLayout& layout, core::FileCalls& calls,
+                      const std::vector<fs::path>& sharedFiles) {
+  layout_ = layout;
+  envirDir_ = layout.envirDir;
+  tree_.emplace(envirDir_, calls);
   held_.clear();
   for (const fs::path& file : sharedFiles) {
     // A file that does not exist yet is created once, and reported when it is.

@@ -10,6 +10,7 @@
 
 #include "core/files/FileSystem.h"
 #include "core/lines/LineFile.h"
+#include "core/outputs/EnvirLayout.h"
 #include "core/outputs/EnvirWriter.h"
 
 namespace larkspan::core {
@@ -42,13 +43,14 @@ class RunOutputs {
 
   bool ChangesTree() const { return writer_.ChangesTree(); }
 
-  // Names the Envir directory and the files that more than one step writes (small ones):
-  // their contents are held until Finish, so that a later step reads what an earlier one
-  // wrote, also in a preview, and each is reported once. Raises FileError.
+  // Names the Envir directory and its fixed files. The files that more than one step writes
+  // (small ones) have their contents held until Finish, so that a later step reads what an
+  // earlier one wrote, also in a preview, and each is reported once. Raises FileError.
   // Every file is written only inside the Envir directory (see RootedTree).
-  void Begin(const std::filesystem::path& envirDir,
-             const std::vector<std::filesystem::path>& sharedFiles,
-             core::FileCalls& calls = core::NativeFileCalls());
+  void Begin(const EnvirLayout& layout, core::FileCalls& calls = core::NativeFileCalls());
+
+  // The Envir directory's fixed names, as Begin was given them.
+  const EnvirLayout& Layout() const { return layout_; }
 
   // The Envir directory named by Begin. Raises FileError before Begin.
   const core::RootedTree& Tree() const;
@@ -93,6 +95,8 @@ class RunOutputs {
     std::string current;
   };
 
+  void Open(const EnvirLayout& layout, core::FileCalls& calls,
+            const std::vector<std::filesystem::path>& sharedFiles);
   HeldFile* HeldAt(const std::filesystem::path& path);
   std::filesystem::path RelativeOf(const std::filesystem::path& path) const;
   void Report(const std::filesystem::path& path, std::optional<std::string_view> before,
@@ -100,6 +104,7 @@ class RunOutputs {
 
   EnvirWriter& writer_;
   FileChangeObserver* observer_;
+  EnvirLayout layout_;
   std::filesystem::path envirDir_;
   std::optional<core::RootedTree> tree_;
   std::vector<HeldFile> held_;  // in the order Begin named them

@@ -18,7 +18,7 @@
 #include "core/run/EarlierRunMessages.h"
 #include "core/steps/DropEffects.h"
 #include "core/steps/EffectImageList.h"
-#include "core/steps/EnvirPaths.h"
+
 #include "core/steps/LogLabels.h"
 #include "core/steps/ScriptItems.h"
 #include "core/steps/TriggerLabels.h"
@@ -89,15 +89,11 @@ std::string SyncWhatWasWritten(const core::RootedTree& envir, const fs::path& lo
 // A fixed file that exists but is no regular file (a pipe, a device, a folder, a link that
 // leads nowhere) could block the run or be replaced by a file: the run refuses it before it
 // changes anything.
-void CheckFixedFiles(const RunInputs& inputs, const fs::path& envirDir,
+void CheckFixedFiles(const RunInputs& inputs, const EnvirLayout& layout,
                      const core::RootedTree& tree) {
   const fs::path fixedFiles[] = {
-      inputs.effectFile,
-      inputs.bindingFile,
-      ResolveEnvirPath(envirDir, {"EffectImageList.txt"}),
-      ResolveEnvirPath(envirDir, {"Market_Def", "QFunction-0.txt"}),
-      ResolveEnvirPath(envirDir, {"DropEffectList.txt"}),
-      ResolveEnvirPath(envirDir, {"DropItemEffectList.txt"}),
+      inputs.effectFile,  inputs.bindingFile,    layout.effectImageList,
+      layout.triggerFile, layout.dropEffectList, layout.dropItemEffectList,
   };
   for (const fs::path& file : fixedFiles) {
     // A link that leads nowhere, or round in a loop, is a name that exists but is no file.
@@ -126,16 +122,6 @@ void CheckFixedFiles(const RunInputs& inputs, const fs::path& envirDir,
       throw core::FileError("cannot convert file", fs::absolute(file), core::kNamesOutsideTree);
     }
   }
-}
-
-// The files of the Envir directory that more than one step may write or read.
-std::vector<fs::path> SharedFilesOf(const fs::path& envirDir) {
-  return {
-      ResolveEnvirPath(envirDir, {"DropEffectList.txt"}),
-      ResolveEnvirPath(envirDir, {"DropItemEffectList.txt"}),
-      ResolveEnvirPath(envirDir, {"EffectImageList.txt"}),
-      ResolveEnvirPath(envirDir, {"Market_Def", "QFunction-0.txt"}),
-  };
 }
 
 // How far the steps came.
@@ -253,8 +239,8 @@ StepsEnd RunSteps(const RunInputs& inputs, RunResults& state, FrontEnd& host, Ru
   }
   if (result.missingPluginFiles.empty()) {
     host.SetStatus(kStatusDropEffects);
-    const fs::path effectList = ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"});
-    const fs::path bindingList = ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"});
+    const fs::path& effectList = outputs.Layout().dropEffectList;
+    const fs::path& bindingList = outputs.Layout().dropItemEffectList;
     RunFixedStep(RecordedStep::DropEffects, std::nullopt, outputs.Tree(), state, journal, [&] {
       try {
         ConvertDropEffects(state, fs::absolute(inputs.effectFile), fs::absolute(inputs.bindingFile),
@@ -270,14 +256,14 @@ StepsEnd RunSteps(const RunInputs& inputs, RunResults& state, FrontEnd& host, Ru
     if (host.StopRequested()) return StepsEnd::Stopped;
   }
   host.SetStatus(kStatusEffectImages);
-  const fs::path imageList = ResolveEnvirPath(state.EnvirDir, {"EffectImageList.txt"});
+  const fs::path& imageList = outputs.Layout().effectImageList;
   const bool imageListFound = core::IsExistingFile(outputs.Tree(), imageList);
   RunFixedStep(RecordedStep::EffectImages, std::nullopt, outputs.Tree(), state, journal,
                [&] { ConvertEffectImageList(state, outputs); });
   if (imageListFound) NoteWritten(outputs, result, imageList);
   if (host.StopRequested()) return StepsEnd::Stopped;
   host.SetStatus(kStatusTriggers);
-  const fs::path triggers = ResolveEnvirPath(state.EnvirDir, {"Market_Def", "QFunction-0.txt"});
+  const fs::path& triggers = outputs.Layout().triggerFile;
   const bool triggersFound = core::IsExistingFile(outputs.Tree(), triggers);
   RunFixedStep(RecordedStep::Triggers, triggers, outputs.Tree(), state, journal,
                [&] { RenumberTriggerLabels(state, inputs.idOffset, outputs); });
@@ -398,8 +384,8 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
   std::optional<RunRecordWriter> record;
   std::optional<RunRecordContents> resumes;
   try {
-    outputs.Begin(state.EnvirDir, SharedFilesOf(state.EnvirDir), files);
-    CheckFixedFiles(inputs, state.EnvirDir, outputs.Tree());
+    outputs.Begin(EnvirLayout::Of(state.EnvirDir), files);
+    CheckFixedFiles(inputs, outputs.Layout(), outputs.Tree());
     writer.Prepare();
     // A preview leaves the Envir directory as it is: no record, and so no lock in it either.
     const fs::path recordFolder =

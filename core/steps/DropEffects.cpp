@@ -8,7 +8,6 @@
 #include "core/lines/LineFile.h"
 #include "core/lines/ScriptFields.h"
 #include "core/lines/WorkingLine.h"
-#include "core/steps/EnvirPaths.h"
 #include "core/steps/LogLabels.h"
 
 namespace larkspan::core {
@@ -128,7 +127,7 @@ void SaveDropEffectList(RunResults& state, RunOutputs& outputs) {
     row += e.Note;
     rows.push_back(std::move(row));
   }
-  fs::path path = ResolveEnvirPath(state.EnvirDir, {"DropEffectList.txt"});
+  const fs::path& path = outputs.Layout().dropEffectList;
   LogNotKept(state.FileNotices, path,
              WriteList(outputs, path,
                        ";光柱特效ID,WIL资源序号,图片索引,图片张数,播放速度,绘制偏移X,绘制偏移Y,"
@@ -142,7 +141,7 @@ void SaveDropItemEffectList(RunResults& state, RunOutputs& outputs) {
   for (const DropItemBinding& binding : state.DropItemBindings) {
     rows.push_back(std::to_string(binding.effectId) + "\t" + binding.itemName);
   }
-  fs::path path = ResolveEnvirPath(state.EnvirDir, {"DropItemEffectList.txt"});
+  const fs::path& path = outputs.Layout().dropItemEffectList;
   LogNotKept(state.FileNotices, path,
              WriteList(outputs, path, ";光柱特效ID,物品名字", std::move(rows)));
 }

@@ -5,7 +5,6 @@
 #include "core/files/FileSystem.h"
 #include "core/lines/LineFile.h"
 #include "core/lines/WorkingLine.h"
-#include "core/steps/EnvirPaths.h"
 #include "core/steps/LogLabels.h"
 
 namespace larkspan::core {
@@ -44,7 +43,7 @@ void ConvertEffectImageList(RunResults& state) {
 }
 
 void ConvertEffectImageList(RunResults& state, RunOutputs& outputs) {
-  auto path = ResolveEnvirPath(state.EnvirDir, {"EffectImageList.txt"});
+  const std::filesystem::path& path = outputs.Layout().effectImageList;
   if (!core::IsExistingFile(outputs.Tree(), path)) return;
   state.EffectImages.clear();
   std::string contents;

@@ -10,7 +10,6 @@
 #include "core/files/FileSystem.h"
 #include "core/lines/LineFile.h"
 #include "core/lines/WorkingLine.h"
-#include "core/steps/EnvirPaths.h"
 #include "core/steps/LogLabels.h"
 #include "core/steps/ScriptLineRules.h"
 
@@ -18,8 +17,6 @@ namespace larkspan::core {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::string_view kScriptFolders[] = {"Market_Def", "Npc_def", "QuestDiary"};
 
 bool IsScriptName(const fs::path& name) {
   std::string text = core::Utf8FromPath(name);
@@ -298,8 +295,7 @@ class ScriptCollector : public core::FolderWalkVisitor {
 
 bool FinishLeftoversBesideFixedFiles(RunResults& state, RunOutputs& outputs) {
   bool finishedAny = false;
-  for (const fs::path& folder :
-       {state.EnvirDir, ResolveEnvirPath(state.EnvirDir, {"Market_Def"})}) {
+  for (const fs::path& folder : {state.EnvirDir, outputs.Layout().marketDef}) {
     if (outputs.Tree().LeadsOutside(folder)) continue;
     finishedAny = !HandleLeftoversIn(folder, state.FileNotices, outputs).empty() || finishedAny;
   }
@@ -353,8 +349,8 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
   state.ConvertLog.clear();
   if (!state.EnvirDir.empty()) HandleLeftoversIn(state.EnvirDir, state.ConvertLog, outputs);
   CollectedFiles collected;
-  for (std::string_view folder : kScriptFolders) {
-    CollectScriptFiles(ResolveEnvirPath(state.EnvirDir, {folder}), state, collected, outputs);
+  for (const fs::path& folder : outputs.Layout().scriptFolders) {
+    CollectScriptFiles(folder, state, collected, outputs);
   }
   FinishPendingCopies(state, collected, outputs);
   const std::vector<std::string>* earlierWalk = progress ? progress->EarlierWalk() : nullptr;

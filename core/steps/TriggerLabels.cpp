@@ -4,7 +4,6 @@
 #include "core/lines/LineFile.h"
 #include "core/lines/ScriptFields.h"
 #include "core/lines/WorkingLine.h"
-#include "core/steps/EnvirPaths.h"
 #include "core/steps/IndexOffset.h"
 #include "core/steps/LogLabels.h"
 
@@ -46,7 +45,7 @@ void RenumberTriggerLabels(RunResults& state, std::int32_t idOffset) {
 }
 
 void RenumberTriggerLabels(RunResults& state, std::int32_t idOffset, RunOutputs& outputs) {
-  auto path = ResolveEnvirPath(state.EnvirDir, {"Market_Def", "QFunction-0.txt"});
+  const std::filesystem::path& path = outputs.Layout().triggerFile;
   std::string contents;
   outputs.Read(path, contents);
   core::LineList list;

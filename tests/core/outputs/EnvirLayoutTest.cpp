@@ -1,4 +1,4 @@
-#include "core/steps/EnvirPaths.h"
+#include "core/outputs/EnvirLayout.h"
 
 #include <gtest/gtest.h>
 

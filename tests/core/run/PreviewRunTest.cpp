@@ -136,7 +136,7 @@ TEST(RunOutputs, AHeldFileReadByAReaderThatTellsNoIdentityIsKnownByItsPath) {
   WriteBytes(envir / "Npc_def" / "other.txt", "[@DropItem1]\r\n");
   PreviewWriter preview;
   RunOutputs outputs(preview, nullptr);
-  outputs.Begin(envir.path(), {trigger});
+  outputs.Begin(EnvirLayout::Of(envir.path()));
   outputs.Write(trigger, std::string("[@DropItem10001]\r\n"));
   std::string contents = "[@DropItem1]\r\n";
   outputs.TakeHeldContents(trigger, core::FileIdentity{}, contents);
