@@ -172,6 +172,9 @@ std::error_code OpenToOverwriteAt(const Folder& folder, const std::filesystem::p
                                   File& target);
 // Writes the whole contents of `source` over `target` and puts it on disk.
 std::error_code OverwriteWith(File& target, File& source);
+// Writes what follows the current place of `source` to `target`, at its current place;
+// `copied` counts the bytes.
+std::error_code CopyRest(File& source, File& target, std::uint64_t& copied);
 // Whether a file is mounted on the name (a bind mount of a single file): the name cannot be
 // renamed over, only the file behind it written. False where the system cannot tell.
 bool IsMountPointAt(const Folder& folder, const std::filesystem::path& name);

@@ -539,18 +539,9 @@ std::error_code OverwriteWith(File& target, File& source) {
   errno = 0;
   int from = FileAccess::Get(source);
   if (lseek(from, 0, SEEK_SET) != 0) return LastError();
-  std::string buffer(std::size_t{1} << 16, '\0');
-  off_t total = 0;
-  for (;;) {
-    std::size_t got = 0;
-    if (std::error_code error = ReadFully(source, buffer.data(), buffer.size(), got)) return error;
-    if (got == 0) break;
-    if (std::error_code error = WriteFully(target, std::string_view(buffer.data(), got))) {
-      return error;
-    }
-    total += static_cast<off_t>(got);
-  }
-  if (ftruncate(FileAccess::Get(target), total) != 0) return LastError();
+  std::uint64_t total = 0;
+  if (std::error_code error = CopyRest(source, target, total)) return error;
+  if (ftruncate(FileAccess::Get(target), static_cast<off_t>(total)) != 0) return LastError();
   return FlushToDisk(target);
 }
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/files/platform/NativeFile.h"
 #include "core/encoding/Wtf8.h"
+#include "core/files/platform/NativeFile.h"
 
 namespace larkspan::core::platform {
 namespace fs = std::filesystem;
@@ -584,15 +584,8 @@ std::error_code OpenToOverwriteAt(const Folder& folder, const fs::path& name, Fi
 std::error_code OverwriteWith(File& target, File& source) {
   LARGE_INTEGER start{};
   if (!SetFilePointerEx(FileAccess::Get(source), start, nullptr, FILE_BEGIN)) return LastError();
-  std::string buffer(std::size_t{1} << 16, '\0');
-  for (;;) {
-    std::size_t got = 0;
-    if (std::error_code error = ReadFully(source, buffer.data(), buffer.size(), got)) return error;
-    if (got == 0) break;
-    if (std::error_code error = WriteFully(target, std::string_view(buffer.data(), got))) {
-      return error;
-    }
-  }
+  std::uint64_t copied = 0;
+  if (std::error_code error = CopyRest(source, target, copied)) return error;
   if (!SetEndOfFile(FileAccess::Get(target))) return LastError();
   return FlushToDisk(target);
 }
