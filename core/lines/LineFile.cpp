@@ -1,14 +1,10 @@
 #include "core/lines/LineFile.h"
 
+#include "core/encoding/Utf16.h"
 #include "core/files/FileSystem.h"
-#include "core/encoding/Unicode.h"
 
 namespace larkspan::core {
 namespace {
-
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
-constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
 
 // Hands the file's bytes to `emit` piece by piece: the byte-order mark, then each line and
 // its CR LF.
@@ -24,20 +20,6 @@ void EmitFile(const std::vector<std::string>& lines, TextEncoding encoding, Emit
 
 }  // namespace
 
-std::string_view ByteOrderMarkOf(TextEncoding encoding) {
-  switch (encoding) {
-    case TextEncoding::Utf8:
-      return kUtf8Bom;
-    case TextEncoding::Utf16LE:
-      return kUtf16LEBom;
-    case TextEncoding::Utf16BE:
-      return kUtf16BEBom;
-    case TextEncoding::Ansi:
-      break;
-  }
-  return {};
-}
-
 std::string_view LineBreakOf(TextEncoding encoding) {
   using namespace std::string_view_literals;
   switch (encoding) {
@@ -52,17 +34,10 @@ std::string_view LineBreakOf(TextEncoding encoding) {
   return "\r\n";
 }
 
-TextEncoding EncodingOf(std::string_view contents) {
-  if (contents.starts_with(kUtf8Bom)) return TextEncoding::Utf8;
-  if (contents.starts_with(kUtf16LEBom)) return TextEncoding::Utf16LE;
-  if (contents.starts_with(kUtf16BEBom)) return TextEncoding::Utf16BE;
-  return TextEncoding::Ansi;
-}
-
 LineCursor::LineCursor(std::string_view contents)
     : text_(contents), encoding_(EncodingOf(contents)) {
   text_.remove_prefix(ByteOrderMarkOf(encoding_).size());
-  unit_ = encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE ? 2 : 1;
+  unit_ = IsUtf16(encoding_) ? 2 : 1;
 }
 
 // `unit_` is the width of a code unit: 1, or 2 for UTF-16 (an odd last byte stays in the

@@ -6,14 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/encoding/ByteOrderMark.h"
+
 namespace larkspan::core {
 
-// The encoding a line list remembers from the file it was read from. A list that was never
-// read from a file is in the ANSI code page, written without a byte-order mark.
-enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
-
 // Each line holds exactly the bytes it had in the file, in the file's encoding, without its
-// byte-order mark and without its line break.
+// byte-order mark and without its line break. A list that was never read from a file is in
+// the ANSI code page, written without a byte-order mark.
 struct LineList {
   std::vector<std::string> lines;
   TextEncoding encoding = TextEncoding::Ansi;
@@ -23,10 +22,7 @@ struct LineList {
 // the encoding. A line break at the very end makes no empty last line.
 void ParseLines(std::string_view contents, LineList& into);
 
-// The encoding that the byte-order mark at the start of file contents picks.
-TextEncoding EncodingOf(std::string_view contents);
-// The byte-order mark and the line break that a file in `encoding` is written with.
-std::string_view ByteOrderMarkOf(TextEncoding encoding);
+// The line break that a file in `encoding` is written with.
 std::string_view LineBreakOf(TextEncoding encoding);
 
 // The lines of file contents one after another, as ParseLines divides them, each a view into

@@ -32,7 +32,7 @@ bool IsScriptName(const fs::path& name) {
 // their ASCII marker spelled exactly so, which in a GBK or UTF-8 file stands as those very
 // bytes; UTF-16 files are always examined.
 bool MayHoldItemIndexes(std::string_view contents) {
-  if (contents.starts_with("\xFF\xFE") || contents.starts_with("\xFE\xFF")) return true;
+  if (core::IsUtf16(core::EncodingOf(contents))) return true;
   return contents.find("<ItemShow:") != std::string_view::npos ||
          contents.find("SOCKETABLEITEM") != std::string_view::npos;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/encoding/Wtf8.h"
 #include "core/steps/OffsetText.h"
 #include "window/form/FormLayout.h"
 
@@ -22,23 +23,14 @@ constexpr UINT_PTR kSpinEditSubclass = 1;
 constexpr UINT_PTR kBrowseKeySubclass = 2;
 constexpr UINT_PTR kListToolTipSubclass = 3;
 
+// Texts of the window through the core's conversion, which keeps a lone surrogate of a
+// typed or chosen name as WTF-8 does; the system's code page plays no part.
 std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
+  return core::WideFromWtf8(utf8);
 }
 
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                   0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                      nullptr, nullptr);
-  return utf8;
+std::string Wtf8(std::wstring_view wide) {
+  return core::Wtf8FromWide(wide);
 }
 
 std::wstring TextOf(HWND control) {
@@ -531,11 +523,11 @@ int MainWindow::Scaled(int pixels) const {
 std::string MainWindow::EditText(form::FormEdit edit) const {
   switch (edit) {
     case form::FormEdit::EnvirDir:
-      return Utf8(TextOf(Control("EditEnvirDir")));
+      return Wtf8(TextOf(Control("EditEnvirDir")));
     case form::FormEdit::DropEffectList:
-      return Utf8(TextOf(Control("EditDropEffectList")));
+      return Wtf8(TextOf(Control("EditDropEffectList")));
     case form::FormEdit::DropItemEffectList:
-      return Utf8(TextOf(Control("EditDropItemEffectList")));
+      return Wtf8(TextOf(Control("EditDropItemEffectList")));
   }
   return {};
 }
@@ -557,7 +549,7 @@ bool MainWindow::EspLayoutChosen() const {
 }
 
 std::string MainWindow::OffsetText() const {
-  return Utf8(TextOf(Control("SpinEdit1")));
+  return Wtf8(TextOf(Control("SpinEdit1")));
 }
 
 void MainWindow::ShowOffset(std::int32_t offset) {
