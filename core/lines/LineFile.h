@@ -16,6 +16,9 @@ namespace larkspan::core {
 struct LineList {
   std::vector<std::string> lines;
   TextEncoding encoding = TextEncoding::Ansi;
+  // A stray last byte of a UTF-16 file, half a code unit: it belongs to no line and is
+  // written after the last line break, so that every line keeps to whole code units.
+  std::string tail;
 };
 
 // Splits file contents into lines at CR LF, lone CR and lone LF; the byte-order mark picks
@@ -34,15 +37,19 @@ class LineCursor {
   TextEncoding encoding() const { return encoding_; }
   // The next line, without its line break; false after the last one.
   bool Next(std::string_view& line);
+  // What follows the last line in a file as LineList::tail has it.
+  std::string_view tail() const { return tail_; }
 
  private:
   std::string_view text_;
+  std::string_view tail_;
   TextEncoding encoding_;
   std::size_t unit_;
   std::size_t at_ = 0;
 };
 
-// The bytes of a line list as a file: its byte-order mark, then each line followed by CR LF.
+// The bytes of a line list as a file: its byte-order mark, then each line followed by CR LF,
+// then its tail.
 std::string JoinLines(const LineList& list);
 std::string JoinLines(const std::vector<std::string>& lines, TextEncoding encoding);
 

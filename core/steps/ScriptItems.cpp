@@ -112,6 +112,7 @@ void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, Scrip
     }
     converted += lineBreak;
   }
+  converted += lines.tail();
 }
 
 void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std::int32_t idOffset,
