@@ -9,7 +9,7 @@ namespace larkspan::cli {
 nlohmann::json JsonFromPath(const std::filesystem::path& path) {
   if (core::IsUtf8Path(path)) return core::Utf8FromPath(path);
   static constexpr char kHexDigits[] = "0123456789abcdef";
-  std::string bytes = path.string();
+  std::string bytes = core::ExactTextFromPath(path);
   std::string hex;
   hex.reserve(bytes.size() * 2);
   for (char c : bytes) {

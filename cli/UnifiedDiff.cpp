@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "core/encoding/AnsiCodePage.h"
-#include "core/encoding/Unicode.h"
+#include "core/encoding/ByteOrderMark.h"
+#include "core/encoding/Utf16.h"
 #include "core/lines/LineDiff.h"
 #include "core/lines/LineFile.h"
 
@@ -23,16 +24,9 @@ struct RawLines {
 
 RawLines SplitKeepingBreaks(std::string_view contents) {
   RawLines raw;
-  if (contents.starts_with("\xEF\xBB\xBF")) {
-    raw.encoding = TextEncoding::Utf8;
-  } else if (contents.starts_with("\xFF\xFE")) {
-    raw.encoding = TextEncoding::Utf16LE;
-    contents.remove_prefix(2);
-  } else if (contents.starts_with("\xFE\xFF")) {
-    raw.encoding = TextEncoding::Utf16BE;
-    contents.remove_prefix(2);
-  }
-  const bool utf16 = raw.encoding == TextEncoding::Utf16LE || raw.encoding == TextEncoding::Utf16BE;
+  raw.encoding = core::EncodingOf(contents);
+  const bool utf16 = core::IsUtf16(raw.encoding);
+  if (utf16) contents.remove_prefix(core::ByteOrderMarkOf(raw.encoding).size());
   const bool bigEndian = raw.encoding == TextEncoding::Utf16BE;
   const std::size_t unit = utf16 ? 2 : 1;
   auto codeAt = [&](std::size_t at) -> unsigned {
@@ -54,24 +48,6 @@ RawLines SplitKeepingBreaks(std::string_view contents) {
   return raw;
 }
 
-std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
-  std::string utf8;
-  for (std::size_t at = 0; at + 2 <= bytes.size(); at += 2) {
-    char32_t unit = core::Utf16UnitAt(bytes, at, bigEndian);
-    if (unit >= 0xD800 && unit < 0xDC00 && at + 4 <= bytes.size()) {
-      char32_t low = core::Utf16UnitAt(bytes, at + 2, bigEndian);
-      if (low >= 0xDC00 && low < 0xE000) {
-        core::AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), utf8);
-        at += 2;
-        continue;
-      }
-    }
-    core::AppendUtf8(unit >= 0xD800 && unit < 0xE000 ? U'\uFFFD' : unit, utf8);
-  }
-  if (bytes.size() % 2 != 0) core::AppendUtf8(U'\uFFFD', utf8);
-  return utf8;
-}
-
 // One line for display: its text in UTF-8, then "\r\n" or "\n" as the file has it, or no
 // break at all when the file ends without one.
 struct DisplayLine {
@@ -80,8 +56,8 @@ struct DisplayLine {
 };
 
 DisplayLine Decode(std::string_view line, TextEncoding encoding) {
-  const bool utf16 = encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE;
-  std::string decoded = utf16 ? DecodeUtf16(line, encoding == TextEncoding::Utf16BE)
+  const bool utf16 = core::IsUtf16(encoding);
+  std::string decoded = utf16 ? core::Utf8FromUtf16(line, encoding == TextEncoding::Utf16BE)
                         : encoding == TextEncoding::Ansi ? core::Utf8FromAnsi(line)
                                                          : std::string(line);
   DisplayLine display;

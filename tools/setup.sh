@@ -23,7 +23,8 @@ if [[ $mode == test ]]; then
   # dpkg-shlibdeps; its menu entry is checked with desktop-file-validate.
   packages+=(dpkg-dev file desktop-file-utils)
   packages+=(clang libclang-rt-14-dev)
-  # The Windows build and Wine to run it; Wine 8 takes code page 936 from a zh_CN locale.
+  # The Windows build and Wine to run it; Wine 8 takes code page 936 from a zh_CN locale, and
+  # 65001 from hi_IN, which tools/wine-tests.sh compiles from the sources in locales.
   packages+=(g++-mingw-w64-x86-64-posix wine wine64 locales)
   # A virtual display and a keyboard for driving the Windows window under Wine.
   packages+=(xvfb xdotool x11-apps)

@@ -2,7 +2,9 @@
 # The Windows build under Wine: cross-builds larkspan-cli.exe and the test suites, runs the
 # suites at code page 936, then converts examples/ and a generated Envir directory with the
 # Windows and the Linux program and requires every written file to be the same bytes, and
-# the logs the same once their paths are spelled alike. Needs the Linux build in build/.
+# the logs the same once their paths are spelled alike; examples/ with a GBK effect name whose
+# second byte is "|" is converted again with Wine at code pages 1252 and 65001. Needs the
+# Linux build in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -61,7 +63,9 @@ normalised_log() {
 }
 
 # Converts the tree in $2 (with Envir/ and Plugin/) with both programs and compares; $3 is
-# how the Envir folder is spelled for the Windows program.
+# how the Envir folder is spelled for the Windows program, which runs with the variables
+# in windows_env.
+windows_env=()
 convert_and_compare() {
   local name=$1 tree=$2 windows_envir=$3
   local linux=$compare/$name/linux windows=$compare/$name/windows
@@ -72,8 +76,8 @@ convert_and_compare() {
   local linux_status=0 windows_status=0
   (cd "$linux" && "$linux_cli" --envir Envir "${plugin[@]}" >"$compare/$name/linux.out" 2>&1) ||
     linux_status=$?
-  (cd "$windows" && "$run" "$windows_cli" --envir "$windows_envir" "${plugin[@]}" \
-    >"$compare/$name/windows.out" 2>&1) || windows_status=$?
+  (cd "$windows" && env "${windows_env[@]}" "$run" "$windows_cli" --envir "$windows_envir" \
+    "${plugin[@]}" >"$compare/$name/windows.out" 2>&1) || windows_status=$?
   if [[ $linux_status != "$windows_status" ]]; then
     echo "$name: exit status $linux_status on Linux, $windows_status under Wine" >&2
     cat "$compare/$name/windows.out" >&2
@@ -105,6 +109,38 @@ convert_and_compare examples-backslash "$root/examples" '.\Envir\'
 ln -s ../.. "$compare/generated-input/Envir/Npc_def/Guild/up"
 ln -s ../../Npc_def "$compare/generated-input/Envir/QuestDiary/Guild/loop"
 convert_and_compare generated "$compare/generated-input" Envir
+
+echo "== The same output at code pages 1252 and 65001 =="
+# The data is GBK whatever the machine's code page. 質 is D9 7C in GBK, its second byte "|":
+# a program that went by an English system's code page (1252) or by UTF-8 (65001) would split
+# the effect line inside it. A UTF-16 script ends in a stray byte, which must stay last.
+code_page_tree=$compare/code-page-input
+rm -rf "$code_page_tree"
+cp -r "$root/examples" "$code_page_tree"
+printf '質地|5|30|8|0|-20|100|1\r\n' | iconv -f UTF-8 -t GBK >>"$code_page_tree/Plugin/特效ID文件.txt"
+printf '\r\n屠龙 質地\r\n' | iconv -f UTF-8 -t GBK >>"$code_page_tree/Plugin/绑定特效文件.txt"
+printf '\xFF\xFE<\0I\0t\0e\0m\0S\0h\0o\0w\0:\0\x35\0:\0a\0>\0A' >"$code_page_tree/Envir/QuestDiary/odd-utf16.txt"
+# Wine 8 takes the code page from the Unix locale, never from the registry: C.UTF-8 gives
+# 1252, and Hindi, whose Windows locale has no ANSI code page of its own, gives UTF-8 (65001).
+# Its locale is compiled once into the build folder, so the system needs no other locale.
+locales=$root/build-windows/locales
+if [[ ! -d $locales/hi_IN.UTF-8 ]]; then
+  mkdir -p "$locales"
+  localedef -i hi_IN -f UTF-8 "$locales/hi_IN.UTF-8"
+fi
+for code_page in 1252 65001; do
+  case $code_page in
+    1252) windows_env=(LARKSPAN_WINE_LOCALE=C.UTF-8) ;;
+    65001) windows_env=(LARKSPAN_WINE_LOCALE=hi_IN.UTF-8 "LOCPATH=$locales") ;;
+  esac
+  shown=$(env "${windows_env[@]}" "$run" "$root/build-windows/tests/show-code-page.exe" | tr -d '\r')
+  if [[ $shown != "$code_page" ]]; then
+    echo "Wine runs at code page $shown, not $code_page (${windows_env[*]})" >&2
+    exit 9
+  fi
+  convert_and_compare "code-page-$code_page" "$code_page_tree" Envir
+done
+windows_env=()
 
 echo "== Planted links and leftovers under Wine: nothing outside the Envir folder changes =="
 # Wine shows a POSIX link as the file or folder it leads to; the Windows program must still

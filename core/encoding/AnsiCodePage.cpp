@@ -4,53 +4,51 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/encoding/GbkTable.h"
 #include "core/encoding/Unicode.h"
-#include "core/encoding/platform/NativeCodePage.h"
 
 namespace larkspan::core {
 namespace {
 
-constexpr unsigned char kPlaceholderByte = static_cast<unsigned char>(kUnmappedPlaceholder);
+char32_t SingleByteCharacter(unsigned char byte) {
+  return byte < 0x80 ? byte : kGbkTable[byte - 0x80];
+}
 
-// Every character of a double-byte code page, in both directions. Encoding is built from
-// decoding, so decoding what was encoded always gives the same character back.
-struct CodePageTables {
-  std::array<char32_t, 256> single{};  // 0: not a character by itself
+// 0 when the bytes are no character.
+char32_t PairCharacter(unsigned lead, unsigned trail) {
+  if (lead < kGbkFirstLead || lead > kGbkLastLead || trail < kGbkFirstTrail ||
+      trail > kGbkLastTrail)
+    return 0;
+  return kGbkTable[kGbkSingleBytes + (lead - kGbkFirstLead) * kGbkTrailsPerLead +
+                   (trail - kGbkFirstTrail)];
+}
+
+// What the table gives the other way, built once at first use: the byte classes and the
+// encoding of each character. Encoding is built from decoding, so decoding what was encoded
+// always gives the same character back.
+struct EncodeTables {
   AnsiByteClasses byteClasses;
-  std::array<char32_t, 65536> pair{};            // by lead << 8 | trail; 0: not a character
   std::array<std::uint16_t, 65536> encodeBmp{};  // 0: no representation
 
-  CodePageTables() {
-    for (unsigned b = 0; b < 0x80; ++b) single[b] = b;
-    for (unsigned lead = 0x80; lead < 0x100; ++lead) {
-      if (lead == kPlaceholderByte) continue;
-      unsigned char one[1] = {static_cast<unsigned char>(lead)};
-      char32_t character;
-      if (platform::DecodeAnsiSequence(one, 1, character)) {
-        single[lead] = character;
-        continue;
-      }
-      for (unsigned trail = 0x40; trail < 0x100; ++trail) {
-        unsigned char two[2] = {static_cast<unsigned char>(lead),
-                                static_cast<unsigned char>(trail)};
-        if (platform::DecodeAnsiSequence(two, 2, character)) {
-          pair[lead << 8 | trail] = character;
-          byteClasses.lead[lead] = true;
-          byteClasses.trail[trail] = true;
-        }
+  EncodeTables() {
+    for (unsigned lead = kGbkFirstLead; lead <= kGbkLastLead; ++lead) {
+      for (unsigned trail = kGbkFirstTrail; trail <= kGbkLastTrail; ++trail) {
+        if (PairCharacter(lead, trail) == 0) continue;
+        byteClasses.lead[lead] = true;
+        byteClasses.trail[trail] = true;
       }
     }
     // Lower codes first, so a character with two spellings encodes as the first one.
     for (unsigned code = 0xFFFF; code >= 0x80; --code) {
-      char32_t character = code < 0x100 ? single[code] : pair[code];
-      if (character >= 0x80 && character < 0x10000)
-        encodeBmp[character] = static_cast<std::uint16_t>(code);
+      char32_t character = code < 0x100 ? SingleByteCharacter(static_cast<unsigned char>(code))
+                                        : PairCharacter(code >> 8, code & 0xFF);
+      if (character >= 0x80) encodeBmp[character] = static_cast<std::uint16_t>(code);
     }
   }
 };
 
-const CodePageTables& Tables() {
-  static const auto tables = std::make_unique<CodePageTables>();
+const EncodeTables& Tables() {
+  static const auto tables = std::make_unique<EncodeTables>();
   return *tables;
 }
 
@@ -75,17 +73,12 @@ bool AppendAnsiChar(char32_t character, std::string& out) {
 
 std::size_t DecodeAnsiChar(std::string_view bytes, char32_t& character) {
   auto first = static_cast<unsigned char>(bytes[0]);
-  if (first < 0x80) {
-    character = first;
+  if (char32_t single = SingleByteCharacter(first); single != 0 || first == 0) {
+    character = single;
     return 1;
   }
-  const CodePageTables& tables = Tables();
-  if (tables.single[first] != 0) {
-    character = tables.single[first];
-    return 1;
-  }
-  if (!tables.byteClasses.lead[first] || bytes.size() < 2) return 0;
-  char32_t paired = tables.pair[first << 8 | static_cast<unsigned char>(bytes[1])];
+  if (bytes.size() < 2) return 0;
+  char32_t paired = PairCharacter(first, static_cast<unsigned char>(bytes[1]));
   if (paired == 0) return 0;
   character = paired;
   return 2;

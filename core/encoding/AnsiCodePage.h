@@ -1,5 +1,5 @@
-// The system ANSI code page (GBK on the systems served), as character tables built once
-// from the operating system's own conversion.
+// The ANSI code page of the data sets: GBK, exactly as Windows' code page 936 has it, on
+// every system and whatever code page the machine itself uses.
 #pragma once
 
 #include <array>

@@ -50,20 +50,4 @@ void AppendUtf8(char32_t character, std::string& out) {
   }
 }
 
-void AppendUtf16(char32_t character, bool bigEndian, std::string& out) {
-  auto putUnit = [&](char32_t unit) {
-    char high = static_cast<char>(unit >> 8 & 0xFF);
-    char low = static_cast<char>(unit & 0xFF);
-    out.push_back(bigEndian ? high : low);
-    out.push_back(bigEndian ? low : high);
-  };
-  if (character < 0x10000) {
-    putUnit(character);
-  } else {
-    char32_t offset = character - 0x10000;
-    putUnit(0xD800 | offset >> 10);
-    putUnit(0xDC00 | (offset & 0x3FF));
-  }
-}
-
 }  // namespace larkspan::core

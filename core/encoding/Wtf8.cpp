@@ -1,16 +1,10 @@
 #include "core/encoding/Wtf8.h"
 
 #include "core/encoding/Unicode.h"
+#include "core/encoding/Utf16.h"
 
 namespace larkspan::core {
 namespace {
-
-bool IsHighSurrogate(char32_t unit) {
-  return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char32_t unit) {
-  return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 // A surrogate spelled as a three-byte sequence, which UTF-8 itself refuses.
 bool DecodeSurrogate(std::string_view bytes, char32_t& unit) {
@@ -21,30 +15,14 @@ bool DecodeSurrogate(std::string_view bytes, char32_t& unit) {
   return true;
 }
 
-void AppendWide(char32_t character, std::wstring& out) {
-  if (character < 0x10000) {
-    out.push_back(static_cast<wchar_t>(character));
-    return;
-  }
-  character -= 0x10000;
-  out.push_back(static_cast<wchar_t>(0xD800 | character >> 10));
-  out.push_back(static_cast<wchar_t>(0xDC00 | (character & 0x3FF)));
-}
-
 std::string EightBitFromWide(std::wstring_view wide, bool keepLoneSurrogates) {
   std::string out;
   out.reserve(wide.size() * 3);
-  for (std::size_t i = 0; i < wide.size(); ++i) {
-    auto unit = static_cast<char32_t>(wide[i] & 0xFFFF);
-    if (IsHighSurrogate(unit) && i + 1 < wide.size() &&
-        IsLowSurrogate(static_cast<char32_t>(wide[i + 1] & 0xFFFF))) {
-      char32_t low = static_cast<char32_t>(wide[++i] & 0xFFFF);
-      AppendUtf8(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00), out);
-    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-      AppendUtf8(keepLoneSurrogates ? unit : U'\uFFFD', out);  // three bytes, as any BMP unit
-    } else {
-      AppendUtf8(unit, out);
-    }
+  while (!wide.empty()) {
+    char32_t character;
+    wide.remove_prefix(DecodeUtf16(wide, character));
+    // A lone surrogate takes three bytes, as any other unit of the BMP.
+    AppendUtf8(IsSurrogate(character) && !keepLoneSurrogates ? U'\uFFFD' : character, out);
   }
   return out;
 }
@@ -66,7 +44,7 @@ std::wstring WideFromWtf8(std::string_view wtf8) {
     char32_t character;
     std::size_t length = DecodeUtf8(wtf8, character);
     if (length == 0 && DecodeSurrogate(wtf8, character)) length = 3;
-    AppendWide(length == 0 ? U'\uFFFD' : character, out);
+    AppendUtf16(length == 0 ? U'\uFFFD' : character, out);
     wtf8.remove_prefix(length == 0 ? 1 : length);
   }
   return out;

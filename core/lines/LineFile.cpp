@@ -1,42 +1,26 @@
 #include "core/lines/LineFile.h"
 
+#include "core/encoding/Utf16.h"
 #include "core/files/FileSystem.h"
-#include "core/encoding/Unicode.h"
 
 namespace larkspan::core {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LEBom = "\xFF\xFE";
-constexpr std::string_view kUtf16BEBom = "\xFE\xFF";
-
 // Hands the file's bytes to `emit` piece by piece: the byte-order mark, then each line and
-// its CR LF.
+// its CR LF, then the tail.
 template <typename Emit>
-void EmitFile(const std::vector<std::string>& lines, TextEncoding encoding, Emit&& emit) {
+void EmitFile(const std::vector<std::string>& lines, TextEncoding encoding, std::string_view tail,
+              Emit&& emit) {
   emit(ByteOrderMarkOf(encoding));
   std::string_view lineBreak = LineBreakOf(encoding);
   for (const std::string& line : lines) {
     emit(line);
     emit(lineBreak);
   }
+  emit(tail);
 }
 
 }  // namespace
-
-std::string_view ByteOrderMarkOf(TextEncoding encoding) {
-  switch (encoding) {
-    case TextEncoding::Utf8:
-      return kUtf8Bom;
-    case TextEncoding::Utf16LE:
-      return kUtf16LEBom;
-    case TextEncoding::Utf16BE:
-      return kUtf16BEBom;
-    case TextEncoding::Ansi:
-      break;
-  }
-  return {};
-}
 
 std::string_view LineBreakOf(TextEncoding encoding) {
   using namespace std::string_view_literals;
@@ -52,21 +36,18 @@ std::string_view LineBreakOf(TextEncoding encoding) {
   return "\r\n";
 }
 
-TextEncoding EncodingOf(std::string_view contents) {
-  if (contents.starts_with(kUtf8Bom)) return TextEncoding::Utf8;
-  if (contents.starts_with(kUtf16LEBom)) return TextEncoding::Utf16LE;
-  if (contents.starts_with(kUtf16BEBom)) return TextEncoding::Utf16BE;
-  return TextEncoding::Ansi;
-}
-
 LineCursor::LineCursor(std::string_view contents)
     : text_(contents), encoding_(EncodingOf(contents)) {
   text_.remove_prefix(ByteOrderMarkOf(encoding_).size());
-  unit_ = encoding_ == TextEncoding::Utf16LE || encoding_ == TextEncoding::Utf16BE ? 2 : 1;
+  unit_ = IsUtf16(encoding_) ? 2 : 1;
+  if (text_.size() % unit_ != 0) {
+    tail_ = text_.substr(text_.size() - 1);
+    text_.remove_suffix(1);
+  }
 }
 
-// `unit_` is the width of a code unit: 1, or 2 for UTF-16 (an odd last byte stays in the
-// last line). Breaks are CR LF, lone CR and lone LF.
+// `unit_` is the width of a code unit: 1, or 2 for UTF-16. Breaks are CR LF, lone CR and
+// lone LF.
 bool LineCursor::Next(std::string_view& line) {
   const std::size_t size = text_.size();
   if (at_ >= size) return false;
@@ -112,19 +93,22 @@ void ParseLines(std::string_view contents, LineList& into) {
     ++count;
   }
   into.lines.resize(count);
+  into.tail.assign(cursor.tail());
 }
 
 std::string JoinLines(const LineList& list) {
-  return JoinLines(list.lines, list.encoding);
+  std::size_t size = ByteOrderMarkOf(list.encoding).size() + list.tail.size();
+  for (const std::string& line : list.lines)
+    size += line.size() + LineBreakOf(list.encoding).size();
+  std::string contents;
+  contents.reserve(size);
+  EmitFile(list.lines, list.encoding, list.tail,
+           [&](std::string_view piece) { contents += piece; });
+  return contents;
 }
 
 std::string JoinLines(const std::vector<std::string>& lines, TextEncoding encoding) {
-  std::size_t size = ByteOrderMarkOf(encoding).size();
-  for (const std::string& line : lines) size += line.size() + LineBreakOf(encoding).size();
-  std::string contents;
-  contents.reserve(size);
-  EmitFile(lines, encoding, [&](std::string_view piece) { contents += piece; });
-  return contents;
+  return JoinLines(LineList{lines, encoding, {}});
 }
 
 void ReadLineFile(const std::filesystem::path& path, LineList& into) {
@@ -138,13 +122,16 @@ LineList ReadLineFile(const std::filesystem::path& path) {
 }
 
 std::string WriteLineFile(const std::filesystem::path& path, const LineList& list) {
-  return WriteLineFile(path, list.lines, list.encoding);
+  return ReplaceFileWith(path, [&](FileSink& sink) {
+    EmitFile(list.lines, list.encoding, list.tail,
+             [&](std::string_view piece) { sink.Write(piece); });
+  });
 }
 
 std::string WriteLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
                           TextEncoding encoding) {
   return ReplaceFileWith(path, [&](FileSink& sink) {
-    EmitFile(lines, encoding, [&](std::string_view piece) { sink.Write(piece); });
+    EmitFile(lines, encoding, {}, [&](std::string_view piece) { sink.Write(piece); });
   });
 }
 

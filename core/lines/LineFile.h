@@ -6,27 +6,26 @@
 #include <string_view>
 #include <vector>
 
+#include "core/encoding/ByteOrderMark.h"
+
 namespace larkspan::core {
 
-// The encoding a line list remembers from the file it was read from. A list that was never
-// read from a file is in the ANSI code page, written without a byte-order mark.
-enum class TextEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
-
 // Each line holds exactly the bytes it had in the file, in the file's encoding, without its
-// byte-order mark and without its line break.
+// byte-order mark and without its line break. A list that was never read from a file is in
+// the ANSI code page, written without a byte-order mark.
 struct LineList {
   std::vector<std::string> lines;
   TextEncoding encoding = TextEncoding::Ansi;
+  // A stray last byte of a UTF-16 file, half a code unit: it belongs to no line and is
+  // written after the last line break, so that every line keeps to whole code units.
+  std::string tail;
 };
 
 // Splits file contents into lines at CR LF, lone CR and lone LF; the byte-order mark picks
 // the encoding. A line break at the very end makes no empty last line.
 void ParseLines(std::string_view contents, LineList& into);
 
-// The encoding that the byte-order mark at the start of file contents picks.
-TextEncoding EncodingOf(std::string_view contents);
-// The byte-order mark and the line break that a file in `encoding` is written with.
-std::string_view ByteOrderMarkOf(TextEncoding encoding);
+// The line break that a file in `encoding` is written with.
 std::string_view LineBreakOf(TextEncoding encoding);
 
 // The lines of file contents one after another, as ParseLines divides them, each a view into
@@ -38,15 +37,19 @@ class LineCursor {
   TextEncoding encoding() const { return encoding_; }
   // The next line, without its line break; false after the last one.
   bool Next(std::string_view& line);
+  // What follows the last line in a file as LineList::tail has it.
+  std::string_view tail() const { return tail_; }
 
  private:
   std::string_view text_;
+  std::string_view tail_;
   TextEncoding encoding_;
   std::size_t unit_;
   std::size_t at_ = 0;
 };
 
-// The bytes of a line list as a file: its byte-order mark, then each line followed by CR LF.
+// The bytes of a line list as a file: its byte-order mark, then each line followed by CR LF,
+// then its tail.
 std::string JoinLines(const LineList& list);
 std::string JoinLines(const std::vector<std::string>& lines, TextEncoding encoding);
 

@@ -4,6 +4,7 @@
 
 #include "core/encoding/AnsiCodePage.h"
 #include "core/encoding/Unicode.h"
+#include "core/encoding/Utf16.h"
 
 namespace larkspan::core {
 namespace {
@@ -34,27 +35,20 @@ void WorkingFromUtf8(std::string_view stored, WorkingLine& line) {
 }
 
 void WorkingFromUtf16(std::string_view stored, bool bigEndian, WorkingLine& line) {
-  std::size_t at = 0;
-  for (; at + 2 <= stored.size();) {
-    char16_t unit = Utf16UnitAt(stored, at, bigEndian);
-    bool lead = unit >= 0xD800 && unit <= 0xDBFF;
-    bool trail = unit >= 0xDC00 && unit <= 0xDFFF;
-    if (lead && at + 4 <= stored.size()) {
-      char16_t next = Utf16UnitAt(stored, at + 2, bigEndian);
-      if (next >= 0xDC00 && next <= 0xDFFF) {
-        AddUnmapped(stored.substr(at, 4), line);  // beyond the code page's reach
-        at += 4;
-        continue;
-      }
+  for (std::size_t at = 0; at < stored.size();) {
+    char32_t character;
+    std::size_t length = DecodeUtf16(stored.substr(at), bigEndian, character);
+    if (length == 0) {
+      AddUnmapped(stored.substr(at), line);  // half a code unit
+      break;
     }
-    if (lead || trail) {
-      AddUnmapped(stored.substr(at, 2), line);
+    if (IsSurrogate(character)) {
+      AddUnmapped(stored.substr(at, length), line);
     } else {
-      AddCharacter(unit, stored.substr(at, 2), line);
+      AddCharacter(character, stored.substr(at, length), line);
     }
-    at += 2;
+    at += length;
   }
-  if (at < stored.size()) AddUnmapped(stored.substr(at), line);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 // English, Chinese. "{}" stands for a part that stays as it is (a number, a path, the
 // system's own reason); the Chinese text holds the same parts in the same order.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 36> kMessages = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 35> kMessages = {{
     {"cannot open file", "无法打开文件"},
     {"cannot read file", "无法读取文件"},
     {"cannot write file", "无法写入文件"},
@@ -47,7 +47,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 36> kMessage
      "that run had already changed this Envir directory: nothing was converted",
      "上次中断的转换留下了一个改写到一半的文件，现已恢复完整（见日志 {}），但那次转换已改动过"
      "此Envir目录：本次未转换任何内容"},
-    {"the system has no converter for code page GBK", "系统没有代码页 GBK 的转换器"},
     {"interrupted; the log holds what was done", "已中断；转换日志记录了已完成的部分"},
     {"interrupted before the run began; nothing was changed", "在转换开始前已中断；未作任何改动"},
     {"cannot resume: the unfinished conversion of this Envir directory uses offset {} and {}, "

@@ -74,7 +74,7 @@ class RunOutputs {
                     const core::NamesInTree* namesInTree = nullptr);
   std::string Write(const std::filesystem::path& path, const core::LineList& list,
                     const std::string* before = nullptr) {
-    return Write(path, list.lines, list.encoding, before);
+    return Write(path, core::JoinLines(list), before);
   }
 
   void Remove(const std::filesystem::path& path) { writer_.Remove(Tree(), path); }

@@ -29,7 +29,7 @@ bool IsScriptName(const fs::path& name) {
 // their ASCII marker spelled exactly so, which in a GBK or UTF-8 file stands as those very
 // bytes; UTF-16 files are always examined.
 bool MayHoldItemIndexes(std::string_view contents) {
-  if (contents.starts_with("\xFF\xFE") || contents.starts_with("\xFE\xFF")) return true;
+  if (core::IsUtf16(core::EncodingOf(contents))) return true;
   return contents.find("<ItemShow:") != std::string_view::npos ||
          contents.find("SOCKETABLEITEM") != std::string_view::npos;
 }
@@ -109,6 +109,7 @@ void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, Scrip
     }
     converted += lineBreak;
   }
+  converted += lines.tail();
 }
 
 void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std::int32_t idOffset,

@@ -63,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(JoinLines(list) == contents);
   }
   for (const std::string& line : list.lines) {
+    // Whole code units only, so that a line written back with its break keeps them aligned.
+    if (IsUtf16(list.encoding)) Check(line.size() % 2 == 0);
     if (list.encoding == TextEncoding::Ansi || list.encoding == TextEncoding::Utf8) {
       Check(line.find_first_of("\r\n") == std::string::npos);
     }

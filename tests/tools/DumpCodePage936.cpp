@@ -1,6 +1,6 @@
-// Writes Windows' own table of code page 936 (GBK), for the test that holds the Linux
-// conversion to it. Run once on Windows or under Wine; its output is
-// tests/core/encoding/cp936-windows.bin: little-endian 16-bit UTF-16 units, 0 where the bytes are
+// Writes Windows' own table of code page 936 (GBK), from which the build makes the program's
+// table (core/encoding/WriteGbkTable.cmake). Run once on Windows or under Wine; its output is
+// core/encoding/cp936.bin: little-endian 16-bit UTF-16 units, 0 where the bytes are
 // no character: first the single bytes 0x80-0xFF, then every lead byte 0x81-0xFE with every trail
 // byte 0x40-0xFE.
 #include <windows.h>

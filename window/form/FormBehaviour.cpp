@@ -15,10 +15,6 @@
 namespace larkspan::form {
 namespace fs = std::filesystem;
 
-fs::path PathFromUtf8(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
 FormBehaviour::FormBehaviour(FormView& view, FormDialogs& dialogs)
     : view_(view), dialogs_(dialogs) {}
 
@@ -55,9 +51,10 @@ fs::path FormBehaviour::NearestExistingFolder(const fs::path& typed) {
 
 void FormBehaviour::ChoosePluginFile(FormEdit edit, std::string_view title) {
   if (runInProgress_) return;
-  fs::path start = NearestExistingFolder(PathFromUtf8(view_.EditText(FormEdit::EnvirDir)));
+  fs::path start =
+      NearestExistingFolder(core::PathFromExactText(view_.EditText(FormEdit::EnvirDir)));
   if (auto chosen = dialogs_.ChooseFile(std::string(title), start)) {
-    view_.SetEditText(edit, core::Utf8FromPath(*chosen));
+    view_.SetEditText(edit, core::ExactTextFromPath(*chosen));
   }
 }
 
@@ -71,9 +68,10 @@ void FormBehaviour::EditDropItemEffectListButtonClick() {
 
 void FormBehaviour::EditEnvirDirButtonClick() {
   if (runInProgress_) return;
-  fs::path start = NearestExistingFolder(PathFromUtf8(view_.EditText(FormEdit::EnvirDir)));
+  fs::path start =
+      NearestExistingFolder(core::PathFromExactText(view_.EditText(FormEdit::EnvirDir)));
   if (auto chosen = dialogs_.ChooseFolder(std::string(kEnvirFolderCaption), start)) {
-    view_.SetEditText(FormEdit::EnvirDir, core::Utf8FromPath(*chosen));
+    view_.SetEditText(FormEdit::EnvirDir, core::ExactTextFromPath(*chosen));
   }
 }
 
@@ -85,9 +83,9 @@ void FormBehaviour::RzButtonStartClick() {
   view_.SetRunning(true);
 
   core::RunInputs inputs;
-  inputs.envirPath = PathFromUtf8(view_.EditText(FormEdit::EnvirDir));
-  inputs.effectFile = PathFromUtf8(view_.EditText(FormEdit::DropEffectList));
-  inputs.bindingFile = PathFromUtf8(view_.EditText(FormEdit::DropItemEffectList));
+  inputs.envirPath = core::PathFromExactText(view_.EditText(FormEdit::EnvirDir));
+  inputs.effectFile = core::PathFromExactText(view_.EditText(FormEdit::DropEffectList));
+  inputs.bindingFile = core::PathFromExactText(view_.EditText(FormEdit::DropItemEffectList));
   inputs.pluginKind = view_.EspLayoutChosen() ? core::PluginKind::Esp : core::PluginKind::Other;
   inputs.idOffset = OffsetFromText(view_.OffsetText());
   inputs.language = core::MessageLanguage::Chinese;

@@ -75,7 +75,4 @@ class FormBehaviour : private core::FrontEnd {
   bool stopRequested_ = false;
 };
 
-// A path typed or chosen in the window, from its UTF-8 text.
-std::filesystem::path PathFromUtf8(const std::string& text);
-
 }  // namespace larkspan::form

@@ -16,6 +16,8 @@ class FormView {
  public:
   virtual ~FormView() = default;
 
+  // A path field's text as core::ExactTextFromPath spells a path: on Windows WTF-8, so that
+  // a name with a lone surrogate is kept.
   virtual std::string EditText(FormEdit edit) const = 0;
   virtual void SetEditText(FormEdit edit, const std::string& text) = 0;
   virtual bool EspLayoutChosen() const = 0;

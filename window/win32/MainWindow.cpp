@@ -181,11 +181,11 @@ int MainWindow::Scaled(int pixels) const {
 std::string MainWindow::EditText(form::FormEdit edit) const {
   switch (edit) {
     case form::FormEdit::EnvirDir:
-      return Utf8(TextOf(Control("EditEnvirDir")));
+      return Wtf8(TextOf(Control("EditEnvirDir")));
     case form::FormEdit::DropEffectList:
-      return Utf8(TextOf(Control("EditDropEffectList")));
+      return Wtf8(TextOf(Control("EditDropEffectList")));
     case form::FormEdit::DropItemEffectList:
-      return Utf8(TextOf(Control("EditDropItemEffectList")));
+      return Wtf8(TextOf(Control("EditDropItemEffectList")));
   }
   return {};
 }
@@ -207,7 +207,7 @@ bool MainWindow::EspLayoutChosen() const {
 }
 
 std::string MainWindow::OffsetText() const {
-  return Utf8(TextOf(Control("SpinEdit1")));
+  return Wtf8(TextOf(Control("SpinEdit1")));
 }
 
 void MainWindow::ShowOffset(std::int32_t offset) {

@@ -1,24 +1,17 @@
 #include "window/win32/WideText.h"
 
+#include "core/encoding/Wtf8.h"
+
 namespace larkspan::win32 {
 
+// Through the core's conversion, which keeps a lone surrogate of a typed or chosen name as
+// WTF-8 does; the system's code page plays no part.
 std::wstring Wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  int length =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), length);
-  return wide;
+  return core::WideFromWtf8(utf8);
 }
 
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
-                                   0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length,
-                      nullptr, nullptr);
-  return utf8;
+std::string Wtf8(std::wstring_view wide) {
+  return core::Wtf8FromWide(wide);
 }
 
 std::wstring TextOf(HWND control) {

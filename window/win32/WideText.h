@@ -1,4 +1,5 @@
-// Text of the Win32 API: UTF-16, converted from and to the UTF-8 of the form's behaviour.
+// Text of the Win32 API: UTF-16, converted from and to the UTF-8 (WTF-8 where a name holds a
+// lone surrogate) of the form's behaviour.
 #pragma once
 
 #ifndef NOMINMAX
@@ -12,7 +13,7 @@
 namespace larkspan::win32 {
 
 std::wstring Wide(std::string_view utf8);
-std::string Utf8(std::wstring_view wide);
+std::string Wtf8(std::wstring_view wide);
 // The whole text of a control.
 std::wstring TextOf(HWND control);
 // Lines of a label: the layout's "\n" as the "\r\n" that a static control breaks at.

@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace larkspan::core {
 namespace {
 
@@ -48,7 +44,7 @@ TEST(AnsiCodePage, NeverUsesThePlaceholderByte) {
   EXPECT_EQ(DecodeAnsiChar(placeholder + "A", character), 0u);
 }
 
-// Characters that iconv's GBK lacks and Windows' code page 936 has: the euro sign, the three
+// Characters of Windows' code page 936 beyond plain GBK: the euro sign, and the three
 // user-defined areas and the unassigned symbol pairs, all in the private use area.
 TEST(AnsiCodePage, DecodesAndEncodesTheCharactersOfWindowsCodePage936) {
   struct Case {
@@ -84,10 +80,8 @@ std::vector<std::uint16_t> WindowsCodePage936Table() {
 }
 
 // The table was written by Windows' MultiByteToWideChar (tests/tools/DumpCodePage936.cpp).
+// It holds whatever code page the machine running the test uses.
 TEST(AnsiCodePage, AgreesWithWindowsCodePage936OnEveryByteAndBytePair) {
-#ifdef _WIN32
-  if (GetACP() != 936) GTEST_SKIP() << "the system's ANSI code page is " << GetACP() << ", not 936";
-#endif
   std::vector<std::uint16_t> table = WindowsCodePage936Table();
   ASSERT_EQ(table.size(), 128u + 126u * 191u) << LARKSPAN_CP936_TABLE;
   std::size_t next = 0;

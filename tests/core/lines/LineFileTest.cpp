@@ -69,11 +69,33 @@ TEST(LineFile, Utf16SplitsOnlyAtWholeCodeUnits) {
   // U+0D0A is one character whose bytes look like CR LF; a line break is a whole unit.
   LineList list = Parse("\xFF\xFE\x0A\x0D\n\0b\0"s);
   EXPECT_EQ(list.lines, (std::vector<std::string>{"\x0A\x0D"s, "b\0"s}));
-  // An odd last byte stays in the last line instead of being lost.
+}
+
+// A stray last byte once stayed in the last line, before the line break that writing adds:
+// every unit after it was shifted by one byte.
+TEST(LineFile, AStrayLastByteOfUtf16StaysAfterTheLastLineBreak) {
+  const std::string cases[] = {
+      "\xFF\xFE"
+      "a\0\r\0\n\0b"s,
+      "\xFE\xFF\0a\0\r\0\nb"s,
+      "\xFF\xFE"
+      "b"s,
+  };
+  for (const std::string& contents : cases) {
+    EXPECT_EQ(JoinLines(Parse(contents)), contents) << ::testing::PrintToString(contents);
+  }
+  const std::string bigEndian = "\xFE\xFF\0a\0\r\0\nb"s;
+  LineCursor cursor(bigEndian);
+  std::string_view line;
+  while (cursor.Next(line)) EXPECT_EQ(line.size() % 2, 0u);
+  EXPECT_EQ(cursor.tail(), "b");
   LineList odd = Parse(
       "\xFF\xFE"
       "a\0b"s);
-  EXPECT_EQ(odd.lines, (std::vector<std::string>{"a\0b"s}));
+  odd.lines.push_back("c\0"s);
+  EXPECT_EQ(JoinLines(odd),
+            "\xFF\xFE"
+            "a\0\r\0\n\0c\0\r\0\n\0b"s);
 }
 
 TEST(LineFile, TheCursorGivesTheLinesAsViewsIntoTheContents) {
@@ -87,7 +109,7 @@ TEST(LineFile, TheCursorGivesTheLinesAsViewsIntoTheContents) {
        TextEncoding::Utf8,
        {"x", "\xE4\xB8\xAD"}},
       {"\xFF\xFE\x0A\x0D\n\0b\0"s, TextEncoding::Utf16LE, {"\x0A\x0D"s, "b\0"s}},
-      {"\xFE\xFF\0a\0\r\0\n\x4E"s, TextEncoding::Utf16BE, {"\0a"s, "\x4E"}},
+      {"\xFE\xFF\0a\0\r\0\n\x4E"s, TextEncoding::Utf16BE, {"\0a"s}},  // and a stray byte
   };
   for (const EncodingCase& c : cases) {
     LineCursor cursor(c.contents);

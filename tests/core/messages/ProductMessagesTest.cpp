@@ -55,7 +55,6 @@ TEST(ProductMessages, AMessageWithANumberOrAPathInsideIsTranslatedAroundIt) {
        "was converted",
        "上次中断的转换留下了一个改写到一半的文件，现已恢复完整（见日志 Logs/20261215101500.log），"
        "但那次转换已改动过此Envir目录：本次未转换任何内容"},
-      {"the system has no converter for code page GBK", "系统没有代码页 GBK 的转换器"},
       {"cannot finish rewriting", "无法完成改写"},
       {"another run is converting this Envir directory: larkspan-cli (process 4242). Nothing was "
        "changed",

@@ -132,6 +132,20 @@ TEST_F(ScriptItemsTest, KeepsTheEncodingAndEveryCharacterOfUnicodeScripts) {
   EXPECT_EQ(ReadBytes(envir / "QuestDiary" / "u16.txt"), expected);
 }
 
+// The stray byte once stayed in the converted line, so that the CR LF after it fell on odd
+// offsets and the rest of the file read as other characters.
+TEST_F(ScriptItemsTest, AUtf16ScriptWithAStrayLastByteKeepsItAfterTheLastLineBreak) {
+  auto utf16 = [](std::string_view ascii) {
+    std::string bytes;
+    for (char c : ascii) bytes += std::string{c, '\0'};
+    return bytes;
+  };
+  WriteBytes(envir / "QuestDiary" / "odd.txt", "\xFF\xFE" + utf16("<ItemShow:5:a>") + "A");
+  RenumberScriptItems(state, host, 10000);
+  EXPECT_EQ(ReadBytes(envir / "QuestDiary" / "odd.txt"),
+            "\xFF\xFE" + utf16("<ItemShow:10005:a>\r\n") + "A");
+}
+
 TEST_F(ScriptItemsTest, LogsChineseScriptPathsInGbk) {
   WriteBytes(envir / "Npc_def" / "比奇城" / "老兵.txt", "<ItemShow:1:a>");
   RenumberScriptItems(state, host, 10000);

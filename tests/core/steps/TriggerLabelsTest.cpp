@@ -83,6 +83,13 @@ TEST_F(TriggerFile, KeepsItsUnicodeEncoding) {
   EXPECT_EQ(ReadBytes(TriggerPath()), "\xEF\xBB\xBF[@PickUpItem12]\r\n😀 ok\r\n");
 }
 
+TEST_F(TriggerFile, InUtf16WithAStrayLastByteKeepsItAfterTheLastLineBreak) {
+  WriteBytes(TriggerPath(), std::string("\xFE\xFF\0[\0@\0D\0r\0o\0p\0I\0t\0e\0m\0\x31\0]\x42", 27));
+  RenumberTriggerLabels(State(), 1);
+  EXPECT_EQ(ReadBytes(TriggerPath()),
+            std::string("\xFE\xFF\0[\0@\0D\0r\0o\0p\0I\0t\0e\0m\0\x32\0]\0\r\0\n\x42", 31));
+}
+
 TEST_F(TriggerFile, IsFoundWhateverTheCaseOfItsNames) {
   WriteBytes(dir / "MARKET_DEF" / "qfunction-0.txt", "[@DropItem1]");
   RenumberTriggerLabels(State(), 1);
