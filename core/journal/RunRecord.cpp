@@ -47,20 +47,23 @@ std::vector<std::string_view> FieldsOf(std::string_view line) {
   }
 }
 
-bool IsHexDigits(std::string_view text, std::size_t count) {
-  return text.size() == count && std::all_of(text.begin(), text.end(), [](char c) {
-           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+// `count` hexadecimal digits, in the one case that the record's version writes them in.
+bool IsHexDigits(std::string_view text, std::size_t count, bool upperCase) {
+  const char firstLetter = upperCase ? 'A' : 'a';
+  return text.size() == count && std::all_of(text.begin(), text.end(), [&](char c) {
+           return (c >= '0' && c <= '9') || (c >= firstLetter && c < firstLetter + 6);
          });
 }
 
-// A digest field: a SHA-256 digest in a record of this version. A record of version 1 holds
-// hashes that no digest is compared with: nothing is taken from them.
+// A digest field: a SHA-256 digest in a record of this version, as Sha256Hex writes it, so
+// that it is compared as written. A record of version 1 holds hashes that no digest is
+// compared with: nothing is taken from them.
 std::optional<std::string> DigestFrom(std::string_view text, const RunRecordContents& record) {
   if (record.olderFormat) {
-    if (!IsHexDigits(text, 16)) return std::nullopt;
+    if (!IsHexDigits(text, 16, true)) return std::nullopt;
     return std::string();
   }
-  if (!IsHexDigits(text, 64)) return std::nullopt;
+  if (!IsHexDigits(text, 64, false)) return std::nullopt;
   return std::string(text);
 }
 
@@ -133,7 +136,11 @@ bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& re
       state.done = false;
       state.notices.clear();
       state.digestBefore.reset();
-      if (count >= 3) state.digestBefore = KnownDigest(DigestFrom(fields[2], record));
+      if (count >= 3) {
+        std::optional<std::string> digest = DigestFrom(fields[2], record);
+        if (!digest) return false;
+        state.digestBefore = KnownDigest(std::move(digest));
+      }
     } else {
       state.done = true;
       state.digestBefore.reset();

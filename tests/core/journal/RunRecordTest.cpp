@@ -122,7 +122,12 @@ TEST(RunRecord, AFileThatIsNoRecordRaises) {
   for (std::string text :
        {"hello\n", "larkspan run record\t2\noffset\tmany\n",
         "larkspan run record\t2\nwriting\tx\tnot-a-digest\t0\n",
-        "larkspan run record\t2\nwriting\tx\tAF63DC4C8601EC8C\t0\n", "larkspan run record\t3\n"}) {
+        "larkspan run record\t2\nwriting\tx\tAF63DC4C8601EC8C\t0\n",
+        // A digest in upper case is none that the run writes: it would never match.
+        "larkspan run record\t2\nwriting\tx\t"
+        "CA978112CA1BBDCAFAC231B39A23DC4DA786EFF8147C4E72B9807785AFEE48BB\t0\n",
+        "larkspan run record\t2\nbegin\ttriggers\tAF63DC4C8601EC8C\n",
+        "larkspan run record\t3\n"}) {
     WriteBytes(folder / "run-record", text);
     EXPECT_THROW(ReadRunRecord(folder / "run-record"), core::FileError) << text;
   }
