@@ -54,7 +54,7 @@ iconv_t DecoderFromAnsi() {
   static iconv_t decoder = [] {
     iconv_t handle = iconv_open("UTF-32LE", kAnsiCodePageName);
     if (handle == reinterpret_cast<iconv_t>(-1)) {
-      throw std::runtime_error("the system has no converter for code page GBK");
+      throw NoCodePageConverter();
     }
     return handle;
   }();
