@@ -120,12 +120,13 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
   core::RunResults state;
   core::RunResult result;
   if (request.diff) output.KeepBytesAsWritten();
-  ChangeReport changes(output,
-                       request.json     ? ChangeListing::None
-                       : request.diff   ? ChangeListing::Diffs
-                       : request.dryRun ? ChangeListing::Lines
-                                        : ChangeListing::None,
-                       output.SupportsLiveLine(), [&host] { host.FinishStatusLine(); });
+  ChangeReport changes(
+      output,
+      request.json     ? ChangeListing::None
+      : request.diff   ? ChangeListing::Diffs
+      : request.dryRun ? ChangeListing::Lines
+                       : ChangeListing::None,
+      output.SupportsLiveLine(), [&host] { host.FinishStatusLine(); }, words);
   core::DiskWriter disk;
   core::PreviewWriter preview;
   std::optional<core::BackupFolder> backupFolder;

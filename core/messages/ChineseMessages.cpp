@@ -112,6 +112,8 @@ constexpr MessageTable kChinese = {{
     {RestoreSummary, "已还原 {} 个，已删除 {} 个，来自 {}"},
 
     {ManualFixHeading, "以下脚本需手动修改 ({}):"},
+    {PreviewCreateLine, "创建  {}  -{} +{}"},
+    {PreviewReplaceLine, "替换  {}  -{} +{}"},
     {PreviewSummary, "将有 {} 个文件改变；Envir目录中未写入任何内容"},
     {BackupLine, "备份：{}"},
     {LogLine, "日志：{}"},

@@ -118,6 +118,8 @@ constexpr MessageTable kEnglish = {{
     {RestoreSummary, "{} restored, {} removed, from {}"},
 
     {ManualFixHeading, "Scripts to fix by hand ({}):"},
+    {PreviewCreateLine, "create   {}  -{} +{}"},
+    {PreviewReplaceLine, "replace  {}  -{} +{}"},
     {PreviewSummary, "{} files would change; nothing was written to the Envir directory"},
     {BackupLine, "Backup: {}"},
     {LogLine, "Log: {}"},

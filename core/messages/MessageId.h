@@ -108,11 +108,13 @@ enum class MessageId {
   RestoreSummary,  // restored, removed, backup folder
 
   // The terminal's report.
-  ManualFixHeading,  // count
-  PreviewSummary,    // count
-  BackupLine,        // folder
-  LogLine,           // log
-  ReportNotWritten,  // reason
+  ManualFixHeading,    // count
+  PreviewCreateLine,   // file, lines removed, lines added
+  PreviewReplaceLine,  // file, lines removed, lines added
+  PreviewSummary,      // count
+  BackupLine,          // folder
+  LogLine,             // log
+  ReportNotWritten,    // reason
   SeeHelp,
   OffsetNotANumber,  // the text given
   OffsetOutOfRange,  // the text given, least, most

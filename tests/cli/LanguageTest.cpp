@@ -37,7 +37,21 @@ class LocaleForPrograms {
   std::optional<std::string> saved_;
 };
 
-// The words of the output that are neither names (a path, a file name) nor options.
+// The output without the run's specified texts, which every locale shows alike.
+std::string WithoutSpecifiedTexts(std::string output) {
+  using namespace larkspan::core;
+  for (const char* specified :
+       {kStatusIdle, kStatusDropEffects, kStatusEffectImages, kStatusTriggers, kStatusScripts,
+        kStatusDone, kConfirmText, kConfirmCaption, kMissingEnvirText, kMissingEnvirCaption}) {
+    for (std::size_t at; (at = output.find(specified)) != std::string::npos;) {
+      output.erase(at, std::string(specified).size());
+    }
+  }
+  return output;
+}
+
+// The words of the output that are neither names (a path, a file name: the test gives every
+// name a "." or a separator) nor options.
 std::vector<std::string> WordsBesideNames(const std::string& output) {
   std::vector<std::string> words;
   std::string token;
@@ -61,7 +75,10 @@ std::vector<std::string> WordsBesideNames(const std::string& output) {
 std::vector<std::string> EnglishIn(const std::string& output) {
   static const std::regex kWord("[A-Za-z]{3,}");
   std::vector<std::string> english;
-  for (const std::string& word : WordsBesideNames(output)) {
+  std::string ascii = WithoutSpecifiedTexts(output);
+  // A Chinese character or punctuation mark ends a word, as a space does.
+  for (char& c : ascii) c = static_cast<unsigned char>(c) >= 0x80 ? ' ' : c;
+  for (const std::string& word : WordsBesideNames(ascii)) {
     for (std::sregex_iterator it(word.begin(), word.end(), kWord), end; it != end; ++it) {
       const std::string found = it->str();
       if (found != "Envir" && found != "larkspan" && found != "cli") english.push_back(found);
@@ -72,17 +89,9 @@ std::vector<std::string> EnglishIn(const std::string& output) {
 
 // Chinese characters (U+3000 and above: CJK, full-width punctuation) outside names and the
 // run's specified status and question texts.
-std::vector<std::string> ChineseIn(std::string output) {
-  using namespace larkspan::core;
-  for (const char* specified :
-       {kStatusIdle, kStatusDropEffects, kStatusEffectImages, kStatusTriggers, kStatusScripts,
-        kStatusDone, kConfirmText, kConfirmCaption, kMissingEnvirText, kMissingEnvirCaption}) {
-    for (std::size_t at; (at = output.find(specified)) != std::string::npos;) {
-      output.erase(at, std::string(specified).size());
-    }
-  }
+std::vector<std::string> ChineseIn(const std::string& output) {
   std::vector<std::string> chinese;
-  for (const std::string& word : WordsBesideNames(output)) {
+  for (const std::string& word : WordsBesideNames(WithoutSpecifiedTexts(output))) {
     for (unsigned char byte : word) {
       if (byte >= 0xE3) {
         chinese.push_back(word);
@@ -121,15 +130,15 @@ class LanguageTest : public ::testing::Test {
     fs::create_directories(work / "empty" / "Envir");
     std::vector<std::string> outputs;
     outputs.push_back(Run({"--envir", "empty/Envir", "--yes"}, 1));
-    outputs.push_back(Run(with({"--backup", "backup", "--offset", "99999999"}), 2));
+    outputs.push_back(Run(with({"--backup", "backup.d", "--offset", "99999999"}), 2));
     outputs.push_back(Run(with({"--dry-run"}), 0));
-    Run(with({"--backup", "backup"}), 0);
+    Run(with({"--backup", "backup.d"}), 0);
     outputs.push_back(Run(with({}), 6));
     outputs.push_back(Run({"--restore", "--envir", "empty/Envir"}, 1));
     WriteBytes(work / "examples" / "Envir" / "EffectImageList.txt", "edited\r\n");
-    outputs.push_back(Run({"--restore", "backup", "--envir", "examples/Envir"}, 9));
-    outputs.push_back(Run({"--restore", "backup", "--envir", "examples/Envir", "--force"}, 0));
-    outputs.push_back(Run({"--restore", "backup", "--envir", "nowhere"}, 3));
+    outputs.push_back(Run({"--restore", "backup.d", "--envir", "examples/Envir"}, 9));
+    outputs.push_back(Run({"--restore", "backup.d", "--envir", "examples/Envir", "--force"}, 0));
+    outputs.push_back(Run({"--restore", "backup.d", "--envir", "nowhere.d"}, 3));
     return outputs;
   }
 
