@@ -61,6 +61,7 @@ void WordHelpHeadings(CLI::App& app, const cli::TerminalWords& words) {
         std::pair{"Needs", "需要"}}) {
     formatter->label(label, text);
   }
+  app.option_defaults()->group("选项");
 }
 
 struct Options {
