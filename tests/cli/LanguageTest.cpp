@@ -10,6 +10,8 @@
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
+// Windows takes the user's interface language, which a test cannot set.
+#ifndef _WIN32
 namespace {
 
 namespace fs = std::filesystem;
@@ -146,27 +148,20 @@ class LanguageTest : public ::testing::Test {
 };
 
 TEST_F(LanguageTest, UnderAChineseLocaleNoEnglishWordIsPrinted) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows takes the user's interface language, which a test cannot set";
-#else
   LocaleForPrograms chinese("zh_CN.UTF-8");
   for (const std::string& output : OutputsOfEachKind()) {
     EXPECT_EQ(EnglishIn(output), std::vector<std::string>{}) << output;
     EXPECT_FALSE(ChineseIn(output).empty()) << output;
   }
-#endif
 }
 
 TEST_F(LanguageTest, UnderTheCLocaleOnlyTheSpecifiedTextsAndNamesAreChinese) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Windows takes the user's interface language, which a test cannot set";
-#else
   LocaleForPrograms plain("C");
   for (const std::string& output : OutputsOfEachKind()) {
     EXPECT_EQ(ChineseIn(output), std::vector<std::string>{}) << output;
     EXPECT_FALSE(EnglishIn(output).empty()) << output;
   }
-#endif
 }
 
 }  // namespace
+#endif
