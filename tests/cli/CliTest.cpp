@@ -316,8 +316,8 @@ TEST_F(CliTest, AFailedRunExitsWithOneAndItsMessage) {
 }
 
 #ifndef _WIN32
-// A GBK folder was once printed as its raw bytes beside its decoded name, and the JSON summary
-// showed U+FFFD in their place.
+// A path in a message is worded by the front end: a GBK folder reads decoded, on the terminal
+// and in the JSON summary, never as its raw bytes or as U+FFFD.
 TEST_F(CliTest, AFailureShowsAGbkFolderDecodedOnceAlsoInJson) {
   const std::string folder = Gbk("备份");
   fs::create_directories(work / folder / "Envir");
