@@ -6,11 +6,12 @@
 namespace larkspan::cli {
 
 ChangeReport::ChangeReport(platform::ConsoleStream& output, ChangeListing listing, bool colour,
-                           std::function<void()> beforePrinting)
+                           std::function<void()> beforePrinting, TerminalWords words)
     : output_(output),
       listing_(listing),
       colour_(colour),
-      beforePrinting_(std::move(beforePrinting)) {}
+      beforePrinting_(std::move(beforePrinting)),
+      words_(words) {}
 
 std::string PatchName(const std::filesystem::path& relative) {
   std::string name;
@@ -21,11 +22,12 @@ std::string PatchName(const std::filesystem::path& relative) {
   return name;
 }
 
-std::string ChangeLine(const core::FileChange& change) {
+std::string ChangeLine(const core::FileChange& change, const TerminalWords& words) {
   ChangedLineCounts counts = CountChangedLines(change.before, change.after);
-  const char* kind = change.kind == core::FileChangeKind::Created ? "create " : "replace";
-  return std::string(kind) + "  " + core::DisplayFromPath(change.relative) + "  -" +
-         std::to_string(counts.removed) + " +" + std::to_string(counts.added) + "\n";
+  const core::MessageId kind = change.kind == core::FileChangeKind::Created
+                                   ? core::MessageId::PreviewCreateLine
+                                   : core::MessageId::PreviewReplaceLine;
+  return words(core::Message(kind, {change.relative, counts.removed, counts.added})) + "\n";
 }
 
 void ChangeReport::Print(const std::string& text) {
@@ -40,7 +42,7 @@ void ChangeReport::OnFileChanged(const core::FileChange& change) {
     case ChangeListing::None:
       break;
     case ChangeListing::Lines:
-      Print(ChangeLine(change));
+      Print(ChangeLine(change, words_));
       break;
     case ChangeListing::Diffs:
       Print(UnifiedDiff({PatchName(change.relative), change.kind == core::FileChangeKind::Created,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "TerminalWords.h"
 #include "core/outputs/RunOutputs.h"
 #include "platform/Console.h"
 
@@ -17,7 +18,7 @@ class ChangeReport : public core::FileChangeObserver {
  public:
   // `beforePrinting` runs before each piece printed on `output` (to end a status line).
   ChangeReport(platform::ConsoleStream& output, ChangeListing listing, bool colour,
-               std::function<void()> beforePrinting);
+               std::function<void()> beforePrinting, TerminalWords words);
 
   void OnFileChanged(const core::FileChange& change) override;
 
@@ -32,13 +33,14 @@ class ChangeReport : public core::FileChangeObserver {
   ChangeListing listing_;
   bool colour_;
   std::function<void()> beforePrinting_;
+  TerminalWords words_;
   std::vector<std::filesystem::path> changedFiles_;
   bool printFailed_ = false;
 };
 
 // The line of a preview for one file: what happens to it, its path below the Envir directory,
 // and how many lines it loses and gains.
-std::string ChangeLine(const core::FileChange& change);
+std::string ChangeLine(const core::FileChange& change, const TerminalWords& words);
 
 // The path below the Envir directory with "/" between names, as patch tools expect.
 std::string PatchName(const std::filesystem::path& relative);

@@ -17,7 +17,7 @@ root=$(pwd)
 # A CJK font, so that the window's Chinese texts show on a machine that had none, and Qt's own
 # translations, so that its dialog buttons read Chinese too; help2man makes larkspan-cli's man
 # page from its --help.
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev qt6-base-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n help2man)
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev libfmt-dev qt6-base-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n help2man)
 if [[ $mode == test ]]; then
   # The Debian package: cpack finds the programs' library dependencies with file and
   # dpkg-shlibdeps; its menu entry is checked with desktop-file-validate.

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <string>
 
 #include "Console.h"
 #include "core/encoding/Wtf8.h"
@@ -28,6 +29,14 @@ std::filesystem::path PathFromArgument(const std::string& argument) {
 }
 
 bool UserLanguageIsChinese() {
+  // A shell that sets the locale (MSYS2, Cygwin, a script) chooses as on POSIX systems.
+  for (const wchar_t* variable : {L"LC_ALL", L"LC_MESSAGES", L"LANG"}) {
+    const DWORD size = GetEnvironmentVariableW(variable, nullptr, 0);
+    if (size <= 1) continue;  // not set, or empty
+    std::wstring value(size, L'\0');
+    GetEnvironmentVariableW(variable, value.data(), size);
+    return value.starts_with(L"zh");
+  }
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
 }
 

@@ -51,9 +51,8 @@ BackupManifest ReadBackupManifest(const fs::path& backupFolder) {
   const fs::path path = backupFolder / kBackupManifestName;
   core::LineList list = core::ReadLineFile(path);
   auto broken = [&](std::size_t line) {
-    return core::FileError(
-        "cannot restore from", path,
-        "not a backup manifest of this tool (line " + std::to_string(line) + ")");
+    return core::FileError(MessageId::CannotRestoreFrom, path,
+                           core::Message(core::MessageId::NotABackupManifest, {line}));
   };
   if (list.lines.empty() || list.lines[0] != kHeader) throw broken(1);
   BackupManifest manifest;

@@ -42,12 +42,11 @@ BackupFolder::BackupFolder(const fs::path& folder, const fs::path& envirDir)
 
 void BackupFolder::CheckUsable() const {
   if (LiesInside(folder_, envirDir_)) {
-    throw core::FileError("cannot back up to", folder_, "the folder is inside the Envir directory");
+    throw core::FileError(MessageId::CannotBackUpTo, folder_, MessageId::BackupFolderInsideEnvir);
   }
   const fs::path manifest = folder_ / kBackupManifestName;
   if (core::FileKindOf(manifest) != core::FileKind::Missing) {
-    throw core::FileError("cannot back up to", folder_,
-                          "the folder holds a backup already; choose an empty folder");
+    throw core::FileError(MessageId::CannotBackUpTo, folder_, core::MessageId::BackupFolderTaken);
   }
 }
 

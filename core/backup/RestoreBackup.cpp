@@ -9,6 +9,7 @@
 #include "core/files/ProcessLock.h"
 #include "core/files/Sha256.h"
 #include "core/journal/RunRecord.h"
+#include "core/messages/MessageWording.h"
 
 namespace larkspan::core {
 namespace fs = std::filesystem;
@@ -16,8 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string RefusalText(const std::vector<fs::path>& changed) {
-  std::string text =
-      "the Envir directory was changed after the run; restoring would lose what changed in:";
+  std::string text = Worded(Message(MessageId::ChangedAfterRun), MessageLanguage::English);
   for (const fs::path& file : changed) text += "\n  " + core::DisplayFromPath(file);
   return text;
 }
@@ -38,7 +38,8 @@ core::ProcessLock LockRunRecord(const core::RootedTree& tree, const fs::path& en
       tree, recordFolder / kLockFileName,
       "process " + std::to_string(core::platform::CurrentProcessId()) + " (restore)", heldBy);
   if (!lock) {
-    throw RestoreLocked("cannot restore", envirDir, "a run is converting it (" + heldBy + ")");
+    throw RestoreLocked(MessageId::CannotRestore, envirDir,
+                        Message(MessageId::RestoreWhileConverting, {Utf8Text{heldBy}}));
   }
   return std::move(*lock);
 }
@@ -53,14 +54,15 @@ void ClearRunRecord(const core::RootedTree& tree, const fs::path& envirDir,
   const fs::path lockFile = recordFolder / kLockFileName;
   if (core::FileKindOf(tree, lockFile) != core::FileKind::Missing) core::RemoveFile(tree, lockFile);
   // The folder stays when something else was put in it.
-  tree.calls().RemoveFolderAt(tree.OpenFolderOf(recordFolder, "cannot remove folder"),
+  tree.calls().RemoveFolderAt(tree.OpenFolderOf(recordFolder, MessageId::CannotRemoveFolder),
                               recordFolder.filename());
 }
 
 }  // namespace
 
 RestoreRefused::RestoreRefused(std::vector<fs::path> changed)
-    : std::runtime_error(RefusalText(changed)), changed_(std::move(changed)) {}
+    : MessageError(Message(MessageId::ChangedAfterRun), RefusalText(changed)),
+      changed_(std::move(changed)) {}
 
 RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirDir, bool force,
                             BackupNamedBy namedBy, core::FileCalls& files) {
@@ -72,10 +74,8 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
   std::optional<core::FileIdentity> backedUp = core::IdentityOf(manifest.envirDir);
   if ((backedUp && *backedUp != tree.identity()) ||
       (!backedUp && namedBy == BackupNamedBy::Record)) {
-    throw core::FileError("cannot restore from", backupFolder,
-                          "it holds the originals of the Envir directory '" +
-                              core::DisplayFromPath(manifest.envirDir) + "', not of '" +
-                              core::DisplayFromPath(envirDir) + "'");
+    throw core::FileError(MessageId::CannotRestoreFrom, backupFolder,
+                          Message(MessageId::BackupOfAnotherEnvir, {manifest.envirDir, envirDir}));
   }
   const core::RootedTree backup(backupFolder, files);
   std::optional<core::ProcessLock> lock = LockRunRecord(tree, envirDir);
@@ -95,7 +95,7 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
       const fs::path original = backupFolder / file.relative;
       // A copy is read only as the file it is: a link in the backup could carry another
       // file's contents into the tree.
-      core::RequireOwnFile(backup, original, "cannot restore from");
+      core::RequireOwnFile(backup, original, MessageId::CannotRestoreFrom);
       const std::string contents = core::ReadWholeFile(backup, original);
       core::CreateDirectories(tree, target.parent_path());
       core::ReplaceOwnFile(tree, target, contents);

@@ -15,7 +15,7 @@ struct RestoreReport {
 };
 
 // The files changed since the run wrote them: the restore would lose those changes.
-class RestoreRefused : public std::runtime_error {
+class RestoreRefused : public MessageError {
  public:
   explicit RestoreRefused(std::vector<std::filesystem::path> changed);
   const std::vector<std::filesystem::path>& changed() const { return changed_; }

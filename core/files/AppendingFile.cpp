@@ -16,13 +16,13 @@ constexpr std::size_t kProbeBytes = 16384;
 }  // namespace
 
 platform::Folder AppendingFile::OpenCheckedFolder() {
-  CheckFault(FileOperation::Open, "cannot create file", path_);
+  CheckFault(FileOperation::Open, MessageId::CannotCreateFile, path_);
   fs::path parent = path_.parent_path().empty() ? fs::path(".") : path_.parent_path();
   platform::Folder folder;
   if (tree_) {
-    folder = tree_->OpenFolderOf(path_, "cannot create file");
+    folder = tree_->OpenFolderOf(path_, MessageId::CannotCreateFile);
   } else if (std::error_code error = calls_->OpenFolder(parent, folder)) {
-    throw FileError("cannot create file", path_, platform::MessageOf(error));
+    throw FileError(MessageId::CannotCreateFile, path_, error);
   }
   const fs::path probeName = path_.filename().native() + fs::path(".probe").native();
   calls_->RemoveAt(folder, probeName);  // one a killed run may have left
@@ -33,7 +33,7 @@ platform::Folder AppendingFile::OpenCheckedFolder() {
     probe.Close();
     calls_->RemoveAt(folder, probeName);
   }
-  if (probeError) throw FileError("cannot write file", path_, platform::MessageOf(probeError));
+  if (probeError) throw FileError(MessageId::CannotWriteFile, path_, probeError);
   return folder;
 }
 
@@ -41,17 +41,17 @@ AppendingFile::AppendingFile(const fs::path& path) : path_(path) {
   platform::Folder folder = OpenCheckedFolder();
   platform::FileFacts facts;
   if (std::error_code error = calls_->FactsAt(folder, path.filename(), facts)) {
-    throw FileError("cannot create file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotCreateFile, path, error);
   }
   if (facts.kind == FileKind::Regular) {
     if (std::error_code error = calls_->RemoveAt(folder, path.filename())) {
-      throw FileError("cannot replace file", path, platform::MessageOf(error));
+      throw FileError(MessageId::CannotReplaceFile, path, error);
     }
   } else if (facts.kind != FileKind::Missing) {
-    throw FileError("cannot create file", path, kNotRegularFile);
+    throw FileError(MessageId::CannotCreateFile, path, kNotRegularFile);
   }
   if (std::error_code error = calls_->CreateNewAt(folder, path.filename(), file_, false)) {
-    throw FileError("cannot create file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotCreateFile, path, error);
   }
 }
 
@@ -68,7 +68,7 @@ std::optional<AppendingFile> AppendingFile::CreateUnlessExists(const fs::path& p
          facts.kind != FileKind::Missing)) {
       return std::nullopt;
     }
-    throw FileError("cannot create file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotCreateFile, path, error);
   }
   return created;
 }
@@ -93,23 +93,23 @@ AppendingFile AppendingFile::Continue(AppendingFile continued, std::uint64_t kee
   platform::Folder folder = continued.OpenCheckedFolder();
   platform::FileFacts facts;
   if (std::error_code error = continued.calls_->FactsAt(folder, path.filename(), facts)) {
-    throw FileError("cannot open file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotOpenFile, path, error);
   }
   if (facts.kind != FileKind::Regular) {
-    throw FileError("cannot open file", path,
-                    facts.kind == FileKind::Missing ? "the file is missing" : kNotRegularFile);
+    throw FileError(MessageId::CannotOpenFile, path,
+                    facts.kind == FileKind::Missing ? MessageId::FileMissing : kNotRegularFile);
   }
   if (std::error_code error =
           continued.calls_->OpenToContinueAt(folder, path.filename(), keep, continued.file_)) {
-    throw FileError("cannot open file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotOpenFile, path, error);
   }
   return continued;
 }
 
 void AppendingFile::Append(std::string_view bytes) {
-  CheckFault(FileOperation::Write, "cannot write file", path_);
+  CheckFault(FileOperation::Write, MessageId::CannotWriteFile, path_);
   if (std::error_code error = calls_->WriteFully(file_, bytes)) {
-    throw FileError("cannot write file", path_, platform::MessageOf(error));
+    throw FileError(MessageId::CannotWriteFile, path_, error);
   }
 }
 

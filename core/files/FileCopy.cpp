@@ -2,35 +2,34 @@
 
 #include <system_error>
 
-#include "core/files/FileSystem.h"
 #include "core/encoding/PathText.h"
+#include "core/files/FileSystem.h"
 
 namespace larkspan::core {
 namespace fs = std::filesystem;
 
 void CopyFileKeepingTimes(const fs::path& from, const fs::path& to) {
-  CheckFault(FileOperation::Open, "cannot copy file", to);
+  CheckFault(FileOperation::Open, MessageId::CannotCopyFile, to);
   std::error_code error;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
   if (error) {
-    throw FileError("cannot copy file", from,
-                    MessageOf(error) + " (to '" + DisplayFromPath(to) + "')");
+    throw FileError(MessageId::CannotCopyFile, from, Message(MessageId::CopyingTo, {error, to}));
   }
   CopyTimesAndPermissions(from, to);
 }
 
 void CopyFileKeepingTimes(const RootedTree& source, const fs::path& from, const RootedTree& tree,
                           const fs::path& to) {
-  CheckFault(FileOperation::Open, "cannot copy file", to);
+  CheckFault(FileOperation::Open, MessageId::CannotCopyFile, to);
   const std::string contents = ReadWholeFile(source, from);
-  platform::Folder folder = tree.OpenFolderOf(to, "cannot copy file");
+  platform::Folder folder = tree.OpenFolderOf(to, MessageId::CannotCopyFile);
   platform::FileFacts facts;
   if (std::error_code error = tree.calls().OwnFactsAt(folder, to.filename(), facts)) {
-    throw FileError("cannot copy file", to, platform::MessageOf(error));
+    throw FileError(MessageId::CannotCopyFile, to, error);
   }
   if (facts.kind != FileKind::Missing) {
     if (std::error_code error = tree.calls().RemoveAt(folder, to.filename())) {
-      throw FileError("cannot copy file", to, platform::MessageOf(error));
+      throw FileError(MessageId::CannotCopyFile, to, error);
     }
   }
   platform::File file;
@@ -39,34 +38,33 @@ void CopyFileKeepingTimes(const RootedTree& source, const fs::path& from, const 
   file.Close();
   if (error) {
     tree.calls().RemoveAt(folder, to.filename());
-    throw FileError("cannot copy file", from,
-                    platform::MessageOf(error) + " (to '" + DisplayFromPath(to) + "')");
+    throw FileError(MessageId::CannotCopyFile, from, Message(MessageId::CopyingTo, {error, to}));
   }
   CopyTimesAndPermissions(tree, from, to);
 }
 
 void CopyTimesAndPermissions(const RootedTree& tree, const fs::path& from, const fs::path& to) {
-  platform::Folder linkFolder = tree.OpenFolderOf(to, "cannot set the times of file");
+  platform::Folder linkFolder = tree.OpenFolderOf(to, MessageId::CannotSetFileTimes);
   platform::Folder folder;
   fs::path name;
   std::error_code error = tree.calls().ResolveLinkAt(linkFolder, to.filename(), folder, name);
   if (!error && !tree.Holds(folder)) {
-    throw FileError("cannot set the times of file", to, kLeadsOutsideTree);
+    throw FileError(MessageId::CannotSetFileTimes, to, kLeadsOutsideTree);
   }
   if (!error) error = tree.calls().CopyTimesAndModeAt(folder, name, from);
-  if (error) throw FileError("cannot set the times of file", to, platform::MessageOf(error));
+  if (error) throw FileError(MessageId::CannotSetFileTimes, to, error);
 }
 
 void CopyTimesAndPermissions(const fs::path& from, const fs::path& to) {
   std::error_code error;
   fs::perms permissions = fs::status(from, error).permissions();
-  if (error) throw FileError("cannot read the permissions of file", from, MessageOf(error));
+  if (error) throw FileError(MessageId::CannotReadFilePermissions, from, error);
   // The times first: a file that becomes read-only may no longer take new times.
   if ((error = platform::CopyFileTimes(from, to))) {
-    throw FileError("cannot set the times of file", to, MessageOf(error));
+    throw FileError(MessageId::CannotSetFileTimes, to, error);
   }
   fs::permissions(to, permissions & fs::perms::all, error);
-  if (error) throw FileError("cannot set the permissions of file", to, MessageOf(error));
+  if (error) throw FileError(MessageId::CannotSetFilePermissions, to, error);
 }
 
 }  // namespace larkspan::core

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/encoding/PathText.h"
+#include "core/messages/MessageWording.h"
 
 namespace larkspan::core {
 namespace fs = std::filesystem;
@@ -73,10 +74,10 @@ fs::path FolderOf(const fs::path& path) {
   return folder.empty() ? fs::path(".") : folder;
 }
 
-platform::Folder OpenFolderOf(FileCalls& calls, const fs::path& path, std::string_view action) {
+platform::Folder OpenFolderOf(FileCalls& calls, const fs::path& path, MessageId action) {
   platform::Folder folder;
   if (std::error_code error = calls.OpenFolder(FolderOf(path), folder)) {
-    throw FileError(action, path, platform::MessageOf(error));
+    throw FileError(action, path, error);
   }
   return folder;
 }
@@ -85,19 +86,29 @@ std::vector<DirectoryEntry> ListDirectoryWith(FileCalls& calls, const fs::path& 
 
 }  // namespace
 
-void CheckFault(FileOperation operation, std::string_view action, const fs::path& path) {
+void CheckFault(FileOperation operation, MessageId action, const fs::path& path) {
   const FaultHook& hook = ActiveFaultHook();
   if (!hook) return;
   std::string reason = hook(operation, path);
-  if (!reason.empty()) throw FileError(action, path, reason);
+  if (!reason.empty()) throw FileError(action, path, Utf8Text{std::move(reason)});
 }
 
-FileError::FileError(std::string_view action, const fs::path& path, std::string_view reason)
-    : std::runtime_error(std::string(action) + " '" + DisplayFromPath(path) +
-                         "': " + std::string(reason)),
-      path_(path),
+FileError::FileError(MessageId action, const fs::path& path, MessageArgument reason)
+    : MessageError(Message(MessageId::FileFailure, {action, path, reason}),
+                   Worded(Message(MessageId::FileFailure, {action, path, reason}),
+                          MessageLanguage::English, &platform::MessageOf)),
       action_(action),
-      reason_(reason) {}
+      path_(path),
+      reason_(std::move(reason)) {}
+
+bool FileError::Because(MessageId reason) const {
+  const auto* message = std::get_if<std::shared_ptr<const Message>>(&reason_.value());
+  return message != nullptr && (*message)->id() == reason;
+}
+
+std::string FileError::reasonText() const {
+  return WordedArgument(reason_, MessageLanguage::English, &platform::MessageOf);
+}
 
 std::string ReadWholeFile(const fs::path& path) {
   std::string contents;
@@ -124,12 +135,12 @@ WholeFileReader::WholeFileReader() : calls_(&NativeFileCalls()) {}
 WholeFileReader::WholeFileReader(const RootedTree& tree) : calls_(&tree.calls()), tree_(&tree) {}
 
 platform::Folder WholeFileReader::OpenReadFolder(const fs::path& path) {
-  return tree_ ? tree_->OpenFolderOf(path, "cannot open file")
-               : OpenFolderOf(*calls_, path, "cannot open file");
+  return tree_ ? tree_->OpenFolderOf(path, MessageId::CannotOpenFile)
+               : OpenFolderOf(*calls_, path, MessageId::CannotOpenFile);
 }
 
 platform::FileIdentity WholeFileReader::Read(const fs::path& path, std::string& contents) {
-  CheckFault(FileOperation::Open, "cannot open file", path);
+  CheckFault(FileOperation::Open, MessageId::CannotOpenFile, path);
   // The folder and the name are cut from the path's text: taking a std::filesystem::path
   // apart builds each of its components.
   const fs::path::string_type& text = path.native();
@@ -154,23 +165,24 @@ platform::FileIdentity WholeFileReader::Read(const fs::path& path, std::string& 
   platform::File file;
   platform::FileFacts facts;
   if (std::error_code error = calls_->OpenForReadingAt(folder_, name, file, facts)) {
-    throw FileError("cannot open file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotOpenFile, path, error);
   }
-  if (facts.kind != FileKind::Regular) throw FileError("cannot read file", path, kNotRegularFile);
-  CheckFault(FileOperation::Read, "cannot read file", path);
+  if (facts.kind != FileKind::Regular)
+    throw FileError(MessageId::CannotReadFile, path, kNotRegularFile);
+  CheckFault(FileOperation::Read, MessageId::CannotReadFile, path);
   contents.clear();
   try {
     contents.resize(static_cast<std::size_t>(facts.size));
   } catch (const std::bad_alloc&) {
-    throw FileError("cannot read file", path,
-                    "out of memory for its " + std::to_string(facts.size) + " bytes");
+    throw FileError(MessageId::CannotReadFile, path,
+                    Message(MessageId::OutOfMemoryForBytes, {facts.size}));
   } catch (const std::length_error&) {
-    throw FileError("cannot read file", path,
-                    "out of memory for its " + std::to_string(facts.size) + " bytes");
+    throw FileError(MessageId::CannotReadFile, path,
+                    Message(MessageId::OutOfMemoryForBytes, {facts.size}));
   }
   std::size_t got = 0;
   if (std::error_code error = calls_->ReadFully(file, contents.data(), contents.size(), got)) {
-    throw FileError("cannot read file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotReadFile, path, error);
   }
   contents.resize(got);
   return facts.identity;
@@ -185,7 +197,7 @@ void FileSink::Write(std::string_view bytes) {
   if (buffer_.size() + bytes.size() > buffer_.capacity()) Finish();
   if (bytes.size() >= buffer_.capacity()) {
     if (std::error_code error = calls_.WriteFully(file_, bytes)) {
-      throw FileError("cannot write file", target_, platform::MessageOf(error));
+      throw FileError(MessageId::CannotWriteFile, target_, error);
     }
     return;
   }
@@ -195,7 +207,7 @@ void FileSink::Write(std::string_view bytes) {
 void FileSink::Finish() {
   if (buffer_.empty()) return;
   if (std::error_code error = calls_.WriteFully(file_, buffer_)) {
-    throw FileError("cannot write file", target_, platform::MessageOf(error));
+    throw FileError(MessageId::CannotWriteFile, target_, error);
   }
   buffer_.clear();
 }
@@ -226,58 +238,59 @@ bool IsStill(FileCalls& calls, platform::File& file, const platform::FileFacts& 
 // the tree.
 std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names,
                       const fs::path& path, const std::function<void(FileSink&)>& produce) {
-  platform::Folder linkFolder = tree ? tree->OpenFolderOf(path, "cannot write file")
-                                     : OpenFolderOf(calls, path, "cannot write file");
+  platform::Folder linkFolder = tree ? tree->OpenFolderOf(path, MessageId::CannotWriteFile)
+                                     : OpenFolderOf(calls, path, MessageId::CannotWriteFile);
   platform::Folder folder;
   fs::path name;
   if (std::error_code error = calls.ResolveLinkAt(linkFolder, path.filename(), folder, name)) {
-    throw FileError("cannot write file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotWriteFile, path, error);
   }
-  if (tree && !tree->Holds(folder)) throw FileError("cannot write file", path, kLeadsOutsideTree);
+  if (tree && !tree->Holds(folder))
+    throw FileError(MessageId::CannotWriteFile, path, kLeadsOutsideTree);
   platform::FileFacts target;
   if (std::error_code error = calls.FactsAt(folder, name, target)) {
-    throw FileError("cannot write file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotWriteFile, path, error);
   }
   if (target.kind != FileKind::Missing && target.kind != FileKind::Regular) {
-    throw FileError("cannot write file", path, kNotRegularFile);
+    throw FileError(MessageId::CannotWriteFile, path, kNotRegularFile);
   }
-  if (target.readOnly) throw FileError("cannot replace file", path, kReadOnlyFile);
+  if (target.readOnly) throw FileError(MessageId::CannotReplaceFile, path, kReadOnlyFile);
   const bool exists = target.kind == FileKind::Regular;
   if (exists && !names.replaceName && names.inTree && target.links > 1 &&
       target.links > ((*names.inTree) ? (*names.inTree)(target.identity) : 1)) {
-    throw FileError("cannot write file", path, kNamesOutsideTree);
+    throw FileError(MessageId::CannotWriteFile, path, kNamesOutsideTree);
   }
   const bool inPlace =
       exists && !names.replaceName && (target.links > 1 || calls.IsMountPointAt(folder, name));
   const fs::path temporary = TemporaryName(inPlace ? kInPlaceCopySuffix : kTemporarySuffix);
-  CheckFault(FileOperation::Open, "cannot create file", path);
+  CheckFault(FileOperation::Open, MessageId::CannotCreateFile, path);
   platform::File file;
   if (std::error_code error = calls.CreateNewAt(folder, temporary, file, exists)) {
-    throw FileError("cannot write file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotWriteFile, path, error);
   }
   bool keepTemporary = false;
   try {
-    CheckFault(FileOperation::Write, "cannot write file", path);
+    CheckFault(FileOperation::Write, MessageId::CannotWriteFile, path);
     FileSink sink(calls, file, path);
     produce(sink);
     sink.Finish();
-    CheckFault(FileOperation::Flush, "cannot write file", path);
+    CheckFault(FileOperation::Flush, MessageId::CannotWriteFile, path);
     std::string notKept;
     if (inPlace) {
       // Every name of the file must keep showing it (and a name with a file mounted on it
       // cannot be renamed over), so it is written over in place, and only once the new
       // contents are whole on disk elsewhere.
       if (std::error_code error = calls.FlushToDisk(file)) {
-        throw FileError("cannot write file", path, platform::MessageOf(error));
+        throw FileError(MessageId::CannotWriteFile, path, error);
       }
       // Opened before the marker exists: a file that cannot be written (on a read-only mount)
       // is left as it was, with no marker that a later run would take for a rewrite to finish.
       platform::File rewritten;
       if (std::error_code error = calls.OpenToOverwriteAt(folder, name, rewritten)) {
-        throw FileError("cannot write file", path, platform::MessageOf(error));
+        throw FileError(MessageId::CannotWriteFile, path, error);
       }
       if (!IsStill(calls, rewritten, target)) {
-        throw FileError("cannot write file", path, "it was replaced during the run");
+        throw FileError(MessageId::CannotWriteFile, path, MessageId::ReplacedDuringRun);
       }
       // The marker says that the copy is whole and names the file it goes over, so that a
       // run after a kill in the middle of the rewrite finishes it from the copy.
@@ -290,15 +303,15 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
         if (error) {
           markerFile.Close();
           calls.RemoveAt(folder, marker);
-          throw FileError("cannot write file", path, platform::MessageOf(error));
+          throw FileError(MessageId::CannotWriteFile, path, error);
         }
       }
-      CheckFault(FileOperation::Rename, "cannot replace file", path);
+      CheckFault(FileOperation::Rename, MessageId::CannotReplaceFile, path);
       keepTemporary = true;
       if (std::error_code error = calls.OverwriteWith(rewritten, file)) {
-        throw FileError("cannot rewrite file in place", path,
-                        platform::MessageOf(error) + "; its new contents are whole in '" +
-                            Utf8FromPath(FolderOf(path) / temporary) + "'");
+        throw FileError(
+            MessageId::CannotRewriteFileInPlace, path,
+            Message(MessageId::NewContentsWholeIn, {error, FolderOf(path) / temporary}));
       }
       keepTemporary = false;
       rewritten.Close();
@@ -308,10 +321,10 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
     } else {
       if (exists) calls.CarryOverOwnership(folder, name, file, notKept);
       file.Close();
-      CheckFault(FileOperation::Rename, "cannot replace file", path);
+      CheckFault(FileOperation::Rename, MessageId::CannotReplaceFile, path);
       if (std::error_code error = calls.ReplaceAt(folder, temporary, name, notKept)) {
         keepTemporary = platform::KeepsReplacement(error);
-        throw FileError("cannot replace file", path, platform::MessageOf(error));
+        throw FileError(MessageId::CannotReplaceFile, path, error);
       }
     }
     return notKept;
@@ -381,14 +394,14 @@ constexpr std::uint64_t kLongestMarker = 4096;
 InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::path& copy,
                                             const NamesInTree& namesInTree) {
   FileCalls& calls = tree.calls();
-  platform::Folder folder = tree.OpenFolderOf(copy, "cannot finish rewriting");
+  platform::Folder folder = tree.OpenFolderOf(copy, MessageId::CannotFinishRewriting);
   const fs::path copyName = copy.filename();
   const fs::path marker = WithSuffix(copyName, kInPlaceMarkerSuffix);
   InterruptedRewrite result;
   auto removeCopy = [&] {
     if (std::error_code error = calls.RemoveAt(folder, copyName)) {
       if (!platform::IsMissing(error)) {
-        throw FileError("cannot remove file", copy, platform::MessageOf(error));
+        throw FileError(MessageId::CannotRemoveFile, copy, error);
       }
     }
   };
@@ -399,7 +412,7 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
     calls.OwnFactsAt(folder, marker, markerFacts);
     if (markerFacts.kind != FileKind::Missing) {
       if (std::error_code error = calls.RemoveAt(folder, marker)) {
-        throw FileError("cannot remove file", FolderOf(copy) / marker, platform::MessageOf(error));
+        throw FileError(MessageId::CannotRemoveFile, FolderOf(copy) / marker, error);
       }
     }
     removeCopy();
@@ -410,10 +423,10 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
   platform::FileFacts markerFacts;
   platform::FileFacts copyFacts;
   if (std::error_code error = calls.OwnFactsAt(folder, marker, markerFacts)) {
-    throw FileError("cannot finish rewriting", copy, platform::MessageOf(error));
+    throw FileError(MessageId::CannotFinishRewriting, copy, error);
   }
   if (std::error_code error = calls.OwnFactsAt(folder, copyName, copyFacts)) {
-    throw FileError("cannot finish rewriting", copy, platform::MessageOf(error));
+    throw FileError(MessageId::CannotFinishRewriting, copy, error);
   }
   if (markerFacts.kind == FileKind::Missing) {
     // Killed while the copy was written: the file itself was never touched.
@@ -435,7 +448,9 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
   const std::optional<FileIdentity> rewritten = IdentityInMarker(markerText);
   const fs::path name = PathFromExactText(nameText);
   const fs::path target = FolderOf(copy) / name;
-  const std::string whereTheCopyIs = "; its new contents are whole in '" + Utf8FromPath(copy) + "'";
+  auto copyIsWhole = [&copy](MessageArgument reason) {
+    return Message(MessageId::NewContentsWholeIn, {std::move(reason), copy});
+  };
   // The name may show another file by now (a file mounted on it came or went, or a link took
   // its place): that one is not written over, and the half written one is left to be seen to.
   platform::FileFacts facts;
@@ -444,33 +459,30 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
     error = calls.FactsAt(folder, name, facts);
   }
   if (error || facts.kind != FileKind::Regular || (rewritten && facts.identity != *rewritten)) {
-    throw FileError("cannot finish rewriting file", target,
-                    std::string(kAnotherFileUnderTheName) + whereTheCopyIs);
+    throw FileError(MessageId::CannotFinishRewritingFile, target,
+                    copyIsWhole(kAnotherFileUnderTheName));
   }
   if (facts.links > 1 && facts.links > (namesInTree ? namesInTree(facts.identity) : 1)) {
-    throw FileError("cannot finish rewriting file", target,
-                    std::string(kNamesOutsideTree) + whereTheCopyIs);
+    throw FileError(MessageId::CannotFinishRewritingFile, target, copyIsWhole(kNamesOutsideTree));
   }
   platform::File source;
   platform::FileFacts sourceFacts;
   if (std::error_code openError = calls.OpenForReadingAt(folder, copyName, source, sourceFacts)) {
-    throw FileError("cannot finish rewriting file", target,
-                    platform::MessageOf(openError) + whereTheCopyIs);
+    throw FileError(MessageId::CannotFinishRewritingFile, target, copyIsWhole(openError));
   }
   if (sourceFacts.identity != copyFacts.identity) {
-    throw FileError("cannot finish rewriting file", target,
-                    std::string("it was replaced during the run") + whereTheCopyIs);
+    throw FileError(MessageId::CannotFinishRewritingFile, target,
+                    copyIsWhole(MessageId::ReplacedDuringRun));
   }
   platform::File targetFile;
   error = calls.OpenToOverwriteAt(folder, name, targetFile);
   if (!error && !IsStill(calls, targetFile, facts)) {
-    throw FileError("cannot finish rewriting file", target,
-                    std::string(kAnotherFileUnderTheName) + whereTheCopyIs);
+    throw FileError(MessageId::CannotFinishRewritingFile, target,
+                    copyIsWhole(kAnotherFileUnderTheName));
   }
   if (!error) error = calls.OverwriteWith(targetFile, source);
   if (error) {
-    throw FileError("cannot finish rewriting file", target,
-                    platform::MessageOf(error) + whereTheCopyIs);
+    throw FileError(MessageId::CannotFinishRewritingFile, target, copyIsWhole(error));
   }
   targetFile.Close();
   source.Close();
@@ -485,26 +497,26 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
 }
 
 void RemoveFile(const fs::path& path) {
-  CheckFault(FileOperation::Remove, "cannot remove file", path);
-  platform::Folder folder = OpenFolderOf(NativeFileCalls(), path, "cannot remove file");
+  CheckFault(FileOperation::Remove, MessageId::CannotRemoveFile, path);
+  platform::Folder folder = OpenFolderOf(NativeFileCalls(), path, MessageId::CannotRemoveFile);
   if (std::error_code error = platform::RemoveAt(folder, path.filename())) {
-    throw FileError("cannot remove file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotRemoveFile, path, error);
   }
 }
 
 void RemoveFile(const RootedTree& tree, const fs::path& path) {
-  CheckFault(FileOperation::Remove, "cannot remove file", path);
-  platform::Folder folder = tree.OpenFolderOf(path, "cannot remove file");
+  CheckFault(FileOperation::Remove, MessageId::CannotRemoveFile, path);
+  platform::Folder folder = tree.OpenFolderOf(path, MessageId::CannotRemoveFile);
   if (std::error_code error = tree.calls().RemoveAt(folder, path.filename())) {
-    throw FileError("cannot remove file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotRemoveFile, path, error);
   }
 }
 
-void RequireOwnFile(const RootedTree& tree, const fs::path& path, std::string_view action) {
+void RequireOwnFile(const RootedTree& tree, const fs::path& path, MessageId action) {
   platform::Folder folder = tree.OpenFolderOf(path, action);
   platform::FileFacts facts;
   if (std::error_code error = tree.calls().OwnFactsAt(folder, path.filename(), facts)) {
-    throw FileError(action, path, platform::MessageOf(error));
+    throw FileError(action, path, error);
   }
   if (facts.kind == FileKind::Missing) return;
   if (facts.kind != FileKind::Regular || facts.links != 1) {
@@ -512,11 +524,11 @@ void RequireOwnFile(const RootedTree& tree, const fs::path& path, std::string_vi
   }
 }
 
-void RequireOwnFolder(const RootedTree& tree, const fs::path& path, std::string_view action) {
+void RequireOwnFolder(const RootedTree& tree, const fs::path& path, MessageId action) {
   platform::Folder folder = tree.OpenFolderOf(path, action);
   platform::FileFacts facts;
   if (std::error_code error = tree.calls().OwnFactsAt(folder, path.filename(), facts)) {
-    throw FileError(action, path, platform::MessageOf(error));
+    throw FileError(action, path, error);
   }
   if (facts.kind != FileKind::Missing && facts.kind != FileKind::Directory) {
     throw FileError(action, path, kNotOwnFolder);
@@ -525,7 +537,7 @@ void RequireOwnFolder(const RootedTree& tree, const fs::path& path, std::string_
 
 void CreateDirectories(const RootedTree& tree, const fs::path& path) {
   const std::optional<fs::path> relative = tree.RelativeOf(path);
-  if (!relative) throw FileError("cannot create folder", path, kLeadsOutsideTree);
+  if (!relative) throw FileError(MessageId::CannotCreateFolder, path, kLeadsOutsideTree);
   // One name at a time from the open folder above it, each folder checked to lie in the tree.
   platform::Folder folder = tree.OpenRoot();
   fs::path at = tree.path();
@@ -540,8 +552,8 @@ void CreateDirectories(const RootedTree& tree, const fs::path& path) {
     }
     platform::Folder next;
     if (!error) error = tree.calls().OpenFolderAt(folder, name, next);
-    if (error) throw FileError("cannot create folder", at, platform::MessageOf(error));
-    if (!tree.Holds(next)) throw FileError("cannot create folder", at, kLeadsOutsideTree);
+    if (error) throw FileError(MessageId::CannotCreateFolder, at, error);
+    if (!tree.Holds(next)) throw FileError(MessageId::CannotCreateFolder, at, kLeadsOutsideTree);
     folder = std::move(next);
   }
 }
@@ -617,7 +629,7 @@ bool IsExistingDirectory(const fs::path& path) {
 void CreateDirectories(const fs::path& path) {
   std::error_code error;
   fs::create_directories(path, error);
-  if (error) throw FileError("cannot create folder", path, platform::MessageOf(error));
+  if (error) throw FileError(MessageId::CannotCreateFolder, path, error);
 }
 
 std::vector<DirectoryEntry> ListDirectory(const fs::path& path) {
@@ -637,12 +649,12 @@ std::vector<DirectoryEntry> ListDirectoryWith(FileCalls& calls, const fs::path& 
     if (platform::IsMissing(error)) {
       return entries;
     }
-    throw FileError("cannot list folder", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotListFolder, path, error);
   }
-  CheckFault(FileOperation::List, "cannot list folder", path);
+  CheckFault(FileOperation::List, MessageId::CannotListFolder, path);
   std::vector<platform::FolderEntry> listed;
   if (std::error_code error = calls.ListFolder(folder, listed)) {
-    throw FileError("cannot list folder", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotListFolder, path, error);
   }
   for (platform::FolderEntry& entry : listed) {
     bool isDirectory = entry.kind == FileKind::Directory;
@@ -661,16 +673,16 @@ std::vector<DirectoryEntry> ListDirectoryWith(FileCalls& calls, const fs::path& 
 }  // namespace
 
 void SyncFileSystemOf(const RootedTree& tree) {
-  CheckFault(FileOperation::Sync, "cannot sync", tree.path());
+  CheckFault(FileOperation::Sync, MessageId::CannotSync, tree.path());
   if (std::error_code error = tree.calls().SyncFileSystem(tree.path())) {
-    throw FileError("cannot sync", tree.path(), platform::MessageOf(error));
+    throw FileError(MessageId::CannotSync, tree.path(), error);
   }
 }
 
 void SyncFileSystemOf(const fs::path& folder) {
-  CheckFault(FileOperation::Sync, "cannot sync", folder);
+  CheckFault(FileOperation::Sync, MessageId::CannotSync, folder);
   if (std::error_code error = platform::SyncFileSystem(folder)) {
-    throw FileError("cannot sync", folder, platform::MessageOf(error));
+    throw FileError(MessageId::CannotSync, folder, error);
   }
 }
 

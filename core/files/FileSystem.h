@@ -13,40 +13,43 @@
 #include "core/files/FileCalls.h"
 #include "core/files/RootedTree.h"
 #include "core/files/platform/NativeFile.h"
+#include "core/messages/MessageError.h"
 
 namespace larkspan::core {
 
-// A file or folder that could not be opened, read, written, renamed or listed. The message,
-// in UTF-8, names the action, the path and the system's reason.
-class FileError : public std::runtime_error {
+// A file or folder that could not be opened, read, written, renamed or listed: what was being
+// done (an action id), the path, and why (a reason id, a message, or the system's error code).
+// what() gives it in English with the system's own message, as the log spells it.
+class FileError : public MessageError {
  public:
-  FileError(std::string_view action, const std::filesystem::path& path, std::string_view reason);
+  FileError(MessageId action, const std::filesystem::path& path, MessageArgument reason);
+  MessageId action() const { return action_; }
   const std::filesystem::path& path() const { return path_; }
-  // The parts of the message, so that a front end can render it in its own language.
-  const std::string& action() const { return action_; }
-  const std::string& reason() const { return reason_; }
+  const MessageArgument& reason() const { return reason_; }
+  // Whether the reason is the tool's own `reason`.
+  bool Because(MessageId reason) const;
+  // The reason as the log spells it.
+  std::string reasonText() const;
 
  private:
+  MessageId action_;
   std::filesystem::path path_;
-  std::string action_;
-  std::string reason_;
+  MessageArgument reason_;
 };
 
 // The reason a FileError gives for a path that exists but is no regular file (a pipe, a
 // device, a socket or a folder): such a file is never read and never replaced.
-inline constexpr std::string_view kNotRegularFile = "not a regular file";
+inline constexpr MessageId kNotRegularFile = MessageId::NotRegularFile;
 // The reasons for a name that the tool keeps for itself and finds taken by something else.
-inline constexpr std::string_view kNotOwnFile = "not a regular file with a single name";
+inline constexpr MessageId kNotOwnFile = MessageId::NotOwnFile;
 // The reason for a file with more names (hard links) than are known to lie in the tree.
-inline constexpr std::string_view kNamesOutsideTree =
-    "it has other names (hard links) that may lie outside the Envir directory";
-inline constexpr std::string_view kNotOwnFolder = "not a folder (a link or a file is in its place)";
+inline constexpr MessageId kNamesOutsideTree = MessageId::NamesOutsideTree;
+inline constexpr MessageId kNotOwnFolder = MessageId::NotOwnFolder;
 // The reason for a file marked read-only (Windows), which is never replaced.
-inline constexpr std::string_view kReadOnlyFile = "the file is read-only";
+inline constexpr MessageId kReadOnlyFile = MessageId::ReadOnlyFile;
 // The reason a rewrite in place that a killed run left is not finished: the file's name shows
 // another file than the one that was being written (a file mounted on the name came or went).
-inline constexpr std::string_view kAnotherFileUnderTheName =
-    "the name shows another file than the one being rewritten";
+inline constexpr MessageId kAnotherFileUnderTheName = MessageId::AnotherFileUnderTheName;
 
 // The file's whole contents. Only a regular file is read, and reading never waits on a pipe
 // or a device. Raises FileError when it is missing, not a regular file, or cannot be read,
@@ -181,11 +184,9 @@ void RemoveFile(const RootedTree& tree, const std::filesystem::path& path);
 // Checks that `path`, a file of `tree` that the tool keeps for itself, is missing or a regular
 // file with one name and no link, in a folder of the tree: a hard link or a link planted there
 // would carry what the tool writes to another file. Raises FileError with `action`.
-void RequireOwnFile(const RootedTree& tree, const std::filesystem::path& path,
-                    std::string_view action);
+void RequireOwnFile(const RootedTree& tree, const std::filesystem::path& path, MessageId action);
 // Checks that `path` is missing or a folder of `tree` that is no link. Raises FileError.
-void RequireOwnFolder(const RootedTree& tree, const std::filesystem::path& path,
-                      std::string_view action);
+void RequireOwnFolder(const RootedTree& tree, const std::filesystem::path& path, MessageId action);
 // Creates the folder `path` of `tree` and its missing parents, each checked to lie in the
 // tree. Raises FileError.
 void CreateDirectories(const RootedTree& tree, const std::filesystem::path& path);
@@ -243,7 +244,6 @@ using FaultHook = std::function<std::string(FileOperation, const std::filesystem
 void SetFaultHook(FaultHook hook);
 bool HasFaultHook();
 // Raises the FileError that a test's hook asks for before `operation` on `path`, if any.
-void CheckFault(FileOperation operation, std::string_view action,
-                const std::filesystem::path& path);
+void CheckFault(FileOperation operation, MessageId action, const std::filesystem::path& path);
 
 }  // namespace larkspan::core

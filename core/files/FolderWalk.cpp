@@ -27,7 +27,7 @@ FileIdentity IdentityOf(FileCalls& calls, const platform::Folder& folder,
                         const fs::path::string_type& path) {
   platform::FileFacts facts;
   if (std::error_code error = calls.FolderFactsOf(folder, facts)) {
-    throw FileError("cannot list folder", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotListFolder, path, error);
   }
   return facts.identity;
 }
@@ -75,10 +75,10 @@ class TreeWalker {
     // The folder above is closed first: listing takes a descriptor of its own, and the branch
     // is to hold no more than its open folders and the one being listed.
     if (branch_.size() > kOpenFolders) branch_.back().folder = platform::Folder();
-    if (HasFaultHook()) CheckFault(FileOperation::List, "cannot list folder", path_);
+    if (HasFaultHook()) CheckFault(FileOperation::List, MessageId::CannotListFolder, path_);
     std::vector<platform::FolderEntry> entries;
     if (std::error_code error = calls_.ListFolder(folder, entries)) {
-      throw FileError("cannot list folder", fs::path(path_), platform::MessageOf(error));
+      throw FileError(MessageId::CannotListFolder, fs::path(path_), error);
     }
     std::sort(entries.begin(), entries.end(),
               [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
@@ -91,10 +91,10 @@ class TreeWalker {
   void Reopen(Level& level) {
     if (level.folder.isOpen()) return;
     if (std::error_code error = calls_.OpenFolder(path_, level.folder)) {
-      throw FileError("cannot list folder", path_, platform::MessageOf(error));
+      throw FileError(MessageId::CannotListFolder, path_, error);
     }
     if (IdentityOf(calls_, level.folder, path_) != level.identity) {
-      throw FileError("cannot list folder", path_, "it was replaced during the run");
+      throw FileError(MessageId::CannotListFolder, path_, MessageId::ReplacedDuringRun);
     }
   }
 
@@ -126,7 +126,7 @@ class TreeWalker {
         // Gone or replaced since the listing: it is taken for what it is now.
         if (calls_.FactsAt(level.folder, entry.name, facts)) facts.kind = FileKind::Missing;
         if (facts.kind == FileKind::Directory) {
-          throw FileError("cannot list folder", fs::path(entryPath), platform::MessageOf(error));
+          throw FileError(MessageId::CannotListFolder, fs::path(entryPath), error);
         }
       }
     }
@@ -197,7 +197,7 @@ void FolderWalk::Walk(const RootedTree* tree, const fs::path& folder, FolderWalk
     if (platform::IsMissing(error)) {
       return;
     }
-    throw FileError("cannot list folder", folder, platform::MessageOf(error));
+    throw FileError(MessageId::CannotListFolder, folder, error);
   }
   if (tree && !tree->Holds(start)) {
     visitor.OnLinkOutside(folder);

@@ -14,35 +14,35 @@ std::optional<ProcessLock> ProcessLock::TryTake(const fs::path& path, std::strin
   fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   platform::Folder folder;
   if (std::error_code error = calls.OpenFolder(parent, folder)) {
-    throw FileError("cannot lock file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotLockFile, path, error);
   }
   return TakeIn(calls, folder, path, holder, heldBy);
 }
 
 std::optional<ProcessLock> ProcessLock::TryTake(const RootedTree& tree, const fs::path& path,
                                                 std::string_view holder, std::string& heldBy) {
-  platform::Folder folder = tree.OpenFolderOf(path, "cannot lock file");
+  platform::Folder folder = tree.OpenFolderOf(path, MessageId::CannotLockFile);
   return TakeIn(tree.calls(), folder, path, holder, heldBy);
 }
 
 std::optional<ProcessLock> ProcessLock::TakeIn(FileCalls& calls, const platform::Folder& folder,
                                                const fs::path& path, std::string_view holder,
                                                std::string& heldBy) {
-  CheckFault(FileOperation::Open, "cannot lock file", path);
+  CheckFault(FileOperation::Open, MessageId::CannotLockFile, path);
   platform::FileFacts facts;
   if (std::error_code error = calls.FactsAt(folder, path.filename(), facts)) {
-    throw FileError("cannot lock file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotLockFile, path, error);
   }
   if (facts.kind != FileKind::Missing && facts.kind != FileKind::Regular) {
-    throw FileError("cannot lock file", path, kNotRegularFile);
+    throw FileError(MessageId::CannotLockFile, path, kNotRegularFile);
   }
   ProcessLock lock;
   if (std::error_code error = calls.OpenSharedAt(folder, path.filename(), lock.file_)) {
-    throw FileError("cannot lock file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotLockFile, path, error);
   }
   bool taken = false;
   if (std::error_code error = calls.TryLockExclusive(lock.file_, taken)) {
-    throw FileError("cannot lock file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotLockFile, path, error);
   }
   if (!taken) {
     // A holder that has just taken the lock writes its name a moment later.
@@ -57,7 +57,7 @@ std::optional<ProcessLock> ProcessLock::TakeIn(FileCalls& calls, const platform:
     return std::nullopt;
   }
   if (std::error_code error = calls.SetContents(lock.file_, holder)) {
-    throw FileError("cannot write file", path, platform::MessageOf(error));
+    throw FileError(MessageId::CannotWriteFile, path, error);
   }
   return lock;
 }

@@ -18,11 +18,11 @@ fs::path FolderOf(const fs::path& path) {
 
 RootedTree::RootedTree(const fs::path& folder, FileCalls& calls) : path_(folder), calls_(&calls) {
   if (std::error_code error = calls_->OpenFolder(folder, root_)) {
-    throw FileError("cannot open folder", folder, platform::MessageOf(error));
+    throw FileError(MessageId::CannotOpenFolder, folder, error);
   }
   platform::FileFacts facts;
   if (std::error_code error = calls_->FolderFactsOf(root_, facts)) {
-    throw FileError("cannot open folder", folder, platform::MessageOf(error));
+    throw FileError(MessageId::CannotOpenFolder, folder, error);
   }
   identity_ = facts.identity;
   inside_.insert(identity_);
@@ -66,15 +66,15 @@ bool RootedTree::Holds(const platform::Folder& folder) const {
 platform::Folder RootedTree::OpenRoot() const {
   platform::Folder root;
   if (std::error_code error = calls_->FinalFolderOf(root_, root)) {
-    throw FileError("cannot open folder", path_, platform::MessageOf(error));
+    throw FileError(MessageId::CannotOpenFolder, path_, error);
   }
   return root;
 }
 
-platform::Folder RootedTree::OpenFolderOf(const fs::path& path, std::string_view action) const {
+platform::Folder RootedTree::OpenFolderOf(const fs::path& path, MessageId action) const {
   platform::Folder folder;
   if (std::error_code error = calls_->OpenFolder(FolderOf(path), folder)) {
-    throw FileError(action, path, platform::MessageOf(error));
+    throw FileError(action, path, error);
   }
   if (!Holds(folder)) throw FileError(action, path, kLeadsOutsideTree);
   return folder;
@@ -95,7 +95,7 @@ bool RootedTree::LeadsOutside(const fs::path& path) const {
   return !Holds(targetFolder);
 }
 
-void RootedTree::RequireInside(const fs::path& path, std::string_view action) const {
+void RootedTree::RequireInside(const fs::path& path, MessageId action) const {
   if (LeadsOutside(path)) throw FileError(action, path, kLeadsOutsideTree);
 }
 

@@ -12,11 +12,12 @@
 
 #include "core/files/FileCalls.h"
 #include "core/files/platform/NativeFile.h"
+#include "core/messages/MessageId.h"
 
 namespace larkspan::core {
 
 // The reason a FileError gives for a name that leads out of the tree being converted.
-inline constexpr std::string_view kLeadsOutsideTree = "it leads outside the Envir directory";
+inline constexpr MessageId kLeadsOutsideTree = MessageId::LeadsOutsideTree;
 
 class RootedTree {
  public:
@@ -42,14 +43,14 @@ class RootedTree {
 
   // Opens the folder that holds `path` and checks that it lies in the tree. Raises FileError
   // with `action`, also with kLeadsOutsideTree.
-  platform::Folder OpenFolderOf(const std::filesystem::path& path, std::string_view action) const;
+  platform::Folder OpenFolderOf(const std::filesystem::path& path, MessageId action) const;
 
   // Whether `path`, its links followed, names a place outside the tree. A name that does not
   // exist, in a folder of the tree, does not.
   bool LeadsOutside(const std::filesystem::path& path) const;
 
   // Raises FileError with `action` and kLeadsOutsideTree when `path` leads outside.
-  void RequireInside(const std::filesystem::path& path, std::string_view action) const;
+  void RequireInside(const std::filesystem::path& path, MessageId action) const;
 
  private:
   std::filesystem::path path_;

@@ -18,7 +18,7 @@ core::AppendingFile RunLog::CreateFree(const fs::path& path) {
     }
     if (auto file = core::AppendingFile::CreateUnlessExists(name)) return std::move(*file);
   }
-  throw core::FileError("cannot create file", path, "every name of this second is taken");
+  throw core::FileError(MessageId::CannotCreateFile, path, MessageId::EveryLogNameTaken);
 }
 
 RunLog::RunLog(const fs::path& path) : file_(CreateFree(path)) {}

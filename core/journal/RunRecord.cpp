@@ -197,11 +197,11 @@ std::optional<RunRecordContents> RecordFrom(const fs::path& path, const std::str
       if (line == kFirstLineOfVersion1) {
         record.olderFormat = true;
       } else if (line != kFirstLine) {
-        throw core::FileError("cannot read file", path, "not a run record");
+        throw core::FileError(MessageId::CannotReadFile, path, MessageId::NotARunRecord);
       }
       first = false;
     } else if (!TakeLine(FieldsOf(line), record)) {
-      throw core::FileError("cannot read file", path, "not a run record");
+      throw core::FileError(MessageId::CannotReadFile, path, MessageId::NotARunRecord);
     }
     record.wholeBytes = contents.size() - rest.size();
   }
@@ -224,12 +224,12 @@ std::optional<RunRecordContents> ReadRunRecord(const core::RootedTree& tree, con
 
 fs::path PrepareRecordFolder(const core::RootedTree& tree, const fs::path& envirDir) {
   const fs::path folder = envirDir / kRecordFolderName;
-  core::RequireOwnFolder(tree, folder, "cannot create folder");
+  core::RequireOwnFolder(tree, folder, MessageId::CannotCreateFolder);
   if (core::FileKindOf(tree, folder) == core::FileKind::Missing) {
     core::CreateDirectories(tree, folder);
   }
-  core::RequireOwnFile(tree, folder / kRecordFileName, "cannot open file");
-  core::RequireOwnFile(tree, folder / kLockFileName, "cannot lock file");
+  core::RequireOwnFile(tree, folder / kRecordFileName, MessageId::CannotOpenFile);
+  core::RequireOwnFile(tree, folder / kLockFileName, MessageId::CannotLockFile);
   return folder;
 }
 

@@ -26,9 +26,8 @@ void PreviewWriter::Remove(const core::RootedTree&, const std::filesystem::path&
 core::InterruptedRewrite PreviewWriter::FinishInterruptedRewrite(const core::RootedTree&,
                                                                  const std::filesystem::path& copy,
                                                                  const core::NamesInTree&) {
-  throw core::FileError("cannot preview the run", copy,
-                        "an interrupted run left this rewrite unfinished; a run without preview "
-                        "finishes it first");
+  throw core::FileError(MessageId::CannotPreviewRun, copy,
+                        core::MessageId::UnfinishedRewriteInPreview);
 }
 
 }  // namespace larkspan::core

@@ -35,7 +35,8 @@ void RunOutputs::Open(const EnvirLayout& layout, core::FileCalls& calls,
 }
 
 const core::RootedTree& RunOutputs::Tree() const {
-  if (!tree_) throw core::FileError("cannot write file", envirDir_, "no Envir directory was named");
+  if (!tree_)
+    throw core::FileError(MessageId::CannotWriteFile, envirDir_, MessageId::NoEnvirDirectoryNamed);
   return *tree_;
 }
 
@@ -51,7 +52,7 @@ RunOutputs::HeldFile* RunOutputs::HeldAt(const fs::path& path) {
       std::string contents;
       const core::FileIdentity read = core::WholeFileReader(Tree()).Read(path, contents);
       if (read != core::FileIdentity{} && read != held.identity) {
-        throw core::FileError("cannot read file", path, "it was replaced during the run");
+        throw core::FileError(MessageId::CannotReadFile, path, MessageId::ReplacedDuringRun);
       }
       held.original = std::move(contents);
       held.current = *held.original;

@@ -15,6 +15,8 @@
 #include "core/journal/RunLog.h"
 #include "core/journal/RunRecord.h"
 #include "core/lines/LineFile.h"
+#include "core/messages/MessageError.h"
+#include "core/messages/MessageWording.h"
 #include "core/run/EarlierRunMessages.h"
 #include "core/steps/DropEffects.h"
 #include "core/steps/EffectImageList.h"
@@ -72,8 +74,8 @@ namespace {
 
 // Puts the files the run wrote on disk before it reports its end, the originals it kept too
 // (they may lie on another disk); the failure's message, or nothing.
-std::string SyncWhatWasWritten(const core::RootedTree& envir, const fs::path& logFolder,
-                               const fs::path& originalsFolder, MessageLanguage language) {
+std::optional<Message> SyncWhatWasWritten(const core::RootedTree& envir, const fs::path& logFolder,
+                                          const fs::path& originalsFolder) {
   try {
     core::SyncFileSystemOf(envir);
     core::SyncFileSystemOf(logFolder);
@@ -81,9 +83,9 @@ std::string SyncWhatWasWritten(const core::RootedTree& envir, const fs::path& lo
       core::SyncFileSystemOf(originalsFolder);
     }
   } catch (const std::exception& failure) {
-    return MessageOf(failure, language);
+    return MessageOf(failure);
   }
-  return {};
+  return std::nullopt;
 }
 
 // A fixed file that exists but is no regular file (a pipe, a device, a folder, a link that
@@ -102,24 +104,26 @@ void CheckFixedFiles(const RunInputs& inputs, const EnvirLayout& layout,
       std::error_code targetError;
       fs::file_status target = fs::status(file, targetError);
       if (targetError || !fs::exists(target)) {
-        throw core::FileError("cannot convert file", fs::absolute(file),
+        throw core::FileError(MessageId::CannotConvertFile, fs::absolute(file),
                               targetError && !core::IsMissing(targetError)
-                                  ? core::MessageOf(targetError)
-                                  : std::string("the link leads to no file"));
+                                  ? MessageArgument(targetError)
+                                  : MessageArgument(MessageId::LinkLeadsNowhere));
       }
     }
     core::FileKind kind = core::FileKindOf(file);
     if (kind != core::FileKind::Missing && kind != core::FileKind::Regular) {
-      throw core::FileError("cannot convert file", fs::absolute(file), core::kNotRegularFile);
+      throw core::FileError(MessageId::CannotConvertFile, fs::absolute(file),
+                            core::kNotRegularFile);
     }
   }
   // The tree's own files (not the plug-in's, which are only read) are written in the tree
   // only: one that leads out of it, or has a second name (a hard link) that may lie outside,
   // stops the run before anything changed.
   for (const fs::path& file : std::span(fixedFiles).subspan(2)) {
-    tree.RequireInside(file, "cannot convert file");
+    tree.RequireInside(file, MessageId::CannotConvertFile);
     if (core::NameCountOf(tree, file) > 1) {
-      throw core::FileError("cannot convert file", fs::absolute(file), core::kNamesOutsideTree);
+      throw core::FileError(MessageId::CannotConvertFile, fs::absolute(file),
+                            core::kNamesOutsideTree);
     }
   }
 }
@@ -287,7 +291,7 @@ StepsEnd RunSteps(const RunInputs& inputs, RunResults& state, FrontEnd& host, Ru
 // Whether the run starts, resumes or is refused, by the record of the latest run.
 struct StartDecision {
   RunRefusal refusal = RunRefusal::None;
-  std::string reason;
+  std::optional<Message> reason;
   std::optional<RunRecordContents> resumes;
 };
 
@@ -315,18 +319,12 @@ StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInp
       decision.reason = OtherSettingsReason(*earlier, inputs.idOffset, inputs.pluginKind);
     } else if (earlier->olderFormat) {
       decision.refusal = RunRefusal::OtherSettings;
-      decision.reason =
-          "the unfinished run was recorded by an earlier version of Larkspan, whose "
-          "record cannot tell which files it finished: restore the Envir directory "
-          "from a backup and run again, or convert it again as it is";
+      decision.reason = Message(MessageId::ResumeOfHashRecord);
     } else if (!earlier->header.backupFolder.empty()) {
       // Its backup holds the originals of the files it changed only: the files a resume
       // changed would stay changed when the tree is restored from it.
       decision.refusal = RunRefusal::OtherSettings;
-      decision.reason = "the unfinished run kept the originals of the files it changed in '" +
-                        core::DisplayFromPath(earlier->header.backupFolder) +
-                        "', and finishing it would change other files that no backup holds: "
-                        "restore that backup and run again";
+      decision.reason = Message(MessageId::ResumeBeyondBackup, {earlier->header.backupFolder});
     } else {
       decision.resumes = std::move(earlier);
     }
@@ -334,9 +332,23 @@ StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInp
   return decision;
 }
 
-void AppendFailure(std::string& failures, const std::string& failure) {
-  if (failure.empty()) return;
-  failures += (failures.empty() ? "" : "\n") + failure;
+// The failures as the record keeps them: in the run's language, one a line, a system error
+// in English with the system's own message.
+std::string RecordedText(const std::vector<Message>& failures, MessageLanguage language) {
+  std::string text;
+  for (const Message& failure : failures) {
+    if (!text.empty()) text += "\n";
+    text += language == MessageLanguage::English
+                ? Worded(failure, language, &core::platform::MessageOf)
+                : Worded(failure, language);
+  }
+  return text;
+}
+
+void Fail(RunResult& result, std::vector<Message> failures, MessageLanguage language) {
+  result.outcome = RunOutcome::Failed;
+  result.error = RecordedText(failures, language);
+  result.failures = std::move(failures);
 }
 
 }  // namespace
@@ -411,7 +423,8 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
     if (decision.refusal != RunRefusal::None) {
       result.outcome = RunOutcome::Refused;
       result.refusal = decision.refusal;
-      result.error = decision.reason;
+      result.error = RecordedText({*decision.reason}, inputs.language);
+      result.failures = {*decision.reason};
       return result;
     }
     resumes = std::move(decision.resumes);
@@ -422,10 +435,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
     if (FinishLeftoversBesideFixedFiles(state, outputs) && !resumes) {
       std::size_t none = 0;
       log->WriteNew(state.FileNotices, none);
-      throw std::runtime_error(
-          "an interrupted run had left a file half rewritten; it is whole again (see the log " +
-          core::DisplayFromPath(logPath) +
-          "), but that run had already changed this Envir directory: nothing was converted");
+      throw MessageError(Message(MessageId::LeftoverRestoredNothingConverted, {logPath}));
     }
     if (resumes) state.FileNotices.clear();
     const fs::path recordPath = recordFolder / kRecordFileName;
@@ -441,8 +451,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
            fs::absolute(inputs.bindingFile), LocalTimeText(now), writer.OriginalsFolder()}));
     }
   } catch (const std::exception& failure) {
-    result.outcome = RunOutcome::Failed;
-    result.error = MessageOf(failure, inputs.language);
+    Fail(result, {MessageOf(failure)}, inputs.language);
     return result;
   }
   result.resumed = resumes.has_value();
@@ -462,19 +471,17 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
       throw;
     }
   };
-  std::string failures;
+  std::vector<Message> failures;
   StepsEnd end = StepsEnd::Finished;
   try {
     end = RunSteps(inputs, state, host, outputs, journal, result, writeNewEntries);
-  } catch (const std::bad_alloc&) {
-    failures = Translated("out of memory", inputs.language);
   } catch (const std::exception& failure) {
-    failures = MessageOf(failure, inputs.language);
+    failures.push_back(MessageOf(failure));
   }
   try {
     outputs.Finish();
   } catch (const std::exception& failure) {
-    AppendFailure(failures, MessageOf(failure, inputs.language));
+    failures.push_back(MessageOf(failure));
   }
   const bool scriptStepReached = result.scriptStepBegun;
   if (!logFailed) {
@@ -488,28 +495,29 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
       result.logPath = logPath;
       host.OpenDocument(logPath);
     } catch (const std::exception& failure) {
-      AppendFailure(failures, MessageOf(failure, inputs.language));
+      failures.push_back(MessageOf(failure));
     }
   }
-  AppendFailure(failures, SyncWhatWasWritten(outputs.Tree(), logPath.parent_path(),
-                                             writer.OriginalsFolder(), inputs.language));
+  if (std::optional<Message> failure =
+          SyncWhatWasWritten(outputs.Tree(), logPath.parent_path(), writer.OriginalsFolder())) {
+    failures.push_back(std::move(*failure));
+  }
   // The outcome is recorded once the files are on disk: a complete record stands for a
   // complete tree.
   try {
     if (!record) {
       // a preview keeps no record
     } else if (!failures.empty()) {
-      record->Ended(RecordedOutcome::Failed, failures);
+      record->Ended(RecordedOutcome::Failed, RecordedText(failures, inputs.language));
     } else {
       record->Ended(end == StepsEnd::Stopped ? RecordedOutcome::Interrupted
                                              : RecordedOutcome::Complete);
     }
   } catch (const std::exception& failure) {
-    AppendFailure(failures, MessageOf(failure, inputs.language));
+    failures.push_back(MessageOf(failure));
   }
   if (!failures.empty()) {
-    result.outcome = RunOutcome::Failed;
-    result.error = failures;
+    Fail(result, std::move(failures), inputs.language);
     return result;
   }
   if (end == StepsEnd::Stopped) {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/messages/ProductMessages.h"
+#include "core/messages/Message.h"
+#include "core/messages/MessageTexts.h"
 #include "core/outputs/EnvirWriter.h"
 #include "core/outputs/FrontEnd.h"
 #include "core/outputs/RunOutputs.h"
@@ -23,7 +24,7 @@ struct RunInputs {
   std::filesystem::path bindingFile;
   PluginKind pluginKind = PluginKind::Other;
   std::int32_t idOffset = 10000;
-  // The language of the failure's message in the result.
+  // The language in which the record keeps a failure (and RunResult::error gives it).
   MessageLanguage language = MessageLanguage::English;
   // Written into the run's record, and into the lock so that a refused run can name it.
   std::string toolVersion;
@@ -52,7 +53,10 @@ struct RunResult {
   // them leaves changed, beside the scripts converted once the script step began.
   std::vector<std::filesystem::path> written;
   bool scriptStepBegun = false;
-  std::string error;  // the failure's message, or the reason of a refusal, UTF-8
+  // What failed, or the reason of a refusal, for the front end to word; more than one when
+  // finishing the run failed too.
+  std::vector<Message> failures;
+  std::string error;  // the same in the run's language, as the record keeps it, UTF-8
   RunRefusal refusal = RunRefusal::None;
   bool resumed = false;  // the run finished an earlier one
 };

@@ -6,18 +6,18 @@ namespace larkspan::core {
 
 namespace {
 
-const char* LayoutName(PluginKind kind) {
-  return kind == PluginKind::Esp ? "the ESP plug-in's layout" : "the other plug-ins' layout";
+MessageId LayoutName(PluginKind kind) {
+  return kind == PluginKind::Esp ? MessageId::EspLayout : MessageId::OtherLayout;
 }
 
-std::string HowItEnded(const RunRecordContents& record) {
+Message HowItEnded(const RunRecordContents& record) {
   switch (record.outcome) {
     case RecordedOutcome::Interrupted:
-      return "it was interrupted";
+      return Message(MessageId::EndedInterrupted);
     case RecordedOutcome::Failed:
-      return "it failed: " + core::EscapeForDisplay(record.failure);
+      return Message(MessageId::EndedFailed, {Utf8Text{record.failure}});
     default:
-      return "it was killed or crashed";
+      return Message(MessageId::EndedKilled);
   }
 }
 
@@ -39,34 +39,27 @@ std::string UnfinishedRunQuestion(const RunRecordContents& record) {
          std::to_string(record.header.idOffset) + "）没有完成。要继续完成这次转换吗？";
 }
 
-std::string ConvertedAlreadyReason(const RunRecordContents& record) {
-  return "this Envir directory was converted on " + StartedText(record) + " with offset " +
-         std::to_string(record.header.idOffset) +
-         "; converting it again would add the offset a second time. Nothing was changed (--again "
-         "converts it anyway)";
+Message ConvertedAlreadyReason(const RunRecordContents& record) {
+  return Message(MessageId::ConvertedAlready,
+                 {Utf8Text{record.header.started}, record.header.idOffset});
 }
 
-std::string UnfinishedRunReason(const RunRecordContents& record) {
-  return "the conversion of this Envir directory started on " + StartedText(record) +
-         " with offset " + std::to_string(record.header.idOffset) + " did not finish (" +
-         HowItEnded(record) +
-         "). Nothing was changed: --resume finishes that conversion, --again starts afresh on "
-         "the tree as it is";
+Message UnfinishedRunReason(const RunRecordContents& record) {
+  return Message(MessageId::UnfinishedRun,
+                 {Utf8Text{record.header.started}, record.header.idOffset, HowItEnded(record)});
 }
 
-std::string OtherSettingsReason(const RunRecordContents& record, std::int32_t idOffset,
-                                PluginKind pluginKind) {
-  return "cannot resume: the unfinished conversion of this Envir directory uses offset " +
-         std::to_string(record.header.idOffset) + " and " + LayoutName(record.header.pluginKind) +
-         ", this run asks for offset " + std::to_string(idOffset) + " and " +
-         LayoutName(pluginKind) + ". Nothing was changed";
+Message OtherSettingsReason(const RunRecordContents& record, std::int32_t idOffset,
+                            PluginKind pluginKind) {
+  return Message(MessageId::OtherSettings,
+                 {record.header.idOffset, LayoutName(record.header.pluginKind), idOffset,
+                  LayoutName(pluginKind)});
 }
 
-std::string LockedReason(const std::string& heldBy) {
-  return "another run is converting this Envir directory: " +
-         (heldBy.empty() ? std::string("a process that is just starting")
-                         : core::EscapeForDisplay(heldBy)) +
-         ". Nothing was changed";
+Message LockedReason(const std::string& heldBy) {
+  return Message(MessageId::LockedByAnotherRun,
+                 {heldBy.empty() ? MessageArgument(MessageId::LockHolderStarting)
+                                 : MessageArgument(Utf8Text{heldBy})});
 }
 
 }  // namespace larkspan::core

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/journal/RunRecord.h"
+#include "core/messages/Message.h"
 
 namespace larkspan::core {
 
@@ -15,11 +16,11 @@ std::string ConvertedAlreadyQuestion(const RunRecordContents& record);
 // Whether to finish the run that did not.
 std::string UnfinishedRunQuestion(const RunRecordContents& record);
 
-// The reasons, in English as the run's other failures.
-std::string ConvertedAlreadyReason(const RunRecordContents& record);
-std::string UnfinishedRunReason(const RunRecordContents& record);
-std::string OtherSettingsReason(const RunRecordContents& record, std::int32_t idOffset,
-                                PluginKind pluginKind);
-std::string LockedReason(const std::string& heldBy);
+// The reasons, for the front end to word.
+Message ConvertedAlreadyReason(const RunRecordContents& record);
+Message UnfinishedRunReason(const RunRecordContents& record);
+Message OtherSettingsReason(const RunRecordContents& record, std::int32_t idOffset,
+                            PluginKind pluginKind);
+Message LockedReason(const std::string& heldBy);
 
 }  // namespace larkspan::core

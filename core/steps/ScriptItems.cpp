@@ -156,7 +156,7 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
       notWritten = core::AnsiFromUtf8(failure.what());
       // A script with names beyond the folders walked is left for the operator, not written
       // through a name that may lie outside the tree.
-      if (failure.reason() == core::kNamesOutsideTree) {
+      if (failure.Because(core::kNamesOutsideTree)) {
         if (counters.failed == 0) host.AddManualFixEntry(script);
       } else {
         writeFailure = std::current_exception();
@@ -405,7 +405,7 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
       }
     } catch (const std::bad_alloc&) {
       buffers.Release();
-      throw core::FileError("cannot convert file", script, "out of memory");
+      throw core::FileError(MessageId::CannotConvertFile, script, MessageId::OutOfMemory);
     }
     if (entriesAdded) entriesAdded();
     host.ProcessPendingEvents();

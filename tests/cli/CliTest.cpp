@@ -332,6 +332,23 @@ TEST_F(CliTest, AFailedRunExitsWithOneAndItsMessage) {
   EXPECT_NE(result.err.find("QFunction-0.txt"), std::string::npos);
 }
 
+#ifndef _WIN32
+// A path in a message is worded by the front end: a GBK folder reads decoded, on the terminal
+// and in the JSON summary, never as its raw bytes or as U+FFFD.
+TEST_F(CliTest, AFailureShowsAGbkFolderDecodedOnceAlsoInJson) {
+  const std::string folder = Gbk("备份");
+  fs::create_directories(work / folder / "Envir");
+  ProgramResult result = Run({"--envir", folder + "/Envir", "--yes", "--json"});
+  EXPECT_EQ(result.exitStatus, 1);
+  const std::string error = nlohmann::json::parse(result.out)["error"].get<std::string>();
+  for (const std::string& text : {error, result.err}) {
+    EXPECT_NE(text.find("/备份/Envir/"), std::string::npos) << text;
+    EXPECT_EQ(text.find(folder), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xef\xbf\xbd"), std::string::npos) << text;
+  }
+}
+#endif
+
 TEST_F(CliTest, AFailureSpeaksTheLanguageOfTheLocale) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows takes the user's interface language, which a test cannot set";

@@ -52,6 +52,8 @@ int Run(const fs::path& program, const std::vector<std::string>& arguments, cons
   startup.hStdInput = open(in, false);
   startup.hStdOutput = open(out, true);
   startup.hStdError = open(err, true);
+  // The program speaks English to the tests, whatever the language of the user running them.
+  SetEnvironmentVariableW(L"LC_ALL", L"C");
   PROCESS_INFORMATION process{};
   bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                 workDir.wstring().c_str(), &startup, &process);

@@ -6,6 +6,8 @@
 
 #include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
+#include "core/messages/MessageError.h"
+#include "core/messages/MessageWording.h"
 #include "core/run/ConversionRun.h"
 #include "core/run/LogFolder.h"
 #include "core/run/ProductVersion.h"
@@ -23,7 +25,7 @@ void FormBehaviour::FormCreate() {
   try {
     core::CreateLogFolder();
   } catch (const std::exception& failure) {
-    dialogs_.ShowError(core::MessageOf(failure, core::MessageLanguage::Chinese));
+    dialogs_.ShowError(core::Worded(core::MessageOf(failure), core::MessageLanguage::Chinese));
   }
 }
 
@@ -99,7 +101,7 @@ void FormBehaviour::RzButtonStartClick() {
     result = core::PerformConversionRun(inputs, state_, *this);
   } catch (const std::exception& failure) {
     result.outcome = core::RunOutcome::Failed;
-    result.error = core::MessageOf(failure, inputs.language);
+    result.failures = {core::MessageOf(failure)};
   }
   runInProgress_ = false;
   view_.SetStatusDetail("");
@@ -132,7 +134,7 @@ void FormBehaviour::ShowOutcome(const core::RunResult& result) {
       // A refusal the user chose (No to a question about the earlier run) needs no message.
       if (result.refusal == core::RunRefusal::OtherSettings ||
           result.refusal == core::RunRefusal::Locked) {
-        dialogs_.ShowError(core::Translated(result.error, core::MessageLanguage::Chinese));
+        dialogs_.ShowError(core::WordedLines(result.failures, core::MessageLanguage::Chinese));
       }
       return;
     case core::RunOutcome::Interrupted:
@@ -149,7 +151,7 @@ void FormBehaviour::ShowOutcome(const core::RunResult& result) {
     }
     case core::RunOutcome::Failed: {
       view_.SetStatus(std::string(kStatusFailed));
-      std::string message = result.error;
+      std::string message = core::WordedLines(result.failures, core::MessageLanguage::Chinese);
       if (!result.written.empty() || result.scriptStepBegun) {
         message += "\n\n" + std::string(kAlreadyWritten);
         for (const fs::path& file : result.written) message += "\n" + Quoted(file);

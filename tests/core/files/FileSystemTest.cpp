@@ -385,7 +385,7 @@ TEST(ReplaceFile, AReadOnlyMountedFileIsRefusedWithNoLeftovers) {
     ADD_FAILURE() << "a read-only file was reported written";
   } catch (const FileError& error) {
     EXPECT_EQ(error.path(), dir / "a.txt");
-    EXPECT_EQ(error.reason(), "Read-only file system");
+    EXPECT_EQ(error.reasonText(), "Read-only file system");
   }
   EXPECT_EQ(ReadBytes(dir / "a.txt"), "old");
   EXPECT_EQ(EntryCount(dir.path()), 2u) << "no copy or marker stays behind";
@@ -561,7 +561,7 @@ TEST_F(FullDisk, FinishingAnInterruptedRewriteWritesOnlyOverTheFileThatWasBeingR
     ADD_FAILURE() << "another file was written over";
   } catch (const FileError& error) {
     EXPECT_EQ(error.path(), dir / "a.txt");
-    EXPECT_EQ(error.reason(),
+    EXPECT_EQ(error.reasonText(),
               "the name shows another file than the one being rewritten; its new "
               "contents are whole in '" +
                   copy.string() + "'");

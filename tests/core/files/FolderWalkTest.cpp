@@ -148,9 +148,9 @@ TEST_F(FolderWalkTest, AFolderThatCannotBeListedOrReopenedIsNamedInTheError) {
     } catch (const FileError& error) {
       EXPECT_EQ(error.path(), victim);
       if (test.reason.empty()) {
-        EXPECT_FALSE(error.reason().empty());
+        EXPECT_FALSE(error.reasonText().empty());
       } else {
-        EXPECT_EQ(error.reason(), test.reason);
+        EXPECT_EQ(error.reasonText(), test.reason);
       }
     }
     SetFaultHook(nullptr);

@@ -37,7 +37,7 @@ TEST(ProcessLock, AFolderInPlaceOfTheLockFileRaises) {
     FAIL() << "no error";
   } catch (const FileError& error) {
     EXPECT_EQ(error.path(), folder / "lock");
-    EXPECT_NE(std::string(error.what()).find(kNotRegularFile), std::string::npos);
+    EXPECT_TRUE(error.Because(kNotRegularFile));
   }
 }
 

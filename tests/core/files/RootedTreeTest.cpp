@@ -75,7 +75,7 @@ TEST_F(RootedTreeTest, ALinkThatLeadsOutIsNeverWrittenThrough) {
       ReplaceFile(tree, path, "written");
       ADD_FAILURE() << path << " was written";
     } catch (const FileError& error) {
-      EXPECT_EQ(error.reason(), kLeadsOutsideTree);
+      EXPECT_TRUE(error.Because(kLeadsOutsideTree));
       EXPECT_EQ(error.path(), path);
     }
   }
@@ -91,20 +91,20 @@ TEST_F(RootedTreeTest, ALinkThatLeadsOutIsNeverWrittenThrough) {
 
 TEST_F(RootedTreeTest, FilesTheToolKeepsForItselfMustBeItsOwn) {
   const RootedTree tree(envir);
-  RequireOwnFile(tree, envir / "missing", "cannot open file");
-  RequireOwnFile(tree, envir / "sub" / "inside.txt", "cannot open file");
+  RequireOwnFile(tree, envir / "missing", MessageId::CannotOpenFile);
+  RequireOwnFile(tree, envir / "sub" / "inside.txt", MessageId::CannotOpenFile);
   fs::create_hard_link(outside / "file.txt", envir / "record");
   if (testing::HardLinkCount(envir / "record") == 2) {
-    EXPECT_THROW(RequireOwnFile(tree, envir / "record", "cannot open file"), FileError);
+    EXPECT_THROW(RequireOwnFile(tree, envir / "record", MessageId::CannotOpenFile), FileError);
   }
   WriteBytes(envir / "plain", "");
-  EXPECT_THROW(RequireOwnFolder(tree, envir / "plain", "cannot create folder"), FileError);
-  RequireOwnFolder(tree, envir / "sub", "cannot create folder");
+  EXPECT_THROW(RequireOwnFolder(tree, envir / "plain", MessageId::CannotCreateFolder), FileError);
+  RequireOwnFolder(tree, envir / "sub", MessageId::CannotCreateFolder);
   if (testing::WhyNoSymbolicLinks(dir.path()).empty()) {
     fs::create_symlink(envir / "sub" / "inside.txt", envir / "linked");
     fs::create_directory_symlink(envir / "sub", envir / "linked-folder");
-    EXPECT_THROW(RequireOwnFile(tree, envir / "linked", "cannot open file"), FileError);
-    EXPECT_THROW(RequireOwnFolder(tree, envir / "linked-folder", "cannot create folder"),
+    EXPECT_THROW(RequireOwnFile(tree, envir / "linked", MessageId::CannotOpenFile), FileError);
+    EXPECT_THROW(RequireOwnFolder(tree, envir / "linked-folder", MessageId::CannotCreateFolder),
                  FileError);
   }
 }

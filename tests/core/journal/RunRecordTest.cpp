@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files/FileSystem.h"
+#include "core/messages/MessageWording.h"
 #include "support/TempDir.h"
 
 namespace larkspan::core {
@@ -154,8 +155,13 @@ TEST(RunRecord, ItsFieldsAreShownWithTheirControlCharactersEscaped) {
   record.header.started = "\x1b[2J2026-12-15";
   record.failure = "\x1b]0;owned\x07";
   record.outcome = RecordedOutcome::Failed;
-  for (const std::string& text : {ConvertedAlreadyQuestion(record), UnfinishedRunQuestion(record),
-                                  ConvertedAlreadyReason(record), UnfinishedRunReason(record)}) {
+  const std::string texts[] = {
+      ConvertedAlreadyQuestion(record),
+      UnfinishedRunQuestion(record),
+      Worded(ConvertedAlreadyReason(record), MessageLanguage::English),
+      Worded(UnfinishedRunReason(record), MessageLanguage::Chinese),
+  };
+  for (const std::string& text : texts) {
     EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
     EXPECT_NE(text.find("2026-12-15"), std::string::npos) << text;
   }

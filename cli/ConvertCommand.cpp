@@ -1,0 +1,179 @@
+#include "ConvertCommand.h"
+
+#include <cerrno>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+
+#include "ChangeReport.h"
+#include "ExitStatus.h"
+#include "JsonPath.h"
+#include "ReportOutput.h"
+#include "TerminalHost.h"
+#include "core/backup/BackupWriter.h"
+#include "core/encoding/PathText.h"
+#include "core/messages/MessageError.h"
+#include "core/messages/SystemErrors.h"
+
+namespace larkspan::cli {
+
+namespace {
+
+using core::Message;
+using core::MessageId;
+using core::RunOutcome;
+
+const char* OutcomeName(RunOutcome outcome) {
+  switch (outcome) {
+    case RunOutcome::Declined:
+      return "declined";
+    case RunOutcome::Stopped:
+      return "stopped";
+    case RunOutcome::Refused:
+      return "refused";
+    case RunOutcome::Failed:
+      return "failed";
+    case RunOutcome::Interrupted:
+      return "interrupted";
+    case RunOutcome::Complete:
+      return "complete";
+  }
+  return "failed";
+}
+
+int ExitStatusOf(const core::RunResult& result) {
+  using core::RunRefusal;
+  switch (result.outcome) {
+    case RunOutcome::Refused:
+      if (result.refusal == RunRefusal::ConvertedAlready) return kConvertedAlready;
+      if (result.refusal == RunRefusal::Locked) return kLocked;
+      return kUnfinishedRun;
+    case RunOutcome::Declined:
+      return kDeclined;
+    case RunOutcome::Stopped:
+      return kMissingEnvir;
+    case RunOutcome::Failed:
+      return kFailed;
+    case RunOutcome::Interrupted:
+      return kInterrupted;
+    case RunOutcome::Complete:
+      return kComplete;
+  }
+  return kFailed;
+}
+
+bool EndedWithAMessage(const core::RunResult& result) {
+  return result.outcome == RunOutcome::Failed || result.outcome == RunOutcome::Refused;
+}
+
+nlohmann::json JsonSummary(const ConvertRequest& request, const core::RunResult& result,
+                           const core::RunResults& state, const TerminalHost& host,
+                           const ChangeReport& changes, const TerminalWords& words) {
+  nlohmann::json summary;
+  summary["result"] = OutcomeName(result.outcome);
+  summary["status"] = host.status();
+  summary["version"] = request.inputs.toolVersion;
+  summary["envirDir"] = PathOrNull(state.EnvirDir);
+  summary["logPath"] = result.logPath ? PathOrNull(*result.logPath) : nlohmann::json(nullptr);
+  summary["manualFix"] = nlohmann::json::array();
+  for (const auto& script : host.manualFixList())
+    summary["manualFix"].push_back(JsonFromPath(script));
+  summary["scriptFiles"] = state.ScriptFiles.size();
+  summary["changedFiles"] = JsonPaths(changes.changedFiles());
+  summary["dryRun"] = request.dryRun;
+  summary["backup"] = PathOrNull(request.backupFolder);
+  summary["error"] = EndedWithAMessage(result) ? nlohmann::json(words.Lines(result.failures))
+                                               : nlohmann::json(nullptr);
+  summary["resumed"] = result.resumed;
+  return summary;
+}
+
+std::string PlainReport(const ConvertRequest& request, const core::RunResult& result,
+                        const TerminalHost& host, const ChangeReport& changes,
+                        const TerminalWords& words) {
+  std::string report;
+  if (!host.manualFixList().empty()) {
+    report += words(Message(MessageId::ManualFixHeading, {host.manualFixList().size()})) + "\n";
+    for (const auto& script : host.manualFixList()) {
+      report += "  " + core::DisplayFromPath(script) + "\n";
+    }
+  }
+  if (request.dryRun && result.logPath) {
+    report += words(Message(MessageId::PreviewSummary, {changes.changedFiles().size()})) + "\n";
+  }
+  if (!request.backupFolder.empty() && !changes.changedFiles().empty()) {
+    report += words(Message(MessageId::BackupLine, {request.backupFolder})) + "\n";
+  }
+  if (result.logPath) report += words(Message(MessageId::LogLine, {*result.logPath})) + "\n";
+  return report;
+}
+
+}  // namespace
+
+int RunConversion(ConvertRequest request, const TerminalWords& words,
+                  platform::ConsoleStream& output, platform::ConsoleStream& messages,
+                  const volatile std::sig_atomic_t& stopRequested) {
+  // The record keeps a failure in the language the run speaks.
+  request.inputs.language = words.language();
+  TerminalHost host(platform::ReadInputLine, messages, request.assumeYes, stopRequested);
+  host.SetEarlierRunChoice(request.again, request.resume);
+  core::RunResults state;
+  core::RunResult result;
+  if (request.diff) output.KeepBytesAsWritten();
+  ChangeReport changes(
+      output,
+      request.json     ? ChangeListing::None
+      : request.diff   ? ChangeListing::Diffs
+      : request.dryRun ? ChangeListing::Lines
+                       : ChangeListing::None,
+      output.SupportsLiveLine(), [&host] { host.FinishStatusLine(); }, words);
+  core::DiskWriter disk;
+  core::PreviewWriter preview;
+  std::optional<core::BackupFolder> backupFolder;
+  std::optional<core::BackingUpWriter> backingUp;
+  core::EnvirWriter* writer = &disk;
+  if (request.dryRun) writer = &preview;
+  if (!request.backupFolder.empty()) {
+    backupFolder.emplace(request.backupFolder, core::MakeEnvirDir(request.inputs.envirPath));
+    writer = &backingUp.emplace(disk, *backupFolder);
+    request.backupFolder = backupFolder->path();
+  }
+  try {
+    result = core::PerformConversionRun(request.inputs, state, host, *writer, &changes);
+  } catch (const std::exception& failure) {
+    result.outcome = RunOutcome::Failed;
+    result.failures = {core::MessageOf(failure)};
+  }
+  host.FinishStatusLine();
+  // A stop signal while the question waited for its answer interrupts the run before it
+  // began, and is no answer.
+  if (result.outcome == RunOutcome::Declined && stopRequested != 0) {
+    result.outcome = RunOutcome::Interrupted;
+  }
+
+  if (EndedWithAMessage(result))
+    messages.Write("larkspan-cli: " + words.Lines(result.failures) + "\n");
+  if (result.outcome == RunOutcome::Interrupted) {
+    const MessageId what = result.logPath ? MessageId::InterruptedLogHoldsWhatWasDone
+                                          : MessageId::InterruptedBeforeRun;
+    messages.Write("larkspan-cli: " + words(Message(what)) + "\n");
+  }
+  std::string report = request.json
+                           ? JsonText(JsonSummary(request, result, state, host, changes, words))
+                           : PlainReport(request, result, host, changes, words);
+  // A diff on standard output stays a patch that tools can take as it is.
+  if (request.diff) {
+    messages.Write(report);
+    report.clear();
+  }
+  if (!PrintReport(output, report) || changes.printFailed()) {
+    const std::error_code error(errno, std::generic_category());
+    messages.Write("larkspan-cli: " +
+                   words(Message(MessageId::ReportNotWritten, {core::SystemErrorMessage(error)})) +
+                   "\n");
+    if (result.outcome == RunOutcome::Complete) return kReportNotWritten;
+  }
+  return ExitStatusOf(result);
+}
+
+}  // namespace larkspan::cli

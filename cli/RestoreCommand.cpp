@@ -1,0 +1,100 @@
+#include "RestoreCommand.h"
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "ExitStatus.h"
+#include "ReportOutput.h"
+#include "core/backup/RestoreBackup.h"
+#include "core/encoding/PathText.h"
+#include "core/files/FileSystem.h"
+#include "core/journal/RunRecord.h"
+#include "core/messages/MessageError.h"
+#include "core/run/ConversionRun.h"
+
+namespace larkspan::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::Message;
+using core::MessageId;
+
+// The backup folder that the Envir directory's run record names.
+fs::path RecordedBackupFolder(const fs::path& envirDir) {
+  const fs::path record = envirDir / core::kRecordFolderName / core::kRecordFileName;
+  std::optional<core::RunRecordContents> latest = core::ReadRunRecord(record);
+  if (!latest || latest->header.backupFolder.empty()) {
+    throw core::MessageError(Message(MessageId::RecordNamesNoBackup, {record}));
+  }
+  return latest->header.backupFolder;
+}
+
+// The refusal and the files that changed after the run, one a line.
+std::string RefusalText(const core::RestoreRefused& refused, const TerminalWords& words) {
+  std::string text = words(refused.message());
+  for (const fs::path& file : refused.changed()) text += "\n  " + core::DisplayFromPath(file);
+  return text;
+}
+
+std::string RestoredLines(const core::RestoreReport& done, const fs::path& backupFolder,
+                          const TerminalWords& words) {
+  std::string lines;
+  for (const auto& file : done.restored)
+    lines += words(Message(MessageId::RestoredLine, {file})) + "\n";
+  for (const auto& file : done.removed)
+    lines += words(Message(MessageId::RemovedLine, {file})) + "\n";
+  return lines +
+         words(Message(MessageId::RestoreSummary,
+                       {done.restored.size(), done.removed.size(), backupFolder})) +
+         "\n";
+}
+
+}  // namespace
+
+int RunRestore(const RestoreRequest& request, const TerminalWords& words,
+               platform::ConsoleStream& output, platform::ConsoleStream& messages) {
+  nlohmann::json summary{{"result", "restored"}, {"backup", nullptr}};
+  std::string report;
+  int status = kComplete;
+  auto fail = [&](const std::string& result, const std::string& text) {
+    summary["result"] = result;
+    summary["error"] = text;
+    messages.Write("larkspan-cli: " + text + "\n");
+  };
+  try {
+    if (!core::IsExistingDirectory(request.envirPath)) {
+      status = kMissingEnvir;
+      throw core::MessageError(Message(MessageId::EnvirMissing, {request.envirPath}));
+    }
+    const fs::path envirDir = core::MakeEnvirDir(request.envirPath);
+    const core::BackupNamedBy namedBy =
+        request.backupFolder.empty() ? core::BackupNamedBy::Record : core::BackupNamedBy::Operator;
+    const fs::path backupFolder =
+        request.backupFolder.empty() ? RecordedBackupFolder(envirDir) : request.backupFolder;
+    summary["backup"] = PathOrNull(backupFolder);
+    core::RestoreReport done = core::RestoreBackup(backupFolder, envirDir, request.force, namedBy);
+    report = RestoredLines(done, backupFolder, words);
+    summary["restoredFiles"] = JsonPaths(done.restored);
+    summary["removedFiles"] = JsonPaths(done.removed);
+    summary["error"] = nullptr;
+  } catch (const core::RestoreRefused& refused) {
+    const std::string text = RefusalText(refused, words);
+    fail("refused", text);
+    messages.Write(words(Message(MessageId::NothingRestored)) + "\n");
+    summary["changedAfterRun"] = JsonPaths(refused.changed());
+    status = kRestoreRefused;
+  } catch (const core::RestoreLocked& locked) {
+    fail("refused", words(core::MessageOf(locked)));
+    status = kLocked;
+  } catch (const std::exception& failure) {
+    fail("failed", words(core::MessageOf(failure)));
+    if (status == kComplete) status = kFailed;
+  }
+  if (request.json) report = JsonText(summary);
+  if (!PrintReport(output, report) && status == kComplete) return kReportNotWritten;
+  return status;
+}
+
+}  // namespace larkspan::cli

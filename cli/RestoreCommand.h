@@ -1,0 +1,23 @@
+// --restore: puts the originals of a backup back instead of running.
+#pragma once
+
+#include <filesystem>
+
+#include "TerminalWords.h"
+#include "platform/Console.h"
+
+namespace larkspan::cli {
+
+struct RestoreRequest {
+  // Empty: the backup that the Envir directory's run record names.
+  std::filesystem::path backupFolder;
+  std::filesystem::path envirPath;
+  bool force = false;
+  bool json = false;
+};
+
+// Restores, prints the report on `output` and what went wrong on `messages`; the exit status.
+int RunRestore(const RestoreRequest& request, const TerminalWords& words,
+               platform::ConsoleStream& output, platform::ConsoleStream& messages);
+
+}  // namespace larkspan::cli

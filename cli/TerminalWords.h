@@ -1,0 +1,27 @@
+// The one language of a larkspan-cli run, and its messages worded in it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/messages/Message.h"
+#include "core/messages/MessageTexts.h"
+
+namespace larkspan::cli {
+
+class TerminalWords {
+ public:
+  explicit TerminalWords(core::MessageLanguage language) : language_(language) {}
+  // Chinese when the user reads Chinese (see platform::UserLanguageIsChinese), else English.
+  static TerminalWords ForUser();
+
+  core::MessageLanguage language() const { return language_; }
+  std::string operator()(const core::Message& message) const;
+  // The messages one a line.
+  std::string Lines(const std::vector<core::Message>& messages) const;
+
+ private:
+  core::MessageLanguage language_;
+};
+
+}  // namespace larkspan::cli

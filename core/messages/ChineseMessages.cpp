@@ -1,0 +1,168 @@
+// The messages in Chinese.
+#include "core/messages/MessageTexts.h"
+
+namespace larkspan::core {
+
+namespace {
+
+using enum MessageId;
+
+constexpr MessageTable kChinese = {{
+    {FileFailure, "{} '{}'：{}"},
+
+    {CannotOpenFile, "无法打开文件"},
+    {CannotReadFile, "无法读取文件"},
+    {CannotWriteFile, "无法写入文件"},
+    {CannotCreateFile, "无法创建文件"},
+    {CannotReplaceFile, "无法替换文件"},
+    {CannotRewriteFileInPlace, "无法原地改写文件"},
+    {CannotFinishRewritingFile, "无法完成改写文件"},
+    {CannotFinishRewriting, "无法完成改写"},
+    {CannotRemoveFile, "无法删除文件"},
+    {CannotRemoveFolder, "无法删除文件夹"},
+    {CannotConvertFile, "无法转换文件"},
+    {CannotCreateFolder, "无法创建文件夹"},
+    {CannotListFolder, "无法列出文件夹"},
+    {CannotOpenFolder, "无法打开文件夹"},
+    {CannotSync, "无法写入磁盘"},
+    {CannotLockFile, "无法锁定文件"},
+    {CannotCopyFile, "无法复制文件"},
+    {CannotSetFileTimes, "无法设置文件的时间"},
+    {CannotReadFilePermissions, "无法读取文件的权限"},
+    {CannotSetFilePermissions, "无法设置文件的权限"},
+    {CannotPreviewRun, "无法预览转换"},
+    {CannotBackUpTo, "无法备份到"},
+    {CannotRestore, "无法还原"},
+    {CannotRestoreFrom, "无法从此还原"},
+
+    {NotRegularFile, "不是普通文件"},
+    {FileMissing, "文件不存在"},
+    {NotOwnFile, "不是只有一个名称的普通文件"},
+    {NamesOutsideTree, "它还有其他名称（硬链接），可能位于Envir目录之外"},
+    {NotOwnFolder, "不是文件夹（其位置上是链接或文件）"},
+    {ReadOnlyFile, "文件为只读"},
+    {AnotherFileUnderTheName, "该名称现指向另一个文件，而非正在改写的文件"},
+    {LeadsOutsideTree, "它通向Envir目录之外"},
+    {LinkLeadsNowhere, "链接指向的文件不存在"},
+    {ReplacedDuringRun, "在转换期间被替换"},
+    {OutOfMemory, "内存不足"},
+    {OutOfMemoryForBytes, "内存不足，无法读入其 {} 字节"},
+    {NotARunRecord, "不是转换记录"},
+    {EveryLogNameTaken, "这一秒的所有日志名称都已被占用"},
+    {NoEnvirDirectoryNamed, "未指定Envir目录"},
+    {BackupFolderInsideEnvir, "该文件夹位于Envir目录之内"},
+    {BackupFolderTaken, "该文件夹已存有备份；请选择一个空文件夹"},
+    {NotABackupManifest, "不是本工具的备份清单（第 {} 行）"},
+    {BackupOfAnotherEnvir, "其中保存的是Envir目录 '{}' 的原文件，而不是 '{}' 的"},
+    {RestoreWhileConverting, "有转换正在处理它（{}）"},
+    {UnfinishedRewriteInPreview, "上次中断的转换留下了未完成的改写；须先以非预览方式转换来完成它"},
+    {NewContentsWholeIn, "{}；新内容完整保存在 '{}'"},
+    {CopyingTo, "{}（复制到 '{}'）"},
+
+    {SystemNotFound, "文件或文件夹不存在"},
+    {SystemAccessDenied, "拒绝访问"},
+    {SystemNotPermitted, "不允许的操作"},
+    {SystemReadOnlyFileSystem, "文件系统为只读"},
+    {SystemNoSpace, "磁盘空间不足"},
+    {SystemIsAFolder, "它是文件夹"},
+    {SystemNotAFolder, "路径中的某一部分不是文件夹"},
+    {SystemTooManyLinks, "链接过多，或链接形成了循环"},
+    {SystemFileExists, "文件已存在"},
+    {SystemBusy, "文件正被另一个进程使用"},
+    {SystemNameTooLong, "名称过长"},
+    {SystemInputOutput, "输入/输出错误"},
+    {SystemTooManyOpenFiles, "打开的文件过多"},
+    {SystemCrossDevice, "它位于另一个磁盘上"},
+    {SystemFolderNotEmpty, "文件夹不是空的"},
+    {SystemInvalidName, "名称无效"},
+    {SystemOther, "系统错误 {}"},
+
+    {LeftoverRestoredNothingConverted,
+     "上次中断的转换留下了一个改写到一半的文件，现已恢复完整（见日志 {}），但那次转换已改动过"
+     "此Envir目录：本次未转换任何内容"},
+    {InterruptedLogHoldsWhatWasDone, "已中断；转换日志记录了已完成的部分"},
+    {InterruptedBeforeRun, "在转换开始前已中断；未作任何改动"},
+    {ConvertedAlready,
+     "此Envir目录已于{}转换过（偏移{}），再次转换会重复增加偏移。未作任何改动（--again 仍会转换）"},
+    {UnfinishedRun,
+     "此Envir目录于{}开始的转换（偏移{}）没有完成（{}）。未作任何改动：--resume 完成那次转换，"
+     "--again 在目录现状上重新开始"},
+    {EndedInterrupted, "它被中断了"},
+    {EndedFailed, "它失败了：{}"},
+    {EndedKilled, "它被终止或崩溃了"},
+    {OtherSettings,
+     "无法继续：此Envir目录未完成的转换使用偏移{}和{}，本次转换要求偏移{}和{}。未作任何改动"},
+    {EspLayout, "ESP插件的布局"},
+    {OtherLayout, "其他插件的布局"},
+    {LockedByAnotherRun, "另一个转换正在处理此Envir目录：{}。未作任何改动"},
+    {LockHolderStarting, "一个正在启动的进程"},
+    {ResumeBeyondBackup,
+     "未完成的转换已将其改动的文件的原文件保存在 '{}'，完成它会改动没有备份的其他文件：请先"
+     "还原那个备份再转换"},
+    {ResumeOfHashRecord,
+     "未完成的转换由较早版本的Larkspan记录，其记录无法说明哪些文件已完成：请从备份还原Envir目录后"
+     "再转换，或按现状重新转换"},
+    {UnexpectedFailure, "意外的错误：{}"},
+
+    {EnvirMissing, "Envir目录 '{}' 不存在"},
+    {RecordNamesNoBackup,
+     "此Envir目录最近一次转换的记录没有指明备份（{}）：请给出备份文件夹，--restore 文件夹"},
+    {ChangedAfterRun, "转换之后Envir目录又被改动过；还原会丢失以下文件中的改动："},
+    {NothingRestored, "未还原任何文件；--force 仍会还原。"},
+    {RestoredLine, "已还原  {}"},
+    {RemovedLine, "已删除  {}"},
+    {RestoreSummary, "已还原 {} 个，已删除 {} 个，来自 {}"},
+
+    {ManualFixHeading, "以下脚本需手动修改 ({}):"},
+    {PreviewCreateLine, "创建  {}  -{} +{}"},
+    {PreviewReplaceLine, "替换  {}  -{} +{}"},
+    {PreviewSummary, "将有 {} 个文件改变；Envir目录中未写入任何内容"},
+    {BackupLine, "备份：{}"},
+    {LogLine, "日志：{}"},
+    {ReportNotWritten, "无法将报告写到标准输出：{}"},
+    {SeeHelp, "使用 --help 查看更多信息。"},
+    {OffsetNotANumber, "'{}' 不是十进制整数"},
+    {OffsetOutOfRange, "{} 不在 {} 到 {} 的范围内"},
+    {HelpIntro,
+     "为新引擎就地转换游戏服务端的Envir目录和光柱插件的特效文件。\n\n"
+     "退出状态：0 完成，1 转换失败，2 用法有误，3 Envir目录不存在，4 已拒绝，5 无法将报告写到"
+     "标准输出，6 Envir目录已转换过（见 --again），7 对它的转换没有完成（见 --resume），或继续"
+     "时要求了另一个偏移或布局，8 另一个转换正在处理它，9 因转换之后Envir目录被改动而拒绝还原，"
+     "130 已中断（SIGINT 或 SIGTERM：完成手头的文件并写好日志）。\n\n"
+     "转换日志写在工作目录下的 Logs/<yyyyMMddHHmmss>.log；Envir目录在其 .larkspan 文件夹中保存"
+     "最近一次转换的记录。"},
+    {HelpHelp, "打印本帮助并退出"},
+    {HelpEnvir, "服务端的Envir目录"},
+    {HelpEffects, "插件的特效定义文件"},
+    {HelpBindings, "插件的物品绑定文件"},
+    {HelpEsp, "特效文件为ESP插件的布局（默认：其他插件的布局）"},
+    {HelpOffset, "加到物品编号和触发标签编号上：0 到 1000000 之间的十进制整数"},
+    {HelpYes, "不询问脚本是否已备份"},
+    {HelpAgain, "即使Envir目录已转换过也转换（偏移会再加一次），或在转换未完成处重新开始"},
+    {HelpResume, "以相同的偏移和布局完成此Envir目录上未完成（被终止、中断或失败）的转换"},
+    {HelpJson,
+     "最后在标准输出打印一个 JSON 对象：result、status、version、envirDir、logPath、manualFix、"
+     "scriptFiles、changedFiles、dryRun、backup、error、resumed（用法有误时也打印：result 为 "
+     "\"usage\" 及其消息）"},
+    {HelpDryRun,
+     "预览：运行每一步，但不在Envir目录中创建、替换或删除任何内容，并为每个将改变的文件打印一行"
+     "（日志照常写出，并注明是预览）"},
+    {HelpDiff, "与 --dry-run 同用：改为打印每个将改变的文件的统一差异"},
+    {HelpBackup,
+     "替换每个文件之前，将其原文件按其在Envir目录下的路径复制到此文件夹；该文件夹列出转换所创建的文"
+     "件"},
+    {HelpRestore,
+     "不进行转换，而是放回此备份文件夹中保存的原文件（未给出时，用Envir目录最近一次转换保存的"
+     "备份），删除那次转换创建的文件并清除其记录；转换之后有文件被改动时拒绝还原"},
+    {HelpForce, "与 --restore 同用：转换之后被改动的文件也还原"},
+    {HelpVersion, "打印版本并退出"},
+}};
+static_assert(HoldsEveryIdInOrder(kChinese), "every message id needs its Chinese row, in order");
+
+}  // namespace
+
+const MessageTable& ChineseMessages() {
+  return kChinese;
+}
+
+}  // namespace larkspan::core

@@ -1,0 +1,185 @@
+// The messages in English.
+#include "core/messages/MessageTexts.h"
+
+namespace larkspan::core {
+
+namespace {
+
+using enum MessageId;
+
+constexpr MessageTable kEnglish = {{
+    {FileFailure, "{} '{}': {}"},
+
+    {CannotOpenFile, "cannot open file"},
+    {CannotReadFile, "cannot read file"},
+    {CannotWriteFile, "cannot write file"},
+    {CannotCreateFile, "cannot create file"},
+    {CannotReplaceFile, "cannot replace file"},
+    {CannotRewriteFileInPlace, "cannot rewrite file in place"},
+    {CannotFinishRewritingFile, "cannot finish rewriting file"},
+    {CannotFinishRewriting, "cannot finish rewriting"},
+    {CannotRemoveFile, "cannot remove file"},
+    {CannotRemoveFolder, "cannot remove folder"},
+    {CannotConvertFile, "cannot convert file"},
+    {CannotCreateFolder, "cannot create folder"},
+    {CannotListFolder, "cannot list folder"},
+    {CannotOpenFolder, "cannot open folder"},
+    {CannotSync, "cannot sync"},
+    {CannotLockFile, "cannot lock file"},
+    {CannotCopyFile, "cannot copy file"},
+    {CannotSetFileTimes, "cannot set the times of file"},
+    {CannotReadFilePermissions, "cannot read the permissions of file"},
+    {CannotSetFilePermissions, "cannot set the permissions of file"},
+    {CannotPreviewRun, "cannot preview the run"},
+    {CannotBackUpTo, "cannot back up to"},
+    {CannotRestore, "cannot restore"},
+    {CannotRestoreFrom, "cannot restore from"},
+
+    {NotRegularFile, "not a regular file"},
+    {FileMissing, "the file is missing"},
+    {NotOwnFile, "not a regular file with a single name"},
+    {NamesOutsideTree, "it has other names (hard links) that may lie outside the Envir directory"},
+    {NotOwnFolder, "not a folder (a link or a file is in its place)"},
+    {ReadOnlyFile, "the file is read-only"},
+    {AnotherFileUnderTheName, "the name shows another file than the one being rewritten"},
+    {LeadsOutsideTree, "it leads outside the Envir directory"},
+    {LinkLeadsNowhere, "the link leads to no file"},
+    {ReplacedDuringRun, "it was replaced during the run"},
+    {OutOfMemory, "out of memory"},
+    {OutOfMemoryForBytes, "out of memory for its {} bytes"},
+    {NotARunRecord, "not a run record"},
+    {EveryLogNameTaken, "every name of this second is taken"},
+    {NoEnvirDirectoryNamed, "no Envir directory was named"},
+    {BackupFolderInsideEnvir, "the folder is inside the Envir directory"},
+    {BackupFolderTaken, "the folder holds a backup already; choose an empty folder"},
+    {NotABackupManifest, "not a backup manifest of this tool (line {})"},
+    {BackupOfAnotherEnvir, "it holds the originals of the Envir directory '{}', not of '{}'"},
+    {RestoreWhileConverting, "a run is converting it ({})"},
+    {UnfinishedRewriteInPreview,
+     "an interrupted run left this rewrite unfinished; a run without preview finishes it first"},
+    {NewContentsWholeIn, "{}; its new contents are whole in '{}'"},
+    {CopyingTo, "{} (to '{}')"},
+
+    {SystemNotFound, "no such file or folder"},
+    {SystemAccessDenied, "access denied"},
+    {SystemNotPermitted, "operation not permitted"},
+    {SystemReadOnlyFileSystem, "the file system is read-only"},
+    {SystemNoSpace, "no space left on the disk"},
+    {SystemIsAFolder, "it is a folder"},
+    {SystemNotAFolder, "a part of the path is not a folder"},
+    {SystemTooManyLinks, "too many links, or a loop of links"},
+    {SystemFileExists, "the file exists already"},
+    {SystemBusy, "the file is in use by another process"},
+    {SystemNameTooLong, "the name is too long"},
+    {SystemInputOutput, "input/output error"},
+    {SystemTooManyOpenFiles, "too many open files"},
+    {SystemCrossDevice, "it lies on another disk"},
+    {SystemFolderNotEmpty, "the folder is not empty"},
+    {SystemInvalidName, "the name is not valid"},
+    {SystemOther, "system error {}"},
+
+    {LeftoverRestoredNothingConverted,
+     "an interrupted run had left a file half rewritten; it is whole again (see the log {}), but "
+     "that run had already changed this Envir directory: nothing was converted"},
+    {InterruptedLogHoldsWhatWasDone, "interrupted; the log holds what was done"},
+    {InterruptedBeforeRun, "interrupted before the run began; nothing was changed"},
+    {ConvertedAlready,
+     "this Envir directory was converted on {} with offset {}; converting it again would add the "
+     "offset a second time. Nothing was changed (--again converts it anyway)"},
+    {UnfinishedRun,
+     "the conversion of this Envir directory started on {} with offset {} did not finish ({}). "
+     "Nothing was changed: --resume finishes that conversion, --again starts afresh on the tree "
+     "as it is"},
+    {EndedInterrupted, "it was interrupted"},
+    {EndedFailed, "it failed: {}"},
+    {EndedKilled, "it was killed or crashed"},
+    {OtherSettings,
+     "cannot resume: the unfinished conversion of this Envir directory uses offset {} and {}, "
+     "this run asks for offset {} and {}. Nothing was changed"},
+    {EspLayout, "the ESP plug-in's layout"},
+    {OtherLayout, "the other plug-ins' layout"},
+    {LockedByAnotherRun, "another run is converting this Envir directory: {}. Nothing was changed"},
+    {LockHolderStarting, "a process that is just starting"},
+    {ResumeBeyondBackup,
+     "the unfinished run kept the originals of the files it changed in '{}', and finishing it "
+     "would change other files that no backup holds: restore that backup and run again"},
+    {ResumeOfHashRecord,
+     "the unfinished run was recorded by an earlier version of Larkspan, whose record cannot "
+     "tell which files it finished: restore the Envir directory from a backup and run again, or "
+     "convert it again as it is"},
+    {UnexpectedFailure, "unexpected failure: {}"},
+
+    {EnvirMissing, "the Envir directory '{}' does not exist"},
+    {RecordNamesNoBackup,
+     "the record of the Envir directory's latest run names no backup ({}): give the backup "
+     "folder, --restore FOLDER"},
+    {ChangedAfterRun,
+     "the Envir directory was changed after the run; restoring would lose what changed in:"},
+    {NothingRestored, "Nothing was restored; --force restores anyway."},
+    {RestoredLine, "restored  {}"},
+    {RemovedLine, "removed   {}"},
+    {RestoreSummary, "{} restored, {} removed, from {}"},
+
+    {ManualFixHeading, "Scripts to fix by hand ({}):"},
+    {PreviewCreateLine, "create   {}  -{} +{}"},
+    {PreviewReplaceLine, "replace  {}  -{} +{}"},
+    {PreviewSummary, "{} files would change; nothing was written to the Envir directory"},
+    {BackupLine, "Backup: {}"},
+    {LogLine, "Log: {}"},
+    {ReportNotWritten, "cannot write the report to standard output: {}"},
+    {SeeHelp, "Run with --help for more information."},
+    {OffsetNotANumber, "'{}' is not a whole decimal number"},
+    {OffsetOutOfRange, "{} is not in the range {} to {}"},
+    {HelpIntro,
+     "Converts a game server's Envir directory and a light-pillar plug-in's effect files for the "
+     "new engine, in place.\n\n"
+     "Exit status: 0 complete, 1 the run failed, 2 bad usage, 3 the Envir directory does not "
+     "exist, 4 declined, 5 the report could not be written to standard output, 6 the Envir "
+     "directory was converted before (see --again), 7 a run on it did not finish (see "
+     "--resume), or a resume asked for another offset or layout, 8 another run is converting "
+     "it, 9 a restore was refused because the Envir directory changed after the run, 130 "
+     "interrupted (SIGINT or SIGTERM: the file in hand is finished and the log written).\n\n"
+     "The conversion log goes to Logs/<yyyyMMddHHmmss>.log below the working directory; the "
+     "Envir directory keeps the record of its latest run in its .larkspan folder."},
+    {HelpHelp, "Print this help message and exit"},
+    {HelpEnvir, "The server's Envir directory"},
+    {HelpEffects, "The plug-in's effect definition file"},
+    {HelpBindings, "The plug-in's item binding file"},
+    {HelpEsp, "The effect file is of the ESP plug-in's layout (default: the other plug-ins')"},
+    {HelpOffset,
+     "Added to item indexes and trigger label numbers: a whole decimal number from 0 to 1000000"},
+    {HelpYes, "Do not ask whether the scripts are backed up"},
+    {HelpAgain,
+     "Convert even though the Envir directory was converted before (the offset is added a second "
+     "time), or start afresh where a run did not finish"},
+    {HelpResume,
+     "Finish the run on the Envir directory that did not finish (killed, interrupted or failed), "
+     "with the same offset and layout"},
+    {HelpJson,
+     "Print one JSON object at the end on standard output: result, status, version, envirDir, "
+     "logPath, manualFix, scriptFiles, changedFiles, dryRun, backup, error, resumed (also on bad "
+     "usage: result \"usage\" and the message)"},
+    {HelpDryRun,
+     "Preview: run every step without creating, replacing or removing anything in the Envir "
+     "directory, and print one line per file that would change (the log is written, and says it "
+     "is a preview)"},
+    {HelpDiff, "With --dry-run: print a unified diff of each file that would change instead"},
+    {HelpBackup,
+     "Copy each file's original to this folder, under its path below the Envir directory, before "
+     "it is replaced; the folder lists the files the run creates"},
+    {HelpRestore,
+     "Instead of a run: put back the originals kept in this backup folder (without one, the "
+     "backup that the Envir directory's latest run kept), remove the files that run created and "
+     "clear its record; refused when a file changed after the run"},
+    {HelpForce, "With --restore: restore also files changed after the run"},
+    {HelpVersion, "Print the version and exit"},
+}};
+static_assert(HoldsEveryIdInOrder(kEnglish), "every message id needs its English row, in order");
+
+}  // namespace
+
+const MessageTable& EnglishMessages() {
+  return kEnglish;
+}
+
+}  // namespace larkspan::core

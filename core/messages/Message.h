@@ -1,0 +1,69 @@
+// What the tool tells its user, as an id with values: the core says what happened, and each
+// front end words it in its own language.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include "core/messages/MessageId.h"
+
+namespace larkspan::core {
+
+class Message;
+
+// Text that came with a message from outside the table (a process's name, a recorded time),
+// UTF-8; shown escaped, never as a line of its own.
+struct Utf8Text {
+  std::string text;
+};
+
+// One value of a message: a path (worded by the front end's path display), a number, UTF-8
+// text, a system error code (worded by the table), or a message within the message.
+class MessageArgument {
+ public:
+  using Value = std::variant<std::filesystem::path, std::int64_t, Utf8Text, std::error_code,
+                             std::shared_ptr<const Message>>;
+
+  MessageArgument(std::filesystem::path path) : value_(std::move(path)) {}
+  template <std::integral Number>
+  requires(!std::same_as<Number, bool>) MessageArgument(Number number)
+      : value_(static_cast<std::int64_t>(number)) {}
+  MessageArgument(Utf8Text text) : value_(std::move(text)) {}
+  MessageArgument(std::error_code code) : value_(code) {}
+  MessageArgument(Message message);
+  MessageArgument(MessageId id);
+
+  const Value& value() const { return value_; }
+
+ private:
+  Value value_;
+};
+
+class Message {
+ public:
+  Message(MessageId id, std::initializer_list<MessageArgument> arguments = {})
+      : id_(id), arguments_(arguments) {}
+  Message(MessageId id, std::vector<MessageArgument> arguments)
+      : id_(id), arguments_(std::move(arguments)) {}
+
+  MessageId id() const { return id_; }
+  const std::vector<MessageArgument>& arguments() const { return arguments_; }
+
+ private:
+  MessageId id_;
+  std::vector<MessageArgument> arguments_;
+};
+
+inline MessageArgument::MessageArgument(Message message)
+    : value_(std::make_shared<const Message>(std::move(message))) {}
+inline MessageArgument::MessageArgument(MessageId id)
+    : value_(std::make_shared<const Message>(id)) {}
+
+}  // namespace larkspan::core

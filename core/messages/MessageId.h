@@ -1,0 +1,144 @@
+// Everything the tool tells its user, by id. A front end words an id and its values through
+// the table of its language (MessageTexts.h).
+#pragma once
+
+#include <cstddef>
+
+namespace larkspan::core {
+
+enum class MessageId {
+  // "<action> '<path>': <reason>"
+  FileFailure,
+
+  // What was being done to a file or folder.
+  CannotOpenFile,
+  CannotReadFile,
+  CannotWriteFile,
+  CannotCreateFile,
+  CannotReplaceFile,
+  CannotRewriteFileInPlace,
+  CannotFinishRewritingFile,
+  CannotFinishRewriting,
+  CannotRemoveFile,
+  CannotRemoveFolder,
+  CannotConvertFile,
+  CannotCreateFolder,
+  CannotListFolder,
+  CannotOpenFolder,
+  CannotSync,
+  CannotLockFile,
+  CannotCopyFile,
+  CannotSetFileTimes,
+  CannotReadFilePermissions,
+  CannotSetFilePermissions,
+  CannotPreviewRun,
+  CannotBackUpTo,
+  CannotRestore,
+  CannotRestoreFrom,
+
+  // Why, where the system gives no reason.
+  NotRegularFile,
+  FileMissing,
+  NotOwnFile,
+  NamesOutsideTree,
+  NotOwnFolder,
+  ReadOnlyFile,
+  AnotherFileUnderTheName,
+  LeadsOutsideTree,
+  LinkLeadsNowhere,
+  ReplacedDuringRun,
+  OutOfMemory,
+  OutOfMemoryForBytes,  // byte count
+  NotARunRecord,
+  EveryLogNameTaken,
+  NoEnvirDirectoryNamed,
+  BackupFolderInsideEnvir,
+  BackupFolderTaken,
+  NotABackupManifest,      // line number
+  BackupOfAnotherEnvir,    // the backed-up Envir directory, this one
+  RestoreWhileConverting,  // who holds the lock
+  UnfinishedRewriteInPreview,
+  NewContentsWholeIn,  // reason, the whole copy
+  CopyingTo,           // reason, the destination
+
+  // The system's reasons, for the codes a front end words itself.
+  SystemNotFound,
+  SystemAccessDenied,
+  SystemNotPermitted,
+  SystemReadOnlyFileSystem,
+  SystemNoSpace,
+  SystemIsAFolder,
+  SystemNotAFolder,
+  SystemTooManyLinks,
+  SystemFileExists,
+  SystemBusy,
+  SystemNameTooLong,
+  SystemInputOutput,
+  SystemTooManyOpenFiles,
+  SystemCrossDevice,
+  SystemFolderNotEmpty,
+  SystemInvalidName,
+  SystemOther,  // the code's number
+
+  // The run.
+  LeftoverRestoredNothingConverted,  // the log
+  InterruptedLogHoldsWhatWasDone,
+  InterruptedBeforeRun,
+  ConvertedAlready,  // started, offset
+  UnfinishedRun,     // started, offset, how it ended
+  EndedInterrupted,
+  EndedFailed,  // the recorded failure
+  EndedKilled,
+  OtherSettings,  // recorded offset, layout, asked offset, layout
+  EspLayout,
+  OtherLayout,
+  LockedByAnotherRun,  // who holds the lock
+  LockHolderStarting,
+  ResumeBeyondBackup,  // the unfinished run's backup folder
+  ResumeOfHashRecord,
+  UnexpectedFailure,   // the failure's own text
+
+  // The restore.
+  EnvirMissing,         // the Envir directory
+  RecordNamesNoBackup,  // the record
+  ChangedAfterRun,      // followed by the changed files, one a line
+  NothingRestored,
+  RestoredLine,    // file
+  RemovedLine,     // file
+  RestoreSummary,  // restored, removed, backup folder
+
+  // The terminal's report.
+  ManualFixHeading,    // count
+  PreviewCreateLine,   // file, lines removed, lines added
+  PreviewReplaceLine,  // file, lines removed, lines added
+  PreviewSummary,      // count
+  BackupLine,          // folder
+  LogLine,             // log
+  ReportNotWritten,    // reason
+  SeeHelp,
+  OffsetNotANumber,  // the text given
+  OffsetOutOfRange,  // the text given, least, most
+  HelpIntro,
+  HelpHelp,
+  HelpEnvir,
+  HelpEffects,
+  HelpBindings,
+  HelpEsp,
+  HelpOffset,
+  HelpYes,
+  HelpAgain,
+  HelpResume,
+  HelpJson,
+  HelpDryRun,
+  HelpDiff,
+  HelpBackup,
+  HelpRestore,
+  HelpForce,
+  HelpVersion,
+
+  Count
+};
+
+inline constexpr std::size_t kMessageIdCount = static_cast<std::size_t>(MessageId::Count);
+
+}  // namespace larkspan::core

@@ -1,0 +1,57 @@
+#include "core/messages/MessageWording.h"
+
+#include <fmt/args.h>
+#include <fmt/format.h>
+
+#include <type_traits>
+
+#include "core/encoding/PathText.h"
+#include "core/messages/SystemErrors.h"
+
+namespace larkspan::core {
+
+std::string WordedLines(const std::vector<Message>& messages, MessageLanguage language) {
+  std::string lines;
+  for (const Message& message : messages) {
+    if (!lines.empty()) lines += '\n';
+    lines += Worded(message, language);
+  }
+  return lines;
+}
+
+std::string WordedArgument(const MessageArgument& argument, MessageLanguage language,
+                           SystemErrorWording systemWording) {
+  return std::visit(
+      [&](const auto& value) -> std::string {
+        using Value = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<Value, std::filesystem::path>) {
+          return DisplayFromPath(value);
+        } else if constexpr (std::is_same_v<Value, std::int64_t>) {
+          return fmt::format("{}", value);
+        } else if constexpr (std::is_same_v<Value, Utf8Text>) {
+          return EscapeForDisplay(value.text);
+        } else if constexpr (std::is_same_v<Value, std::error_code>) {
+          if (systemWording != nullptr) return systemWording(value);
+          return Worded(SystemErrorMessage(value), language);
+        } else {
+          return Worded(*value, language, systemWording);
+        }
+      },
+      argument.value());
+}
+
+const MessageTable& MessagesIn(MessageLanguage language) {
+  return language == MessageLanguage::Chinese ? ChineseMessages() : EnglishMessages();
+}
+
+std::string Worded(const Message& message, MessageLanguage language,
+                   SystemErrorWording systemWording) {
+  fmt::dynamic_format_arg_store<fmt::format_context> values;
+  for (const MessageArgument& argument : message.arguments()) {
+    values.push_back(WordedArgument(argument, language, systemWording));
+  }
+  const std::string_view text = MessagesIn(language)[static_cast<std::size_t>(message.id())].text;
+  return fmt::vformat(text, values);
+}
+
+}  // namespace larkspan::core
