@@ -96,7 +96,7 @@ enum class MessageId {
   LockHolderStarting,
   ResumeBeyondBackup,  // the unfinished run's backup folder
   ResumeOfHashRecord,
-  UnexpectedFailure,   // the failure's own text
+  UnexpectedFailure,  // the failure's own text
 
   // The restore.
   EnvirMissing,         // the Envir directory
