@@ -1,0 +1,172 @@
+// Replacing a file safely: a new file written in full, then renamed over the old one, or
+// the old one rewritten in place where it cannot be renamed over.
+#include "core/files/FileSystem.h"
+
+#include <cerrno>
+#include <functional>
+#include <system_error>
+
+#include "core/files/FileLayerParts.h"
+
+namespace larkspan::core {
+namespace fs = std::filesystem;
+using namespace file_layer;
+
+FileSink::FileSink(FileCalls& calls, platform::File& file, const fs::path& target)
+    : calls_(calls), file_(file), target_(target) {
+  buffer_.reserve(std::size_t{1} << 16);
+}
+
+void FileSink::Write(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > buffer_.capacity()) Finish();
+  if (bytes.size() >= buffer_.capacity()) {
+    if (std::error_code error = calls_.WriteFully(file_, bytes)) {
+      throw FileError(MessageId::CannotWriteFile, target_, error);
+    }
+    return;
+  }
+  buffer_ += bytes;
+}
+
+void FileSink::Finish() {
+  if (buffer_.empty()) return;
+  if (std::error_code error = calls_.WriteFully(file_, buffer_)) {
+    throw FileError(MessageId::CannotWriteFile, target_, error);
+  }
+  buffer_.clear();
+}
+
+std::string ReplaceFile(const fs::path& path, std::string_view contents) {
+  return ReplaceFileWith(path, [contents](FileSink& sink) { sink.Write(contents); });
+}
+
+namespace {
+
+// How a replacement treats a file with several names (hard links).
+struct OtherNames {
+  // With more names than these, some may lie outside the tree: the file is not written.
+  const NamesInTree* inTree = nullptr;
+  // The tool's own file: its name is replaced, never the file behind it written in place.
+  bool replaceName = false;
+};
+
+// Replaces the file; with a tree, only when it, and what a link at its name leads to, lie in
+// the tree.
+std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names,
+                      const fs::path& path, const std::function<void(FileSink&)>& produce) {
+  platform::Folder linkFolder = tree ? tree->OpenFolderOf(path, MessageId::CannotWriteFile)
+                                     : OpenFolderOf(calls, path, MessageId::CannotWriteFile);
+  platform::Folder folder;
+  fs::path name;
+  if (std::error_code error = calls.ResolveLinkAt(linkFolder, path.filename(), folder, name)) {
+    throw FileError(MessageId::CannotWriteFile, path, error);
+  }
+  if (tree && !tree->Holds(folder))
+    throw FileError(MessageId::CannotWriteFile, path, kLeadsOutsideTree);
+  platform::FileFacts target;
+  if (std::error_code error = calls.FactsAt(folder, name, target)) {
+    throw FileError(MessageId::CannotWriteFile, path, error);
+  }
+  if (target.kind != FileKind::Missing && target.kind != FileKind::Regular) {
+    throw FileError(MessageId::CannotWriteFile, path, kNotRegularFile);
+  }
+  if (target.readOnly) throw FileError(MessageId::CannotReplaceFile, path, kReadOnlyFile);
+  const bool exists = target.kind == FileKind::Regular;
+  if (exists && !names.replaceName && names.inTree && target.links > 1 &&
+      target.links > ((*names.inTree) ? (*names.inTree)(target.identity) : 1)) {
+    throw FileError(MessageId::CannotWriteFile, path, kNamesOutsideTree);
+  }
+  const bool inPlace =
+      exists && !names.replaceName && (target.links > 1 || calls.IsMountPointAt(folder, name));
+  const fs::path temporary = TemporaryName(inPlace ? kInPlaceCopySuffix : kTemporarySuffix);
+  CheckFault(FileOperation::Open, MessageId::CannotCreateFile, path);
+  platform::File file;
+  if (std::error_code error = calls.CreateNewAt(folder, temporary, file, exists)) {
+    throw FileError(MessageId::CannotWriteFile, path, error);
+  }
+  bool keepTemporary = false;
+  try {
+    CheckFault(FileOperation::Write, MessageId::CannotWriteFile, path);
+    FileSink sink(calls, file, path);
+    produce(sink);
+    sink.Finish();
+    CheckFault(FileOperation::Flush, MessageId::CannotWriteFile, path);
+    std::string notKept;
+    if (inPlace) {
+      // Every name of the file must keep showing it (and a name with a file mounted on it
+      // cannot be renamed over), so it is written over in place, and only once the new
+      // contents are whole on disk elsewhere.
+      if (std::error_code error = calls.FlushToDisk(file)) {
+        throw FileError(MessageId::CannotWriteFile, path, error);
+      }
+      // Opened before the marker exists: a file that cannot be written (on a read-only mount)
+      // is left as it was, with no marker that a later run would take for a rewrite to finish.
+      platform::File rewritten;
+      if (std::error_code error = calls.OpenToOverwriteAt(folder, name, rewritten)) {
+        throw FileError(MessageId::CannotWriteFile, path, error);
+      }
+      if (!IsStill(calls, rewritten, target)) {
+        throw FileError(MessageId::CannotWriteFile, path, MessageId::ReplacedDuringRun);
+      }
+      // The marker says that the copy is whole and names the file it goes over, so that a
+      // run after a kill in the middle of the rewrite finishes it from the copy.
+      const fs::path marker = WithSuffix(temporary, kInPlaceMarkerSuffix);
+      {
+        platform::File markerFile;
+        std::error_code error = calls.CreateNewAt(folder, marker, markerFile, true);
+        if (!error) error = calls.WriteFully(markerFile, MarkerText(name, target.identity));
+        if (!error) error = calls.FlushToDisk(markerFile);
+        if (error) {
+          markerFile.Close();
+          calls.RemoveAt(folder, marker);
+          throw FileError(MessageId::CannotWriteFile, path, error);
+        }
+      }
+      CheckFault(FileOperation::Rename, MessageId::CannotReplaceFile, path);
+      keepTemporary = true;
+      if (std::error_code error = calls.OverwriteWith(rewritten, file)) {
+        throw FileError(
+            MessageId::CannotRewriteFileInPlace, path,
+            Message(MessageId::NewContentsWholeIn, {error, FolderOf(path) / temporary}));
+      }
+      keepTemporary = false;
+      rewritten.Close();
+      file.Close();
+      calls.RemoveAt(folder, marker);
+      calls.RemoveAt(folder, temporary);
+    } else {
+      if (exists) calls.CarryOverOwnership(folder, name, file, notKept);
+      file.Close();
+      CheckFault(FileOperation::Rename, MessageId::CannotReplaceFile, path);
+      if (std::error_code error = calls.ReplaceAt(folder, temporary, name, notKept)) {
+        keepTemporary = platform::KeepsReplacement(error);
+        throw FileError(MessageId::CannotReplaceFile, path, error);
+      }
+    }
+    return notKept;
+  } catch (...) {
+    file.Close();
+    if (!keepTemporary) calls.RemoveAt(folder, temporary);
+    throw;
+  }
+}
+
+}  // namespace
+
+std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileSink&)>& produce) {
+  return ReplaceIn(NativeFileCalls(), nullptr, {}, path, produce);
+}
+
+std::string ReplaceFile(const RootedTree& tree, const fs::path& path, std::string_view contents,
+                        const NamesInTree& namesInTree) {
+  return ReplaceIn(tree.calls(), &tree, {&namesInTree, false}, path,
+                   [contents](FileSink& sink) { sink.Write(contents); });
+}
+
+std::string ReplaceOwnFile(const RootedTree& tree, const fs::path& path,
+                           std::string_view contents) {
+  return ReplaceIn(tree.calls(), &tree, {nullptr, true}, path,
+                   [contents](FileSink& sink) { sink.Write(contents); });
+}
+
+}  // namespace larkspan::core
