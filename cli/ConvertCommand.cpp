@@ -167,7 +167,9 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
     report.clear();
   }
   if (!PrintReport(output, report) || changes.printFailed()) {
-    const std::error_code error(errno, std::generic_category());
+    // A failure the stream could not name is still one of output.
+    const std::error_code error =
+        output.LastError() ? output.LastError() : std::make_error_code(std::errc::io_error);
     messages.Write("larkspan-cli: " +
                    words(Message(MessageId::ReportNotWritten, {core::SystemErrorMessage(error)})) +
                    "\n");

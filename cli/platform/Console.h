@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace larkspan::cli::platform {
@@ -32,6 +33,8 @@ class ConsoleStream {
   // False when not all of it could be written (a full device, a closed pipe).
   bool Write(std::string_view utf8);
   bool Flush();
+  // The system's error of the write or flush that failed first; none before one failed.
+  std::error_code LastError() const { return lastError_; }
   // Writes every byte as given from now on: no line break is changed on the way to a file or
   // a pipe (Windows would write "\n" as CR LF), so that a patch keeps its lines exact.
   void KeepBytesAsWritten();
@@ -42,6 +45,9 @@ class ConsoleStream {
   std::FILE* stream_;
   [[maybe_unused]] void* console_ = nullptr;  // the console's handle, where the stream is one
   bool supportsLiveLine_ = false;
+  std::error_code lastError_;
+  // Notes the system's error when `succeeded` is false; gives `succeeded` back.
+  bool Noted(bool succeeded);
 };
 
 // One line of standard input without its line break, in UTF-8; nothing at its end, and

@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 
@@ -29,12 +30,19 @@ ConsoleStream::ConsoleStream(std::FILE* stream)
 
 void ConsoleStream::KeepBytesAsWritten() {}
 
+bool ConsoleStream::Noted(bool succeeded) {
+  if (!succeeded && !lastError_) lastError_ = std::error_code(errno, std::generic_category());
+  return succeeded;
+}
+
 bool ConsoleStream::Write(std::string_view utf8) {
-  return std::fwrite(utf8.data(), 1, utf8.size(), stream_) == utf8.size();
+  errno = 0;
+  return Noted(std::fwrite(utf8.data(), 1, utf8.size(), stream_) == utf8.size());
 }
 
 bool ConsoleStream::Flush() {
-  return std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+  errno = 0;
+  return Noted(std::fflush(stream_) == 0 && std::ferror(stream_) == 0);
 }
 
 std::optional<std::string> ReadInputLine() {

@@ -56,18 +56,34 @@ void ConsoleStream::KeepBytesAsWritten() {
   _setmode(_fileno(stream_), _O_BINARY);
 }
 
+bool ConsoleStream::Noted(bool succeeded) {
+  if (!succeeded && !lastError_) {
+    const DWORD code = GetLastError();
+    lastError_ = code != 0 ? std::error_code(static_cast<int>(code), std::system_category())
+                           : std::error_code(errno, std::generic_category());
+  }
+  return succeeded;
+}
+
 bool ConsoleStream::Write(std::string_view utf8) {
-  if (console_ == nullptr) return std::fwrite(utf8.data(), 1, utf8.size(), stream_) == utf8.size();
+  SetLastError(0);
+  errno = 0;
+  if (console_ == nullptr) {
+    return Noted(std::fwrite(utf8.data(), 1, utf8.size(), stream_) == utf8.size());
+  }
   // Characters, not bytes: right whatever code page the console window uses.
   std::fflush(stream_);
   std::wstring wide = core::WideFromWtf8(utf8);
   DWORD written = 0;
-  return WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
-         written == wide.size();
+  return Noted(
+      WriteConsoleW(console_, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
+      written == wide.size());
 }
 
 bool ConsoleStream::Flush() {
-  return std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+  SetLastError(0);
+  errno = 0;
+  return Noted(std::fflush(stream_) == 0 && std::ferror(stream_) == 0);
 }
 
 std::optional<std::string> ReadInputLine() {

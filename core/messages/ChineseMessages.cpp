@@ -75,6 +75,8 @@ constexpr MessageTable kChinese = {{
     {SystemCrossDevice, "它位于另一个磁盘上"},
     {SystemFolderNotEmpty, "文件夹不是空的"},
     {SystemInvalidName, "名称无效"},
+    {SystemReaderGone, "读取输出的程序已将其关闭"},
+    {SystemClosedHandle, "输出已关闭"},
     {SystemOther, "系统错误 {}"},
 
     {LeftoverRestoredNothingConverted,

@@ -76,6 +76,8 @@ constexpr MessageTable kEnglish = {{
     {SystemCrossDevice, "it lies on another disk"},
     {SystemFolderNotEmpty, "the folder is not empty"},
     {SystemInvalidName, "the name is not valid"},
+    {SystemReaderGone, "the program reading the output has closed it"},
+    {SystemClosedHandle, "the output is closed"},
     {SystemOther, "system error {}"},
 
     {LeftoverRestoredNothingConverted,

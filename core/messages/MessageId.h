@@ -78,6 +78,8 @@ enum class MessageId {
   SystemCrossDevice,
   SystemFolderNotEmpty,
   SystemInvalidName,
+  SystemReaderGone,
+  SystemClosedHandle,
   SystemOther,  // the code's number
 
   // The run.

@@ -36,6 +36,8 @@ std::optional<MessageId> IdOfPortableCode(const std::error_code& code) {
       {std::errc::cross_device_link, SystemCrossDevice},
       {std::errc::directory_not_empty, SystemFolderNotEmpty},
       {std::errc::invalid_argument, SystemInvalidName},
+      {std::errc::broken_pipe, SystemReaderGone},
+      {std::errc::bad_file_descriptor, SystemClosedHandle},
       {std::errc::not_enough_memory, OutOfMemory},
   };
   for (const Row& row : kRows) {
@@ -90,6 +92,11 @@ std::optional<MessageId> IdOfWin32Code(int code) {
       return SystemFolderNotEmpty;
     case 123:  // ERROR_INVALID_NAME
       return SystemInvalidName;
+    case 109:  // ERROR_BROKEN_PIPE
+    case 232:  // ERROR_NO_DATA: the pipe is being closed
+      return SystemReaderGone;
+    case 6:  // ERROR_INVALID_HANDLE
+      return SystemClosedHandle;
     case 8:   // ERROR_NOT_ENOUGH_MEMORY
     case 14:  // ERROR_OUTOFMEMORY
       return OutOfMemory;

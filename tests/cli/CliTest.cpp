@@ -535,18 +535,25 @@ TEST_F(CliTest, AReportThatCannotBeWrittenGivesAFailingStatus) {
 #else
   WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem5]\n");
   const std::string program = Quoted(LARKSPAN_CLI_PATH);
-  const std::string outputs[] = {">/dev/full", ">&-", "| true"};
-  for (const std::string& output : outputs) {
+  // Each with the system's reason, as the failed write told it.
+  const std::pair<std::string, std::string> outputs[] = {
+      {">/dev/full", "no space left"},
+      {">&-", "the output is closed"},
+      {"| true", "the program reading the output has closed it"}};
+  for (const auto& [output, reason] : outputs) {
     for (const char* json : {"", " --json"}) {
-      std::string command = "cd " + Quoted(work.path().string()) + " && " + program +
-                            " --envir Envir --yes" + json + " 2>/dev/null " + output +
-                            "; echo $? >status";
+      const std::string run =
+          "LC_ALL=C " + program + " --envir Envir --yes --again" + json + " 2>told";
+      std::string command =
+          "cd " + Quoted(work.path().string()) + " && " + run + " " + output + "; echo $? >status";
       if (output == "| true") {
-        command = "cd " + Quoted(work.path().string()) + " && { sleep 0.2; " + program +
-                  " --envir Envir --yes" + json + " 2>/dev/null; echo $? >status; } | true";
+        command = "cd " + Quoted(work.path().string()) + " && { sleep 0.2; " + run +
+                  "; echo $? >status; } | true";
       }
       std::system(command.c_str());
       EXPECT_NE(ReadBytes(work / "status"), "0\n") << output << json;
+      EXPECT_NE(ReadBytes(work / "told").find(reason), std::string::npos)
+          << output << json << ": " << ReadBytes(work / "told");
     }
   }
 #endif
