@@ -25,8 +25,7 @@ void RunOutputs::Begin(const EnvirLayout& layout, core::FileCalls& calls) {
 void RunOutputs::Open(const EnvirLayout& layout, core::FileCalls& calls,
                       const std::vector<fs::path>& sharedFiles) {
   layout_ = layout;
-  envirDir_ = layout.envirDir;
-  tree_.emplace(envirDir_, calls);
+  tree_.emplace(layout_.envirDir, calls);
   held_.clear();
   for (const fs::path& file : sharedFiles) {
     // A file that does not exist yet is created once, and reported when it is.
@@ -36,7 +35,8 @@ void RunOutputs::Open(const EnvirLayout& layout, core::FileCalls& calls,
 
 const core::RootedTree& RunOutputs::Tree() const {
   if (!tree_)
-    throw core::FileError(MessageId::CannotWriteFile, envirDir_, MessageId::NoEnvirDirectoryNamed);
+    throw core::FileError(MessageId::CannotWriteFile, layout_.envirDir,
+                          MessageId::NoEnvirDirectoryNamed);
   return *tree_;
 }
 
@@ -99,8 +99,9 @@ void RunOutputs::TakeHeldContents(const fs::path& path, const core::FileIdentity
 }
 
 fs::path RunOutputs::RelativeOf(const fs::path& path) const {
-  if (envirDir_.empty()) return path;
-  fs::path base = envirDir_.has_filename() ? envirDir_ : envirDir_.parent_path();
+  if (layout_.envirDir.empty()) return path;
+  fs::path base =
+      layout_.envirDir.has_filename() ? layout_.envirDir : layout_.envirDir.parent_path();
   return path.lexically_relative(base);
 }
 

@@ -105,7 +105,6 @@ class RunOutputs {
   EnvirWriter& writer_;
   FileChangeObserver* observer_;
   EnvirLayout layout_;
-  std::filesystem::path envirDir_;
   std::optional<core::RootedTree> tree_;
   std::vector<HeldFile> held_;  // in the order Begin named them
 };
