@@ -14,6 +14,7 @@
 #include "core/encoding/PathText.h"
 #include "core/messages/MessageError.h"
 #include "core/messages/SystemErrors.h"
+#include "core/run/EnvirDir.h"
 
 namespace larkspan::cli {
 

@@ -11,7 +11,7 @@
 #include "core/files/FileSystem.h"
 #include "core/journal/RunRecord.h"
 #include "core/messages/MessageError.h"
-#include "core/run/ConversionRun.h"
+#include "core/run/EnvirDir.h"
 
 namespace larkspan::cli {
 

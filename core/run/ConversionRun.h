@@ -78,15 +78,6 @@ inline constexpr const char* kPreviewLogText =
     "preview: the steps ran as a real run would, and nothing in the Envir directory was "
     "created, replaced or removed";
 
-// The folder of the conversion logs, below the working directory.
-inline constexpr const char* kLogFolderName = "Logs";
-
-// Logs/<yyyyMMddHHmmss>.log below the working directory, for the given local time.
-std::filesystem::path MakeLogPath(const std::tm& localTime);
-
-// The Envir path made absolute and normalised, ending with the native separator.
-std::filesystem::path MakeEnvirDir(const std::filesystem::path& envirPath);
-
 using Clock = std::function<std::time_t()>;
 
 // Performs one run for the front end behind `host`: confirms it, checks the Envir

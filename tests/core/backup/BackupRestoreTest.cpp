@@ -14,6 +14,7 @@
 #include "core/files/ProcessLock.h"
 #include "core/journal/RunRecord.h"
 #include "core/run/ConversionRun.h"
+#include "core/run/EnvirDir.h"
 #include "support/RecordingHost.h"
 #include "support/SmallEnvir.h"
 #include "support/TempDir.h"

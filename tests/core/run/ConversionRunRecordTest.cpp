@@ -9,6 +9,7 @@
 #include "core/files/ProcessLock.h"
 #include "core/journal/RunRecord.h"
 #include "core/run/ConversionRun.h"
+#include "core/run/LogFolder.h"
 #include "support/BindMount.h"
 #include "support/RecordingHost.h"
 #include "support/TempDir.h"

@@ -15,6 +15,8 @@
 #endif
 
 #include "core/files/FileSystem.h"
+#include "core/run/EnvirDir.h"
+#include "core/run/LogFolder.h"
 #include "support/BindMount.h"
 #include "support/RecordingHost.h"
 #include "support/SmallTmpfs.h"

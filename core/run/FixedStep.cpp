@@ -1,0 +1,47 @@
+#include "core/run/FixedStep.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/files/FileSystem.h"
+
+namespace larkspan::core::conversion_run {
+namespace fs = std::filesystem;
+
+void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes,
+                  const core::RootedTree& tree, RunResults& state, RunJournal& journal,
+                  const std::function<void()>& perform) {
+  if (!journal.writer) {
+    perform();
+    return;
+  }
+  if (journal.earlier) {
+    auto found = journal.earlier->steps.find(step);
+    if (found != journal.earlier->steps.end()) {
+      const RecordedStepState& earlier = found->second;
+      bool finished = earlier.done;
+      if (!finished && earlier.digestBefore && writes && core::IsExistingFile(tree, *writes)) {
+        finished = ContentsDigest(core::ReadWholeFile(tree, *writes)) != *earlier.digestBefore;
+      }
+      if (finished) {
+        state.FileNotices.insert(state.FileNotices.end(), earlier.notices.begin(),
+                                 earlier.notices.end());
+        return;
+      }
+    }
+  }
+  std::optional<std::string> digestBefore;
+  if (writes && core::IsExistingFile(tree, *writes)) {
+    digestBefore = ContentsDigest(core::ReadWholeFile(tree, *writes));
+  }
+  journal.writer->StepBegun(step, digestBefore);
+  const std::size_t noticesBefore = state.FileNotices.size();
+  perform();
+  journal.writer->StepDone(
+      step, std::vector<std::string>(
+                state.FileNotices.begin() + static_cast<std::ptrdiff_t>(noticesBefore),
+                state.FileNotices.end()));
+}
+
+}  // namespace larkspan::core::conversion_run

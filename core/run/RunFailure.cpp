@@ -1,0 +1,27 @@
+#include "core/run/RunFailure.h"
+
+#include <utility>
+
+#include "core/files/platform/NativeFile.h"
+#include "core/messages/MessageWording.h"
+
+namespace larkspan::core::conversion_run {
+
+std::string RecordedText(const std::vector<Message>& failures, MessageLanguage language) {
+  std::string text;
+  for (const Message& failure : failures) {
+    if (!text.empty()) text += "\n";
+    text += language == MessageLanguage::English
+                ? Worded(failure, language, &core::platform::MessageOf)
+                : Worded(failure, language);
+  }
+  return text;
+}
+
+void Fail(RunResult& result, std::vector<Message> failures, MessageLanguage language) {
+  result.outcome = RunOutcome::Failed;
+  result.error = RecordedText(failures, language);
+  result.failures = std::move(failures);
+}
+
+}  // namespace larkspan::core::conversion_run

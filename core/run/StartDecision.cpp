@@ -1,0 +1,46 @@
+#include "core/run/StartDecision.h"
+
+#include <utility>
+
+#include "core/run/EarlierRunMessages.h"
+
+namespace larkspan::core::conversion_run {
+
+StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInputs& inputs,
+                          FrontEnd& host) {
+  StartDecision decision;
+  if (!earlier) return decision;
+  if (earlier->outcome == RecordedOutcome::Complete) {
+    if (host.AnswerEarlierRun(EarlierRun::Converted, ConvertedAlreadyQuestion(*earlier),
+                              kEarlierRunCaption) != EarlierRunAnswer::ConvertAgain) {
+      decision.refusal = RunRefusal::ConvertedAlready;
+      decision.reason = ConvertedAlreadyReason(*earlier);
+    }
+    return decision;
+  }
+  EarlierRunAnswer answer = host.AnswerEarlierRun(
+      EarlierRun::Unfinished, UnfinishedRunQuestion(*earlier), kEarlierRunCaption);
+  if (answer == EarlierRunAnswer::Stop) {
+    decision.refusal = RunRefusal::Unfinished;
+    decision.reason = UnfinishedRunReason(*earlier);
+  } else if (answer == EarlierRunAnswer::Resume) {
+    if (earlier->header.idOffset != inputs.idOffset ||
+        earlier->header.pluginKind != inputs.pluginKind) {
+      decision.refusal = RunRefusal::OtherSettings;
+      decision.reason = OtherSettingsReason(*earlier, inputs.idOffset, inputs.pluginKind);
+    } else if (earlier->olderFormat) {
+      decision.refusal = RunRefusal::OtherSettings;
+      decision.reason = Message(MessageId::ResumeOfHashRecord);
+    } else if (!earlier->header.backupFolder.empty()) {
+      // Its backup holds the originals of the files it changed only: the files a resume
+      // changed would stay changed when the tree is restored from it.
+      decision.refusal = RunRefusal::OtherSettings;
+      decision.reason = Message(MessageId::ResumeBeyondBackup, {earlier->header.backupFolder});
+    } else {
+      decision.resumes = std::move(earlier);
+    }
+  }
+  return decision;
+}
+
+}  // namespace larkspan::core::conversion_run
