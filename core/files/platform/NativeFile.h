@@ -2,6 +2,8 @@
 // are reached through the open folder, so that no path grows past the system's limit, and every
 // file is told apart by its identity on the volume, not by the spelling of its path. Reasons
 // for a failure are error codes; MessageOf gives the system's own message for one, in UTF-8.
+// Each job is defined in a file of its own on each system, named alike: NativeReadingPosix.cpp
+// and NativeReadingWin32.cpp, and so on.
 #pragma once
 
 #include <compare>
