@@ -122,22 +122,20 @@ LineDiff DiffLines(const std::vector<std::string_view>& before,
   std::vector<int> keptB;
   std::vector<std::size_t> indexA;
   std::vector<std::size_t> indexB;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (countAfter[a[i]] == 0) {
-      marks.removed[i] = true;
-    } else {
-      keptA.push_back(a[i]);
-      indexA.push_back(i);
+  auto keepShared = [](const std::vector<int>& side, const std::vector<int>& countOther,
+                       std::vector<bool>& marked, std::vector<int>& kept,
+                       std::vector<std::size_t>& index) {
+    for (std::size_t i = 0; i < side.size(); ++i) {
+      if (countOther[side[i]] == 0) {
+        marked[i] = true;
+      } else {
+        kept.push_back(side[i]);
+        index.push_back(i);
+      }
     }
-  }
-  for (std::size_t j = 0; j < b.size(); ++j) {
-    if (countBefore[b[j]] == 0) {
-      marks.added[j] = true;
-    } else {
-      keptB.push_back(b[j]);
-      indexB.push_back(j);
-    }
-  }
+  };
+  keepShared(a, countAfter, marks.removed, keptA, indexA);
+  keepShared(b, countBefore, marks.added, keptB, indexB);
   LineDiff keptMarks{std::vector<bool>(keptA.size()), std::vector<bool>(keptB.size())};
   Differ(keptA, keptB, keptMarks)
       .Compare(0, static_cast<std::ptrdiff_t>(keptA.size()), 0,

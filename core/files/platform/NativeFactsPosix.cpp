@@ -35,6 +35,15 @@ std::error_code FactsOfName(const Folder& folder, const fs::path& name, int flag
   return {};
 }
 
+// What the open descriptor is.
+std::error_code FactsOfDescriptor(int descriptor, FileFacts& facts) {
+  struct stat status;
+  errno = 0;
+  if (fstat(descriptor, &status) != 0) return LastError();
+  facts = FactsFrom(status);
+  return {};
+}
+
 }  // namespace
 
 namespace detail {
@@ -61,11 +70,7 @@ std::error_code RequireOneName(int descriptor) {
 }  // namespace detail
 
 std::error_code FolderFactsOf(const Folder& folder, FileFacts& facts) {
-  struct stat status;
-  errno = 0;
-  if (fstat(FolderAccess::Get(folder), &status) != 0) return LastError();
-  facts = FactsFrom(status);
-  return {};
+  return FactsOfDescriptor(FolderAccess::Get(folder), facts);
 }
 
 std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& facts) {
@@ -73,11 +78,7 @@ std::error_code FactsAt(const Folder& folder, const fs::path& name, FileFacts& f
 }
 
 std::error_code FactsOfFile(File& file, FileFacts& facts) {
-  struct stat status;
-  errno = 0;
-  if (fstat(FileAccess::Get(file), &status) != 0) return LastError();
-  facts = FactsFrom(status);
-  return {};
+  return FactsOfDescriptor(FileAccess::Get(file), facts);
 }
 
 std::error_code OwnFactsAt(const Folder& folder, const fs::path& name, FileFacts& facts) {
