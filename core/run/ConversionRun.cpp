@@ -76,11 +76,12 @@ namespace {
 // (they may lie on another disk); the failure's message, or nothing.
 std::optional<Message> SyncWhatWasWritten(const core::RootedTree& envir, const fs::path& logFolder,
                                           const fs::path& originalsFolder) {
+  core::FileCalls& calls = envir.calls();
   try {
     core::SyncFileSystemOf(envir);
-    core::SyncFileSystemOf(logFolder);
-    if (!originalsFolder.empty() && core::IsExistingDirectory(originalsFolder)) {
-      core::SyncFileSystemOf(originalsFolder);
+    core::SyncFileSystemOf(calls, logFolder);
+    if (!originalsFolder.empty() && core::IsExistingDirectory(calls, originalsFolder)) {
+      core::SyncFileSystemOf(calls, originalsFolder);
     }
   } catch (const std::exception& failure) {
     return MessageOf(failure);
@@ -396,7 +397,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
   std::optional<RunRecordWriter> record;
   std::optional<RunRecordContents> resumes;
   try {
-    outputs.Begin(EnvirLayout::Of(state.EnvirDir), files);
+    outputs.Begin(EnvirLayout::Of(state.EnvirDir, files), files);
     CheckFixedFiles(inputs, outputs.Layout(), outputs.Tree());
     writer.Prepare();
     // A preview leaves the Envir directory as it is: no record, and so no lock in it either.
@@ -428,7 +429,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
       return result;
     }
     resumes = std::move(decision.resumes);
-    log.emplace(logPath);
+    log.emplace(files, logPath);
     logPath = log->path();
     // What a killed run left is whole again; when that run is finished now, the record says
     // what it did, and its leftovers are no part of the conversion's log.

@@ -5,8 +5,8 @@
 
 namespace larkspan::core {
 
-void CreateLogFolder() {
-  if (!core::IsExistingDirectory(kLogFolderName)) core::CreateDirectories(kLogFolderName);
+void CreateLogFolder(FileCalls& calls) {
+  if (!core::IsExistingDirectory(calls, kLogFolderName)) core::CreateDirectories(kLogFolderName);
 }
 
 }  // namespace larkspan::core
