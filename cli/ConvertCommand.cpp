@@ -113,7 +113,7 @@ std::string PlainReport(const ConvertRequest& request, const core::RunResult& re
 
 int RunConversion(ConvertRequest request, const TerminalWords& words,
                   platform::ConsoleStream& output, platform::ConsoleStream& messages,
-                  const volatile std::sig_atomic_t& stopRequested) {
+                  const volatile std::sig_atomic_t& stopRequested, core::FileCalls& files) {
   // The record keeps a failure in the language the run speaks.
   request.inputs.language = words.language();
   TerminalHost host(platform::ReadInputLine, messages, request.assumeYes, stopRequested);
@@ -135,12 +135,12 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
   core::EnvirWriter* writer = &disk;
   if (request.dryRun) writer = &preview;
   if (!request.backupFolder.empty()) {
-    backupFolder.emplace(request.backupFolder, core::MakeEnvirDir(request.inputs.envirPath));
+    backupFolder.emplace(request.backupFolder, core::MakeEnvirDir(request.inputs.envirPath), files);
     writer = &backingUp.emplace(disk, *backupFolder);
     request.backupFolder = backupFolder->path();
   }
   try {
-    result = core::PerformConversionRun(request.inputs, state, host, *writer, &changes);
+    result = core::PerformConversionRun(request.inputs, state, host, *writer, &changes, files);
   } catch (const std::exception& failure) {
     result.outcome = RunOutcome::Failed;
     result.failures = {core::MessageOf(failure)};

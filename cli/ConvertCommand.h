@@ -26,6 +26,6 @@ struct ConvertRequest {
 // exit status. `stopRequested` turns nonzero when the user asks the run to stop.
 int RunConversion(ConvertRequest request, const TerminalWords& words,
                   platform::ConsoleStream& output, platform::ConsoleStream& messages,
-                  const volatile std::sig_atomic_t& stopRequested);
+                  const volatile std::sig_atomic_t& stopRequested, core::FileCalls& files);
 
 }  // namespace larkspan::cli

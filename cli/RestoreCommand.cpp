@@ -54,7 +54,8 @@ std::string RestoredLines(const core::RestoreReport& done, const fs::path& backu
 }  // namespace
 
 int RunRestore(const RestoreRequest& request, const TerminalWords& words,
-               platform::ConsoleStream& output, platform::ConsoleStream& messages) {
+               platform::ConsoleStream& output, platform::ConsoleStream& messages,
+               core::FileCalls& files) {
   nlohmann::json summary{{"result", "restored"}, {"backup", nullptr}};
   std::string report;
   int status = kComplete;
@@ -74,7 +75,8 @@ int RunRestore(const RestoreRequest& request, const TerminalWords& words,
     const fs::path backupFolder =
         request.backupFolder.empty() ? RecordedBackupFolder(envirDir) : request.backupFolder;
     summary["backup"] = PathOrNull(backupFolder);
-    core::RestoreReport done = core::RestoreBackup(backupFolder, envirDir, request.force, namedBy);
+    core::RestoreReport done =
+        core::RestoreBackup(backupFolder, envirDir, request.force, namedBy, files);
     report = RestoredLines(done, backupFolder, words);
     summary["restoredFiles"] = JsonPaths(done.restored);
     summary["removedFiles"] = JsonPaths(done.removed);

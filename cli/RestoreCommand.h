@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "TerminalWords.h"
+#include "core/files/FileCalls.h"
 #include "platform/Console.h"
 
 namespace larkspan::cli {
@@ -18,6 +19,7 @@ struct RestoreRequest {
 
 // Restores, prints the report on `output` and what went wrong on `messages`; the exit status.
 int RunRestore(const RestoreRequest& request, const TerminalWords& words,
-               platform::ConsoleStream& output, platform::ConsoleStream& messages);
+               platform::ConsoleStream& output, platform::ConsoleStream& messages,
+               core::FileCalls& files);
 
 }  // namespace larkspan::cli

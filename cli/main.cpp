@@ -13,6 +13,7 @@
 #include "RestoreCommand.h"
 #include "TerminalWords.h"
 #include "core/encoding/PathText.h"
+#include "core/files/FileCalls.h"
 #include "core/run/ProductVersion.h"
 #include "core/steps/OffsetText.h"
 #include "platform/Console.h"
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
     restore.envirPath = envirPath;
     restore.force = options.force;
     restore.json = options.convert.json;
-    return cli::RunRestore(restore, words, output, messages);
+    return cli::RunRestore(restore, words, output, messages, core::NativeFileCalls());
   }
   cli::ConvertRequest& convert = options.convert;
   convert.inputs.envirPath = envirPath;
@@ -160,5 +161,6 @@ int main(int argc, char** argv) {
   convert.inputs.programName = "larkspan-cli";
   if (!options.backup.empty()) convert.backupFolder = platform::PathFromArgument(options.backup);
   platform::CatchStopSignals(RequestStop);
-  return cli::RunConversion(std::move(convert), words, output, messages, stopRequested);
+  return cli::RunConversion(std::move(convert), words, output, messages, stopRequested,
+                            core::NativeFileCalls());
 }

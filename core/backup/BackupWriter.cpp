@@ -37,8 +37,8 @@ bool LiesInside(const fs::path& folder, const fs::path& envirDir) {
 
 }  // namespace
 
-BackupFolder::BackupFolder(const fs::path& folder, const fs::path& envirDir)
-    : folder_(core::AbsolutePath(folder)), envirDir_(envirDir) {}
+BackupFolder::BackupFolder(const fs::path& folder, const fs::path& envirDir, core::FileCalls& calls)
+    : folder_(core::AbsolutePath(folder)), envirDir_(envirDir), calls_(calls) {}
 
 void BackupFolder::CheckUsable() const {
   if (LiesInside(folder_, envirDir_)) {
@@ -54,8 +54,8 @@ void BackupFolder::Open() {
   CheckUsable();
   const fs::path manifest = folder_ / kBackupManifestName;
   core::CreateDirectories(folder_);
-  tree_.emplace(folder_);
-  manifest_.emplace(manifest);
+  tree_.emplace(folder_, calls_);
+  manifest_.emplace(calls_, manifest);
   Note(ManifestHeaderLine());
   Note(ManifestEnvirLine(envirDir_));
 }

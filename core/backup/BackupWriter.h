@@ -16,8 +16,10 @@ namespace larkspan::core {
 class BackupFolder {
  public:
   // The folder and its manifest are created when the first file is about to be written, so
-  // that a run which writes nothing leaves no folder.
-  BackupFolder(const std::filesystem::path& folder, const std::filesystem::path& envirDir);
+  // that a run which writes nothing leaves no folder. The copies and the manifest are written
+  // through `calls`.
+  BackupFolder(const std::filesystem::path& folder, const std::filesystem::path& envirDir,
+               core::FileCalls& calls);
 
   const std::filesystem::path& path() const { return folder_; }
 
@@ -40,6 +42,7 @@ class BackupFolder {
 
   std::filesystem::path folder_;
   std::filesystem::path envirDir_;
+  core::FileCalls& calls_;
   std::optional<core::AppendingFile> manifest_;
   std::optional<core::RootedTree> tree_;  // the backup folder, once it exists
   std::set<std::filesystem::path::string_type> seen_;

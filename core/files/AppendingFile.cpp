@@ -16,7 +16,6 @@ constexpr std::size_t kProbeBytes = 16384;
 }  // namespace
 
 platform::Folder AppendingFile::OpenCheckedFolder() {
-  CheckFault(FileOperation::Open, MessageId::CannotCreateFile, path_);
   fs::path parent = path_.parent_path().empty() ? fs::path(".") : path_.parent_path();
   platform::Folder folder;
   if (tree_) {
@@ -37,7 +36,9 @@ platform::Folder AppendingFile::OpenCheckedFolder() {
   return folder;
 }
 
-AppendingFile::AppendingFile(const fs::path& path) : path_(path) {
+AppendingFile::AppendingFile(const fs::path& path) : AppendingFile(NativeFileCalls(), path) {}
+
+AppendingFile::AppendingFile(FileCalls& calls, const fs::path& path) : path_(path), calls_(&calls) {
   platform::Folder folder = OpenCheckedFolder();
   platform::FileFacts facts;
   if (std::error_code error = calls_->FactsAt(folder, path.filename(), facts)) {
@@ -56,8 +57,14 @@ AppendingFile::AppendingFile(const fs::path& path) : path_(path) {
 }
 
 std::optional<AppendingFile> AppendingFile::CreateUnlessExists(const fs::path& path) {
+  return CreateUnlessExists(NativeFileCalls(), path);
+}
+
+std::optional<AppendingFile> AppendingFile::CreateUnlessExists(FileCalls& calls,
+                                                               const fs::path& path) {
   AppendingFile created;
   created.path_ = path;
+  created.calls_ = &calls;
   platform::Folder folder = created.OpenCheckedFolder();
   if (std::error_code error =
           created.calls_->CreateNewAt(folder, path.filename(), created.file_, false)) {
@@ -107,7 +114,6 @@ AppendingFile AppendingFile::Continue(AppendingFile continued, std::uint64_t kee
 }
 
 void AppendingFile::Append(std::string_view bytes) {
-  CheckFault(FileOperation::Write, MessageId::CannotWriteFile, path_);
   if (std::error_code error = calls_->WriteFully(file_, bytes)) {
     throw FileError(MessageId::CannotWriteFile, path_, error);
   }

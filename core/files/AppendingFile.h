@@ -21,8 +21,11 @@ class AppendingFile {
 
   // Creates the file, in place of one of the same name.
   explicit AppendingFile(const std::filesystem::path& path);
+  AppendingFile(FileCalls& calls, const std::filesystem::path& path);
   // Creates the file only if no file of that name exists; nothing when one does.
   static std::optional<AppendingFile> CreateUnlessExists(const std::filesystem::path& path);
+  static std::optional<AppendingFile> CreateUnlessExists(FileCalls& calls,
+                                                         const std::filesystem::path& path);
   // Writes on after the first `keep` bytes of the existing file; what followed is cut off.
   static AppendingFile Continue(const std::filesystem::path& path, std::uint64_t keep);
   // The same for a file of `tree`, through its calls.

@@ -9,7 +9,6 @@ namespace larkspan::core {
 namespace fs = std::filesystem;
 
 void CopyFileKeepingTimes(const fs::path& from, const fs::path& to) {
-  CheckFault(FileOperation::Open, MessageId::CannotCopyFile, to);
   std::error_code error;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
   if (error) {
@@ -20,7 +19,6 @@ void CopyFileKeepingTimes(const fs::path& from, const fs::path& to) {
 
 void CopyFileKeepingTimes(const RootedTree& source, const fs::path& from, const RootedTree& tree,
                           const fs::path& to) {
-  CheckFault(FileOperation::Open, MessageId::CannotCopyFile, to);
   const std::string contents = ReadWholeFile(source, from);
   platform::Folder folder = tree.OpenFolderOf(to, MessageId::CannotCopyFile);
   platform::FileFacts facts;

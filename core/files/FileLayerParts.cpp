@@ -69,7 +69,6 @@ std::vector<DirectoryEntry> ListDirectoryWith(FileCalls& calls, const fs::path& 
     }
     throw FileError(MessageId::CannotListFolder, path, error);
   }
-  CheckFault(FileOperation::List, MessageId::CannotListFolder, path);
   std::vector<platform::FolderEntry> listed;
   if (std::error_code error = calls.ListFolder(folder, listed)) {
     throw FileError(MessageId::CannotListFolder, path, error);

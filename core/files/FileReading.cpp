@@ -32,7 +32,15 @@ std::string ReadWholeFile(const RootedTree& tree, const fs::path& path) {
   return contents;
 }
 
+std::string ReadWholeFile(FileCalls& calls, const fs::path& path) {
+  std::string contents;
+  WholeFileReader(calls).Read(path, contents);
+  return contents;
+}
+
 WholeFileReader::WholeFileReader() : calls_(&NativeFileCalls()) {}
+
+WholeFileReader::WholeFileReader(FileCalls& calls) : calls_(&calls) {}
 
 WholeFileReader::WholeFileReader(const RootedTree& tree) : calls_(&tree.calls()), tree_(&tree) {}
 
@@ -42,7 +50,6 @@ platform::Folder WholeFileReader::OpenReadFolder(const fs::path& path) {
 }
 
 platform::FileIdentity WholeFileReader::Read(const fs::path& path, std::string& contents) {
-  CheckFault(FileOperation::Open, MessageId::CannotOpenFile, path);
   // The folder and the name are cut from the path's text: taking a std::filesystem::path
   // apart builds each of its components.
   const fs::path::string_type& text = path.native();
@@ -71,7 +78,6 @@ platform::FileIdentity WholeFileReader::Read(const fs::path& path, std::string& 
   }
   if (facts.kind != FileKind::Regular)
     throw FileError(MessageId::CannotReadFile, path, kNotRegularFile);
-  CheckFault(FileOperation::Read, MessageId::CannotReadFile, path);
   contents.clear();
   try {
     contents.resize(static_cast<std::size_t>(facts.size));

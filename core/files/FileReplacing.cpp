@@ -79,18 +79,15 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
   const bool inPlace =
       exists && !names.replaceName && (target.links > 1 || calls.IsMountPointAt(folder, name));
   const fs::path temporary = TemporaryName(inPlace ? kInPlaceCopySuffix : kTemporarySuffix);
-  CheckFault(FileOperation::Open, MessageId::CannotCreateFile, path);
   platform::File file;
   if (std::error_code error = calls.CreateNewAt(folder, temporary, file, exists)) {
     throw FileError(MessageId::CannotWriteFile, path, error);
   }
   bool keepTemporary = false;
   try {
-    CheckFault(FileOperation::Write, MessageId::CannotWriteFile, path);
     FileSink sink(calls, file, path);
     produce(sink);
     sink.Finish();
-    CheckFault(FileOperation::Flush, MessageId::CannotWriteFile, path);
     std::string notKept;
     if (inPlace) {
       // Every name of the file must keep showing it (and a name with a file mounted on it
@@ -122,7 +119,6 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
           throw FileError(MessageId::CannotWriteFile, path, error);
         }
       }
-      CheckFault(FileOperation::Rename, MessageId::CannotReplaceFile, path);
       keepTemporary = true;
       if (std::error_code error = calls.OverwriteWith(rewritten, file)) {
         throw FileError(
@@ -137,7 +133,6 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
     } else {
       if (exists) calls.CarryOverOwnership(folder, name, file, notKept);
       file.Close();
-      CheckFault(FileOperation::Rename, MessageId::CannotReplaceFile, path);
       if (std::error_code error = calls.ReplaceAt(folder, temporary, name, notKept)) {
         keepTemporary = platform::KeepsReplacement(error);
         throw FileError(MessageId::CannotReplaceFile, path, error);

@@ -10,22 +10,6 @@ namespace larkspan::core {
 namespace fs = std::filesystem;
 using namespace file_layer;
 
-namespace {
-
-FaultHook& ActiveFaultHook() {
-  static FaultHook hook;
-  return hook;
-}
-
-}  // namespace
-
-void CheckFault(FileOperation operation, MessageId action, const fs::path& path) {
-  const FaultHook& hook = ActiveFaultHook();
-  if (!hook) return;
-  std::string reason = hook(operation, path);
-  if (!reason.empty()) throw FileError(action, path, Utf8Text{std::move(reason)});
-}
-
 FileError::FileError(MessageId action, const fs::path& path, MessageArgument reason)
     : MessageError(Message(MessageId::FileFailure, {action, path, reason}),
                    Worded(Message(MessageId::FileFailure, {action, path, reason}),
@@ -44,7 +28,6 @@ std::string FileError::reasonText() const {
 }
 
 void RemoveFile(const fs::path& path) {
-  CheckFault(FileOperation::Remove, MessageId::CannotRemoveFile, path);
   platform::Folder folder = OpenFolderOf(NativeFileCalls(), path, MessageId::CannotRemoveFile);
   if (std::error_code error = platform::RemoveAt(folder, path.filename())) {
     throw FileError(MessageId::CannotRemoveFile, path, error);
@@ -52,7 +35,6 @@ void RemoveFile(const fs::path& path) {
 }
 
 void RemoveFile(const RootedTree& tree, const fs::path& path) {
-  CheckFault(FileOperation::Remove, MessageId::CannotRemoveFile, path);
   platform::Folder folder = tree.OpenFolderOf(path, MessageId::CannotRemoveFile);
   if (std::error_code error = tree.calls().RemoveAt(folder, path.filename())) {
     throw FileError(MessageId::CannotRemoveFile, path, error);
@@ -169,8 +151,12 @@ bool IsExistingFile(const fs::path& path) {
 }
 
 bool IsExistingDirectory(const fs::path& path) {
+  return IsExistingDirectory(NativeFileCalls(), path);
+}
+
+bool IsExistingDirectory(FileCalls& calls, const fs::path& path) {
   platform::Folder folder;
-  return !path.empty() && !platform::OpenFolder(path, folder);
+  return !path.empty() && !calls.OpenFolder(path, folder);
 }
 
 void CreateDirectories(const fs::path& path) {
@@ -187,26 +173,22 @@ std::vector<DirectoryEntry> ListDirectory(const RootedTree& tree, const fs::path
   return ListDirectoryWith(tree.calls(), path);
 }
 
+std::vector<DirectoryEntry> ListDirectory(FileCalls& calls, const fs::path& path) {
+  return ListDirectoryWith(calls, path);
+}
+
 void SyncFileSystemOf(const RootedTree& tree) {
-  CheckFault(FileOperation::Sync, MessageId::CannotSync, tree.path());
-  if (std::error_code error = tree.calls().SyncFileSystem(tree.path())) {
-    throw FileError(MessageId::CannotSync, tree.path(), error);
-  }
+  SyncFileSystemOf(tree.calls(), tree.path());
 }
 
 void SyncFileSystemOf(const fs::path& folder) {
-  CheckFault(FileOperation::Sync, MessageId::CannotSync, folder);
-  if (std::error_code error = platform::SyncFileSystem(folder)) {
+  SyncFileSystemOf(NativeFileCalls(), folder);
+}
+
+void SyncFileSystemOf(FileCalls& calls, const fs::path& folder) {
+  if (std::error_code error = calls.SyncFileSystem(folder)) {
     throw FileError(MessageId::CannotSync, folder, error);
   }
-}
-
-bool HasFaultHook() {
-  return static_cast<bool>(ActiveFaultHook());
-}
-
-void SetFaultHook(FaultHook hook) {
-  ActiveFaultHook() = std::move(hook);
 }
 
 }  // namespace larkspan::core

@@ -1,5 +1,5 @@
 // Every file and folder access of the tool goes through here: one place that reads,
-// replaces, tests and lists, and one seam through which tests make those operations fail.
+// replaces, tests and lists, each through the FileCalls it is given (a tree's, or the system's).
 #pragma once
 
 #include <filesystem>
@@ -59,6 +59,8 @@ std::string ReadWholeFile(const std::filesystem::path& path);
 void ReadWholeFile(const std::filesystem::path& path, std::string& contents);
 // The same for a file of `tree`, whose folder must lie in the tree.
 std::string ReadWholeFile(const RootedTree& tree, const std::filesystem::path& path);
+// The same for a file anywhere, through `calls`.
+std::string ReadWholeFile(FileCalls& calls, const std::filesystem::path& path);
 void ReadWholeFile(const RootedTree& tree, const std::filesystem::path& path,
                    std::string& contents);
 
@@ -68,6 +70,7 @@ void ReadWholeFile(const RootedTree& tree, const std::filesystem::path& path,
 class WholeFileReader {
  public:
   WholeFileReader();
+  explicit WholeFileReader(FileCalls& calls);
   // Reads only files whose folder lies in `tree`, through its calls.
   explicit WholeFileReader(const RootedTree& tree);
 
@@ -210,6 +213,7 @@ std::optional<FileIdentity> IdentityOf(const RootedTree& tree, const std::filesy
 // a run costs far less than a sync for each of thousands of files. Raises FileError.
 void SyncFileSystemOf(const std::filesystem::path& folder);
 void SyncFileSystemOf(const RootedTree& tree);
+void SyncFileSystemOf(FileCalls& calls, const std::filesystem::path& folder);
 
 // The path made absolute as the system would resolve it (on Windows: backslashes, no "."
 // or ".." and no doubled separators, UNC paths kept).
@@ -220,6 +224,7 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
 bool IsExistingFile(const std::filesystem::path& path);
 bool IsExistingDirectory(const std::filesystem::path& path);
+bool IsExistingDirectory(FileCalls& calls, const std::filesystem::path& path);
 
 // Creates the folder and any missing parents. Raises FileError when that fails.
 void CreateDirectories(const std::filesystem::path& path);
@@ -234,16 +239,6 @@ struct DirectoryEntry {
 std::vector<DirectoryEntry> ListDirectory(const std::filesystem::path& path);
 std::vector<DirectoryEntry> ListDirectory(const RootedTree& tree,
                                           const std::filesystem::path& path);
-
-// The operations that tests can make fail.
-enum class FileOperation { Open, Read, Write, Flush, Rename, Remove, List, Sync };
-
-// Called before each operation with its path; when it returns a reason, the operation fails
-// with that reason instead of running. Used only by tests.
-using FaultHook = std::function<std::string(FileOperation, const std::filesystem::path&)>;
-void SetFaultHook(FaultHook hook);
-bool HasFaultHook();
-// Raises the FileError that a test's hook asks for before `operation` on `path`, if any.
-void CheckFault(FileOperation operation, MessageId action, const std::filesystem::path& path);
+std::vector<DirectoryEntry> ListDirectory(FileCalls& calls, const std::filesystem::path& path);
 
 }  // namespace larkspan::core

@@ -75,7 +75,6 @@ class TreeWalker {
     // The folder above is closed first: listing takes a descriptor of its own, and the branch
     // is to hold no more than its open folders and the one being listed.
     if (branch_.size() > kOpenFolders) branch_.back().folder = platform::Folder();
-    if (HasFaultHook()) CheckFault(FileOperation::List, MessageId::CannotListFolder, path_);
     std::vector<platform::FolderEntry> entries;
     if (std::error_code error = calls_.ListFolder(folder, entries)) {
       throw FileError(MessageId::CannotListFolder, fs::path(path_), error);

@@ -28,7 +28,6 @@ std::optional<ProcessLock> ProcessLock::TryTake(const RootedTree& tree, const fs
 std::optional<ProcessLock> ProcessLock::TakeIn(FileCalls& calls, const platform::Folder& folder,
                                                const fs::path& path, std::string_view holder,
                                                std::string& heldBy) {
-  CheckFault(FileOperation::Open, MessageId::CannotLockFile, path);
   platform::FileFacts facts;
   if (std::error_code error = calls.FactsAt(folder, path.filename(), facts)) {
     throw FileError(MessageId::CannotLockFile, path, error);

@@ -6,8 +6,10 @@ namespace larkspan::core {
 
 namespace fs = std::filesystem;
 
-core::AppendingFile RunLog::CreateFree(const fs::path& path) {
-  if (!core::IsExistingDirectory(path.parent_path())) core::CreateDirectories(path.parent_path());
+core::AppendingFile RunLog::CreateFree(core::FileCalls& calls, const fs::path& path) {
+  if (!core::IsExistingDirectory(calls, path.parent_path())) {
+    core::CreateDirectories(path.parent_path());
+  }
   // Creating a name that must not exist yet also keeps two runs of one second apart.
   constexpr int kMostSuffixes = 1000;
   for (int suffix = 1; suffix <= kMostSuffixes; ++suffix) {
@@ -16,12 +18,12 @@ core::AppendingFile RunLog::CreateFree(const fs::path& path) {
       name.replace_filename(path.stem().native() + fs::path("-" + std::to_string(suffix)).native() +
                             path.extension().native());
     }
-    if (auto file = core::AppendingFile::CreateUnlessExists(name)) return std::move(*file);
+    if (auto file = core::AppendingFile::CreateUnlessExists(calls, name)) return std::move(*file);
   }
   throw core::FileError(MessageId::CannotCreateFile, path, MessageId::EveryLogNameTaken);
 }
 
-RunLog::RunLog(const fs::path& path) : file_(CreateFree(path)) {}
+RunLog::RunLog(core::FileCalls& calls, const fs::path& path) : file_(CreateFree(calls, path)) {}
 
 void RunLog::WriteNew(const std::vector<std::string>& entries, std::size_t& written) {
   if (written >= entries.size()) return;

@@ -16,8 +16,8 @@ class RunLog {
  public:
   // Creates the log at `path`, and its folder when missing. When a file of that name exists
   // (a run started within the same second), the log gets the first free name with a suffix
-  // ("20261215103000-2.log"). Raises FileError.
-  explicit RunLog(const std::filesystem::path& path);
+  // ("20261215103000-2.log"). Raises FileError. Every access goes through `calls`.
+  RunLog(core::FileCalls& calls, const std::filesystem::path& path);
 
   // Writes the entries of `entries` from the first one not yet written on; `written` counts
   // those already in the log. Raises FileError.
@@ -26,7 +26,7 @@ class RunLog {
   const std::filesystem::path& path() const { return file_.path(); }
 
  private:
-  static core::AppendingFile CreateFree(const std::filesystem::path& path);
+  static core::AppendingFile CreateFree(core::FileCalls& calls, const std::filesystem::path& path);
 
   core::AppendingFile file_;
 };

@@ -11,11 +11,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path ResolveName(const fs::path& folder, std::string_view name) {
+fs::path ResolveName(core::FileCalls& calls, const fs::path& folder, std::string_view name) {
   fs::path exact = folder / fs::path(name);
   std::error_code ignored;
   if (fs::exists(fs::symlink_status(exact, ignored))) return exact;
-  for (const core::DirectoryEntry& entry : core::ListDirectory(folder)) {
+  for (const core::DirectoryEntry& entry : core::ListDirectory(calls, folder)) {
     if (core::EqualsIgnoringAsciiCase(core::Utf8FromPath(entry.name), name))
       return folder / entry.name;
   }
@@ -24,24 +24,25 @@ fs::path ResolveName(const fs::path& folder, std::string_view name) {
 
 }  // namespace
 
-fs::path ResolveEnvirPath(const fs::path& envirDir, std::initializer_list<std::string_view> names) {
+fs::path ResolveEnvirPath(const fs::path& envirDir, std::initializer_list<std::string_view> names,
+                          core::FileCalls& calls) {
   fs::path resolved = envirDir;
-  for (std::string_view name : names) resolved = ResolveName(resolved, name);
+  for (std::string_view name : names) resolved = ResolveName(calls, resolved, name);
   return resolved;
 }
 
-EnvirLayout EnvirLayout::Of(const fs::path& envirDir) {
+EnvirLayout EnvirLayout::Of(const fs::path& envirDir, core::FileCalls& calls) {
   EnvirLayout layout;
   layout.envirDir = envirDir;
   if (envirDir.empty()) return layout;
-  layout.dropEffectList = ResolveEnvirPath(envirDir, {"DropEffectList.txt"});
-  layout.dropItemEffectList = ResolveEnvirPath(envirDir, {"DropItemEffectList.txt"});
-  layout.effectImageList = ResolveEnvirPath(envirDir, {"EffectImageList.txt"});
-  layout.marketDef = ResolveEnvirPath(envirDir, {"Market_Def"});
-  layout.triggerFile = ResolveEnvirPath(layout.marketDef, {"QFunction-0.txt"});
+  layout.dropEffectList = ResolveEnvirPath(envirDir, {"DropEffectList.txt"}, calls);
+  layout.dropItemEffectList = ResolveEnvirPath(envirDir, {"DropItemEffectList.txt"}, calls);
+  layout.effectImageList = ResolveEnvirPath(envirDir, {"EffectImageList.txt"}, calls);
+  layout.marketDef = ResolveEnvirPath(envirDir, {"Market_Def"}, calls);
+  layout.triggerFile = ResolveEnvirPath(layout.marketDef, {"QFunction-0.txt"}, calls);
   for (std::string_view folder : kScriptFolders) {
-    layout.scriptFolders.push_back(folder == "Market_Def" ? layout.marketDef
-                                                          : ResolveEnvirPath(envirDir, {folder}));
+    layout.scriptFolders.push_back(
+        folder == "Market_Def" ? layout.marketDef : ResolveEnvirPath(envirDir, {folder}, calls));
   }
   return layout;
 }

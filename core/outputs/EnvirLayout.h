@@ -7,14 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files/FileCalls.h"
+
 namespace larkspan::core {
 
 // `envirDir` followed by the relative path `names`. At each level an entry spelled exactly
 // so wins; otherwise the first entry, in byte order, whose name differs only in the case of
 // ASCII letters; otherwise the name as given (for files that are yet to be created).
-// Raises FileError when a folder that has to be searched cannot be listed.
+// Raises FileError when a folder that has to be searched cannot be listed through `calls`.
 std::filesystem::path ResolveEnvirPath(const std::filesystem::path& envirDir,
-                                       std::initializer_list<std::string_view> names);
+                                       std::initializer_list<std::string_view> names,
+                                       core::FileCalls& calls = core::NativeFileCalls());
 
 // The folders whose scripts the run converts, below the Envir directory.
 inline constexpr std::string_view kScriptFolders[] = {"Market_Def", "Npc_def", "QuestDiary"};
@@ -31,7 +34,8 @@ struct EnvirLayout {
   std::vector<std::filesystem::path> scriptFolders;  // as kScriptFolders names them
 
   // Raises FileError when a folder that has to be searched cannot be listed.
-  static EnvirLayout Of(const std::filesystem::path& envirDir);
+  static EnvirLayout Of(const std::filesystem::path& envirDir,
+                        core::FileCalls& calls = core::NativeFileCalls());
 
   // The files that more than one step writes or reads: the lists and the trigger file.
   std::vector<std::filesystem::path> SharedFiles() const {

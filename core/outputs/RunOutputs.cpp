@@ -11,10 +11,10 @@ namespace fs = std::filesystem;
 RunOutputs::RunOutputs(EnvirWriter& writer, FileChangeObserver* observer)
     : writer_(writer), observer_(observer) {}
 
-RunOutputs RunOutputs::Direct(const fs::path& envirDir) {
+RunOutputs RunOutputs::Direct(const fs::path& envirDir, core::FileCalls& calls) {
   static DiskWriter disk;
   RunOutputs outputs(disk, nullptr);
-  outputs.Open(EnvirLayout::Of(envirDir), core::NativeFileCalls(), {});
+  outputs.Open(EnvirLayout::Of(envirDir, calls), calls, {});
   return outputs;
 }
 

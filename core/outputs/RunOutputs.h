@@ -38,8 +38,10 @@ class RunOutputs {
   // `observer` may be null.
   RunOutputs(EnvirWriter& writer, FileChangeObserver* observer);
 
-  // Writes to the disk in `envirDir` and reports nothing: for a step called on its own.
-  static RunOutputs Direct(const std::filesystem::path& envirDir);
+  // Writes to the disk in `envirDir`, through `calls`, and reports nothing: for a step called
+  // on its own.
+  static RunOutputs Direct(const std::filesystem::path& envirDir,
+                           core::FileCalls& calls = core::NativeFileCalls());
 
   bool ChangesTree() const { return writer_.ChangesTree(); }
 

@@ -74,7 +74,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
   std::optional<RunRecordWriter> record;
   std::optional<RunRecordContents> resumes;
   try {
-    outputs.Begin(EnvirLayout::Of(state.EnvirDir), files);
+    outputs.Begin(EnvirLayout::Of(state.EnvirDir, files), files);
     CheckFixedFiles(inputs, outputs.Layout(), outputs.Tree());
     writer.Prepare();
     // A preview leaves the Envir directory as it is: no record, and so no lock in it either.
@@ -102,7 +102,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
       return result;
     }
     resumes = std::move(decision.resumes);
-    log.emplace(logPath);
+    log.emplace(files, logPath);
     logPath = log->path();
     // What a killed run left is whole again; when that run is finished now, the record says
     // what it did, and its leftovers are no part of the conversion's log.

@@ -15,8 +15,8 @@ fs::path MakeLogPath(const std::tm& localTime) {
   return fs::absolute(kLogFolderName) / name;
 }
 
-void CreateLogFolder() {
-  if (!core::IsExistingDirectory(kLogFolderName)) core::CreateDirectories(kLogFolderName);
+void CreateLogFolder(FileCalls& calls) {
+  if (!core::IsExistingDirectory(calls, kLogFolderName)) core::CreateDirectories(kLogFolderName);
 }
 
 }  // namespace larkspan::core

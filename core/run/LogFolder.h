@@ -4,6 +4,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "core/files/FileCalls.h"
+
 namespace larkspan::core {
 
 // The folder of the conversion logs, below the working directory.
@@ -14,6 +16,6 @@ std::filesystem::path MakeLogPath(const std::tm& localTime);
 
 // Creates Logs below the working directory, with missing parents, unless it exists.
 // Raises FileError when it cannot be created.
-void CreateLogFolder();
+void CreateLogFolder(FileCalls& calls);
 
 }  // namespace larkspan::core

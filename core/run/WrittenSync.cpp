@@ -10,11 +10,12 @@ namespace fs = std::filesystem;
 
 std::optional<Message> SyncWhatWasWritten(const core::RootedTree& envir, const fs::path& logFolder,
                                           const fs::path& originalsFolder) {
+  core::FileCalls& calls = envir.calls();
   try {
     core::SyncFileSystemOf(envir);
-    core::SyncFileSystemOf(logFolder);
-    if (!originalsFolder.empty() && core::IsExistingDirectory(originalsFolder)) {
-      core::SyncFileSystemOf(originalsFolder);
+    core::SyncFileSystemOf(calls, logFolder);
+    if (!originalsFolder.empty() && core::IsExistingDirectory(calls, originalsFolder)) {
+      core::SyncFileSystemOf(calls, originalsFolder);
     }
   } catch (const std::exception& failure) {
     return MessageOf(failure);

@@ -5,6 +5,7 @@
 #include "core/encoding/AnsiCodePage.h"
 #include "core/encoding/AnsiText.h"
 #include "core/encoding/NameKey.h"
+#include "core/files/FileSystem.h"
 #include "core/lines/LineFile.h"
 #include "core/lines/ScriptFields.h"
 #include "core/lines/WorkingLine.h"
@@ -18,8 +19,11 @@ namespace {
 constexpr std::size_t kPluginNameBytes = 20;
 constexpr std::size_t kNoteBytes = 200;
 
-std::vector<std::string> ReadPluginLines(const fs::path& path) {
-  return core::AnsiLinesOf(core::ReadLineFile(path));
+// Read through the run's calls, though the plug-in's files lie outside the tree.
+std::vector<std::string> ReadPluginLines(core::FileCalls& calls, const fs::path& path) {
+  core::LineList list;
+  core::ParseLines(core::ReadWholeFile(calls, path), list);
+  return core::AnsiLinesOf(list);
 }
 
 // A list file: its heading, then one line per row. Returns what the new file could not keep.
@@ -79,8 +83,8 @@ void ConvertDropEffects(RunResults& state, const fs::path& effectFile, const fs:
 
 void ConvertDropEffects(RunResults& state, const fs::path& effectFile, const fs::path& bindingFile,
                         PluginKind kind, RunOutputs& outputs) {
-  std::vector<std::string> effectLines = ReadPluginLines(effectFile);
-  std::vector<std::string> bindingLines = ReadPluginLines(bindingFile);
+  std::vector<std::string> effectLines = ReadPluginLines(outputs.Tree().calls(), effectFile);
+  std::vector<std::string> bindingLines = ReadPluginLines(outputs.Tree().calls(), bindingFile);
 
   state.DropEffects.clear();
   state.DropItemBindings.clear();

@@ -17,13 +17,13 @@
 namespace larkspan::form {
 namespace fs = std::filesystem;
 
-FormBehaviour::FormBehaviour(FormView& view, FormDialogs& dialogs)
-    : view_(view), dialogs_(dialogs) {}
+FormBehaviour::FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCalls& files)
+    : view_(view), dialogs_(dialogs), files_(files) {}
 
 void FormBehaviour::FormCreate() {
   view_.SetStatus(core::kStatusIdle);
   try {
-    core::CreateLogFolder();
+    core::CreateLogFolder(files_);
   } catch (const std::exception& failure) {
     dialogs_.ShowError(core::Worded(core::MessageOf(failure), core::MessageLanguage::Chinese));
   }
@@ -98,7 +98,8 @@ void FormBehaviour::RzButtonStartClick() {
 
   core::RunResult result;
   try {
-    result = core::PerformConversionRun(inputs, state_, *this);
+    core::DiskWriter disk;
+    result = core::PerformConversionRun(inputs, state_, *this, disk, nullptr, files_);
   } catch (const std::exception& failure) {
     result.outcome = core::RunOutcome::Failed;
     result.failures = {core::MessageOf(failure)};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/files/FileCalls.h"
 #include "core/outputs/FrontEnd.h"
 #include "core/outputs/RunResults.h"
 #include "core/run/ConversionRun.h"
@@ -16,7 +17,8 @@ namespace larkspan::form {
 
 class FormBehaviour : private core::FrontEnd {
  public:
-  FormBehaviour(FormView& view, FormDialogs& dialogs);
+  // Every file access of the window (the log folder, the runs) goes through `files`.
+  FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCalls& files);
 
   // The window was created: idle status and the log folder.
   void FormCreate();
@@ -63,6 +65,7 @@ class FormBehaviour : private core::FrontEnd {
 
   FormView& view_;
   FormDialogs& dialogs_;
+  core::FileCalls& files_;
   core::RunResults state_;
   // The real paths of the manual-fix entries, in list order: a name that is no UTF-8 is
   // shown decoded, and opened by these.

@@ -70,7 +70,7 @@ TMainForm::TMainForm(std::unique_ptr<WindowDialogs> dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<SystemDialogs>()),
-      behaviour_(*this, *this) {
+      behaviour_(*this, *this, core::NativeFileCalls()) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(FromUtf8(form::kCaption));
   setFixedSize(form::kClientWidth, form::kClientHeight);

@@ -15,7 +15,8 @@ constexpr wchar_t kWindowClass[] = L"LarkspanMainForm";
 
 }  // namespace
 
-MainWindow::MainWindow(form::FormDialogs& dialogs) : behaviour_(*this, dialogs) {}
+MainWindow::MainWindow(form::FormDialogs& dialogs)
+    : behaviour_(*this, dialogs, core::NativeFileCalls()) {}
 
 MainWindow::~MainWindow() {
   for (auto& [name, font] : fonts_) DeleteObject(font);

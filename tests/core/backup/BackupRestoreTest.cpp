@@ -16,6 +16,7 @@
 #include "core/run/ConversionRun.h"
 #include "core/run/EnvirDir.h"
 #include "support/RecordingHost.h"
+#include "support/ScriptedFileCalls.h"
 #include "support/SmallEnvir.h"
 #include "support/TempDir.h"
 
@@ -44,9 +45,6 @@ std::map<fs::path, std::pair<fs::file_time_type, fs::perms>> FileFactsBelow(cons
 
 class BackupRestoreTest : public ::testing::Test {
  protected:
-  // A check that ends a test early, or a run that throws, would leave a hook whose captures
-  // are gone, for the next test's first file operation to call.
-  ~BackupRestoreTest() override { core::SetFaultHook(nullptr); }
   BackupRestoreTest() {
     testing::WriteSmallEnvir(envir.path(), workDir.path());
     inputs.envirPath = envir.path();
@@ -65,10 +63,10 @@ class BackupRestoreTest : public ::testing::Test {
 
   RunResult RunWithBackup(const fs::path& folder) {
     DiskWriter disk;
-    BackupFolder backup(folder, MakeEnvirDir(envir.path()));
+    BackupFolder backup(folder, MakeEnvirDir(envir.path()), files);
     BackingUpWriter writer(disk, backup);
     RunResults state;
-    return PerformConversionRun(inputs, state, host, writer, &changes);
+    return PerformConversionRun(inputs, state, host, writer, &changes, files);
   }
 
   RestoreReport Restore(bool force = false) {
@@ -82,6 +80,7 @@ class BackupRestoreTest : public ::testing::Test {
   RunInputs inputs;
   RecordingHost host;
   RecordingChanges changes;
+  testing::ScriptedFileCalls files;
 };
 
 std::vector<std::string> Generic(const std::vector<fs::path>& paths) {
@@ -167,12 +166,11 @@ TEST_F(BackupRestoreTest, ABackupOfAnotherEnvirDirectoryIsNotRestoredOverThisOne
 
 TEST_F(BackupRestoreTest, TheBackupIsPutOnDiskBeforeTheRunEnds) {
   std::vector<fs::path> synced;
-  core::SetFaultHook([&](core::FileOperation operation, const fs::path& path) {
-    if (operation == core::FileOperation::Sync) synced.push_back(path);
-    return std::string();
-  });
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "SyncFileSystem") synced.push_back(path);
+    return std::error_code();
+  };
   RunResult result = RunWithBackup(backupDir);
-  core::SetFaultHook(nullptr);
   ASSERT_EQ(result.outcome, RunOutcome::Complete) << result.error;
   EXPECT_NE(std::find(synced.begin(), synced.end(), backupDir), synced.end());
 }

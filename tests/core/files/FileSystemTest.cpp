@@ -23,6 +23,7 @@
 
 #include "support/BindMount.h"
 #include "support/DeepTree.h"
+#include "support/ScriptedFileCalls.h"
 #include "support/SmallTmpfs.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
@@ -129,13 +130,20 @@ TEST(ReplaceFile, CreatesAMissingFile) {
 TEST(ReplaceFile, AFailureLeavesTheOriginalAndNoTemporaryFile) {
   TempDir dir;
   WriteBytes(dir / "a.txt", "original");
-  for (FileOperation failing :
-       {FileOperation::Open, FileOperation::Write, FileOperation::Flush, FileOperation::Rename}) {
-    SetFaultHook([failing](FileOperation operation, const fs::path&) {
-      return operation == failing ? std::string("injected") : std::string();
-    });
-    EXPECT_THROW(ReplaceFile(dir / "a.txt", "new"), FileError);
-    SetFaultHook(nullptr);
+  testing::ScriptedFileCalls calls;
+  const RootedTree tree(dir.path(), calls);
+  for (const char* failing :
+       {"OpenFolder", "ResolveLinkAt", "FactsAt", "CreateNewAt", "WriteFully", "ReplaceAt"}) {
+    SCOPED_TRACE(failing);
+    calls.FailEvery(testing::InjectedError("injected"),
+                    [&](std::string_view call, const fs::path&) { return call == failing; });
+    try {
+      ReplaceFile(tree, dir / "a.txt", "new");
+      ADD_FAILURE() << "the replacement went on";
+    } catch (const FileError& error) {
+      EXPECT_EQ(error.path(), dir / "a.txt");
+      EXPECT_EQ(error.reasonText(), "injected");
+    }
     EXPECT_EQ(ReadBytes(dir / "a.txt"), "original");
     EXPECT_EQ(EntryCount(dir.path()), 1u);
   }

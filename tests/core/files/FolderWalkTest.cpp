@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ScriptedFileCalls.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
 
@@ -72,7 +73,6 @@ std::vector<fs::path> Chain(const fs::path& top, int levels) {
 
 class FolderWalkTest : public ::testing::Test {
  protected:
-  ~FolderWalkTest() override { SetFaultHook(nullptr); }
   TempDir dir;
 };
 
@@ -135,15 +135,16 @@ TEST_F(FolderWalkTest, AFolderThatCannotBeListedOrReopenedIsNamedInTheError) {
     const fs::path& victim = chain[70];
     WriteBytes(victim / "z.txt", "");
     bool acted = false;
-    SetFaultHook([&](FileOperation operation, const fs::path& path) {
-      if (operation != FileOperation::List || acted || path != chain[test.trigger])
-        return std::string();
+    testing::ScriptedFileCalls calls;
+    calls.before = [&](std::string_view call, const fs::path& path) {
+      if (call != "ListFolder" || acted || path != chain[test.trigger]) return std::error_code();
       acted = true;
-      return test.act(victim);
-    });
+      const std::string reason = test.act(victim);
+      return reason.empty() ? std::error_code() : testing::InjectedError(reason);
+    };
     PathRecorder recorder;
     try {
-      FolderWalk().Walk(top, recorder);
+      FolderWalk().Walk(RootedTree(dir.path(), calls), top, recorder);
       ADD_FAILURE() << "the walk went on";
     } catch (const FileError& error) {
       EXPECT_EQ(error.path(), victim);
@@ -153,7 +154,6 @@ TEST_F(FolderWalkTest, AFolderThatCannotBeListedOrReopenedIsNamedInTheError) {
         EXPECT_EQ(error.reasonText(), test.reason);
       }
     }
-    SetFaultHook(nullptr);
     EXPECT_TRUE(acted);
     EXPECT_EQ(recorder.paths, std::vector<fs::path>());
   }
@@ -171,17 +171,18 @@ TEST_F(FolderWalkTest, KeepsABoundedNumberOfFoldersOpen) {
   for (const fs::path& folder : chain) WriteBytes(folder / "z.txt", "");
   std::size_t most = 0;
   int listed = 0;
-  SetFaultHook([&](FileOperation operation, const fs::path&) {
-    if (operation == FileOperation::List) {
+  testing::ScriptedFileCalls calls;
+  calls.before = [&](std::string_view call, const fs::path&) {
+    if (call == "ListFolder") {
       ++listed;
       most = std::max(most, OpenDescriptors());
     }
-    return std::string();
-  });
+    return std::error_code();
+  };
+  const RootedTree tree(dir.path(), calls);
   const std::size_t before = OpenDescriptors();
   PathRecorder recorder;
-  FolderWalk().Walk(chain.front(), recorder);
-  SetFaultHook(nullptr);
+  FolderWalk().Walk(tree, chain.front(), recorder);
   EXPECT_EQ(listed, 101);
   EXPECT_EQ(recorder.paths.size(), 101u);
   EXPECT_LE(most - before, 64u + 1u);

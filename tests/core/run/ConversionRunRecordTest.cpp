@@ -12,6 +12,7 @@
 #include "core/run/LogFolder.h"
 #include "support/BindMount.h"
 #include "support/RecordingHost.h"
+#include "support/ScriptedFileCalls.h"
 #include "support/TempDir.h"
 
 namespace larkspan::core {
@@ -37,9 +38,6 @@ struct ConversionResult {
 
 class ConversionRunRecordTest : public ::testing::Test {
  protected:
-  // A check that ends a test early, or a run that throws, would leave a hook whose captures
-  // are gone, for the next test's first file operation to call.
-  ~ConversionRunRecordTest() override { core::SetFaultHook(nullptr); }
   ConversionRunRecordTest() {
     inputs.envirPath = envir.path();
     inputs.effectFile = workDir / "effects.txt";
@@ -67,7 +65,9 @@ class ConversionRunRecordTest : public ::testing::Test {
   }
 
   RunResult Run(RecordingHost& runHost) {
-    return PerformConversionRun(inputs, state, runHost, [] { return kClockTime; });
+    DiskWriter disk;
+    return PerformConversionRun(inputs, state, runHost, disk, nullptr, files,
+                                [] { return kClockTime; });
   }
 
   ConversionResult ResultOf(const RunResult& result, const RecordingHost& runHost) {
@@ -111,6 +111,7 @@ class ConversionRunRecordTest : public ::testing::Test {
   RunInputs inputs;
   RunResults state;
   RecordingHost host;
+  testing::ScriptedFileCalls files;
 };
 
 TEST_F(ConversionRunRecordTest, ASecondRunIsRefusedUnlessTheHostConvertsAgain) {
@@ -181,17 +182,15 @@ TEST_F(ConversionRunRecordTest, ARecordThatEndsAtAnyLineIsResumedToTheSameEnd) {
     SCOPED_TRACE("record line " + std::to_string(failing) + " not written");
     MakeTree();
     fs::remove_all(envir / ".larkspan");
-    int recordWrites = 0;
-    core::SetFaultHook([&](core::FileOperation operation, const fs::path& path) {
-      if (operation == core::FileOperation::Write && path.filename() == "run-record" &&
-          ++recordWrites == failing) {
-        return std::string("injected fault");
-      }
-      return std::string();
-    });
+    // The record's first text goes in by replacing the file, each line after it by a write.
+    files.FailNth(failing, testing::InjectedError("injected fault"),
+                  [](std::string_view call, const fs::path& path) {
+                    return (call == "ReplaceAt" || call == "WriteFully") &&
+                           path.filename() == "run-record";
+                  });
     RunResult failed = Run(host);
-    core::SetFaultHook(nullptr);
-    if (recordWrites < failing) break;
+    files.before = nullptr;
+    if (files.counted() < failing) break;
     ++cut;
     ASSERT_EQ(failed.outcome, RunOutcome::Failed);
     EXPECT_EQ(ResumeToTheEnd(), converted);

@@ -19,6 +19,7 @@
 #include "core/run/LogFolder.h"
 #include "support/BindMount.h"
 #include "support/RecordingHost.h"
+#include "support/ScriptedFileCalls.h"
 #include "support/SmallTmpfs.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
@@ -34,9 +35,6 @@ using testing::WriteBytes;
 
 class ConversionRunTest : public ::testing::Test {
  protected:
-  // A check that ends a test early, or a run that throws, would leave a hook whose captures
-  // are gone, for the next test's first file operation to call.
-  ~ConversionRunTest() override { core::SetFaultHook(nullptr); }
   ConversionRunTest() {
     fs::create_directory(kLogFolderName);
     inputs.envirPath = envir.path();
@@ -45,7 +43,9 @@ class ConversionRunTest : public ::testing::Test {
   }
 
   RunResult Run() {
-    return PerformConversionRun(inputs, state, host, [] { return std::time_t{1781500000}; });
+    DiskWriter disk;
+    return PerformConversionRun(inputs, state, host, disk, nullptr, files,
+                                [] { return std::time_t{1781500000}; });
   }
   fs::path TriggerPath() const { return envir / "Market_Def" / "QFunction-0.txt"; }
 
@@ -55,7 +55,15 @@ class ConversionRunTest : public ::testing::Test {
   RunInputs inputs;
   RunResults state;
   RecordingHost host;
+  testing::ScriptedFileCalls files;
 };
+
+// Which calls replace the file named `name`.
+testing::ScriptedFileCalls::Which Replacing(const char* name) {
+  return [name](std::string_view call, const fs::path& path) {
+    return call == "ReplaceAt" && path.filename() == name;
+  };
+}
 
 TEST_F(ConversionRunTest, DeclinedChangesNothing) {
   WriteBytes(TriggerPath(), "[@DropItem1]");
@@ -251,13 +259,8 @@ TEST_F(ConversionRunTest, AFailureAtTheBindingListCountsTheEffectListAsWritten) 
   WriteBytes(TriggerPath(), "");
   WriteBytes(inputs.effectFile, "");
   WriteBytes(inputs.bindingFile, "");
-  core::SetFaultHook([](core::FileOperation operation, const fs::path& path) {
-    return operation == core::FileOperation::Rename && path.filename() == "DropItemEffectList.txt"
-               ? "disk full"
-               : "";
-  });
+  files.FailEvery(testing::InjectedError("disk full"), Replacing("DropItemEffectList.txt"));
   RunResult result = Run();
-  core::SetFaultHook(nullptr);
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
   ASSERT_EQ(result.written.size(), 1u);
   EXPECT_EQ(result.written[0].filename(), "DropEffectList.txt");
@@ -274,13 +277,8 @@ TEST_F(ConversionRunTest, AnEmptyLogIsStillWritten) {
 TEST_F(ConversionRunTest, AFailedScriptStepStillWritesAndOpensTheLog) {
   WriteBytes(TriggerPath(), "<ItemShow:x:a>\n");
   WriteBytes(envir / "Npc_def" / "unwritable.txt", "<ItemShow:1:a>\n");
-  core::SetFaultHook([](core::FileOperation operation, const fs::path& path) {
-    return operation == core::FileOperation::Rename && path.filename() == "unwritable.txt"
-               ? std::string("injected fault")
-               : std::string();
-  });
+  files.FailEvery(testing::InjectedError("injected fault"), Replacing("unwritable.txt"));
   RunResult result = Run();
-  core::SetFaultHook(nullptr);
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
   EXPECT_NE(result.error.find("unwritable.txt"), std::string::npos) << result.error;
   ASSERT_TRUE(result.logPath.has_value());
@@ -368,15 +366,13 @@ TEST_F(ConversionRunTest, TheLogIsWrittenAsTheRunGoesOn) {
   WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
   WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:b>\n");
   WriteBytes(envir / "Npc_def" / "c.txt", "<ItemShow:3:c>\n");
-  int logWrites = 0;
-  core::SetFaultHook([&](core::FileOperation operation, const fs::path& path) {
-    bool log = path.parent_path() == workDir / "Logs";
-    return operation == core::FileOperation::Write && log && ++logWrites == 2
-               ? std::string("No space left on device")
-               : std::string();
-  });
+  // The second write to the log (not to the probe that checks its folder's space).
+  files.FailNth(2, testing::InjectedError("No space left on device"),
+                [&](std::string_view call, const fs::path& path) {
+                  return call == "WriteFully" && path.parent_path() == workDir / "Logs" &&
+                         path.extension() == ".log";
+                });
   RunResult result = Run();
-  core::SetFaultHook(nullptr);
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
   EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
   // a.txt's block went in; b.txt's block could not, so c.txt was never changed.

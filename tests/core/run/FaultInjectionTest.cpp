@@ -10,6 +10,7 @@
 #include "core/run/ConversionRun.h"
 #include "core/steps/TriggerLabels.h"
 #include "support/RecordingHost.h"
+#include "support/ScriptedFileCalls.h"
 #include "support/TempDir.h"
 
 namespace larkspan::core {
@@ -26,7 +27,6 @@ using Tree = testing::FileTree;
 class FaultInjectionTest : public ::testing::Test {
  protected:
   FaultInjectionTest() { fs::create_directory("Logs"); }
-  ~FaultInjectionTest() override { core::SetFaultHook(nullptr); }
 
   // A fresh copy of the examples, and the inputs of a run on it.
   RunInputs FreshCopy(const std::string& name) {
@@ -41,7 +41,20 @@ class FaultInjectionTest : public ::testing::Test {
 
   TempDir work;
   testing::WorkingDirectory inWork{work.path()};
+  testing::ScriptedFileCalls files;
 };
+
+// The calls that open a file (to read it, create it, write on, lock or rewrite it), read,
+// write, put on disk, rename, remove, list a folder or sync the file system. The probe that
+// checks a folder's space may stay behind when its removal fails: the next run removes it.
+bool IsFileOperation(std::string_view call, const fs::path& path) {
+  if (call == "RemoveAt" && path.extension() == ".probe") return false;
+  static const std::set<std::string_view> kOperations{
+      "OpenForReadingAt", "CreateNewAt", "OpenToContinueAt", "OpenSharedAt",  "OpenToOverwriteAt",
+      "ReadFully",        "WriteFully",  "SetContents",      "FlushToDisk",   "ReplaceAt",
+      "OverwriteWith",    "RemoveAt",    "ListFolder",       "SyncFileSystem"};
+  return kOperations.count(call) != 0;
+}
 
 TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
   const Tree original = FilesBelow(fs::path(LARKSPAN_EXAMPLES_DIR) / "Envir");
@@ -50,7 +63,9 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
     RunResults state;
     RecordingHost host;
     RunInputs inputs = FreshCopy("reference");
-    ASSERT_EQ(PerformConversionRun(inputs, state, host).outcome, RunOutcome::Complete);
+    DiskWriter disk;
+    ASSERT_EQ(PerformConversionRun(inputs, state, host, disk, nullptr, files).outcome,
+              RunOutcome::Complete);
     converted = FilesBelow(inputs.envirPath);
   }
   ASSERT_NE(converted, original);
@@ -71,27 +86,36 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
   };
 
   int faults = 0;
+  std::set<std::string> failedCalls;
   for (int failing = 1;; ++failing) {
     RunInputs inputs = FreshCopy("run");
-    int operations = 0;
+    // Each run the first of its second, so that its log takes the first name.
+    fs::remove_all("Logs");
+    fs::create_directory("Logs");
     std::set<fs::path> replacedBeforeFault;
-    core::SetFaultHook([&](core::FileOperation operation, const fs::path& path) {
-      if (++operations == failing) return std::string("injected fault");
-      if (operation == core::FileOperation::Rename && operations < failing)
+    files.FailNth(failing, testing::InjectedError("injected fault"), IsFileOperation);
+    auto failNth = std::move(files.before);
+    files.before = [&](std::string_view call, const fs::path& path) {
+      std::error_code error = failNth(call, path);
+      if (!error && call == "ReplaceAt" && files.failedCall().empty()) {
         replacedBeforeFault.insert(path);
-      return std::string();
-    });
+      }
+      return error;
+    };
     RunResults state;
     RecordingHost host;
-    RunResult result = PerformConversionRun(inputs, state, host);
-    core::SetFaultHook(nullptr);
-    if (operations < failing) {
+    DiskWriter disk;
+    RunResult result = PerformConversionRun(inputs, state, host, disk, nullptr, files);
+    files.before = nullptr;
+    if (files.counted() < failing) {
       EXPECT_EQ(result.outcome, RunOutcome::Complete);
       EXPECT_EQ(FilesBelow(inputs.envirPath), converted);
       break;
     }
     ++faults;
-    SCOPED_TRACE("fault at operation " + std::to_string(failing) + ": " + result.error);
+    failedCalls.insert(files.failedCall());
+    SCOPED_TRACE("fault at operation " + std::to_string(failing) + " (" + files.failedCall() + " " +
+                 files.failedPath().string() + "): " + result.error);
 
     EXPECT_EQ(result.outcome, RunOutcome::Failed);
     EXPECT_NE(result.error.find("injected fault"), std::string::npos);
@@ -121,6 +145,13 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
     }
   }
   EXPECT_GT(faults, 50) << "every operation of the run was made to fail once";
+  // A run on the examples replaces every file by renaming a new one over it: it flushes and
+  // removes nothing but the probes of its checks.
+  for (const char* call :
+       {"OpenForReadingAt", "CreateNewAt", "OpenSharedAt", "OpenToContinueAt", "ReadFully",
+        "WriteFully", "SetContents", "ReplaceAt", "ListFolder", "SyncFileSystem"}) {
+    EXPECT_EQ(failedCalls.count(call), 1u) << call << " never failed";
+  }
 }
 
 }  // namespace

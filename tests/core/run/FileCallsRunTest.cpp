@@ -13,6 +13,7 @@
 #include "core/files/FileCalls.h"
 #include "core/run/ConversionRun.h"
 #include "support/RecordingHost.h"
+#include "support/ScriptedFileCalls.h"
 #include "support/SmallEnvir.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
@@ -28,134 +29,7 @@ using testing::RecordingHost;
 using testing::TempDir;
 using testing::WriteBytes;
 
-// The calls of the system, each announced first to `before` with its name and the path or
-// name it is given; an error `before` returns is what the call then fails with.
-class ScriptedCalls : public core::FileCalls {
- public:
-  std::function<std::error_code(std::string_view call, const Path& name)> before;
-
-  std::error_code OpenFolder(const Path& path, Folder& folder) override {
-    return Then("OpenFolder", path, [&] { return FileCalls::OpenFolder(path, folder); });
-  }
-  std::error_code OpenFolderAt(const Folder& parent, const Path& relative,
-                               Folder& folder) override {
-    return Then("OpenFolderAt", relative,
-                [&] { return FileCalls::OpenFolderAt(parent, relative, folder); });
-  }
-  std::error_code OpenParentFolder(const Folder& folder, Folder& parent) override {
-    return Then("OpenParentFolder", "..",
-                [&] { return FileCalls::OpenParentFolder(folder, parent); });
-  }
-  std::error_code FinalFolderOf(const Folder& folder, Folder& final) override {
-    return Then("FinalFolderOf", ".", [&] { return FileCalls::FinalFolderOf(folder, final); });
-  }
-  std::error_code FolderFactsOf(const Folder& folder, FileFacts& facts) override {
-    return Then("FolderFactsOf", ".", [&] { return FileCalls::FolderFactsOf(folder, facts); });
-  }
-  std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries) override {
-    return Then("ListFolder", ".", [&] { return FileCalls::ListFolder(folder, entries); });
-  }
-  std::error_code FactsAt(const Folder& folder, const Path& name, FileFacts& facts) override {
-    return Then("FactsAt", name, [&] { return FileCalls::FactsAt(folder, name, facts); });
-  }
-  std::error_code OwnFactsAt(const Folder& folder, const Path& name, FileFacts& facts) override {
-    return Then("OwnFactsAt", name, [&] { return FileCalls::OwnFactsAt(folder, name, facts); });
-  }
-  std::error_code ResolveLinkAt(const Folder& folder, const Path& name, Folder& targetFolder,
-                                Path& targetName) override {
-    return Then("ResolveLinkAt", name,
-                [&] { return FileCalls::ResolveLinkAt(folder, name, targetFolder, targetName); });
-  }
-  bool IsMountPointAt(const Folder& folder, const Path& name) override {
-    return !Before("IsMountPointAt", name) && FileCalls::IsMountPointAt(folder, name);
-  }
-  std::error_code OpenForReadingAt(const Folder& folder, const Path& name, File& file,
-                                   FileFacts& facts) override {
-    return Then("OpenForReadingAt", name,
-                [&] { return FileCalls::OpenForReadingAt(folder, name, file, facts); });
-  }
-  std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got) override {
-    return Then("ReadFully", "", [&] { return FileCalls::ReadFully(file, into, size, got); });
-  }
-  std::error_code ReadAt(File& file, std::uint64_t offset, char* into, std::size_t size,
-                         std::size_t& got) override {
-    return Then("ReadAt", "", [&] { return FileCalls::ReadAt(file, offset, into, size, got); });
-  }
-  std::error_code CreateNewAt(const Folder& folder, const Path& name, File& file,
-                              bool ownerOnly) override {
-    return Then("CreateNewAt", name,
-                [&] { return FileCalls::CreateNewAt(folder, name, file, ownerOnly); });
-  }
-  std::error_code CreateFolderAt(const Folder& folder, const Path& name) override {
-    return Then("CreateFolderAt", name, [&] { return FileCalls::CreateFolderAt(folder, name); });
-  }
-  std::error_code RemoveFolderAt(const Folder& folder, const Path& name) override {
-    return Then("RemoveFolderAt", name, [&] { return FileCalls::RemoveFolderAt(folder, name); });
-  }
-  std::error_code CopyTimesAndModeAt(const Folder& folder, const Path& name,
-                                     const Path& from) override {
-    return Then("CopyTimesAndModeAt", name,
-                [&] { return FileCalls::CopyTimesAndModeAt(folder, name, from); });
-  }
-  std::error_code WriteFully(File& file, std::string_view bytes) override {
-    return Then("WriteFully", "", [&] { return FileCalls::WriteFully(file, bytes); });
-  }
-  std::error_code SetContents(File& file, std::string_view bytes) override {
-    return Then("SetContents", "", [&] { return FileCalls::SetContents(file, bytes); });
-  }
-  std::error_code FlushToDisk(File& file) override {
-    return Then("FlushToDisk", "", [&] { return FileCalls::FlushToDisk(file); });
-  }
-  void CarryOverOwnership(const Folder& folder, const Path& name, File& replacement,
-                          std::string& notKept) override {
-    if (std::error_code error = Before("CarryOverOwnership", name)) {
-      notKept += "owner, group and permissions: " + error.message();
-      return;
-    }
-    FileCalls::CarryOverOwnership(folder, name, replacement, notKept);
-  }
-  std::error_code ReplaceAt(const Folder& folder, const Path& from, const Path& to,
-                            std::string& notKept) override {
-    return Then("ReplaceAt", to, [&] { return FileCalls::ReplaceAt(folder, from, to, notKept); });
-  }
-  std::error_code OpenToOverwriteAt(const Folder& folder, const Path& name, File& target) override {
-    return Then("OpenToOverwriteAt", name,
-                [&] { return FileCalls::OpenToOverwriteAt(folder, name, target); });
-  }
-  std::error_code OverwriteWith(File& target, File& source) override {
-    return Then("OverwriteWith", "", [&] { return FileCalls::OverwriteWith(target, source); });
-  }
-  std::error_code OpenToContinueAt(const Folder& folder, const Path& name, std::uint64_t keep,
-                                   File& file) override {
-    return Then("OpenToContinueAt", name,
-                [&] { return FileCalls::OpenToContinueAt(folder, name, keep, file); });
-  }
-  std::error_code OpenSharedAt(const Folder& folder, const Path& name, File& file) override {
-    return Then("OpenSharedAt", name, [&] { return FileCalls::OpenSharedAt(folder, name, file); });
-  }
-  std::error_code TryLockExclusive(File& file, bool& taken) override {
-    return Then("TryLockExclusive", "", [&] { return FileCalls::TryLockExclusive(file, taken); });
-  }
-  std::error_code RemoveAt(const Folder& folder, const Path& name) override {
-    return Then("RemoveAt", name, [&] { return FileCalls::RemoveAt(folder, name); });
-  }
-  std::error_code CopyFileTimes(const Path& from, const Path& to) override {
-    return Then("CopyFileTimes", to, [&] { return FileCalls::CopyFileTimes(from, to); });
-  }
-  std::error_code SyncFileSystem(const Path& folder) override {
-    return Then("SyncFileSystem", folder, [&] { return FileCalls::SyncFileSystem(folder); });
-  }
-
- private:
-  std::error_code Before(std::string_view call, const Path& name) {
-    return before ? before(call, name) : std::error_code();
-  }
-  template <typename Call>
-  std::error_code Then(std::string_view call, const Path& name, const Call& system) {
-    if (std::error_code error = Before(call, name)) return error;
-    return system();
-  }
-};
+using ScriptedCalls = testing::ScriptedFileCalls;
 
 class FileCallsRunTest : public ::testing::Test {
  protected:
@@ -238,15 +112,9 @@ TEST_F(FileCallsRunTest, AnyCallThatFailsLeavesEveryFileWhole) {
   for (int failing = 1; failing <= calls; ++failing) {
     MakeTrees();
     ScriptedCalls faulty;
-    int made = 0;
-    std::string failed;
-    faulty.before = [&](std::string_view call, const fs::path&) {
-      if (++made != failing) return std::error_code();
-      failed = call;
-      return std::make_error_code(std::errc::io_error);
-    };
+    faulty.FailNth(failing, std::make_error_code(std::errc::io_error));
     const RunResult result = Run(faulty);
-    SCOPED_TRACE("call " + std::to_string(failing) + " (" + failed + ") failed");
+    SCOPED_TRACE("call " + std::to_string(failing) + " (" + faulty.failedCall() + ") failed");
     EXPECT_TRUE(result.outcome == RunOutcome::Complete || result.outcome == RunOutcome::Failed);
     for (const auto& [relative, bytes] : ConvertedFiles(envir)) {
       EXPECT_EQ(wholeStates[relative].count(bytes), 1u) << relative << " holds " << bytes;

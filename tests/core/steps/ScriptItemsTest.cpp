@@ -20,6 +20,7 @@
 #include "support/BindMount.h"
 #include "support/DeepTree.h"
 #include "support/RecordingHost.h"
+#include "support/ScriptedFileCalls.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
 
@@ -36,7 +37,6 @@ using testing::WriteBytes;
 class ScriptItemsTest : public ::testing::Test {
  protected:
   ScriptItemsTest() { state.EnvirDir = envir.path() / ""; }
-  ~ScriptItemsTest() override { core::SetFaultHook(nullptr); }
 
   std::vector<std::string> CollectedNames() {
     RenumberScriptItems(state, host, 10000);
@@ -157,13 +157,17 @@ TEST_F(ScriptItemsTest, AFailureStopsAtTheScriptThatFailed) {
   WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
   WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:a>\n");
   WriteBytes(envir / "Npc_def" / "c.txt", "<ItemShow:3:a>\n");
-  core::SetFaultHook([&](core::FileOperation operation, const fs::path& path) {
-    bool writingB =
-        operation == core::FileOperation::Write && path.filename().string().starts_with("b.txt");
-    return writingB ? std::string("No space left on device") : std::string();
-  });
+  // The writes of b.txt's replacement, which follow the look-up of its name, fail.
+  testing::ScriptedFileCalls files;
+  bool replacingB = false;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "ResolveLinkAt") replacingB = path.filename() == "b.txt";
+    return call == "WriteFully" && replacingB ? testing::InjectedError("No space left on device")
+                                              : std::error_code();
+  };
+  RunOutputs outputs = RunOutputs::Direct(state.EnvirDir, files);
   try {
-    RenumberScriptItems(state, host, 10000);
+    RenumberScriptItems(state, host, 10000, outputs);
     FAIL() << "the step must raise the failure";
   } catch (const core::FileError& error) {
     EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos);

@@ -12,6 +12,7 @@
 
 #include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
+#include "support/ScriptedFileCalls.h"
 #include "support/TempDir.h"
 #include "window/form/FormLayout.h"
 
@@ -101,9 +102,6 @@ class FakeView : public FormView, public FormDialogs {
 
 class FormBehaviourTest : public ::testing::Test {
  protected:
-  // A check that ends a test early, or a run that throws, would leave a hook whose captures
-  // are gone, for the next test's first file operation to call.
-  ~FormBehaviourTest() override { core::SetFaultHook(nullptr); }
   FormBehaviourTest() { behaviour.FormCreate(); }
 
   // An Envir directory whose trigger file has one label and one script holds an index that
@@ -128,8 +126,9 @@ class FormBehaviourTest : public ::testing::Test {
 
   TempDir work;
   testing::WorkingDirectory inWork{work.path()};
+  testing::ScriptedFileCalls files;
   FakeView view;
-  FormBehaviour behaviour{view, view};
+  FormBehaviour behaviour{view, view, files};
 };
 
 TEST_F(FormBehaviourTest, StartsIdleAndMakesTheLogFolder) {
@@ -142,7 +141,7 @@ TEST_F(FormBehaviourTest, ALogFolderThatCannotBeMadeIsToldInChineseWithItsPath) 
   fs::remove_all(work / "Logs");
   WriteBytes(work / "Logs", "");
   FakeView other;
-  FormBehaviour starting{other, other};
+  FormBehaviour starting{other, other, files};
   starting.FormCreate();
   ASSERT_EQ(other.calls.size(), 1u);
   EXPECT_EQ(other.calls[0].rfind("error: 无法创建文件夹 'Logs'：", 0), 0u) << other.calls[0];
@@ -340,14 +339,14 @@ TEST_F(FormBehaviourTest, AFailureSaysTheRunFailedInChineseAndWhatWasAlreadyWrit
   fs::path envir = MakeEnvir();
   const fs::path script = envir / "QuestDiary" / "c.txt";
   WriteBytes(script, "<ItemShow:1:c>\n");
-  core::SetFaultHook([&](core::FileOperation operation, const fs::path& path) {
-    return operation == core::FileOperation::Rename && path == script ? "disk full" : "";
-  });
+  files.FailEvery(std::make_error_code(std::errc::no_space_on_device),
+                  [&](std::string_view call, const fs::path& path) {
+                    return call == "ReplaceAt" && path == script;
+                  });
   behaviour.RzButtonStartClick();
-  core::SetFaultHook(nullptr);
   EXPECT_EQ(view.status, "转换失败") << "not the step that was under way";
   const std::string expected =
-      "error: 无法替换文件 '" + script.string() + "'：disk full\n\n失败前已写入：\n'" +
+      "error: 无法替换文件 '" + script.string() + "'：磁盘空间不足\n\n失败前已写入：\n'" +
       (envir / "Market_Def" / "QFunction-0.txt").string() + "'\n失败前已转换的脚本（见转换日志）";
   EXPECT_EQ(view.calls[view.calls.size() - 2], expected);
   EXPECT_EQ(view.calls[view.calls.size() - 2].find(".tmp"), std::string::npos);
