@@ -23,11 +23,11 @@ core::AppendingFile RunLog::CreateFree(const fs::path& path) {
 
 RunLog::RunLog(const fs::path& path) : file_(CreateFree(path)) {}
 
-void RunLog::WriteNew(const std::vector<std::string>& entries, std::size_t& written) {
+void RunLog::WriteNew(const std::vector<AnsiString>& entries, std::size_t& written) {
   if (written >= entries.size()) return;
   std::string lines;
   for (std::size_t i = written; i < entries.size(); ++i) {
-    lines += entries[i];
+    lines += entries[i].bytes();
     lines += "\r\n";
   }
   file_.Append(lines);

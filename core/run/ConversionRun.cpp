@@ -161,7 +161,7 @@ class RecordedScriptProgress : public ScriptProgress {
   RecordedScriptProgress(RunJournal& journal, const fs::path& envirDir)
       : journal_(journal), envirDir_(envirDir.native()) {}
 
-  const std::vector<std::string>* EarlierWalk() const override {
+  const std::vector<AnsiString>* EarlierWalk() const override {
     return journal_.earlier && journal_.earlier->walkEntries ? &*journal_.earlier->walkEntries
                                                              : nullptr;
   }
@@ -170,15 +170,13 @@ class RecordedScriptProgress : public ScriptProgress {
     auto found = journal_.earlier->scripts.find(RecordedPathText(Inside(script)));
     return found == journal_.earlier->scripts.end() ? nullptr : &found->second;
   }
-  void Walked(const std::vector<std::string>& entries) override {
-    journal_.writer->Walked(entries);
-  }
+  void Walked(const std::vector<AnsiString>& entries) override { journal_.writer->Walked(entries); }
   void Writing(const fs::path& script, const std::string& digestBefore, bool manualFix,
-               const std::vector<std::string>& entries) override {
+               const std::vector<AnsiString>& entries) override {
     journal_.writer->ScriptWriting(Inside(script), digestBefore, manualFix, entries);
   }
   void Finished(const fs::path& script, bool manualFix,
-                const std::vector<std::string>& entries) override {
+                const std::vector<AnsiString>& entries) override {
     journal_.writer->ScriptDone(Inside(script), manualFix, entries);
   }
 
@@ -229,7 +227,7 @@ void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes,
   const std::size_t noticesBefore = state.FileNotices.size();
   perform();
   journal.writer->StepDone(
-      step, std::vector<std::string>(
+      step, std::vector<AnsiString>(
                 state.FileNotices.begin() + static_cast<std::ptrdiff_t>(noticesBefore),
                 state.FileNotices.end()));
 }
@@ -377,9 +375,9 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
   fs::path logPath = MakeLogPath(*std::localtime(&now));
 
   if (inputs.envirPath.empty() || !core::IsExistingDirectory(inputs.envirPath)) {
-    host.ShowInformation(
-        std::string(kMissingEnvirText) + "\n'" + core::DisplayFromPath(inputs.envirPath) + "'",
-        kMissingEnvirCaption);
+    host.ShowInformation(std::string(kMissingEnvirText) + "\n'" +
+                             core::DisplayFromPath(inputs.envirPath).bytes() + "'",
+                         kMissingEnvirCaption);
     result.outcome = RunOutcome::Stopped;
     return result;
   }
@@ -490,7 +488,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
       if (scriptStepReached) log->WriteNew(state.ConvertLog, entriesWritten);
       if (end == StepsEnd::Stopped && !scriptStepReached) {
         std::size_t none = 0;
-        log->WriteNew({LogLabels().stopped + "stopped before the script step"}, none);
+        log->WriteNew({LogLabels().stopped + "stopped before the script step"_ansi}, none);
       }
       result.logPath = logPath;
       host.OpenDocument(logPath);
@@ -508,7 +506,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
     if (!record) {
       // a preview keeps no record
     } else if (!failures.empty()) {
-      record->Ended(RecordedOutcome::Failed, RecordedText(failures, inputs.language));
+      record->Ended(RecordedOutcome::Failed, Utf8View(RecordedText(failures, inputs.language)));
     } else {
       record->Ended(end == StepsEnd::Stopped ? RecordedOutcome::Interrupted
                                              : RecordedOutcome::Complete);
