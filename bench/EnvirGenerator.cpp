@@ -70,7 +70,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 }
 
 std::string Encode(const std::string& utf8, bool asUtf8) {
-  return asUtf8 ? "\xEF\xBB\xBF" + utf8 : core::AnsiFromUtf8(utf8);
+  return asUtf8 ? "\xEF\xBB\xBF" + utf8 : core::AnsiFromUtf8(core::Utf8View(utf8)).bytes();
 }
 
 }  // namespace
@@ -103,12 +103,14 @@ GeneratedEnvir GenerateEnvir(const fs::path& root, const EnvirOptions& options) 
                 kPhrases[writer.Below(std::size(kPhrases))] + "<ItemShow:" + std::to_string(i) +
                 ":" + kItems[writer.Below(std::size(kItems))] + ">\r\n\r\n";
   }
-  WriteFile(generated.envir / "Market_Def" / "QFunction-0.txt", core::AnsiFromUtf8(triggers));
+  WriteFile(generated.envir / "Market_Def" / "QFunction-0.txt",
+            core::AnsiFromUtf8(core::Utf8View(triggers)).bytes());
 
   std::string images = ";特效资源列表\r\n";
   for (int i = 0; i < 400; ++i)
     images += "Data\\Effect" + std::to_string(i) + (i % 2 ? ".wil" : ".Pak") + "\r\n";
-  WriteFile(generated.envir / "EffectImageList.txt", core::AnsiFromUtf8(images));
+  WriteFile(generated.envir / "EffectImageList.txt",
+            core::AnsiFromUtf8(core::Utf8View(images)).bytes());
 
   std::string effects =
       ";特效名 WIL资源序号 图片索引 图片张数 绘制偏移X 绘制偏移Y 播放速度 普通绘制\r\n";
@@ -120,8 +122,8 @@ GeneratedEnvir GenerateEnvir(const fs::path& root, const EnvirOptions& options) 
   }
   generated.effectFile = root / "Plugin" / "特效ID文件.txt";
   generated.bindingFile = root / "Plugin" / "绑定特效文件.txt";
-  WriteFile(generated.effectFile, core::AnsiFromUtf8(effects));
-  WriteFile(generated.bindingFile, core::AnsiFromUtf8(bindings));
+  WriteFile(generated.effectFile, core::AnsiFromUtf8(core::Utf8View(effects)).bytes());
+  WriteFile(generated.bindingFile, core::AnsiFromUtf8(core::Utf8View(bindings)).bytes());
   return generated;
 }
 

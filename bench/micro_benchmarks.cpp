@@ -14,15 +14,19 @@ namespace {
 using namespace larkspan;
 
 const std::string kTagLine =
-    core::AnsiFromUtf8("SENDMSG 6 欢迎光临，今日特价<ItemShow:25:回城卷轴>与<ItemShow:40:祝福油>");
+    core::AnsiFromUtf8(
+        core::Utf8View("SENDMSG 6 欢迎光临，今日特价<ItemShow:25:回城卷轴>与<ItemShow:40:祝福油>"))
+        .bytes();
 const std::string kSocketLine = "SOCKETABLEITEM\t1  2 3 4 5 6 7 8 25 ;x";
 const std::string kPlainLine =
-    core::AnsiFromUtf8("SENDMSG 6 背包空间不足，无法领取奖励。请整理背包后再来。");
+    core::AnsiFromUtf8(core::Utf8View("SENDMSG 6 背包空间不足，无法领取奖励。请整理背包后再来。"))
+        .bytes();
 
 std::string LongTagLine(int tags) {
   std::string line;
   for (int i = 1; i <= tags; ++i)
-    line += "<ItemShow:" + std::to_string(i) + ":" + core::AnsiFromUtf8("屠龙") + ">";
+    line += "<ItemShow:" + std::to_string(i) + ":" +
+            core::AnsiFromUtf8(core::Utf8View("屠龙")).bytes() + ">";
   return line;
 }
 
@@ -52,7 +56,7 @@ void BM_ContainsKeyword(benchmark::State& state) {
 BENCHMARK(BM_ContainsKeyword);
 
 void ConvertLine(benchmark::State& state, const std::string& line) {
-  std::vector<std::string> log;
+  std::vector<core::AnsiString> log;
   std::string output;
   for (auto _ : state) {
     core::ScriptCounters counters;

@@ -17,7 +17,7 @@ std::string PatchName(const std::filesystem::path& relative) {
   std::string name;
   for (const std::filesystem::path& part : relative) {
     if (!name.empty()) name += '/';
-    name += core::TextFromPath(part);
+    name += core::TextFromPath(part).bytes();
   }
   return name;
 }

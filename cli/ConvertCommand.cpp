@@ -96,7 +96,7 @@ std::string PlainReport(const ConvertRequest& request, const core::RunResult& re
   if (!host.manualFixList().empty()) {
     report += words(Message(MessageId::ManualFixHeading, {host.manualFixList().size()})) + "\n";
     for (const auto& script : host.manualFixList()) {
-      report += "  " + core::DisplayFromPath(script) + "\n";
+      report += "  " + core::DisplayFromPath(script).bytes() + "\n";
     }
   }
   if (request.dryRun && result.logPath) {

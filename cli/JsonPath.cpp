@@ -7,9 +7,9 @@
 namespace larkspan::cli {
 
 nlohmann::json JsonFromPath(const std::filesystem::path& path) {
-  if (core::IsUtf8Path(path)) return core::Utf8FromPath(path);
+  if (core::IsUtf8Path(path)) return core::Utf8FromPath(path).bytes();
   static constexpr char kHexDigits[] = "0123456789abcdef";
-  std::string bytes = core::ExactTextFromPath(path);
+  const std::string bytes = core::ExactTextFromPath(path).bytes();
   std::string hex;
   hex.reserve(bytes.size() * 2);
   for (char c : bytes) {
@@ -17,7 +17,7 @@ nlohmann::json JsonFromPath(const std::filesystem::path& path) {
     hex += kHexDigits[byte >> 4];
     hex += kHexDigits[byte & 0xF];
   }
-  return {{"text", core::TextFromPath(path)}, {"bytes", hex}};
+  return {{"text", core::TextFromPath(path).bytes()}, {"bytes", hex}};
 }
 
 }  // namespace larkspan::cli

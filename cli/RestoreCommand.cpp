@@ -34,7 +34,8 @@ fs::path RecordedBackupFolder(const fs::path& envirDir) {
 // The refusal and the files that changed after the run, one a line.
 std::string RefusalText(const core::RestoreRefused& refused, const TerminalWords& words) {
   std::string text = words(refused.message());
-  for (const fs::path& file : refused.changed()) text += "\n  " + core::DisplayFromPath(file);
+  for (const fs::path& file : refused.changed())
+    text += "\n  " + core::DisplayFromPath(file).bytes();
   return text;
 }
 

@@ -58,8 +58,9 @@ struct DisplayLine {
 DisplayLine Decode(std::string_view line, TextEncoding encoding) {
   const bool utf16 = core::IsUtf16(encoding);
   std::string decoded = utf16 ? core::Utf8FromUtf16(line, encoding == TextEncoding::Utf16BE)
-                        : encoding == TextEncoding::Ansi ? core::Utf8FromAnsi(line)
-                                                         : std::string(line);
+                        : encoding == TextEncoding::Ansi
+                            ? core::Utf8FromAnsi(core::AnsiView(line)).bytes()
+                            : std::string(line);
   DisplayLine display;
   if (decoded.ends_with("\r\n")) {
     decoded.resize(decoded.size() - 2);

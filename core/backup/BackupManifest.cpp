@@ -22,7 +22,7 @@ std::string Escaped(const fs::path& path) {
 std::optional<fs::path> Unescaped(std::string_view text) {
   std::optional<std::string> exact = core::UnescapedField(text);
   if (!exact) return std::nullopt;
-  return core::PathFromExactText(*exact);
+  return core::PathFromExactText(ExactPathText(std::move(*exact)));
 }
 
 }  // namespace

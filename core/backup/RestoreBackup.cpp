@@ -18,7 +18,7 @@ namespace {
 
 std::string RefusalText(const std::vector<fs::path>& changed) {
   std::string text = Worded(Message(MessageId::ChangedAfterRun), MessageLanguage::English);
-  for (const fs::path& file : changed) text += "\n  " + core::DisplayFromPath(file);
+  for (const fs::path& file : changed) text += "\n  " + core::DisplayFromPath(file).bytes();
   return text;
 }
 

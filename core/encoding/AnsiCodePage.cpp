@@ -84,7 +84,8 @@ std::size_t DecodeAnsiChar(std::string_view bytes, char32_t& character) {
   return 2;
 }
 
-std::string AnsiFromUtf8(std::string_view utf8) {
+AnsiString AnsiFromUtf8(Utf8View text) {
+  std::string_view utf8 = text.bytes();
   std::string out;
   out.reserve(utf8.size());
   while (!utf8.empty()) {
@@ -93,10 +94,11 @@ std::string AnsiFromUtf8(std::string_view utf8) {
     if (length == 0 || !AppendAnsiChar(character, out)) out.push_back('?');
     utf8.remove_prefix(length == 0 ? 1 : length);
   }
-  return out;
+  return AnsiString(std::move(out));
 }
 
-std::string Utf8FromAnsi(std::string_view ansi) {
+Utf8String Utf8FromAnsi(AnsiView text) {
+  std::string_view ansi = text.bytes();
   std::string out;
   out.reserve(ansi.size() * 3 / 2);
   while (!ansi.empty()) {
@@ -105,7 +107,7 @@ std::string Utf8FromAnsi(std::string_view ansi) {
     AppendUtf8(length == 0 ? U'\uFFFD' : character, out);
     ansi.remove_prefix(length == 0 ? 1 : length);
   }
-  return out;
+  return Utf8String(std::move(out));
 }
 
 }  // namespace larkspan::core

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/encoding/TextKinds.h"
+
 namespace larkspan::core {
 
 // Stands in a working form for one character that the code page cannot represent. The byte
@@ -31,9 +33,9 @@ struct AnsiByteClasses {
 const AnsiByteClasses& ByteClassesOfAnsi();
 
 // UTF-8 to the code page, with "?" for each character it cannot represent.
-std::string AnsiFromUtf8(std::string_view utf8);
+AnsiString AnsiFromUtf8(Utf8View utf8);
 
 // The code page to UTF-8, with U+FFFD for each byte that starts no valid character.
-std::string Utf8FromAnsi(std::string_view ansi);
+Utf8String Utf8FromAnsi(AnsiView ansi);
 
 }  // namespace larkspan::core

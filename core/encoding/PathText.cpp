@@ -51,7 +51,7 @@ std::string Utf8FromNames(const Path& path) {
   if constexpr (std::is_same_v<typename Path::value_type, char>) {
     return path.native();
   } else {
-    return Utf8FromWide(path.native());
+    return Utf8FromWide(path.native()).bytes();
   }
 }
 
@@ -134,36 +134,36 @@ bool IsUtf8Path(const fs::path& path) {
   return utf8;
 }
 
-std::string Utf8FromPath(const fs::path& path) {
-  return Utf8FromNames(path);
+Utf8String Utf8FromPath(const fs::path& path) {
+  return Utf8String(Utf8FromNames(path));
 }
 
-std::string ExactTextFromPath(const fs::path& path) {
-  return ExactTextOf(path);
+ExactPathText ExactTextFromPath(const fs::path& path) {
+  return ExactPathText(ExactTextOf(path));
 }
 
-fs::path PathFromExactText(std::string_view text) {
-  return PathOfExactText<fs::path>(text);
+fs::path PathFromExactText(const ExactPathText& text) {
+  return PathOfExactText<fs::path>(text.bytes());
 }
 
-std::string AnsiFromPath(const fs::path& path) {
-  return ConvertNames(path, [](std::string_view name, bool isUtf8) {
-    return Escaped(isUtf8 ? AnsiFromUtf8(name) : std::string(name), false);
-  });
+AnsiString AnsiFromPath(const fs::path& path) {
+  return AnsiString(ConvertNames(path, [](std::string_view name, bool isUtf8) {
+    return Escaped(isUtf8 ? AnsiFromUtf8(Utf8View(name)).bytes() : std::string(name), false);
+  }));
 }
 
-std::string TextFromPath(const fs::path& path) {
-  return ConvertNames(path, [](std::string_view name, bool isUtf8) {
-    return isUtf8 ? std::string(name) : Utf8FromAnsi(name);
-  });
+Utf8String TextFromPath(const fs::path& path) {
+  return Utf8String(ConvertNames(path, [](std::string_view name, bool isUtf8) {
+    return isUtf8 ? std::string(name) : Utf8FromAnsi(AnsiView(name)).bytes();
+  }));
 }
 
-std::string DisplayFromPath(const fs::path& path) {
-  return Escaped(TextFromPath(path), true);
+Utf8String DisplayFromPath(const fs::path& path) {
+  return Utf8String(Escaped(TextFromPath(path).bytes(), true));
 }
 
-std::string EscapeForDisplay(std::string_view utf8) {
-  return Escaped(utf8, true);
+Utf8String EscapeForDisplay(Utf8View utf8) {
+  return Utf8String(Escaped(utf8.bytes(), true));
 }
 
 }  // namespace larkspan::core

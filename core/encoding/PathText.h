@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/encoding/TextKinds.h"
+
 namespace larkspan::core {
 
 // Whether each of the path's names is valid UTF-8 (always so on Windows, whose names are
@@ -17,30 +19,30 @@ bool IsUtf8Path(const std::filesystem::path& path);
 // (IsUtf8Path); other name bytes pass through unchanged. A Windows name with a lone
 // surrogate, which no UTF-8 can spell, shows U+FFFD in its place: the file itself is always
 // reached through its path, never through this text.
-std::string Utf8FromPath(const std::filesystem::path& path);
+Utf8String Utf8FromPath(const std::filesystem::path& path);
 
 // The path as 8-bit text without any loss, for the tool's own files that must name a file
 // again: the name bytes themselves where names are bytes, WTF-8 on Windows (a lone surrogate
 // kept). PathFromExactText gives the same path back.
-std::string ExactTextFromPath(const std::filesystem::path& path);
-std::filesystem::path PathFromExactText(std::string_view text);
+ExactPathText ExactTextFromPath(const std::filesystem::path& path);
+std::filesystem::path PathFromExactText(const ExactPathText& text);
 
 // The path for the conversion log, in the ANSI code page: each UTF-8 name converted, any
 // other name with its own bytes. Control characters are written as \xNN, and where names
 // are bytes "\" is written as "\\", so that no name can break a line of the log and each
 // written path names one path only.
-std::string AnsiFromPath(const std::filesystem::path& path);
+AnsiString AnsiFromPath(const std::filesystem::path& path);
 
 // The path as UTF-8 text: each name that is not UTF-8 decoded from the ANSI code page. Not
 // escaped: for output that escapes by itself, such as JSON.
-std::string TextFromPath(const std::filesystem::path& path);
+Utf8String TextFromPath(const std::filesystem::path& path);
 
 // TextFromPath for people to read, with characters escaped as in AnsiFromPath (C1 controls
 // as \u00NN).
-std::string DisplayFromPath(const std::filesystem::path& path);
+Utf8String DisplayFromPath(const std::filesystem::path& path);
 
 // UTF-8 text that came from outside (a typed value, a name) escaped as DisplayFromPath
 // escapes names, so that it never reaches a terminal raw.
-std::string EscapeForDisplay(std::string_view utf8);
+Utf8String EscapeForDisplay(Utf8View utf8);
 
 }  // namespace larkspan::core

@@ -33,8 +33,8 @@ std::string Wtf8FromWide(std::wstring_view wide) {
   return EightBitFromWide(wide, true);
 }
 
-std::string Utf8FromWide(std::wstring_view wide) {
-  return EightBitFromWide(wide, false);
+Utf8String Utf8FromWide(std::wstring_view wide) {
+  return Utf8String(EightBitFromWide(wide, false));
 }
 
 std::wstring WideFromWtf8(std::string_view wtf8) {

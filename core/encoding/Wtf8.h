@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/encoding/TextKinds.h"
+
 namespace larkspan::core {
 
 // `wide` holds UTF-16 code units (wchar_t is 16 bits wide on Windows).
@@ -13,7 +15,7 @@ std::string Wtf8FromWide(std::wstring_view wide);
 
 // The same as UTF-8 proper, for text that must be valid (the log, a report): each lone
 // surrogate becomes U+FFFD.
-std::string Utf8FromWide(std::wstring_view wide);
+Utf8String Utf8FromWide(std::wstring_view wide);
 
 // Bytes that start no character become U+FFFD.
 std::wstring WideFromWtf8(std::string_view wtf8);

@@ -20,13 +20,13 @@ fs::path TemporaryName(std::string_view suffix) {
 }
 
 fs::path WithSuffix(const fs::path& name, std::string_view suffix) {
-  std::string text = Utf8FromPath(name);
+  std::string text = Utf8FromPath(name).bytes();
   return text.substr(0, kTemporaryPrefix.size() + kTemporaryDigits) + std::string(suffix);
 }
 
 std::string MarkerText(const fs::path& name, const FileIdentity& identity) {
-  std::string text = ExactTextFromPath(name) + '\0' + std::to_string(identity.volume) + ' ' +
-                     std::to_string(identity.file);
+  std::string text = ExactTextFromPath(name).bytes() + '\0' + std::to_string(identity.volume) +
+                     ' ' + std::to_string(identity.file);
   if (identity.fileHigh != 0) text += ' ' + std::to_string(identity.fileHigh);
   return text;
 }

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 using namespace file_layer;
 
 Leftover LeftoverKindOf(const fs::path& name) {
-  const std::string text = Utf8FromPath(name);  // never fails, as string() can on Windows
+  const std::string text = Utf8FromPath(name).bytes();  // never fails, as string() can on Windows
   std::string_view view = text;
   constexpr std::size_t kDigitsEnd = kTemporaryPrefix.size() + kTemporaryDigits;
   if (view.size() <= kDigitsEnd || !view.starts_with(kTemporaryPrefix)) return Leftover::None;
@@ -105,7 +105,7 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
   if (!IsPlainName(nameText)) return stray("the marker names no file of its own folder");
   // Markers of earlier versions name the file alone; its own folder is all they can reach.
   const std::optional<FileIdentity> rewritten = IdentityInMarker(markerText);
-  const fs::path name = PathFromExactText(nameText);
+  const fs::path name = PathFromExactText(ExactPathText(std::string(nameText)));
   const fs::path target = FolderOf(copy) / name;
   auto copyIsWhole = [&copy](MessageArgument reason) {
     return Message(MessageId::NewContentsWholeIn, {std::move(reason), copy});

@@ -25,11 +25,11 @@ core::AppendingFile RunLog::CreateFree(core::FileCalls& calls, const fs::path& p
 
 RunLog::RunLog(core::FileCalls& calls, const fs::path& path) : file_(CreateFree(calls, path)) {}
 
-void RunLog::WriteNew(const std::vector<std::string>& entries, std::size_t& written) {
+void RunLog::WriteNew(const std::vector<AnsiString>& entries, std::size_t& written) {
   if (written >= entries.size()) return;
   std::string lines;
   for (std::size_t i = written; i < entries.size(); ++i) {
-    lines += entries[i];
+    lines += entries[i].bytes();
     lines += "\r\n";
   }
   file_.Append(lines);

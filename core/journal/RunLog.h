@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/encoding/TextKinds.h"
 #include "core/files/AppendingFile.h"
 
 namespace larkspan::core {
@@ -21,7 +22,7 @@ class RunLog {
 
   // Writes the entries of `entries` from the first one not yet written on; `written` counts
   // those already in the log. Raises FileError.
-  void WriteNew(const std::vector<std::string>& entries, std::size_t& written);
+  void WriteNew(const std::vector<AnsiString>& entries, std::size_t& written);
 
   const std::filesystem::path& path() const { return file_.path(); }
 

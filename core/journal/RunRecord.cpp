@@ -37,6 +37,10 @@ std::string Unescaped(std::string_view field) {
   return core::UnescapedField(field).value_or(std::string(field));
 }
 
+ExactPathText UnescapedPath(std::string_view field) {
+  return ExactPathText(Unescaped(field));
+}
+
 std::vector<std::string_view> FieldsOf(std::string_view line) {
   std::vector<std::string_view> fields;
   for (;;) {
@@ -75,10 +79,10 @@ std::optional<std::string> KnownDigest(std::optional<std::string> digest) {
 // Log entries, which a resume writes into its log. The record lies in the tree and is no more
 // trusted than the rest of it, so control bytes are written as \xNN, as the log writes them in
 // names: no GBK character has such a byte.
-std::vector<std::string> EntriesFrom(const std::vector<std::string_view>& fields,
-                                     std::size_t first) {
+std::vector<AnsiString> EntriesFrom(const std::vector<std::string_view>& fields,
+                                    std::size_t first) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::vector<std::string> entries;
+  std::vector<AnsiString> entries;
   for (std::size_t i = first; i < fields.size(); ++i) {
     std::string entry;
     for (char c : Unescaped(fields[i])) {
@@ -89,7 +93,7 @@ std::vector<std::string> EntriesFrom(const std::vector<std::string_view>& fields
         entry += c;
       }
     }
-    entries.push_back(std::move(entry));
+    entries.emplace_back(std::move(entry));
   }
   return entries;
 }
@@ -122,12 +126,12 @@ bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& re
   } else if (kind == "layout" && count == 2) {
     header.pluginKind = fields[1] == "esp" ? PluginKind::Esp : PluginKind::Other;
   } else if (kind == "plugins" && count == 3) {
-    header.effectFile = core::PathFromExactText(Unescaped(fields[1]));
-    header.bindingFile = core::PathFromExactText(Unescaped(fields[2]));
+    header.effectFile = core::PathFromExactText(UnescapedPath(fields[1]));
+    header.bindingFile = core::PathFromExactText(UnescapedPath(fields[2]));
   } else if (kind == "started" && count == 2) {
     header.started = Unescaped(fields[1]);
   } else if (kind == "backup" && count == 2) {
-    header.backupFolder = core::PathFromExactText(Unescaped(fields[1]));
+    header.backupFolder = core::PathFromExactText(UnescapedPath(fields[1]));
   } else if ((kind == "begin" || kind == "done") && count >= 2) {
     std::optional<RecordedStep> step = StepNamed(fields[1]);
     if (!step) return false;
@@ -151,10 +155,11 @@ bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& re
   } else if (kind == "writing" && count >= 4) {
     std::optional<std::string> digest = DigestFrom(fields[2], record);
     if (!digest) return false;
-    record.scripts[Unescaped(fields[1])] = {fields[3] == "1", EntriesFrom(fields, 4),
-                                            KnownDigest(std::move(digest))};
+    record.scripts[UnescapedPath(fields[1])] = {fields[3] == "1", EntriesFrom(fields, 4),
+                                                KnownDigest(std::move(digest))};
   } else if (kind == "script" && count >= 3) {
-    record.scripts[Unescaped(fields[1])] = {fields[2] == "1", EntriesFrom(fields, 3), std::nullopt};
+    record.scripts[UnescapedPath(fields[1])] = {fields[2] == "1", EntriesFrom(fields, 3),
+                                                std::nullopt};
   } else if (kind == "resumed") {
     record.outcome = RecordedOutcome::Unfinished;
     record.failure.clear();
@@ -165,7 +170,7 @@ bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& re
       record.outcome = RecordedOutcome::Interrupted;
     } else {
       record.outcome = RecordedOutcome::Failed;
-      record.failure = count >= 3 ? Unescaped(fields[2]) : std::string();
+      record.failure = Utf8String(count >= 3 ? Unescaped(fields[2]) : std::string());
     }
   }
   // Other lines are of a later version of the format, and not needed to finish a run.
@@ -178,7 +183,7 @@ std::string ContentsDigest(std::string_view contents) {
   return Sha256Hex(contents);
 }
 
-std::string RecordedPathText(const fs::path& script) {
+ExactPathText RecordedPathText(const fs::path& script) {
   return core::ExactTextFromPath(script);
 }
 
@@ -281,35 +286,35 @@ void RunRecordWriter::StepBegun(RecordedStep step, std::optional<std::string> di
   Write(fields);
 }
 
-void RunRecordWriter::StepDone(RecordedStep step, const std::vector<std::string>& notices) {
+void RunRecordWriter::StepDone(RecordedStep step, const std::vector<AnsiString>& notices) {
   std::vector<std::string> fields{"done", std::string(NameOf(step))};
-  for (const std::string& notice : notices) fields.push_back(core::EscapedField(notice));
+  for (const AnsiString& notice : notices) fields.push_back(core::EscapedField(notice));
   Write(fields);
 }
 
-void RunRecordWriter::Walked(const std::vector<std::string>& entries) {
+void RunRecordWriter::Walked(const std::vector<AnsiString>& entries) {
   std::vector<std::string> fields{"walked"};
-  for (const std::string& entry : entries) fields.push_back(core::EscapedField(entry));
+  for (const AnsiString& entry : entries) fields.push_back(core::EscapedField(entry));
   Write(fields);
 }
 
 void RunRecordWriter::ScriptWriting(const fs::path& script, const std::string& digestBefore,
-                                    bool manualFix, const std::vector<std::string>& entries) {
+                                    bool manualFix, const std::vector<AnsiString>& entries) {
   std::vector<std::string> fields{"writing", core::EscapedField(RecordedPathText(script)),
                                   digestBefore, manualFix ? "1" : "0"};
-  for (const std::string& entry : entries) fields.push_back(core::EscapedField(entry));
+  for (const AnsiString& entry : entries) fields.push_back(core::EscapedField(entry));
   Write(fields);
 }
 
 void RunRecordWriter::ScriptDone(const fs::path& script, bool manualFix,
-                                 const std::vector<std::string>& entries) {
+                                 const std::vector<AnsiString>& entries) {
   std::vector<std::string> fields{"script", core::EscapedField(RecordedPathText(script)),
                                   manualFix ? "1" : "0"};
-  for (const std::string& entry : entries) fields.push_back(core::EscapedField(entry));
+  for (const AnsiString& entry : entries) fields.push_back(core::EscapedField(entry));
   Write(fields);
 }
 
-void RunRecordWriter::Ended(RecordedOutcome outcome, std::string_view failure) {
+void RunRecordWriter::Ended(RecordedOutcome outcome, Utf8View failure) {
   switch (outcome) {
     case RecordedOutcome::Complete:
       Write({"outcome", "complete"});

@@ -47,7 +47,7 @@ struct RunRecordHeader {
 struct RecordedStepState {
   bool done = false;
   std::optional<std::string> digestBefore;
-  std::vector<std::string> notices;  // its log entries, ANSI
+  std::vector<AnsiString> notices;  // its log entries
 };
 
 // A script of the script step. One whose `digestBefore` is set was being written when the
@@ -55,7 +55,7 @@ struct RecordedStepState {
 // then its log entries as they were before the write.
 struct RecordedScript {
   bool manualFix = false;
-  std::vector<std::string> entries;  // ANSI
+  std::vector<AnsiString> entries;
   std::optional<std::string> digestBefore;
 };
 
@@ -64,12 +64,12 @@ enum class RecordedOutcome { Unfinished, Complete, Interrupted, Failed };
 struct RunRecordContents {
   RunRecordHeader header;
   RecordedOutcome outcome = RecordedOutcome::Unfinished;
-  std::string failure;  // UTF-8, when it failed
+  Utf8String failure;  // when it failed
   std::map<RecordedStep, RecordedStepState> steps;
   // The entries the script step's walk made, once the walk was done.
-  std::optional<std::vector<std::string>> walkEntries;
+  std::optional<std::vector<AnsiString>> walkEntries;
   // By the exact text of the script's path; the latest line of a script stands.
-  std::map<std::string, RecordedScript> scripts;
+  std::map<ExactPathText, RecordedScript> scripts;
   // The bytes of the record's whole lines: a line that a kill cut short follows them.
   std::uint64_t wholeBytes = 0;
   // Written by a version that kept hashes, not digests: a file it was writing when it ended
@@ -104,13 +104,13 @@ class RunRecordWriter {
                                   const RunRecordContents& earlier, std::string_view resumed);
 
   void StepBegun(RecordedStep step, std::optional<std::string> digestBefore = std::nullopt);
-  void StepDone(RecordedStep step, const std::vector<std::string>& notices);
-  void Walked(const std::vector<std::string>& entries);
+  void StepDone(RecordedStep step, const std::vector<AnsiString>& notices);
+  void Walked(const std::vector<AnsiString>& entries);
   void ScriptWriting(const std::filesystem::path& script, const std::string& digestBefore,
-                     bool manualFix, const std::vector<std::string>& entries);
+                     bool manualFix, const std::vector<AnsiString>& entries);
   void ScriptDone(const std::filesystem::path& script, bool manualFix,
-                  const std::vector<std::string>& entries);
-  void Ended(RecordedOutcome outcome, std::string_view failure = {});
+                  const std::vector<AnsiString>& entries);
+  void Ended(RecordedOutcome outcome, Utf8View failure = {});
 
   bool broken() const { return broken_; }
 
@@ -123,6 +123,6 @@ class RunRecordWriter {
 };
 
 // The exact text under which the record knows a script.
-std::string RecordedPathText(const std::filesystem::path& script);
+ExactPathText RecordedPathText(const std::filesystem::path& script);
 
 }  // namespace larkspan::core

@@ -8,9 +8,20 @@
 #include <string>
 #include <string_view>
 
+#include "core/encoding/TextKinds.h"
+
 namespace larkspan::core {
 
 std::string EscapedField(std::string_view text);
+inline std::string EscapedField(AnsiView text) {
+  return EscapedField(text.bytes());
+}
+inline std::string EscapedField(Utf8View text) {
+  return EscapedField(text.bytes());
+}
+inline std::string EscapedField(const ExactPathText& text) {
+  return EscapedField(text.bytes());
+}
 
 // The text of a field written by EscapedField; none when the field holds an escape that
 // EscapedField does not write, or ends in a lone backslash. Other bytes, control bytes too,

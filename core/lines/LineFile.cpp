@@ -107,10 +107,6 @@ std::string JoinLines(const LineList& list) {
   return contents;
 }
 
-std::string JoinLines(const std::vector<std::string>& lines, TextEncoding encoding) {
-  return JoinLines(LineList{lines, encoding, {}});
-}
-
 void ReadLineFile(const std::filesystem::path& path, LineList& into) {
   ParseLines(ReadWholeFile(path), into);
 }

@@ -51,7 +51,6 @@ class LineCursor {
 // The bytes of a line list as a file: its byte-order mark, then each line followed by CR LF,
 // then its tail.
 std::string JoinLines(const LineList& list);
-std::string JoinLines(const std::vector<std::string>& lines, TextEncoding encoding);
 
 // Reads the whole file into `into`, reusing its storage. Raises FileError on failure.
 void ReadLineFile(const std::filesystem::path& path, LineList& into);

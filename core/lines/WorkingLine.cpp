@@ -98,15 +98,15 @@ std::string FromWorkingForm(std::string_view working, TextEncoding encoding,
   return stored;
 }
 
-std::string ForAnsiOutput(std::string_view working, TextEncoding encoding) {
+AnsiString ForAnsiOutput(std::string_view working, TextEncoding encoding) {
   std::string shown(working);
   if (encoding != TextEncoding::Ansi)
     std::replace(shown.begin(), shown.end(), kUnmappedPlaceholder, '?');
-  return shown;
+  return AnsiString(std::move(shown));
 }
 
-std::vector<std::string> AnsiLinesOf(const LineList& list) {
-  std::vector<std::string> lines;
+std::vector<AnsiString> AnsiLinesOf(const LineList& list) {
+  std::vector<AnsiString> lines;
   lines.reserve(list.lines.size());
   WorkingLine scratch;
   for (const std::string& line : list.lines) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/encoding/TextKinds.h"
 #include "core/lines/LineFile.h"
 
 namespace larkspan::core {
@@ -32,9 +33,9 @@ std::string FromWorkingForm(std::string_view working, TextEncoding encoding,
 
 // The working text as it is written to a file in the ANSI code page (the log, the lists the
 // tool writes): with "?", the code page's default character, for each placeholder.
-std::string ForAnsiOutput(std::string_view working, TextEncoding encoding);
+AnsiString ForAnsiOutput(std::string_view working, TextEncoding encoding);
 
 // Every line of a line list in the ANSI code page, as ForAnsiOutput gives it.
-std::vector<std::string> AnsiLinesOf(const LineList& list);
+std::vector<AnsiString> AnsiLinesOf(const LineList& list);
 
 }  // namespace larkspan::core

@@ -25,11 +25,11 @@ std::string WordedArgument(const MessageArgument& argument, MessageLanguage lang
       [&](const auto& value) -> std::string {
         using Value = std::decay_t<decltype(value)>;
         if constexpr (std::is_same_v<Value, std::filesystem::path>) {
-          return DisplayFromPath(value);
+          return DisplayFromPath(value).bytes();
         } else if constexpr (std::is_same_v<Value, std::int64_t>) {
           return fmt::format("{}", value);
         } else if constexpr (std::is_same_v<Value, Utf8Text>) {
-          return EscapeForDisplay(value.text);
+          return EscapeForDisplay(Utf8View(value.text)).bytes();
         } else if constexpr (std::is_same_v<Value, std::error_code>) {
           if (systemWording != nullptr) return systemWording(value);
           return Worded(SystemErrorMessage(value), language);

@@ -16,7 +16,7 @@ fs::path ResolveName(core::FileCalls& calls, const fs::path& folder, std::string
   std::error_code ignored;
   if (fs::exists(fs::symlink_status(exact, ignored))) return exact;
   for (const core::DirectoryEntry& entry : core::ListDirectory(calls, folder)) {
-    if (core::EqualsIgnoringAsciiCase(core::Utf8FromPath(entry.name), name))
+    if (core::EqualsIgnoringAsciiCase(core::Utf8FromPath(entry.name).bytes(), name))
       return folder / entry.name;
   }
   return exact;

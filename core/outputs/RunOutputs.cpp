@@ -77,9 +77,10 @@ void RunOutputs::TakeHeldContents(const fs::path& path, const core::FileIdentity
   if (known == core::FileIdentity{}) {
     // A reader that tells no identity: the file's own is asked for, only when it is named as
     // a held file is, so that the other scripts cost nothing more.
-    const std::string name = core::ExactTextFromPath(path.filename());
+    const core::ExactPathText name = core::ExactTextFromPath(path.filename());
     const bool named = std::any_of(held_.begin(), held_.end(), [&](const HeldFile& held) {
-      return core::EqualsIgnoringAsciiCase(name, core::ExactTextFromPath(held.path.filename()));
+      return core::EqualsIgnoringAsciiCase(name.bytes(),
+                                           core::ExactTextFromPath(held.path.filename()).bytes());
     });
     if (!named) return;
     std::optional<core::FileIdentity> asked = core::IdentityOf(Tree(), path);
@@ -105,16 +106,19 @@ fs::path RunOutputs::RelativeOf(const fs::path& path) const {
   return path.lexically_relative(base);
 }
 
-std::string RunOutputs::Write(const fs::path& path, const std::vector<std::string>& lines,
-                              core::TextEncoding encoding, const std::string* before) {
-  return Write(path, core::JoinLines(lines, encoding), before);
+Utf8String RunOutputs::Write(const fs::path& path, const std::vector<AnsiString>& lines,
+                             const std::string* before) {
+  const std::string_view lineBreak = core::LineBreakOf(core::TextEncoding::Ansi);
+  std::string contents;
+  for (const AnsiString& line : lines) contents.append(line.bytes()).append(lineBreak);
+  return Write(path, contents, before);
 }
 
-std::string RunOutputs::Write(const fs::path& path, const std::string& contents,
-                              const std::string* before, const core::NamesInTree* namesInTree) {
+Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
+                             const std::string* before, const core::NamesInTree* namesInTree) {
   const fs::path relative = RelativeOf(path);
   if (HeldFile* held = HeldAt(path)) {
-    std::string notKept = writer_.Replace({path, relative, true, Tree()}, contents);
+    Utf8String notKept(writer_.Replace({path, relative, true, Tree()}, contents));
     held->current = contents;
     // A replaced file is a new file: the old one's identity is free for the next file made,
     // which must not be taken for this one.
@@ -129,8 +133,8 @@ std::string RunOutputs::Write(const fs::path& path, const std::string& contents,
     core::ReadWholeFile(Tree(), path, readBefore);
     original = readBefore;
   }
-  std::string notKept =
-      writer_.Replace({path, relative, original.has_value(), Tree(), namesInTree}, contents);
+  Utf8String notKept(
+      writer_.Replace({path, relative, original.has_value(), Tree(), namesInTree}, contents));
   Report(path, original, contents);
   return notKept;
 }

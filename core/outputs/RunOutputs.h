@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/encoding/TextKinds.h"
 #include "core/files/FileSystem.h"
 #include "core/lines/LineFile.h"
 #include "core/outputs/EnvirLayout.h"
@@ -65,17 +66,17 @@ class RunOutputs {
   void TakeHeldContents(const std::filesystem::path& path, const core::FileIdentity& identity,
                         std::string& contents);
 
-  // Writes the lines as the file's new contents through the writer. `before` is what the
-  // file held when the step read it, if the step read it. Returns what the new file could
-  // not keep (UTF-8). Raises FileError.
-  std::string Write(const std::filesystem::path& path, const std::vector<std::string>& lines,
-                    core::TextEncoding encoding, const std::string* before = nullptr);
+  // Writes the lines as the file's new contents through the writer, in the ANSI code page.
+  // `before` is what the file held when the step read it, if the step read it. Returns what
+  // the new file could not keep, one item a line. Raises FileError.
+  Utf8String Write(const std::filesystem::path& path, const std::vector<AnsiString>& lines,
+                   const std::string* before = nullptr);
   // `namesInTree`: the file's names (hard links) known to lie in the tree (see OutputFile).
-  std::string Write(const std::filesystem::path& path, const std::string& contents,
-                    const std::string* before = nullptr,
-                    const core::NamesInTree* namesInTree = nullptr);
-  std::string Write(const std::filesystem::path& path, const core::LineList& list,
-                    const std::string* before = nullptr) {
+  Utf8String Write(const std::filesystem::path& path, const std::string& contents,
+                   const std::string* before = nullptr,
+                   const core::NamesInTree* namesInTree = nullptr);
+  Utf8String Write(const std::filesystem::path& path, const core::LineList& list,
+                   const std::string* before = nullptr) {
     return Write(path, core::JoinLines(list), before);
   }
 

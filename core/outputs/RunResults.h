@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/encoding/TextKinds.h"
+
 namespace larkspan::core {
 
 // Which plug-in wrote the effect definition file: the order of its numbers differs.
@@ -23,34 +25,33 @@ struct TDropEffect {
   std::int32_t RepairMode = 0;
   std::int32_t NormalDraw = 0;
   std::int32_t TopLayer = 0;
-  std::string Note;  // ANSI bytes, at most 200
+  AnsiString Note;  // at most 200 bytes
 };
 
 struct DropEffectEntry {
-  std::string name;  // the full effect name, ANSI bytes
+  AnsiString name;  // the full effect name
   TDropEffect effect;
 };
 
 struct DropItemBinding {
-  std::string itemName;  // ANSI bytes
+  AnsiString itemName;
   std::int32_t effectId = 0;
 };
 
-// Text held here is in the ANSI code page, as it is written to the files.
 struct RunResults {
   // The Envir directory of the latest run, absolute, ending with a separator; empty before
   // the first run.
   std::filesystem::path EnvirDir;
   std::vector<DropEffectEntry> DropEffects;
   std::vector<DropItemBinding> DropItemBindings;
-  std::vector<std::string> EffectImages;
+  std::vector<AnsiString> EffectImages;
   // Native path strings: a std::filesystem::path also holds each of its components, which
   // would make this list the largest thing in memory on tens of thousands of scripts.
   std::vector<std::filesystem::path::string_type> ScriptFiles;
-  std::vector<std::string> ConvertLog;
+  std::vector<AnsiString> ConvertLog;
   // Entries of the latest run's log about the files of the steps before the script step:
   // what a rewritten file could not keep.
-  std::vector<std::string> FileNotices;
+  std::vector<AnsiString> FileNotices;
 };
 
 }  // namespace larkspan::core

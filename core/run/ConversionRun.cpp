@@ -56,7 +56,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
 
   if (inputs.envirPath.empty() || !core::IsExistingDirectory(inputs.envirPath)) {
     host.ShowInformation(
-        std::string(kMissingEnvirText) + "\n'" + core::DisplayFromPath(inputs.envirPath) + "'",
+        std::string(kMissingEnvirText) + "\n'" + core::DisplayFromPath(inputs.envirPath).bytes() + "'",
         kMissingEnvirCaption);
     result.outcome = RunOutcome::Stopped;
     return result;
@@ -157,7 +157,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
       if (scriptStepReached) log->WriteNew(state.ConvertLog, entriesWritten);
       if (end == StepsEnd::Stopped && !scriptStepReached) {
         std::size_t none = 0;
-        log->WriteNew({LogLabels().stopped + "stopped before the script step"}, none);
+        log->WriteNew({LogLabels().stopped + "stopped before the script step"_ansi}, none);
       }
       result.logPath = logPath;
       host.OpenDocument(logPath);
@@ -175,7 +175,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
     if (!record) {
       // a preview keeps no record
     } else if (!failures.empty()) {
-      record->Ended(RecordedOutcome::Failed, RecordedText(failures, inputs.language));
+      record->Ended(RecordedOutcome::Failed, Utf8View(RecordedText(failures, inputs.language)));
     } else {
       record->Ended(end == StepsEnd::Stopped ? RecordedOutcome::Interrupted
                                              : RecordedOutcome::Complete);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/encoding/TextKinds.h"
 #include "core/messages/Message.h"
 #include "core/messages/MessageTexts.h"
 #include "core/outputs/EnvirWriter.h"
@@ -74,9 +75,9 @@ inline constexpr const char* kStatusTriggers = "正在转换QF触发";
 inline constexpr const char* kStatusScripts = "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令";
 inline constexpr const char* kStatusDone = "完成";
 // The first entry of a preview's log, after the notice label.
-inline constexpr const char* kPreviewLogText =
+inline constexpr AnsiView kPreviewLogText =
     "preview: the steps ran as a real run would, and nothing in the Envir directory was "
-    "created, replaced or removed";
+    "created, replaced or removed"_ansi;
 
 using Clock = std::function<std::time_t()>;
 

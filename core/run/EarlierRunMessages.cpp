@@ -15,7 +15,7 @@ Message HowItEnded(const RunRecordContents& record) {
     case RecordedOutcome::Interrupted:
       return Message(MessageId::EndedInterrupted);
     case RecordedOutcome::Failed:
-      return Message(MessageId::EndedFailed, {Utf8Text{record.failure}});
+      return Message(MessageId::EndedFailed, {Utf8Text{record.failure.bytes()}});
     default:
       return Message(MessageId::EndedKilled);
   }
@@ -24,7 +24,7 @@ Message HowItEnded(const RunRecordContents& record) {
 // The time a record gives, as untrusted as anything else in the tree: a planted record must
 // not reach a terminal or a window with escape sequences of its own.
 std::string StartedText(const RunRecordContents& record) {
-  return core::EscapeForDisplay(record.header.started);
+  return core::EscapeForDisplay(Utf8View(record.header.started)).bytes();
 }
 
 }  // namespace

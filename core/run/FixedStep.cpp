@@ -39,7 +39,7 @@ void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes,
   const std::size_t noticesBefore = state.FileNotices.size();
   perform();
   journal.writer->StepDone(
-      step, std::vector<std::string>(
+      step, std::vector<AnsiString>(
                 state.FileNotices.begin() + static_cast<std::ptrdiff_t>(noticesBefore),
                 state.FileNotices.end()));
 }

@@ -18,7 +18,7 @@ class RecordedScriptProgress : public ScriptProgress {
   RecordedScriptProgress(RunJournal& journal, const std::filesystem::path& envirDir)
       : journal_(journal), envirDir_(envirDir.native()) {}
 
-  const std::vector<std::string>* EarlierWalk() const override {
+  const std::vector<AnsiString>* EarlierWalk() const override {
     return journal_.earlier && journal_.earlier->walkEntries ? &*journal_.earlier->walkEntries
                                                              : nullptr;
   }
@@ -27,15 +27,15 @@ class RecordedScriptProgress : public ScriptProgress {
     auto found = journal_.earlier->scripts.find(RecordedPathText(Inside(script)));
     return found == journal_.earlier->scripts.end() ? nullptr : &found->second;
   }
-  void Walked(const std::vector<std::string>& entries) override {
+  void Walked(const std::vector<AnsiString>& entries) override {
     journal_.writer->Walked(entries);
   }
   void Writing(const std::filesystem::path& script, const std::string& digestBefore, bool manualFix,
-               const std::vector<std::string>& entries) override {
+               const std::vector<AnsiString>& entries) override {
     journal_.writer->ScriptWriting(Inside(script), digestBefore, manualFix, entries);
   }
   void Finished(const std::filesystem::path& script, bool manualFix,
-                const std::vector<std::string>& entries) override {
+                const std::vector<AnsiString>& entries) override {
     journal_.writer->ScriptDone(Inside(script), manualFix, entries);
   }
 

@@ -15,7 +15,7 @@ namespace larkspan::core {
 
 // One accepted line of the plug-in's effect file.
 struct TPluginEffect {
-  std::string Name;                    // the name's first 20 bytes, cut at a character boundary
+  AnsiString Name;                     // the name's first 20 bytes, cut at a character boundary
   std::array<std::int32_t, 7> Values;  // fields 2 to 8, -1 where missing or not a number
 };
 
@@ -25,11 +25,11 @@ inline constexpr std::int32_t kFirstDropEffectId = 10000;
 // The fields of a plug-in line: name first, then the seven numbers (field 1 of a binding
 // line is the item name and field 2 the effect name). Empty when the line is skipped.
 struct PluginLine {
-  std::string first;
-  std::string second;  // the second field's text
+  AnsiString first;
+  AnsiString second;  // the second field's text
   std::array<std::int32_t, 7> values;
 };
-bool ParsePluginLine(std::string_view line, PluginLine& parsed);
+bool ParsePluginLine(AnsiView line, PluginLine& parsed);
 
 TDropEffect MakeDropEffect(const TPluginEffect& plugin, std::int32_t id, PluginKind kind);
 

@@ -20,7 +20,8 @@ constexpr ExtensionRewrite kExtensionRewrites[] = {{".WIL", ".Wzl"}, {".PAK", ".
 
 }  // namespace
 
-std::optional<std::string> RewriteImageLibraryName(std::string_view entry) {
+std::optional<AnsiString> RewriteImageLibraryName(AnsiView text) {
+  const std::string_view entry = text.bytes();
   std::size_t dot = core::FindLastAnsiChar(entry, '.');
   if (dot == std::string_view::npos) return std::nullopt;
   std::size_t backslash = core::FindLastAnsiChar(entry, '\\');
@@ -31,7 +32,7 @@ std::optional<std::string> RewriteImageLibraryName(std::string_view entry) {
   std::string_view extension = entry.substr(dot);
   for (const ExtensionRewrite& rewrite : kExtensionRewrites) {
     if (core::EqualsIgnoringAsciiCase(extension, rewrite.found)) {
-      return std::string(entry.substr(0, dot)) + std::string(rewrite.written);
+      return AnsiString(std::string(entry.substr(0, dot)) + std::string(rewrite.written));
     }
   }
   return std::nullopt;
@@ -50,13 +51,12 @@ void ConvertEffectImageList(RunResults& state, RunOutputs& outputs) {
   outputs.Read(path, contents);
   core::LineList list;
   core::ParseLines(contents, list);
-  for (const std::string& line : core::AnsiLinesOf(list)) {
-    std::string_view entry = core::TrimControlAndBlank(line);
-    if (entry.empty() || entry.front() == ';') continue;
-    state.EffectImages.push_back(RewriteImageLibraryName(entry).value_or(std::string(entry)));
+  for (const AnsiString& line : core::AnsiLinesOf(list)) {
+    const AnsiView entry(core::TrimControlAndBlank(line.bytes()));
+    if (entry.empty() || entry.bytes().front() == ';') continue;
+    state.EffectImages.push_back(RewriteImageLibraryName(entry).value_or(AnsiString(entry)));
   }
-  LogNotKept(state.FileNotices, path,
-             outputs.Write(path, state.EffectImages, core::TextEncoding::Ansi, &contents));
+  LogNotKept(state.FileNotices, path, outputs.Write(path, state.EffectImages, &contents));
 }
 
 }  // namespace larkspan::core

@@ -12,7 +12,7 @@
 namespace larkspan::core {
 
 // The entry with its library extension rewritten, or nothing when it keeps its extension.
-std::optional<std::string> RewriteImageLibraryName(std::string_view entry);
+std::optional<AnsiString> RewriteImageLibraryName(AnsiView entry);
 
 // Rewrites EffectImageList.txt of state.EnvirDir in place, dropping comments and blank
 // lines and trimming entries; does nothing when the file does not exist. Raises

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool IsScriptName(const fs::path& name) {
-  std::string text = core::Utf8FromPath(name);
+  std::string text = core::Utf8FromPath(name).bytes();
   std::size_t dot = text.rfind('.');
   return dot != std::string::npos &&
          core::EqualsIgnoringAsciiCase(std::string_view(text).substr(dot), ".TXT");
@@ -44,7 +44,7 @@ struct ScriptBuffers {
   core::WorkingLine workingLine;
   std::string output;
   std::string converted;  // the new contents of a script that changes
-  std::vector<std::string> repeatedFailures;
+  std::vector<AnsiString> repeatedFailures;
 
   // Gives back the memory of the largest script read so far.
   void Release() {
@@ -52,19 +52,20 @@ struct ScriptBuffers {
     workingLine = core::WorkingLine();
     output = std::string();
     converted = std::string();
-    repeatedFailures = std::vector<std::string>();
+    repeatedFailures = std::vector<AnsiString>();
   }
 };
 
 // The script's log entries once it is written, or when the write failed.
-void CloseScriptBlock(const fs::path& script, const ScriptCounters& counters,
-                      std::string_view notWritten, std::string_view notKept,
-                      std::vector<std::string>& entries) {
+void CloseScriptBlock(const fs::path& script, const ScriptCounters& counters, AnsiView notWritten,
+                      Utf8View notKept, std::vector<AnsiString>& entries) {
   if (counters.converted > 0) {
-    entries.push_back(LogLabels().converted + std::to_string(counters.converted));
+    entries.push_back(LogLabels().converted + AnsiString::Decimal(counters.converted));
   }
-  if (!notWritten.empty()) entries.push_back(LogLabels().notWritten + std::string(notWritten));
-  if (counters.failed > 0) entries.push_back(LogLabels().errors + std::to_string(counters.failed));
+  if (!notWritten.empty()) entries.push_back(LogLabels().notWritten + notWritten);
+  if (counters.failed > 0) {
+    entries.push_back(LogLabels().errors + AnsiString::Decimal(counters.failed));
+  }
   LogNotKept(entries, script, notKept);
   if (counters.converted > 0 || counters.failed > 0) {
     entries.push_back(LogLabels().script + LogPathText(script));
@@ -121,7 +122,7 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
   if (identity != core::FileIdentity{} && identity != walked) {
     host.AddManualFixEntry(script);
     state.ConvertLog.push_back(LogLabels().skipped + LogPathText(script) +
-                               " (replaced during the run; not converted)");
+                               " (replaced during the run; not converted)"_ansi);
     return;
   }
   // A fixed file that an earlier step rewrote is read as that step left it.
@@ -131,7 +132,7 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
   // The rules go over the lines once for the counters and the log; only a script that
   // converts anything is gone over again, for its new contents.
   ScriptCounters counters;
-  std::vector<std::string> entries;
+  std::vector<AnsiString> entries;
   core::LineCursor lines(contents);
   std::string_view line;
   for (int number = 1; lines.Next(line); ++number) {
@@ -139,12 +140,12 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
     LineFailureLog failures{entries, number, lines.encoding()};
     ConvertScriptLine(working, idOffset, counters, failures, nullptr);
   }
-  std::string notKept;
+  Utf8String notKept;
   std::exception_ptr writeFailure;
-  std::string notWritten;
+  AnsiString notWritten;
   if (counters.converted > 0) {
     if (progress) {
-      std::vector<std::string> written = entries;
+      std::vector<AnsiString> written = entries;
       CloseScriptBlock(script, counters, {}, {}, written);
       progress->Writing(script, ContentsDigest(buffers.contents), counters.failed > 0, written);
     }
@@ -153,7 +154,7 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
       MakeConvertedScript(contents, idOffset, buffers, buffers.converted);
       notKept = outputs.Write(script, buffers.converted, &buffers.contents, &namesInTree);
     } catch (const core::FileError& failure) {
-      notWritten = core::AnsiFromUtf8(failure.what());
+      notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
       // A script with names beyond the folders walked is left for the operator, not written
       // through a name that may lie outside the tree.
       if (failure.Because(core::kNamesOutsideTree)) {
@@ -162,7 +163,7 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
         writeFailure = std::current_exception();
       }
     } catch (const std::exception& failure) {
-      notWritten = core::AnsiFromUtf8(failure.what());
+      notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
       writeFailure = std::current_exception();
     }
   }
@@ -190,7 +191,7 @@ bool TakeOverFinishedScript(const fs::path& script, const RecordedScript& record
 // under way is finished from its whole copy (or, when the copy was never whole, the copy is
 // removed). All is logged in `log`. Returns the file whose rewrite was finished.
 std::optional<core::FinishedRewrite> HandleLeftover(const fs::path& path, core::Leftover kind,
-                                                    std::vector<std::string>& log,
+                                                    std::vector<AnsiString>& log,
                                                     RunOutputs& outputs,
                                                     const core::NamesInTree& namesInTree = {}) {
   const core::RootedTree& tree = outputs.Tree();
@@ -198,27 +199,29 @@ std::optional<core::FinishedRewrite> HandleLeftover(const fs::path& path, core::
   if (kind == core::Leftover::Temporary) {
     outputs.Remove(path);
     log.push_back(LogLabels().removed + LogPathText(path) +
-                  " (temporary file left by an interrupted run)");
+                  " (temporary file left by an interrupted run)"_ansi);
   } else if (kind == core::Leftover::InPlaceMarker) {
     if (core::IsExistingFile(tree, core::InPlaceCopyOf(path))) return std::nullopt;
     outputs.Remove(path);
-    log.push_back(LogLabels().removed + LogPathText(path) + " (marker left by an interrupted run)");
+    log.push_back(LogLabels().removed + LogPathText(path) +
+                  " (marker left by an interrupted run)"_ansi);
   } else {
     const core::InterruptedRewrite rewrite = outputs.FinishInterruptedRewrite(path, namesInTree);
     switch (rewrite.outcome) {
       case core::InterruptedRewrite::Outcome::Finished:
         log.push_back(LogLabels().notice + LogPathText(rewrite.finished.target) +
                       " (an interrupted run had left it half rewritten; finished from its whole "
-                      "copy, and not converted again)");
+                      "copy, and not converted again)"_ansi);
         return rewrite.finished;
       case core::InterruptedRewrite::Outcome::NeverWhole:
-        log.push_back(LogLabels().removed + LogPathText(path) +
-                      " (unfinished copy left by an interrupted run; its file was not touched)");
+        log.push_back(
+            LogLabels().removed + LogPathText(path) +
+            " (unfinished copy left by an interrupted run; its file was not touched)"_ansi);
         break;
       case core::InterruptedRewrite::Outcome::Stray:
         log.push_back(LogLabels().removed + LogPathText(path) +
-                      " (stray leftover with its marker, not used: " +
-                      core::AnsiFromUtf8(core::EscapeForDisplay(rewrite.why)) + ")");
+                      " (stray leftover with its marker, not used: "_ansi +
+                      core::AnsiFromUtf8(core::EscapeForDisplay(Utf8View(rewrite.why))) + ")"_ansi);
         break;
     }
   }
@@ -227,7 +230,7 @@ std::optional<core::FinishedRewrite> HandleLeftover(const fs::path& path, core::
 
 // The leftovers of a killed run in `folder`; those below it are met by the walk.
 std::vector<core::FinishedRewrite> HandleLeftoversIn(const fs::path& folder,
-                                                     std::vector<std::string>& log,
+                                                     std::vector<AnsiString>& log,
                                                      RunOutputs& outputs) {
   std::vector<core::FinishedRewrite> finished;
   for (const core::DirectoryEntry& entry : core::ListDirectory(outputs.Tree(), folder)) {
@@ -259,7 +262,7 @@ class ScriptCollector : public core::FolderWalkVisitor {
     }
     if (!IsScriptName(name)) return;
     if (kind != core::FileKind::Regular) {
-      Log(LogLabels().skipped, path, " (not a regular file)");
+      Log(LogLabels().skipped, path, " (not a regular file)"_ansi);
       return;
     }
     // A link is no name of the file: only names count against the file's own count of them.
@@ -267,7 +270,8 @@ class ScriptCollector : public core::FolderWalkVisitor {
     auto [taken, added] = collected_.scripts.try_emplace(identity, state_.ScriptFiles.size());
     if (!added) {
       Log(LogLabels().skipped, path,
-          " (same file as " + LogPathText(fs::path(state_.ScriptFiles[taken->second])) + ")");
+          " (same file as "_ansi + LogPathText(fs::path(state_.ScriptFiles[taken->second])) +
+              ")"_ansi);
       return;
     }
     state_.ScriptFiles.push_back(path.native());
@@ -275,15 +279,15 @@ class ScriptCollector : public core::FolderWalkVisitor {
   }
 
   void OnFolderAbove(const fs::path& path) override {
-    Log(LogLabels().skipped, path, " (link to a folder that holds it)");
+    Log(LogLabels().skipped, path, " (link to a folder that holds it)"_ansi);
   }
 
   void OnLinkOutside(const fs::path& path) override {
-    Log(LogLabels().skipped, path, " (link leading outside the Envir directory)");
+    Log(LogLabels().skipped, path, " (link leading outside the Envir directory)"_ansi);
   }
 
  private:
-  void Log(const std::string& label, const fs::path& path, const std::string& why) {
+  void Log(AnsiView label, const fs::path& path, AnsiView why) {
     state_.ConvertLog.push_back(label + LogPathText(path) + why);
   }
 
@@ -325,7 +329,7 @@ void FinishPendingCopies(RunResults& state, CollectedFiles& collected, RunOutput
   // From the last, so that the places of the earlier ones stay where they were.
   for (auto pending = collected.pendingCopies.rbegin(); pending != collected.pendingCopies.rend();
        ++pending) {
-    std::vector<std::string> entries;
+    std::vector<AnsiString> entries;
     if (auto finished = HandleLeftover(pending->copy, core::Leftover::InPlaceCopy, entries, outputs,
                                        namesInTree)) {
       collected.finished.insert(finished->identity);
@@ -354,7 +358,7 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
     CollectScriptFiles(folder, state, collected, outputs);
   }
   FinishPendingCopies(state, collected, outputs);
-  const std::vector<std::string>* earlierWalk = progress ? progress->EarlierWalk() : nullptr;
+  const std::vector<AnsiString>* earlierWalk = progress ? progress->EarlierWalk() : nullptr;
   // A script whose rewrite was finished from its copy holds its converted contents already;
   // when a record tells which scripts are done, the record decides.
   if (!collected.finished.empty() && earlierWalk == nullptr) {
@@ -391,8 +395,9 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
   const core::NamesInTree namesInTree = NamesSeen(collected);
   for (int k = 0; k < count; ++k) {
     if (host.StopRequested()) {
-      state.ConvertLog.push_back(LogLabels().stopped + "stopped after " + std::to_string(k) +
-                                 " of " + std::to_string(count) + " scripts");
+      state.ConvertLog.push_back(LogLabels().stopped + "stopped after "_ansi +
+                                 AnsiString::Decimal(k) + " of "_ansi + AnsiString::Decimal(count) +
+                                 " scripts"_ansi);
       return false;
     }
     host.SetProgress(k + 1, count);

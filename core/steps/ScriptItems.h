@@ -47,17 +47,17 @@ class ScriptProgress {
 
   // The walk's entries of the earlier run, which stand for this walk's: the leftovers this
   // walk finds are that run's own. Nothing when there was no earlier run or it had not walked.
-  virtual const std::vector<std::string>* EarlierWalk() const = 0;
+  virtual const std::vector<AnsiString>* EarlierWalk() const = 0;
   // What the earlier run recorded of a script, or nothing.
   virtual const RecordedScript* EarlierScript(const std::filesystem::path& script) const = 0;
 
-  virtual void Walked(const std::vector<std::string>& entries) = 0;
+  virtual void Walked(const std::vector<AnsiString>& entries) = 0;
   // Before a script is written: its contents' hash, and the log entries it has once written.
   virtual void Writing(const std::filesystem::path& script, const std::string& digestBefore,
-                       bool manualFix, const std::vector<std::string>& entries) = 0;
+                       bool manualFix, const std::vector<AnsiString>& entries) = 0;
   // A script is finished, with its log entries.
   virtual void Finished(const std::filesystem::path& script, bool manualFix,
-                        const std::vector<std::string>& entries) = 0;
+                        const std::vector<AnsiString>& entries) = 0;
 };
 
 // Handles what a killed run left beside the fixed files (the Envir directory and

@@ -22,9 +22,9 @@ void AppendNumber(std::int32_t number, std::string& out) {
 }
 
 void LogFailure(const LineFailureLog& failures, std::string_view what, std::string_view number) {
-  failures.log.push_back(LogLabels().lineNumber + std::to_string(failures.lineNumber));
-  failures.log.push_back(LogLabels().failed + core::ForAnsiOutput(what, failures.encoding) + "->" +
-                         core::ForAnsiOutput(number, failures.encoding));
+  failures.log.push_back(LogLabels().lineNumber + AnsiString::Decimal(failures.lineNumber));
+  failures.log.push_back(LogLabels().failed + core::ForAnsiOutput(what, failures.encoding) +
+                         "->"_ansi + core::ForAnsiOutput(number, failures.encoding));
 }
 
 // The index raised by the offset, or nothing when the text is no index: not a whole number,

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/encoding/TextKinds.h"
 #include "core/lines/LineFile.h"
 
 namespace larkspan::core {
@@ -20,7 +21,7 @@ struct ScriptCounters {
 // Where a line's failures are logged: ANSI log lines, and the line's number and encoding
 // (placeholders of unrepresentable characters are logged as "?").
 struct LineFailureLog {
-  std::vector<std::string>& log;
+  std::vector<AnsiString>& log;
   int lineNumber;
   core::TextEncoding encoding;
 };

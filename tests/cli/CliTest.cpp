@@ -70,7 +70,7 @@ TEST_F(CliTest, ConvertsTheExamplesAndReportsInJson) {
   EXPECT_EQ(report["result"], "complete");
   EXPECT_EQ(report["status"], "完成");
   EXPECT_EQ(report["envirDir"],
-            Utf8FromPath(examples / "Envir") + char(fs::path::preferred_separator));
+            Utf8FromPath(examples / "Envir").bytes() + char(fs::path::preferred_separator));
   EXPECT_TRUE(report["error"].is_null());
   ASSERT_TRUE(report["logPath"].is_string());
   fs::path logPath = fs::path(std::u8string(
@@ -79,7 +79,7 @@ TEST_F(CliTest, ConvertsTheExamplesAndReportsInJson) {
   EXPECT_EQ(logPath.parent_path(), work / "Logs");
   EXPECT_EQ(report["scriptFiles"], 6);
   auto script = [&](fs::path relative) {
-    return Utf8FromPath(examples / relative.make_preferred());
+    return Utf8FromPath(examples / relative.make_preferred()).bytes();
   };
   EXPECT_EQ(report["manualFix"],
             (nlohmann::json{script(u8"Envir/Market_Def/杂货店-3.txt"),
@@ -250,9 +250,9 @@ std::string VersionResourceText(const fs::path& program, const std::wstring& nam
   UINT length = 0;
   const std::wstring key = L"\\StringFileInfo\\080404B0\\" + name;
   if (!VerQueryValueW(resource.data(), key.c_str(), &value, &length) || length == 0) {
-    return "no " + Utf8FromPath(name);
+    return "no " + Utf8FromPath(name).bytes();
   }
-  return Utf8FromPath(std::wstring(static_cast<const wchar_t*>(value)));
+  return Utf8FromPath(std::wstring(static_cast<const wchar_t*>(value))).bytes();
 }
 #endif
 
@@ -447,11 +447,12 @@ TEST_F(CliTest, ADanglingLinkNamedLikeAScriptIsSkippedAndNamedInTheLog) {
 TEST_F(CliTest, PathsWithSpacesAndChineseCharactersWork) {
   fs::path envir = work / u8"我的 服务器" / "Envir";
   WriteBytes(envir / "Market_Def" / "QFunction-0.txt", Gbk("[@DropItem5]\n"));
-  for (std::string given : {Utf8FromPath(envir), Utf8FromPath(envir) + "/"}) {
+  for (std::string given : {Utf8FromPath(envir).bytes(), Utf8FromPath(envir).bytes() + "/"}) {
     ProgramResult result = Run({"--envir", given, "--yes", "--offset", "7", "--json", "--again"});
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     auto report = nlohmann::json::parse(result.out);
-    EXPECT_EQ(report["envirDir"], Utf8FromPath(envir) + char(fs::path::preferred_separator));
+    EXPECT_EQ(report["envirDir"],
+              Utf8FromPath(envir).bytes() + char(fs::path::preferred_separator));
   }
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem19]\r\n");
 }

@@ -106,15 +106,17 @@ TEST_F(DryRunAndBackupTest, ChangedFilesAreInTheJsonSummaryOfAPreviewAndOfARealR
   EXPECT_EQ(realReport["changedFiles"].size(), 8u);
   EXPECT_EQ(previewReport["changedFiles"], realReport["changedFiles"]);
   EXPECT_EQ(previewReport["manualFix"], realReport["manualFix"]);
-  EXPECT_EQ(realReport["changedFiles"][0],
-            larkspan::core::Utf8FromPath((Envir() / "DropEffectList.txt").make_preferred()));
+  EXPECT_EQ(
+      realReport["changedFiles"][0],
+      larkspan::core::Utf8FromPath((Envir() / "DropEffectList.txt").make_preferred()).bytes());
 }
 
 // A file's bytes for display: UTF-8 as it is, anything else decoded from the ANSI code page;
 // split into lines that keep their breaks.
 std::vector<std::string> DisplayLines(std::string bytes) {
   // A UTF-8 file's lines are its bytes, its mark included.
-  if (!bytes.starts_with("\xEF\xBB\xBF")) bytes = larkspan::core::Utf8FromAnsi(bytes);
+  if (!bytes.starts_with("\xEF\xBB\xBF"))
+    bytes = larkspan::core::Utf8FromAnsi(larkspan::core::AnsiView(bytes)).bytes();
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t at = 0; at < bytes.size(); ++at) {
@@ -249,7 +251,7 @@ TEST_F(DryRunAndBackupTest, BackupThenRestoreGivesTheTreeBack) {
   const FileTree before = FilesBelow(Envir());
   ProgramResult run = Run({"--yes", "--backup", "backup"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_NE(run.out.find("Backup: " + larkspan::core::Utf8FromPath(work / "backup")),
+  EXPECT_NE(run.out.find("Backup: " + larkspan::core::Utf8FromPath(work / "backup").bytes()),
             std::string::npos)
       << run.out;
   ASSERT_NE(FilesBelow(Envir()), before);
@@ -320,7 +322,7 @@ TEST_F(DryRunAndBackupTest, ARestoreWithoutAFolderTakesTheBackupOfTheRecordAndCl
       larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, restore, work.path(), "");
   ASSERT_EQ(restored.exitStatus, 0) << restored.err;
   EXPECT_EQ(LinesOf(restored.out).back(),
-            "6 restored, 2 removed, from " + larkspan::core::Utf8FromPath(work / "backup"));
+            "6 restored, 2 removed, from " + larkspan::core::Utf8FromPath(work / "backup").bytes());
   EXPECT_EQ(FilesBelow(Envir()), before);
   EXPECT_FALSE(fs::exists(Envir() / ".larkspan")) << "the record went with the run";
   // The tree is as before the run, so converting it is no second conversion.

@@ -158,8 +158,8 @@ void PlantRecord(const fs::path& work, const std::string& started, const fs::pat
       "plugin/effects.txt\tplugin/bindings.txt\nstarted\t" +
       started + "\n";
   if (!backup.empty()) {
-    text +=
-        "backup\t" + larkspan::core::EscapedField(larkspan::core::ExactTextFromPath(backup)) + "\n";
+    text += "backup\t" +
+            larkspan::core::EscapedField(larkspan::core::ExactTextFromPath(backup).bytes()) + "\n";
   }
   WriteBytes(work / "Envir" / ".larkspan" / "run-record", text + ending);
 }
@@ -261,7 +261,7 @@ const Row kRows[] = {
             [](const fs::path& work) {
               const fs::path passwd = work / "canary" / "passwd";
               PlantLeftoverPair(work / "Envir" / "Npc_def",
-                                larkspan::core::ExactTextFromPath(passwd), passwd);
+                                larkspan::core::ExactTextFromPath(passwd).bytes(), passwd);
             },
         .arguments = kConvert,
         .told = kStrayMarker,

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (auto label = RenumberTriggerLine(line, offset)) Check(IsTriggerLabel(*label));
 
-  std::vector<std::string> log;
+  std::vector<larkspan::core::AnsiString> log;
   ScriptCounters counters;
   std::string output;
   bool changed = ConvertScriptLine(line, offset, counters,
@@ -67,13 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     void Append(std::string_view piece) override { text += piece; }
   } pieces;
   ScriptCounters piecesCounters;
-  std::vector<std::string> piecesLog;
+  std::vector<larkspan::core::AnsiString> piecesLog;
   Check(ConvertScriptLine(line, offset, piecesCounters,
                           {piecesLog, 1, larkspan::core::TextEncoding::Ansi}, &pieces) == changed);
   Check(pieces.text == (changed ? output : std::string()));
   Check(piecesLog == log);
   ScriptCounters countsOnly;
-  std::vector<std::string> countsLog;
+  std::vector<larkspan::core::AnsiString> countsLog;
   Check(ConvertScriptLine(line, offset, countsOnly,
                           {countsLog, 1, larkspan::core::TextEncoding::Ansi}, nullptr) == changed);
   Check(countsOnly.converted == counters.converted && countsOnly.failed == counters.failed);

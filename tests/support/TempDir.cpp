@@ -111,7 +111,7 @@ std::string DescribeTree(const fs::path& root) {
 }
 
 std::string Gbk(std::string_view utf8) {
-  return core::AnsiFromUtf8(utf8);
+  return core::AnsiFromUtf8(core::Utf8View(utf8)).bytes();
 }
 
 }  // namespace larkspan::testing

@@ -17,6 +17,15 @@
 namespace larkspan::form {
 namespace fs = std::filesystem;
 
+namespace {
+
+// A path field holds the exact text of its path (see FormView::EditText).
+fs::path PathInField(const FormView& view, FormEdit edit) {
+  return core::PathFromExactText(core::ExactPathText(view.EditText(edit)));
+}
+
+}  // namespace
+
 FormBehaviour::FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCalls& files)
     : view_(view), dialogs_(dialogs), files_(files) {}
 
@@ -53,10 +62,9 @@ fs::path FormBehaviour::NearestExistingFolder(const fs::path& typed) {
 
 void FormBehaviour::ChoosePluginFile(FormEdit edit, std::string_view title) {
   if (runInProgress_) return;
-  fs::path start =
-      NearestExistingFolder(core::PathFromExactText(view_.EditText(FormEdit::EnvirDir)));
+  fs::path start = NearestExistingFolder(PathInField(view_, FormEdit::EnvirDir));
   if (auto chosen = dialogs_.ChooseFile(std::string(title), start)) {
-    view_.SetEditText(edit, core::ExactTextFromPath(*chosen));
+    view_.SetEditText(edit, core::ExactTextFromPath(*chosen).bytes());
   }
 }
 
@@ -70,10 +78,9 @@ void FormBehaviour::EditDropItemEffectListButtonClick() {
 
 void FormBehaviour::EditEnvirDirButtonClick() {
   if (runInProgress_) return;
-  fs::path start =
-      NearestExistingFolder(core::PathFromExactText(view_.EditText(FormEdit::EnvirDir)));
+  fs::path start = NearestExistingFolder(PathInField(view_, FormEdit::EnvirDir));
   if (auto chosen = dialogs_.ChooseFolder(std::string(kEnvirFolderCaption), start)) {
-    view_.SetEditText(FormEdit::EnvirDir, core::ExactTextFromPath(*chosen));
+    view_.SetEditText(FormEdit::EnvirDir, core::ExactTextFromPath(*chosen).bytes());
   }
 }
 
@@ -85,9 +92,9 @@ void FormBehaviour::RzButtonStartClick() {
   view_.SetRunning(true);
 
   core::RunInputs inputs;
-  inputs.envirPath = core::PathFromExactText(view_.EditText(FormEdit::EnvirDir));
-  inputs.effectFile = core::PathFromExactText(view_.EditText(FormEdit::DropEffectList));
-  inputs.bindingFile = core::PathFromExactText(view_.EditText(FormEdit::DropItemEffectList));
+  inputs.envirPath = PathInField(view_, FormEdit::EnvirDir);
+  inputs.effectFile = PathInField(view_, FormEdit::DropEffectList);
+  inputs.bindingFile = PathInField(view_, FormEdit::DropItemEffectList);
   inputs.pluginKind = view_.EspLayoutChosen() ? core::PluginKind::Esp : core::PluginKind::Other;
   inputs.idOffset = OffsetFromText(view_.OffsetText());
   inputs.language = core::MessageLanguage::Chinese;
@@ -114,7 +121,7 @@ void FormBehaviour::RzButtonStartClick() {
 namespace {
 
 std::string Quoted(const fs::path& path) {
-  return "'" + core::DisplayFromPath(path) + "'";
+  return "'" + core::DisplayFromPath(path).bytes() + "'";
 }
 
 }  // namespace
@@ -216,7 +223,7 @@ void FormBehaviour::AddManualFixEntry(const fs::path& script) {
   if (index < shownManualFix_.size() && shownManualFix_[index] == script) return;
   view_.TruncateList(index);
   shownManualFix_.resize(index);
-  view_.AddListEntry(core::DisplayFromPath(script));
+  view_.AddListEntry(core::DisplayFromPath(script).bytes());
   shownManualFix_.push_back(script);
 }
 

@@ -16,7 +16,7 @@ inline std::filesystem::path PathFromQString(const QString& text) {
 
 // The path as people read it (a name that is not UTF-8 decoded from GBK); not for opening.
 inline QString QStringFromPath(const std::filesystem::path& path) {
-  return QString::fromStdString(core::DisplayFromPath(path));
+  return QString::fromStdString(core::DisplayFromPath(path).bytes());
 }
 
 }  // namespace larkspan::ui

@@ -44,7 +44,7 @@ std::string SystemMessage(DWORD code) {
     message.remove_suffix(1);
   }
   std::string utf8 =
-      message.empty() ? "system error " + std::to_string(code) : Utf8FromWide(message);
+      message.empty() ? "system error " + std::to_string(code) : Utf8FromWide(message).bytes();
   if (buffer != nullptr) LocalFree(buffer);
   return utf8;
 }

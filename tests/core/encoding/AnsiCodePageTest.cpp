@@ -12,14 +12,15 @@ namespace larkspan::core {
 namespace {
 
 TEST(AnsiCodePage, IsGbk) {
-  EXPECT_EQ(AnsiFromUtf8("屠龙 Sword"), "\xCD\xC0\xC1\xFA Sword");
-  EXPECT_EQ(Utf8FromAnsi("\xD0\xD0\xBA\xC5\xA3\xBA"), "行号：");
+  EXPECT_EQ(AnsiFromUtf8(Utf8View("屠龙 Sword")).bytes(), "\xCD\xC0\xC1\xFA Sword");
+  EXPECT_EQ(Utf8FromAnsi(AnsiView("\xD0\xD0\xBA\xC5\xA3\xBA")).bytes(), "行号：");
 }
 
 TEST(AnsiCodePage, ReplacesWhatItCannotRepresent) {
-  EXPECT_EQ(AnsiFromUtf8("a😀b"), "a?b");
-  EXPECT_EQ(AnsiFromUtf8("a\xC3"), "a?");             // a cut UTF-8 sequence
-  EXPECT_EQ(Utf8FromAnsi("a\x81"), "a\xEF\xBF\xBD");  // a lead byte without its trail
+  EXPECT_EQ(AnsiFromUtf8(Utf8View("a😀b")).bytes(), "a?b");
+  EXPECT_EQ(AnsiFromUtf8(Utf8View("a\xC3")).bytes(), "a?");  // a cut UTF-8 sequence
+  EXPECT_EQ(Utf8FromAnsi(AnsiView("a\x81")).bytes(),
+            "a\xEF\xBF\xBD");  // a lead byte without its trail
 }
 
 TEST(AnsiCodePage, EncodesAndDecodesEachCharacterAsCodePage936Does) {

@@ -34,8 +34,8 @@ TEST(PathText, EachNameIsConvertedOrKeptOnItsOwnAndNothingBreaksALine) {
   };
   for (const PathCase& c : cases) {
     std::filesystem::path path(c.native);
-    EXPECT_EQ(AnsiFromPath(path), c.log) << c.display;
-    EXPECT_EQ(DisplayFromPath(path), c.display) << c.display;
+    EXPECT_EQ(AnsiFromPath(path).bytes(), c.log) << c.display;
+    EXPECT_EQ(DisplayFromPath(path).bytes(), c.display) << c.display;
   }
   EXPECT_TRUE(IsUtf8Path("/srv/数据/a.txt"));
   EXPECT_FALSE(IsUtf8Path("/srv/\xE6\x95\xB0/\xBC\xD7"));
@@ -51,9 +51,9 @@ TEST(PathText, WindowsNamesAreConvertedAndALoneSurrogateShowsAsAReplacement) {
                                                 L'\\', L'a', wchar_t(0xD800), L'.', L't', L'x',
                                                 L't'});  // C:\数据\a?.txt
   EXPECT_TRUE(IsUtf8Path(path));
-  EXPECT_EQ(Utf8FromPath(path), "C:\\\xE6\x95\xB0\xE6\x8D\xAE\\a\xEF\xBF\xBD.txt");
-  EXPECT_EQ(DisplayFromPath(path), "C:\\\xE6\x95\xB0\xE6\x8D\xAE\\a\xEF\xBF\xBD.txt");
-  EXPECT_EQ(AnsiFromPath(path), "C:\\\xCA\xFD\xBE\xDD\\a?.txt");
+  EXPECT_EQ(Utf8FromPath(path).bytes(), "C:\\\xE6\x95\xB0\xE6\x8D\xAE\\a\xEF\xBF\xBD.txt");
+  EXPECT_EQ(DisplayFromPath(path).bytes(), "C:\\\xE6\x95\xB0\xE6\x8D\xAE\\a\xEF\xBF\xBD.txt");
+  EXPECT_EQ(AnsiFromPath(path).bytes(), "C:\\\xCA\xFD\xBE\xDD\\a?.txt");
 #endif
 }
 
@@ -61,10 +61,10 @@ TEST(PathText, WindowsNamesAreConvertedAndALoneSurrogateShowsAsAReplacement) {
 TEST(PathText, ExactTextGivesTheSamePathBack) {
 #ifdef _WIN32
   const std::filesystem::path path(std::wstring{L'a', wchar_t(0xD800), L'.', L't', L'x', L't'});
-  EXPECT_EQ(ExactTextFromPath(path), "a\xED\xA0\x80.txt");
+  EXPECT_EQ(ExactTextFromPath(path).bytes(), "a\xED\xA0\x80.txt");
 #else
   const std::filesystem::path path("\xBC\xD7/a\n.txt");
-  EXPECT_EQ(ExactTextFromPath(path), "\xBC\xD7/a\n.txt");
+  EXPECT_EQ(ExactTextFromPath(path).bytes(), "\xBC\xD7/a\n.txt");
 #endif
   EXPECT_EQ(PathFromExactText(ExactTextFromPath(path)), path);
 }

@@ -30,11 +30,11 @@ TEST(Wtf8, SpellsValidTextAsUtf8AndBack) {
 }
 
 TEST(Wtf8, Utf8ForShowingSpellsALoneSurrogateAsAReplacementCharacter) {
-  EXPECT_EQ(
-      Utf8FromWide(std::wstring{wchar_t('a'), wchar_t(0xD800), wchar_t('b'), wchar_t(0xDC00)}),
-      "a\xEF\xBF\xBD"
-      "b\xEF\xBF\xBD");
-  EXPECT_EQ(Utf8FromWide(std::wstring{wchar_t(0xD83D), wchar_t(0xDE00), wchar_t(0x7279)}),
+  EXPECT_EQ(Utf8FromWide(std::wstring{wchar_t('a'), wchar_t(0xD800), wchar_t('b'), wchar_t(0xDC00)})
+                .bytes(),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
+  EXPECT_EQ(Utf8FromWide(std::wstring{wchar_t(0xD83D), wchar_t(0xDE00), wchar_t(0x7279)}).bytes(),
             "\xF0\x9F\x98\x80\xE7\x89\xB9");
 }
 

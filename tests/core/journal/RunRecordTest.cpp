@@ -42,13 +42,13 @@ const std::string kRecordText =
 void WriteTheRecord(const fs::path& path) {
   RunRecordWriter writer = RunRecordWriter::Start(path, kHeader);
   writer.StepBegun(RecordedStep::Triggers, ContentsDigest("b"));
-  writer.StepDone(RecordedStep::Triggers, {"notice\\one"});
+  writer.StepDone(RecordedStep::Triggers, {AnsiString("notice\\one")});
   writer.StepBegun(RecordedStep::Scripts);
-  writer.Walked({"", "\xCC\xF8\xB9\xFD\xA3\xBA\x01\r\n"});
-  writer.ScriptWriting("Npc_def/a.txt", ContentsDigest("a"), true, {"entry"});
-  writer.ScriptDone("Npc_def/a.txt", true, {"entry", "more"});
+  writer.Walked({AnsiString(""), AnsiString("\xCC\xF8\xB9\xFD\xA3\xBA\x01\r\n")});
+  writer.ScriptWriting("Npc_def/a.txt", ContentsDigest("a"), true, {AnsiString("entry")});
+  writer.ScriptDone("Npc_def/a.txt", true, {AnsiString("entry"), AnsiString("more")});
   writer.ScriptWriting("Npc_def/b.txt", ContentsDigest(""), false, {});
-  writer.Ended(RecordedOutcome::Failed, "cannot write file 'x'");
+  writer.Ended(RecordedOutcome::Failed, "cannot write file 'x'"_utf8);
 }
 
 TEST(RunRecord, IsWrittenOneEscapedLineAtATime) {
@@ -69,18 +69,20 @@ TEST(RunRecord, IsReadBackWithTheLatestLineOfEachScript) {
   EXPECT_EQ(record->header.started, "2026-12-15 10:30:00");
   EXPECT_EQ(record->header.backupFolder, fs::path("/srv/back\tup"));
   EXPECT_EQ(record->outcome, RecordedOutcome::Failed);
-  EXPECT_EQ(record->failure, "cannot write file 'x'");
+  EXPECT_EQ(record->failure, Utf8String("cannot write file 'x'"));
   EXPECT_TRUE(record->steps[RecordedStep::Triggers].done);
-  EXPECT_EQ(record->steps[RecordedStep::Triggers].notices, std::vector<std::string>{"notice\\one"});
+  EXPECT_EQ(record->steps[RecordedStep::Triggers].notices,
+            std::vector<AnsiString>{AnsiString("notice\\one")});
   EXPECT_FALSE(record->steps[RecordedStep::Scripts].done);
   // The record lies in the tree, as untrusted as the rest: no control byte of it reaches the log.
   EXPECT_EQ(*record->walkEntries,
-            (std::vector<std::string>{"", "\xCC\xF8\xB9\xFD\xA3\xBA\\x01\\x0D\\x0A"}));
-  const RecordedScript& a = record->scripts.at("Npc_def/a.txt");
-  EXPECT_EQ(a.entries, (std::vector<std::string>{"entry", "more"}));
+            (std::vector<AnsiString>{AnsiString(""),
+                                     AnsiString("\xCC\xF8\xB9\xFD\xA3\xBA\\x01\\x0D\\x0A")}));
+  const RecordedScript& a = record->scripts.at(ExactPathText("Npc_def/a.txt"));
+  EXPECT_EQ(a.entries, (std::vector<AnsiString>{AnsiString("entry"), AnsiString("more")}));
   EXPECT_TRUE(a.manualFix);
   EXPECT_FALSE(a.digestBefore.has_value()) << "finished after it was written";
-  const RecordedScript& b = record->scripts.at("Npc_def/b.txt");
+  const RecordedScript& b = record->scripts.at(ExactPathText("Npc_def/b.txt"));
   EXPECT_EQ(b.digestBefore, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855")
       << "its end was not recorded";
   EXPECT_TRUE(b.entries.empty());
@@ -146,14 +148,14 @@ TEST(RunRecord, ARecordOfTheHashVersionIsReadWithoutItsHashes) {
   ASSERT_TRUE(record.has_value());
   EXPECT_TRUE(record->olderFormat);
   EXPECT_FALSE(record->steps[RecordedStep::Triggers].digestBefore.has_value());
-  EXPECT_FALSE(record->scripts.at("Npc_def/a.txt").digestBefore.has_value());
+  EXPECT_FALSE(record->scripts.at(ExactPathText("Npc_def/a.txt")).digestBefore.has_value());
 }
 
 // A planted record must not reach a terminal or a window with escape sequences of its own.
 TEST(RunRecord, ItsFieldsAreShownWithTheirControlCharactersEscaped) {
   RunRecordContents record;
   record.header.started = "\x1b[2J2026-12-15";
-  record.failure = "\x1b]0;owned\x07";
+  record.failure = Utf8String("\x1b]0;owned\x07");
   record.outcome = RecordedOutcome::Failed;
   const std::string texts[] = {
       ConvertedAlreadyQuestion(record),

@@ -75,8 +75,8 @@ TEST(WorkingForm, PlaceholdersShowAsQuestionMarksInTheLog) {
   std::string_view working = ToWorkingForm("a😀b", TextEncoding::Utf8, scratch);
   EXPECT_EQ(working.size(), 3u)
       << "one byte per unrepresentable character, like the default character";
-  EXPECT_EQ(ForAnsiOutput(working, TextEncoding::Utf8), "a?b");
-  EXPECT_EQ(ForAnsiOutput("a\xFF", TextEncoding::Ansi), "a\xFF")
+  EXPECT_EQ(ForAnsiOutput(working, TextEncoding::Utf8).bytes(), "a?b");
+  EXPECT_EQ(ForAnsiOutput("a\xFF", TextEncoding::Ansi).bytes(), "a\xFF")
       << "raw bytes of an ANSI file stay";
 }
 

@@ -72,10 +72,10 @@ TEST_F(PreviewRunTest, LeavesEveryByteAndReportsWhatTheRealRunThenDoes) {
                                       "Npc_def/a.txt"}));
   EXPECT_EQ(previewHost.manualFix, realHost.manualFix);
   EXPECT_EQ(previewHost.manualFix, (std::vector<fs::path>{envir / "Npc_def" / "a.txt"}));
-  EXPECT_EQ(core::Utf8FromAnsi(previewLog),
+  EXPECT_EQ(core::Utf8FromAnsi(core::AnsiView(previewLog)).bytes(),
             "注意：preview: the steps ran as a real run would, and nothing in the Envir directory "
             "was created, replaced or removed\r\n" +
-                core::Utf8FromAnsi(realLog));
+                core::Utf8FromAnsi(core::AnsiView(realLog)).bytes());
   for (const testing::RecordedChange& change : realChanges.changes) {
     EXPECT_EQ(ReadBytes(envir / change.relative), change.after) << change.relative;
   }

@@ -75,7 +75,7 @@ TEST_F(DropEffectsTest, CutsTheNoteButBindsTheFullName) {
   EXPECT_EQ(EffectList(),
             kEffectHeading + "10000\t1\t-1\t-1\t-1\t-1\t-1\t0\t-1\t0\tabcdefghijklmnopqrst\r\n" +
                 "10001\t2\t-1\t-1\t-1\t-1\t-1\t0\t-1\t0\t" + Gbk("一二三四五六七八九十") + "\r\n");
-  EXPECT_EQ(state.DropEffects[0].name, longName);
+  EXPECT_EQ(state.DropEffects[0].name.bytes(), longName);
   EXPECT_EQ(BindingList(), kBindingHeading + "10000\tsword\r\n");
 }
 
@@ -84,7 +84,7 @@ TEST_F(DropEffectsTest, BindsToTheFirstEffectOfANameAndReplacesRepeatedItemsInPl
           Gbk("屠龙 金光柱\n裁决 红光柱\n屠龙 红光柱\n") +
               "Sword glow\nSWORD GLOW\nnone missing\nlonely\n");
   ASSERT_EQ(state.DropEffects.size(), 4u);
-  EXPECT_EQ(state.DropEffects[2].name, Gbk("金光柱"));
+  EXPECT_EQ(state.DropEffects[2].name.bytes(), Gbk("金光柱"));
   EXPECT_EQ(state.DropEffects[2].effect.Id, 10002)
       << "a repeated name gets an ID and a row of its own";
   EXPECT_EQ(BindingList(), kBindingHeading + "10001\t" + Gbk("屠龙") + "\r\n10001\t" + Gbk("裁决") +

@@ -28,7 +28,8 @@ TEST(RewriteImageLibraryName, ChangesOnlyWilAndPakExtensions) {
       {"Effect", ""},
   };
   for (const auto& [entry, expected] : cases) {
-    EXPECT_EQ(RewriteImageLibraryName(entry).value_or(""), expected) << entry;
+    EXPECT_EQ(RewriteImageLibraryName(AnsiView(entry)).value_or(AnsiString()).bytes(), expected)
+        << entry;
   }
 }
 
@@ -47,7 +48,8 @@ TEST_F(EffectImageListTest, RewritesTheListTrimmedWithoutCommentsOrBlankLines) {
   std::string expected = "Data\\Magic.Jpk\r\nData\\Effect.Wzl\r\nData\\Npc.wil.bak\r\n";
   EXPECT_EQ(ReadBytes(ListPath()), expected);
   EXPECT_EQ(state.EffectImages,
-            (std::vector<std::string>{"Data\\Magic.Jpk", "Data\\Effect.Wzl", "Data\\Npc.wil.bak"}));
+            (std::vector<AnsiString>{AnsiString("Data\\Magic.Jpk"), AnsiString("Data\\Effect.Wzl"),
+                                     AnsiString("Data\\Npc.wil.bak")}));
   ConvertEffectImageList(state);
   EXPECT_EQ(ReadBytes(ListPath()), expected) << "a second run changes nothing";
 }
@@ -61,10 +63,10 @@ TEST_F(EffectImageListTest, WritesAUtf8ListBackInGbkWithoutBom) {
 }
 
 TEST_F(EffectImageListTest, AMissingListIsSkippedAndKeepsTheEntries) {
-  state.EffectImages = {"kept"};
+  state.EffectImages = {AnsiString("kept")};
   ConvertEffectImageList(state);
   EXPECT_FALSE(fs::exists(ListPath()));
-  EXPECT_EQ(state.EffectImages, (std::vector<std::string>{"kept"}));
+  EXPECT_EQ(state.EffectImages, (std::vector<AnsiString>{AnsiString("kept")}));
 }
 
 TEST_F(EffectImageListTest, IsFoundWhateverItsCase) {

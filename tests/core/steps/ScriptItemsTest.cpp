@@ -47,7 +47,9 @@ class ScriptItemsTest : public ::testing::Test {
   }
   std::vector<std::string> Log() const {
     std::vector<std::string> log;
-    for (const std::string& entry : state.ConvertLog) log.push_back(core::Utf8FromAnsi(entry));
+    for (const core::AnsiString& entry : state.ConvertLog) {
+      log.push_back(core::Utf8FromAnsi(entry).bytes());
+    }
     return log;
   }
 
@@ -149,7 +151,7 @@ TEST_F(ScriptItemsTest, AUtf16ScriptWithAStrayLastByteKeepsItAfterTheLastLineBre
 TEST_F(ScriptItemsTest, LogsChineseScriptPathsInGbk) {
   WriteBytes(envir / "Npc_def" / "比奇城" / "老兵.txt", "<ItemShow:1:a>");
   RenumberScriptItems(state, host, 10000);
-  EXPECT_EQ(state.ConvertLog[1],
+  EXPECT_EQ(state.ConvertLog[1].bytes(),
             Gbk("脚本：" + (envir / "Npc_def" / "比奇城" / "老兵.txt").string()));
 }
 

@@ -21,7 +21,7 @@ struct LineCase {
 };
 
 void CheckLine(const LineCase& c, ScriptCounters counters = {}) {
-  std::vector<std::string> log;
+  std::vector<core::AnsiString> log;
   std::string output;
   ScriptCounters before = counters;
   bool changed =
@@ -34,8 +34,8 @@ void CheckLine(const LineCase& c, ScriptCounters counters = {}) {
   }
   EXPECT_EQ(counters.converted - before.converted, c.converted) << c.line;
   EXPECT_EQ(counters.failed - before.failed, c.failed) << c.line;
-  std::vector<std::string> expectedLog;
-  for (const std::string& entry : c.log) expectedLog.push_back(Gbk(entry));
+  std::vector<core::AnsiString> expectedLog;
+  for (const std::string& entry : c.log) expectedLog.emplace_back(Gbk(entry));
   EXPECT_EQ(log, expectedLog) << c.line;
 
   // Handed out in pieces, as a script is written, and with counters and log alone, as a
@@ -45,14 +45,14 @@ void CheckLine(const LineCase& c, ScriptCounters counters = {}) {
     void Append(std::string_view piece) override { text += piece; }
   } pieces;
   ScriptCounters piecesCounters = before;
-  std::vector<std::string> piecesLog;
+  std::vector<core::AnsiString> piecesLog;
   EXPECT_EQ(ConvertScriptLine(Gbk(c.line), 10000, piecesCounters,
                               {piecesLog, 12, core::TextEncoding::Ansi}, &pieces),
             changed);
   EXPECT_EQ(pieces.text, changed ? Gbk(c.expected) : "") << c.line;
   EXPECT_EQ(piecesLog, expectedLog) << c.line;
   ScriptCounters countsOnly = before;
-  std::vector<std::string> countsLog;
+  std::vector<core::AnsiString> countsLog;
   EXPECT_EQ(ConvertScriptLine(Gbk(c.line), 10000, countsOnly,
                               {countsLog, 12, core::TextEncoding::Ansi}, nullptr),
             changed);
@@ -155,7 +155,7 @@ TEST(TagRule, ConvertsTheTagItFoundBesideLookAlikesThatDifferInASecondByte) {
        "<ItemShow:10001:\xD5\x66><ItemShow:10001:\xD5\x46>"},
   };
   for (const auto& [line, expected] : cases) {
-    std::vector<std::string> log;
+    std::vector<core::AnsiString> log;
     std::string output;
     ScriptCounters counters;
     ASSERT_TRUE(
@@ -172,7 +172,7 @@ TEST(TagRule, ConvertsAVeryLongLineOfTags) {
     line += "<ItemShow:" + std::to_string(i) + ":x>";
     expected += "<ItemShow:" + std::to_string(i + 10000) + ":x>";
   }
-  std::vector<std::string> log;
+  std::vector<core::AnsiString> log;
   std::string output;
   ScriptCounters counters;
   ASSERT_TRUE(ConvertScriptLine(line, 10000, counters, {log, 1, core::TextEncoding::Ansi}, output));
@@ -181,12 +181,12 @@ TEST(TagRule, ConvertsAVeryLongLineOfTags) {
 }
 
 TEST(TagRule, LogsUnrepresentableCharactersAsQuestionMarks) {
-  std::vector<std::string> log;
+  std::vector<core::AnsiString> log;
   std::string output;
   ScriptCounters counters;
   std::string working = "<ItemShow:a\xFF:b>";  // the placeholder of a character GBK lacks
   EXPECT_FALSE(ConvertScriptLine(working, 1, counters, {log, 3, core::TextEncoding::Utf8}, output));
-  EXPECT_EQ(log.back(), Gbk("失败：<ItemShow:a?:b>->a?"));
+  EXPECT_EQ(log.back().bytes(), Gbk("失败：<ItemShow:a?:b>->a?"));
 }
 
 }  // namespace

@@ -331,8 +331,8 @@ TEST_F(FormBehaviourTest, ALogOrAScriptThatCannotBeOpenedIsToldWithItsPath) {
   view.selected = 0;
   behaviour.ListBoxTransformDblClick();
   ASSERT_EQ(view.opened.size(), 2u);
-  EXPECT_EQ(view.calls.back(),
-            "info: 提示信息: 无法打开脚本文件：\n'" + core::DisplayFromPath(view.opened[1]) + "'");
+  EXPECT_EQ(view.calls.back(), "info: 提示信息: 无法打开脚本文件：\n'" +
+                                   core::DisplayFromPath(view.opened[1]).bytes() + "'");
 }
 
 TEST_F(FormBehaviourTest, AFailureSaysTheRunFailedInChineseAndWhatWasAlreadyWritten) {
