@@ -5,6 +5,8 @@
 
 namespace larkspan::cli {
 
+using namespace core::text_literals;
+
 ChangeReport::ChangeReport(platform::ConsoleStream& output, ChangeListing listing, bool colour,
                            std::function<void()> beforePrinting, TerminalWords words)
     : output_(output),
@@ -22,15 +24,15 @@ std::string PatchName(const std::filesystem::path& relative) {
   return name;
 }
 
-std::string ChangeLine(const core::FileChange& change, const TerminalWords& words) {
+core::Utf8String ChangeLine(const core::FileChange& change, const TerminalWords& words) {
   ChangedLineCounts counts = CountChangedLines(change.before, change.after);
   const core::MessageId kind = change.kind == core::FileChangeKind::Created
                                    ? core::MessageId::PreviewCreateLine
                                    : core::MessageId::PreviewReplaceLine;
-  return words(core::Message(kind, {change.relative, counts.removed, counts.added})) + "\n";
+  return words(core::Message(kind, {change.relative, counts.removed, counts.added})) + "\n"_utf8;
 }
 
-void ChangeReport::Print(const std::string& text) {
+void ChangeReport::Print(core::Utf8View text) {
   if (text.empty() || printFailed_) return;
   if (beforePrinting_) beforePrinting_();
   printFailed_ = !output_.Write(text) || !output_.Flush();
@@ -45,9 +47,12 @@ void ChangeReport::OnFileChanged(const core::FileChange& change) {
       Print(ChangeLine(change, words_));
       break;
     case ChangeListing::Diffs:
-      Print(UnifiedDiff({PatchName(change.relative), change.kind == core::FileChangeKind::Created,
-                         change.before, change.after},
-                        colour_));
+      // A patch holds the files' own bytes, which the stream passes on as they are except to
+      // a console window.
+      Print(core::Utf8View(
+          UnifiedDiff({PatchName(change.relative), change.kind == core::FileChangeKind::Created,
+                       change.before, change.after},
+                      colour_)));
       break;
   }
 }
