@@ -15,11 +15,11 @@ ChangeReport::ChangeReport(platform::ConsoleStream& output, ChangeListing listin
       beforePrinting_(std::move(beforePrinting)),
       words_(words) {}
 
-std::string PatchName(const std::filesystem::path& relative) {
-  std::string name;
+core::Utf8String PatchName(const std::filesystem::path& relative) {
+  core::Utf8String name;
   for (const std::filesystem::path& part : relative) {
-    if (!name.empty()) name += '/';
-    name += core::TextFromPath(part).bytes();
+    if (!name.empty()) name += "/"_utf8;
+    name += core::TextFromPath(part);
   }
   return name;
 }
@@ -47,12 +47,9 @@ void ChangeReport::OnFileChanged(const core::FileChange& change) {
       Print(ChangeLine(change, words_));
       break;
     case ChangeListing::Diffs:
-      // A patch holds the files' own bytes, which the stream passes on as they are except to
-      // a console window.
-      Print(core::Utf8View(
-          UnifiedDiff({PatchName(change.relative), change.kind == core::FileChangeKind::Created,
-                       change.before, change.after},
-                      colour_)));
+      Print(UnifiedDiff({PatchName(change.relative), change.kind == core::FileChangeKind::Created,
+                         change.before, change.after},
+                        colour_));
       break;
   }
 }

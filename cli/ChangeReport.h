@@ -43,6 +43,6 @@ class ChangeReport : public core::FileChangeObserver {
 core::Utf8String ChangeLine(const core::FileChange& change, const TerminalWords& words);
 
 // The path below the Envir directory with "/" between names, as patch tools expect.
-std::string PatchName(const std::filesystem::path& relative);
+core::Utf8String PatchName(const std::filesystem::path& relative);
 
 }  // namespace larkspan::cli
