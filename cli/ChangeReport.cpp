@@ -5,6 +5,8 @@
 
 namespace larkspan::cli {
 
+using namespace core::text_literals;
+
 ChangeReport::ChangeReport(platform::ConsoleStream& output, ChangeListing listing, bool colour,
                            std::function<void()> beforePrinting, TerminalWords words)
     : output_(output),
@@ -13,24 +15,24 @@ ChangeReport::ChangeReport(platform::ConsoleStream& output, ChangeListing listin
       beforePrinting_(std::move(beforePrinting)),
       words_(words) {}
 
-std::string PatchName(const std::filesystem::path& relative) {
-  std::string name;
+core::Utf8String PatchName(const std::filesystem::path& relative) {
+  core::Utf8String name;
   for (const std::filesystem::path& part : relative) {
-    if (!name.empty()) name += '/';
-    name += core::TextFromPath(part).bytes();
+    if (!name.empty()) name += "/"_utf8;
+    name += core::TextFromPath(part);
   }
   return name;
 }
 
-std::string ChangeLine(const core::FileChange& change, const TerminalWords& words) {
+core::Utf8String ChangeLine(const core::FileChange& change, const TerminalWords& words) {
   ChangedLineCounts counts = CountChangedLines(change.before, change.after);
   const core::MessageId kind = change.kind == core::FileChangeKind::Created
                                    ? core::MessageId::PreviewCreateLine
                                    : core::MessageId::PreviewReplaceLine;
-  return words(core::Message(kind, {change.relative, counts.removed, counts.added})) + "\n";
+  return words(core::Message(kind, {change.relative, counts.removed, counts.added})) + "\n"_utf8;
 }
 
-void ChangeReport::Print(const std::string& text) {
+void ChangeReport::Print(core::Utf8View text) {
   if (text.empty() || printFailed_) return;
   if (beforePrinting_) beforePrinting_();
   printFailed_ = !output_.Write(text) || !output_.Flush();

@@ -27,7 +27,7 @@ class ChangeReport : public core::FileChangeObserver {
   bool printFailed() const { return printFailed_; }
 
  private:
-  void Print(const std::string& text);
+  void Print(core::Utf8View text);
 
   platform::ConsoleStream& output_;
   ChangeListing listing_;
@@ -40,9 +40,9 @@ class ChangeReport : public core::FileChangeObserver {
 
 // The line of a preview for one file: what happens to it, its path below the Envir directory,
 // and how many lines it loses and gains.
-std::string ChangeLine(const core::FileChange& change, const TerminalWords& words);
+core::Utf8String ChangeLine(const core::FileChange& change, const TerminalWords& words);
 
 // The path below the Envir directory with "/" between names, as patch tools expect.
-std::string PatchName(const std::filesystem::path& relative);
+core::Utf8String PatchName(const std::filesystem::path& relative);
 
 }  // namespace larkspan::cli

@@ -20,6 +20,8 @@ namespace larkspan::cli {
 
 namespace {
 
+using namespace core::text_literals;
+
 using core::Message;
 using core::MessageId;
 using core::RunOutcome;
@@ -72,7 +74,7 @@ nlohmann::json JsonSummary(const ConvertRequest& request, const core::RunResult&
                            const ChangeReport& changes, const TerminalWords& words) {
   nlohmann::json summary;
   summary["result"] = OutcomeName(result.outcome);
-  summary["status"] = host.status();
+  summary["status"] = host.status().bytes();
   summary["version"] = request.inputs.toolVersion;
   summary["envirDir"] = PathOrNull(state.EnvirDir);
   summary["logPath"] = result.logPath ? PathOrNull(*result.logPath) : nlohmann::json(nullptr);
@@ -83,29 +85,32 @@ nlohmann::json JsonSummary(const ConvertRequest& request, const core::RunResult&
   summary["changedFiles"] = JsonPaths(changes.changedFiles());
   summary["dryRun"] = request.dryRun;
   summary["backup"] = PathOrNull(request.backupFolder);
-  summary["error"] = EndedWithAMessage(result) ? nlohmann::json(words.Lines(result.failures))
-                                               : nlohmann::json(nullptr);
+  summary["error"] = EndedWithAMessage(result)
+                         ? nlohmann::json(words.Lines(result.failures).bytes())
+                         : nlohmann::json(nullptr);
   summary["resumed"] = result.resumed;
   return summary;
 }
 
-std::string PlainReport(const ConvertRequest& request, const core::RunResult& result,
-                        const TerminalHost& host, const ChangeReport& changes,
-                        const TerminalWords& words) {
-  std::string report;
+core::Utf8String PlainReport(const ConvertRequest& request, const core::RunResult& result,
+                             const TerminalHost& host, const ChangeReport& changes,
+                             const TerminalWords& words) {
+  core::Utf8String report;
   if (!host.manualFixList().empty()) {
-    report += words(Message(MessageId::ManualFixHeading, {host.manualFixList().size()})) + "\n";
+    report +=
+        words(Message(MessageId::ManualFixHeading, {host.manualFixList().size()})) + "\n"_utf8;
     for (const auto& script : host.manualFixList()) {
-      report += "  " + core::DisplayFromPath(script).bytes() + "\n";
+      report += "  "_utf8 + core::DisplayFromPath(script) + "\n"_utf8;
     }
   }
   if (request.dryRun && result.logPath) {
-    report += words(Message(MessageId::PreviewSummary, {changes.changedFiles().size()})) + "\n";
+    report +=
+        words(Message(MessageId::PreviewSummary, {changes.changedFiles().size()})) + "\n"_utf8;
   }
   if (!request.backupFolder.empty() && !changes.changedFiles().empty()) {
-    report += words(Message(MessageId::BackupLine, {request.backupFolder})) + "\n";
+    report += words(Message(MessageId::BackupLine, {request.backupFolder})) + "\n"_utf8;
   }
-  if (result.logPath) report += words(Message(MessageId::LogLine, {*result.logPath})) + "\n";
+  if (result.logPath) report += words(Message(MessageId::LogLine, {*result.logPath})) + "\n"_utf8;
   return report;
 }
 
@@ -153,15 +158,15 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
   }
 
   if (EndedWithAMessage(result))
-    messages.Write("larkspan-cli: " + words.Lines(result.failures) + "\n");
+    messages.Write("larkspan-cli: "_utf8 + words.Lines(result.failures) + "\n"_utf8);
   if (result.outcome == RunOutcome::Interrupted) {
     const MessageId what = result.logPath ? MessageId::InterruptedLogHoldsWhatWasDone
                                           : MessageId::InterruptedBeforeRun;
-    messages.Write("larkspan-cli: " + words(Message(what)) + "\n");
+    messages.Write("larkspan-cli: "_utf8 + words(Message(what)) + "\n"_utf8);
   }
-  std::string report = request.json
-                           ? JsonText(JsonSummary(request, result, state, host, changes, words))
-                           : PlainReport(request, result, host, changes, words);
+  core::Utf8String report =
+      request.json ? JsonText(JsonSummary(request, result, state, host, changes, words))
+                   : PlainReport(request, result, host, changes, words);
   // A diff on standard output stays a patch that tools can take as it is.
   if (request.diff) {
     messages.Write(report);
@@ -171,9 +176,9 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
     // A failure the stream could not name is still one of output.
     const std::error_code error =
         output.LastError() ? output.LastError() : std::make_error_code(std::errc::io_error);
-    messages.Write("larkspan-cli: " +
+    messages.Write("larkspan-cli: "_utf8 +
                    words(Message(MessageId::ReportNotWritten, {core::SystemErrorMessage(error)})) +
-                   "\n");
+                   "\n"_utf8);
     if (result.outcome == RunOutcome::Complete) return kReportNotWritten;
   }
   return ExitStatusOf(result);

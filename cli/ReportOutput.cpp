@@ -4,12 +4,13 @@
 
 namespace larkspan::cli {
 
-bool PrintReport(platform::ConsoleStream& output, const std::string& text) {
+bool PrintReport(platform::ConsoleStream& output, core::Utf8View text) {
   return output.Write(text) && output.Flush();
 }
 
-std::string JsonText(const nlohmann::json& report) {
-  return report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+core::Utf8String JsonText(const nlohmann::json& report) {
+  return core::Utf8String(report.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+                          "\n");
 }
 
 nlohmann::json PathOrNull(const std::filesystem::path& path) {

@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using core::Message;
 using core::MessageId;
+using namespace core::text_literals;
 
 // The backup folder that the Envir directory's run record names.
 fs::path RecordedBackupFolder(const fs::path& envirDir) {
@@ -32,24 +33,23 @@ fs::path RecordedBackupFolder(const fs::path& envirDir) {
 }
 
 // The refusal and the files that changed after the run, one a line.
-std::string RefusalText(const core::RestoreRefused& refused, const TerminalWords& words) {
-  std::string text = words(refused.message());
-  for (const fs::path& file : refused.changed())
-    text += "\n  " + core::DisplayFromPath(file).bytes();
+core::Utf8String RefusalText(const core::RestoreRefused& refused, const TerminalWords& words) {
+  core::Utf8String text = words(refused.message());
+  for (const fs::path& file : refused.changed()) text += "\n  "_utf8 + core::DisplayFromPath(file);
   return text;
 }
 
-std::string RestoredLines(const core::RestoreReport& done, const fs::path& backupFolder,
-                          const TerminalWords& words) {
-  std::string lines;
+core::Utf8String RestoredLines(const core::RestoreReport& done, const fs::path& backupFolder,
+                               const TerminalWords& words) {
+  core::Utf8String lines;
   for (const auto& file : done.restored)
-    lines += words(Message(MessageId::RestoredLine, {file})) + "\n";
+    lines += words(Message(MessageId::RestoredLine, {file})) + "\n"_utf8;
   for (const auto& file : done.removed)
-    lines += words(Message(MessageId::RemovedLine, {file})) + "\n";
+    lines += words(Message(MessageId::RemovedLine, {file})) + "\n"_utf8;
   return lines +
          words(Message(MessageId::RestoreSummary,
                        {done.restored.size(), done.removed.size(), backupFolder})) +
-         "\n";
+         "\n"_utf8;
 }
 
 }  // namespace
@@ -58,12 +58,12 @@ int RunRestore(const RestoreRequest& request, const TerminalWords& words,
                platform::ConsoleStream& output, platform::ConsoleStream& messages,
                core::FileCalls& files) {
   nlohmann::json summary{{"result", "restored"}, {"backup", nullptr}};
-  std::string report;
+  core::Utf8String report;
   int status = kComplete;
-  auto fail = [&](const std::string& result, const std::string& text) {
+  auto fail = [&](const std::string& result, core::Utf8View text) {
     summary["result"] = result;
-    summary["error"] = text;
-    messages.Write("larkspan-cli: " + text + "\n");
+    summary["error"] = std::string(text.bytes());
+    messages.Write("larkspan-cli: "_utf8 + text + "\n"_utf8);
   };
   try {
     if (!core::IsExistingDirectory(request.envirPath)) {
@@ -83,9 +83,9 @@ int RunRestore(const RestoreRequest& request, const TerminalWords& words,
     summary["removedFiles"] = JsonPaths(done.removed);
     summary["error"] = nullptr;
   } catch (const core::RestoreRefused& refused) {
-    const std::string text = RefusalText(refused, words);
+    const core::Utf8String text = RefusalText(refused, words);
     fail("refused", text);
-    messages.Write(words(Message(MessageId::NothingRestored)) + "\n");
+    messages.Write(words(Message(MessageId::NothingRestored)) + "\n"_utf8);
     summary["changedAfterRun"] = JsonPaths(refused.changed());
     status = kRestoreRefused;
   } catch (const core::RestoreLocked& locked) {

@@ -5,6 +5,8 @@
 
 namespace larkspan::cli {
 
+using namespace core::text_literals;
+
 TerminalHost::TerminalHost(AnswerSource answers, platform::ConsoleStream& messages, bool assumeYes,
                            const volatile std::sig_atomic_t& stopRequested)
     : answers_(std::move(answers)),
@@ -13,15 +15,15 @@ TerminalHost::TerminalHost(AnswerSource answers, platform::ConsoleStream& messag
       live_(messages.SupportsLiveLine()),
       stopRequested_(stopRequested) {}
 
-bool TerminalHost::AskYesNo(const std::string& text, const std::string& caption) {
+bool TerminalHost::AskYesNo(core::Utf8View text, core::Utf8View caption) {
   if (assumeYes_) return true;
   FinishStatusLine();
-  messages_.Write(caption + ": " + text + " [y/N] ");
+  messages_.Write(caption + ": "_utf8 + text + " [y/N] "_utf8);
   messages_.Flush();
   std::optional<std::string> answer = answers_();
   // An interrupt while the question is open declines the run.
   if (!answer || stopRequested_ != 0) {
-    messages_.Write("\n");
+    messages_.Write("\n"_utf8);
     return false;
   }
   answer->erase(std::remove_if(answer->begin(), answer->end(),
@@ -31,17 +33,17 @@ bool TerminalHost::AskYesNo(const std::string& text, const std::string& caption)
          *answer == "YES" || *answer == "是";
 }
 
-void TerminalHost::ShowInformation(const std::string& text, const std::string& caption) {
+void TerminalHost::ShowInformation(core::Utf8View text, core::Utf8View caption) {
   FinishStatusLine();
-  messages_.Write(caption + ": " + text + "\n");
+  messages_.Write(caption + ": "_utf8 + text + "\n"_utf8);
 }
 
-void TerminalHost::SetStatus(const std::string& text) {
-  status_ = text;
+void TerminalHost::SetStatus(core::Utf8View text) {
+  status_ = core::Utf8String(text);
   if (live_) {
     Redraw();
   } else {
-    messages_.Write(text + "\n");
+    messages_.Write(text + "\n"_utf8);
   }
 }
 
@@ -74,8 +76,8 @@ bool TerminalHost::StopRequested() {
   return stopRequested_ != 0;
 }
 
-core::EarlierRunAnswer TerminalHost::AnswerEarlierRun(core::EarlierRun earlier, const std::string&,
-                                                      const std::string&) {
+core::EarlierRunAnswer TerminalHost::AnswerEarlierRun(core::EarlierRun earlier, core::Utf8View,
+                                                      core::Utf8View) {
   using core::EarlierRunAnswer;
   if (earlier == core::EarlierRun::Unfinished && resume_) return EarlierRunAnswer::Resume;
   return convertAgain_ ? EarlierRunAnswer::ConvertAgain : EarlierRunAnswer::Stop;
@@ -83,7 +85,7 @@ core::EarlierRunAnswer TerminalHost::AnswerEarlierRun(core::EarlierRun earlier, 
 
 void TerminalHost::FinishStatusLine() {
   if (!lineOpen_) return;
-  messages_.Write("\n");
+  messages_.Write("\n"_utf8);
   lineOpen_ = false;
 }
 
@@ -94,8 +96,9 @@ void TerminalHost::Redraw() {
                             : 0;
   std::string bar(static_cast<std::size_t>(filled), '#');
   bar.append(static_cast<std::size_t>(kBarWidth - filled), '-');
-  messages_.Write("\r\033[K" + status_ + " [" + bar + "] " + std::to_string(position_) + "/" +
-                  std::to_string(maximum_));
+  messages_.Write("\r\033[K"_utf8 + status_ + " ["_utf8 + core::Utf8View(bar) + "] "_utf8 +
+                  core::Utf8String::Decimal(position_) + "/"_utf8 +
+                  core::Utf8String::Decimal(maximum_));
   messages_.Flush();
   lineOpen_ = true;
   lastDrawn_ = std::chrono::steady_clock::now();

@@ -26,9 +26,9 @@ class TerminalHost : public core::FrontEnd {
   TerminalHost(AnswerSource answers, platform::ConsoleStream& messages, bool assumeYes,
                const volatile std::sig_atomic_t& stopRequested);
 
-  bool AskYesNo(const std::string& text, const std::string& caption) override;
-  void ShowInformation(const std::string& text, const std::string& caption) override;
-  void SetStatus(const std::string& text) override;
+  bool AskYesNo(core::Utf8View text, core::Utf8View caption) override;
+  void ShowInformation(core::Utf8View text, core::Utf8View caption) override;
+  void SetStatus(core::Utf8View text) override;
   void SetProgress(int position, int maximum) override;
   void ClearManualFixList() override;
   void AddManualFixEntry(const std::filesystem::path& script) override;
@@ -37,8 +37,8 @@ class TerminalHost : public core::FrontEnd {
   bool StopRequested() override;
   // Answered by the options alone, never asked: Yes only with --again (convert anyway) or
   // --resume (finish the unfinished run).
-  core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, const std::string& question,
-                                          const std::string& caption) override;
+  core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, core::Utf8View question,
+                                          core::Utf8View caption) override;
 
   // What --again and --resume ask for.
   void SetEarlierRunChoice(bool convertAgain, bool resume) {
@@ -49,7 +49,7 @@ class TerminalHost : public core::FrontEnd {
   // Ends a live status line so that what follows starts on a line of its own.
   void FinishStatusLine();
 
-  const std::string& status() const { return status_; }
+  const core::Utf8String& status() const { return status_; }
   const std::vector<std::filesystem::path>& manualFixList() const { return manualFix_; }
 
  private:
@@ -63,7 +63,7 @@ class TerminalHost : public core::FrontEnd {
   bool lineOpen_ = false;
   bool convertAgain_ = false;
   bool resume_ = false;
-  std::string status_;
+  core::Utf8String status_;
   int position_ = 0;
   int maximum_ = 100;
   std::chrono::steady_clock::time_point lastDrawn_;

@@ -10,11 +10,11 @@ TerminalWords TerminalWords::ForUser() {
                                                          : core::MessageLanguage::English);
 }
 
-std::string TerminalWords::operator()(const core::Message& message) const {
+core::Utf8String TerminalWords::operator()(const core::Message& message) const {
   return core::Worded(message, language_);
 }
 
-std::string TerminalWords::Lines(const std::vector<core::Message>& messages) const {
+core::Utf8String TerminalWords::Lines(const std::vector<core::Message>& messages) const {
   return core::WordedLines(messages, language_);
 }
 

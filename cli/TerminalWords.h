@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/encoding/TextKinds.h"
 #include "core/messages/Message.h"
 #include "core/messages/MessageTexts.h"
 
@@ -16,9 +17,9 @@ class TerminalWords {
   static TerminalWords ForUser();
 
   core::MessageLanguage language() const { return language_; }
-  std::string operator()(const core::Message& message) const;
+  core::Utf8String operator()(const core::Message& message) const;
   // The messages one a line.
-  std::string Lines(const std::vector<core::Message>& messages) const;
+  core::Utf8String Lines(const std::vector<core::Message>& messages) const;
 
  private:
   core::MessageLanguage language_;

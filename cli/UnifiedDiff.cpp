@@ -134,7 +134,7 @@ ChangedLineCounts CountChangedLines(std::string_view before, std::string_view af
           static_cast<std::size_t>(std::count(diff.added.begin(), diff.added.end(), true))};
 }
 
-std::string UnifiedDiff(const DiffFile& file, bool colour) {
+core::Utf8String UnifiedDiff(const DiffFile& file, bool colour) {
   if (file.before == file.after && !file.created) return {};
   const Colours& c = colour ? kColours : kNoColours;
   RawLines oldLines = SplitKeepingBreaks(file.before);
@@ -154,8 +154,9 @@ std::string UnifiedDiff(const DiffFile& file, bool colour) {
 
   std::string out;
   out += c.header;
-  out += "--- " + (file.created ? std::string("/dev/null") : HeaderName("a/" + file.name)) + "\n";
-  out += "+++ " + HeaderName("b/" + file.name) + "\n";
+  out += "--- " + (file.created ? std::string("/dev/null") : HeaderName("a/" + file.name.bytes())) +
+         "\n";
+  out += "+++ " + HeaderName("b/" + file.name.bytes()) + "\n";
   out += c.reset;
   auto printLine = [&](const Edit& edit) {
     bool old = edit.mark != '+';
@@ -207,7 +208,7 @@ std::string UnifiedDiff(const DiffFile& file, bool colour) {
     for (std::size_t k = first; k < end; ++k) printLine(edits[k]);
     at = end;
   }
-  return out;
+  return core::Utf8String(std::move(out));
 }
 
 }  // namespace larkspan::cli

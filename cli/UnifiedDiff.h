@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/encoding/TextKinds.h"
+
 namespace larkspan::cli {
 
 struct ChangedLineCounts {
@@ -17,7 +19,7 @@ struct ChangedLineCounts {
 ChangedLineCounts CountChangedLines(std::string_view before, std::string_view after);
 
 struct DiffFile {
-  std::string name;  // with "/" between names, as patch tools expect; "a/" and "b/" are added
+  core::Utf8String name;  // with "/" between names, as patch tools expect; "a/" and "b/" are added
   bool created = false;
   std::string_view before;
   std::string_view after;
@@ -25,6 +27,6 @@ struct DiffFile {
 
 // The diff of one file; empty when the two are equal. With `colour`, VT sequences mark the
 // headers, the removed and the added lines.
-std::string UnifiedDiff(const DiffFile& file, bool colour);
+core::Utf8String UnifiedDiff(const DiffFile& file, bool colour);
 
 }  // namespace larkspan::cli

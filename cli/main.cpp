@@ -24,6 +24,7 @@ namespace cli = larkspan::cli;
 namespace core = larkspan::core;
 using core::Message;
 using core::MessageId;
+using namespace core::text_literals;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -41,13 +42,14 @@ bool AsksForJson(const std::vector<std::string>& arguments) {
 std::int32_t ParseOffsetOption(const std::string& text, const cli::TerminalWords& words) {
   std::optional<std::int64_t> value = core::ParseDecimalOffset(text);
   if (!value) {
-    throw CLI::ValidationError("--offset",
-                               words(Message(MessageId::OffsetNotANumber, {core::Utf8Text{text}})));
+    throw CLI::ValidationError(
+        "--offset", words(Message(MessageId::OffsetNotANumber, {core::Utf8String(text)})).bytes());
   }
   if (*value < core::kMinIdOffset || *value > core::kMaxIdOffset) {
     throw CLI::ValidationError(
         "--offset", words(Message(MessageId::OffsetOutOfRange,
-                                  {core::Utf8Text{text}, core::kMinIdOffset, core::kMaxIdOffset})));
+                                  {core::Utf8String(text), core::kMinIdOffset, core::kMaxIdOffset}))
+                        .bytes());
   }
   return static_cast<std::int32_t>(*value);
 }
@@ -78,7 +80,7 @@ struct Options {
 };
 
 void DeclareOptions(CLI::App& app, Options& options, const cli::TerminalWords& words) {
-  auto help = [&words](MessageId id) { return words(Message(id)); };
+  auto help = [&words](MessageId id) { return words(Message(id)).bytes(); };
   app.set_help_flag("-h,--help", help(MessageId::HelpHelp));
   app.add_option("--envir", options.envir, help(MessageId::HelpEnvir))->required();
   app.add_option("--effects", options.effects, help(MessageId::HelpEffects))->capture_default_str();
@@ -114,28 +116,29 @@ int main(int argc, char** argv) {
   const cli::TerminalWords words = cli::TerminalWords::ForUser();
 
   Options options;
-  CLI::App app{words(Message(MessageId::HelpIntro)), "larkspan-cli"};
+  CLI::App app{words(Message(MessageId::HelpIntro)).bytes(), "larkspan-cli"};
   WordHelpHeadings(app, words);
   DeclareOptions(app, options, words);
   const std::string version(core::ProductVersion());
   app.set_version_flag("--version", "larkspan-cli " + version,
-                       words(Message(MessageId::HelpVersion)));
+                       words(Message(MessageId::HelpVersion)).bytes());
   const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
   try {
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // as CLI11 takes them
     app.parse(reversed);
     options.convert.inputs.idOffset = ParseOffsetOption(options.offset, words);
   } catch (const CLI::CallForHelp&) {
-    std::string help = app.help();
-    if (AsksForJson(arguments)) help = cli::JsonText({{"result", "help"}, {"help", help}});
+    // CLI11's texts hold the table's words and the arguments as the command line gave them.
+    core::Utf8String help(app.help());
+    if (AsksForJson(arguments)) help = cli::JsonText({{"result", "help"}, {"help", help.bytes()}});
     return cli::PrintReport(output, help) ? cli::kComplete : cli::kReportNotWritten;
   } catch (const CLI::CallForVersion& call) {
-    std::string text = std::string(call.what()) + "\n";
+    core::Utf8String text = core::Utf8View(call.what()) + "\n"_utf8;
     if (AsksForJson(arguments)) text = cli::JsonText({{"result", "version"}, {"version", version}});
     return cli::PrintReport(output, text) ? cli::kComplete : cli::kReportNotWritten;
   } catch (const CLI::ParseError& error) {
-    messages.Write("larkspan-cli: " + std::string(error.what()) + "\n" +
-                   words(Message(MessageId::SeeHelp)) + "\n");
+    messages.Write("larkspan-cli: "_utf8 + core::Utf8View(error.what()) + "\n"_utf8 +
+                   words(Message(MessageId::SeeHelp)) + "\n"_utf8);
     if (AsksForJson(arguments)) {
       nlohmann::json report{{"result", "usage"}, {"error", error.what()}};
       if (!cli::PrintReport(output, cli::JsonText(report))) return cli::kReportNotWritten;

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/encoding/TextKinds.h"
+
 namespace larkspan::cli::platform {
 
 // The arguments after the program name, as text. On Windows they are taken from the UTF-16
@@ -29,9 +31,9 @@ class ConsoleStream {
  public:
   explicit ConsoleStream(std::FILE* stream);
 
-  // Writes UTF-8 text: as characters to a console window, as UTF-8 bytes anywhere else.
-  // False when not all of it could be written (a full device, a closed pipe).
-  bool Write(std::string_view utf8);
+  // Writes the text: as characters to a console window, as its bytes anywhere else. False
+  // when not all of it could be written (a full device, a closed pipe).
+  bool Write(core::Utf8View text);
   bool Flush();
   // The system's error of the write or flush that failed first; none before one failed.
   std::error_code LastError() const { return lastError_; }

@@ -35,7 +35,8 @@ bool ConsoleStream::Noted(bool succeeded) {
   return succeeded;
 }
 
-bool ConsoleStream::Write(std::string_view utf8) {
+bool ConsoleStream::Write(core::Utf8View text) {
+  const std::string_view utf8 = text.bytes();
   errno = 0;
   return Noted(std::fwrite(utf8.data(), 1, utf8.size(), stream_) == utf8.size());
 }

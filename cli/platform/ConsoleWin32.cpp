@@ -65,7 +65,8 @@ bool ConsoleStream::Noted(bool succeeded) {
   return succeeded;
 }
 
-bool ConsoleStream::Write(std::string_view utf8) {
+bool ConsoleStream::Write(core::Utf8View text) {
+  const std::string_view utf8 = text.bytes();
   SetLastError(0);
   errno = 0;
   if (console_ == nullptr) {

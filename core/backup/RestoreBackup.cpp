@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string RefusalText(const std::vector<fs::path>& changed) {
-  std::string text = Worded(Message(MessageId::ChangedAfterRun), MessageLanguage::English);
+  std::string text = Worded(Message(MessageId::ChangedAfterRun), MessageLanguage::English).bytes();
   for (const fs::path& file : changed) text += "\n  " + core::DisplayFromPath(file).bytes();
   return text;
 }
@@ -39,7 +39,7 @@ core::ProcessLock LockRunRecord(const core::RootedTree& tree, const fs::path& en
       "process " + std::to_string(core::platform::CurrentProcessId()) + " (restore)", heldBy);
   if (!lock) {
     throw RestoreLocked(MessageId::CannotRestore, envirDir,
-                        Message(MessageId::RestoreWhileConverting, {Utf8Text{heldBy}}));
+                        Message(MessageId::RestoreWhileConverting, {Utf8String(heldBy)}));
   }
   return std::move(*lock);
 }

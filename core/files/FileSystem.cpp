@@ -13,7 +13,8 @@ using namespace file_layer;
 FileError::FileError(MessageId action, const fs::path& path, MessageArgument reason)
     : MessageError(Message(MessageId::FileFailure, {action, path, reason}),
                    Worded(Message(MessageId::FileFailure, {action, path, reason}),
-                          MessageLanguage::English, &platform::MessageOf)),
+                          MessageLanguage::English, &platform::MessageOf)
+                       .bytes()),
       action_(action),
       path_(path),
       reason_(std::move(reason)) {}
@@ -24,7 +25,7 @@ bool FileError::Because(MessageId reason) const {
 }
 
 std::string FileError::reasonText() const {
-  return WordedArgument(reason_, MessageLanguage::English, &platform::MessageOf);
+  return WordedArgument(reason_, MessageLanguage::English, &platform::MessageOf).bytes();
 }
 
 void RemoveFile(const fs::path& path) {

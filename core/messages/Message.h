@@ -12,30 +12,27 @@
 #include <variant>
 #include <vector>
 
+#include "core/encoding/TextKinds.h"
 #include "core/messages/MessageId.h"
 
 namespace larkspan::core {
 
 class Message;
 
-// Text that came with a message from outside the table (a process's name, a recorded time),
-// UTF-8; shown escaped, never as a line of its own.
-struct Utf8Text {
-  std::string text;
-};
-
 // One value of a message: a path (worded by the front end's path display), a number, UTF-8
-// text, a system error code (worded by the table), or a message within the message.
+// text that came from outside the table (a process's name, a recorded time; shown escaped,
+// never as a line of its own), a system error code (worded by the table), or a message within
+// the message.
 class MessageArgument {
  public:
-  using Value = std::variant<std::filesystem::path, std::int64_t, Utf8Text, std::error_code,
+  using Value = std::variant<std::filesystem::path, std::int64_t, Utf8String, std::error_code,
                              std::shared_ptr<const Message>>;
 
   MessageArgument(std::filesystem::path path) : value_(std::move(path)) {}
   template <std::integral Number>
   requires(!std::same_as<Number, bool>) MessageArgument(Number number)
       : value_(static_cast<std::int64_t>(number)) {}
-  MessageArgument(Utf8Text text) : value_(std::move(text)) {}
+  MessageArgument(Utf8String text) : value_(std::move(text)) {}
   MessageArgument(std::error_code code) : value_(code) {}
   MessageArgument(Message message);
   MessageArgument(MessageId id);

@@ -9,7 +9,8 @@
 namespace larkspan::core {
 
 MessageError::MessageError(Message message)
-    : std::runtime_error(Worded(message, MessageLanguage::English)), message_(std::move(message)) {}
+    : std::runtime_error(Worded(message, MessageLanguage::English).bytes()),
+      message_(std::move(message)) {}
 
 MessageError::MessageError(Message message, const std::string& englishText)
     : std::runtime_error(englishText), message_(std::move(message)) {}
@@ -21,7 +22,7 @@ Message MessageOf(const std::exception& failure) {
   if (const auto* system = dynamic_cast<const std::system_error*>(&failure)) {
     return SystemErrorMessage(system->code());
   }
-  return Message(MessageId::UnexpectedFailure, {Utf8Text{failure.what()}});
+  return Message(MessageId::UnexpectedFailure, {Utf8String(failure.what())});
 }
 
 }  // namespace larkspan::core

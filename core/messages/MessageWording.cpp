@@ -10,26 +10,26 @@
 
 namespace larkspan::core {
 
-std::string WordedLines(const std::vector<Message>& messages, MessageLanguage language) {
-  std::string lines;
+Utf8String WordedLines(const std::vector<Message>& messages, MessageLanguage language) {
+  Utf8String lines;
   for (const Message& message : messages) {
-    if (!lines.empty()) lines += '\n';
+    if (!lines.empty()) lines += "\n"_utf8;
     lines += Worded(message, language);
   }
   return lines;
 }
 
-std::string WordedArgument(const MessageArgument& argument, MessageLanguage language,
-                           SystemErrorWording systemWording) {
+Utf8String WordedArgument(const MessageArgument& argument, MessageLanguage language,
+                          SystemErrorWording systemWording) {
   return std::visit(
-      [&](const auto& value) -> std::string {
+      [&](const auto& value) -> Utf8String {
         using Value = std::decay_t<decltype(value)>;
         if constexpr (std::is_same_v<Value, std::filesystem::path>) {
-          return DisplayFromPath(value).bytes();
+          return DisplayFromPath(value);
         } else if constexpr (std::is_same_v<Value, std::int64_t>) {
-          return fmt::format("{}", value);
-        } else if constexpr (std::is_same_v<Value, Utf8Text>) {
-          return EscapeForDisplay(Utf8View(value.text)).bytes();
+          return Utf8String::Decimal(value);
+        } else if constexpr (std::is_same_v<Value, Utf8String>) {
+          return EscapeForDisplay(value);
         } else if constexpr (std::is_same_v<Value, std::error_code>) {
           if (systemWording != nullptr) return systemWording(value);
           return Worded(SystemErrorMessage(value), language);
@@ -44,14 +44,14 @@ const MessageTable& MessagesIn(MessageLanguage language) {
   return language == MessageLanguage::Chinese ? ChineseMessages() : EnglishMessages();
 }
 
-std::string Worded(const Message& message, MessageLanguage language,
-                   SystemErrorWording systemWording) {
+Utf8String Worded(const Message& message, MessageLanguage language,
+                  SystemErrorWording systemWording) {
   fmt::dynamic_format_arg_store<fmt::format_context> values;
   for (const MessageArgument& argument : message.arguments()) {
-    values.push_back(WordedArgument(argument, language, systemWording));
+    values.push_back(WordedArgument(argument, language, systemWording).bytes());
   }
   const std::string_view text = MessagesIn(language)[static_cast<std::size_t>(message.id())].text;
-  return fmt::vformat(text, values);
+  return Utf8String(fmt::vformat(text, values));
 }
 
 }  // namespace larkspan::core

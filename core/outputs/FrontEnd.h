@@ -2,7 +2,8 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
+
+#include "core/encoding/TextKinds.h"
 
 namespace larkspan::core {
 
@@ -12,14 +13,14 @@ enum class EarlierRun { Converted, Unfinished };
 // conversion afresh on a tree that a run changed already.
 enum class EarlierRunAnswer { Stop, Resume, ConvertAgain };
 
-// Texts are UTF-8. All calls come from the thread that performs the run.
+// All calls come from the thread that performs the run.
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
 
-  virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
-  virtual void ShowInformation(const std::string& text, const std::string& caption) = 0;
-  virtual void SetStatus(const std::string& text) = 0;
+  virtual bool AskYesNo(Utf8View text, Utf8View caption) = 0;
+  virtual void ShowInformation(Utf8View text, Utf8View caption) = 0;
+  virtual void SetStatus(Utf8View text) = 0;
   virtual void SetProgress(int position, int maximum) = 0;
   virtual void ClearManualFixList() = 0;
   virtual void AddManualFixEntry(const std::filesystem::path& script) = 0;
@@ -32,8 +33,8 @@ class FrontEnd {
   virtual bool StopRequested() = 0;
   // The Envir directory was converted before, or a run on it did not finish. `question` and
   // `caption` ask whether to convert again or to finish that run; its default answer is No.
-  virtual EarlierRunAnswer AnswerEarlierRun(EarlierRun earlier, const std::string& question,
-                                            const std::string& caption) = 0;
+  virtual EarlierRunAnswer AnswerEarlierRun(EarlierRun earlier, Utf8View question,
+                                            Utf8View caption) = 0;
 };
 
 }  // namespace larkspan::core

@@ -56,7 +56,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
 
   if (inputs.envirPath.empty() || !core::IsExistingDirectory(inputs.envirPath)) {
     host.ShowInformation(
-        std::string(kMissingEnvirText) + "\n'" + core::DisplayFromPath(inputs.envirPath).bytes() + "'",
+        kMissingEnvirText + "\n'"_utf8 + core::DisplayFromPath(inputs.envirPath) + "'"_utf8,
         kMissingEnvirCaption);
     result.outcome = RunOutcome::Stopped;
     return result;
@@ -175,7 +175,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
     if (!record) {
       // a preview keeps no record
     } else if (!failures.empty()) {
-      record->Ended(RecordedOutcome::Failed, Utf8View(RecordedText(failures, inputs.language)));
+      record->Ended(RecordedOutcome::Failed, RecordedText(failures, inputs.language));
     } else {
       record->Ended(end == StepsEnd::Stopped ? RecordedOutcome::Interrupted
                                              : RecordedOutcome::Complete);

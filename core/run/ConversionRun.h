@@ -57,23 +57,23 @@ struct RunResult {
   // What failed, or the reason of a refusal, for the front end to word; more than one when
   // finishing the run failed too.
   std::vector<Message> failures;
-  std::string error;  // the same in the run's language, as the record keeps it, UTF-8
+  Utf8String error;  // the same in the run's language, as the record keeps it
   RunRefusal refusal = RunRefusal::None;
   bool resumed = false;  // the run finished an earlier one
 };
 
-// Texts the run shows, UTF-8.
-inline constexpr const char* kConfirmText = "转换前请确认是否备份好脚本？";
-inline constexpr const char* kConfirmCaption = "确认信息";
+// Texts the run shows.
+inline constexpr Utf8View kConfirmText = "转换前请确认是否备份好脚本？"_utf8;
+inline constexpr Utf8View kConfirmCaption = "确认信息"_utf8;
 // Followed by the path looked for, quoted, so that a stray space can be seen.
-inline constexpr const char* kMissingEnvirText = "版本Envir目录不存在！";
-inline constexpr const char* kMissingEnvirCaption = "提示信息";
-inline constexpr const char* kStatusIdle = "空闲中";
-inline constexpr const char* kStatusDropEffects = "正在转换光柱特效";
-inline constexpr const char* kStatusEffectImages = "正在转换WIL资源列表";
-inline constexpr const char* kStatusTriggers = "正在转换QF触发";
-inline constexpr const char* kStatusScripts = "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令";
-inline constexpr const char* kStatusDone = "完成";
+inline constexpr Utf8View kMissingEnvirText = "版本Envir目录不存在！"_utf8;
+inline constexpr Utf8View kMissingEnvirCaption = "提示信息"_utf8;
+inline constexpr Utf8View kStatusIdle = "空闲中"_utf8;
+inline constexpr Utf8View kStatusDropEffects = "正在转换光柱特效"_utf8;
+inline constexpr Utf8View kStatusEffectImages = "正在转换WIL资源列表"_utf8;
+inline constexpr Utf8View kStatusTriggers = "正在转换QF触发"_utf8;
+inline constexpr Utf8View kStatusScripts = "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令"_utf8;
+inline constexpr Utf8View kStatusDone = "完成"_utf8;
 // The first entry of a preview's log, after the notice label.
 inline constexpr AnsiView kPreviewLogText =
     "preview: the steps ran as a real run would, and nothing in the Envir directory was "

@@ -15,7 +15,7 @@ Message HowItEnded(const RunRecordContents& record) {
     case RecordedOutcome::Interrupted:
       return Message(MessageId::EndedInterrupted);
     case RecordedOutcome::Failed:
-      return Message(MessageId::EndedFailed, {Utf8Text{record.failure.bytes()}});
+      return Message(MessageId::EndedFailed, {record.failure});
     default:
       return Message(MessageId::EndedKilled);
   }
@@ -23,30 +23,31 @@ Message HowItEnded(const RunRecordContents& record) {
 
 // The time a record gives, as untrusted as anything else in the tree: a planted record must
 // not reach a terminal or a window with escape sequences of its own.
-std::string StartedText(const RunRecordContents& record) {
-  return core::EscapeForDisplay(Utf8View(record.header.started)).bytes();
+Utf8String StartedText(const RunRecordContents& record) {
+  return core::EscapeForDisplay(Utf8View(record.header.started));
 }
 
 }  // namespace
 
-std::string ConvertedAlreadyQuestion(const RunRecordContents& record) {
-  return "此Envir目录已于" + StartedText(record) + "转换过（偏移" +
-         std::to_string(record.header.idOffset) + "），再次转换会重复增加编号。仍要转换吗？";
+Utf8String ConvertedAlreadyQuestion(const RunRecordContents& record) {
+  return "此Envir目录已于"_utf8 + StartedText(record) + "转换过（偏移"_utf8 +
+         Utf8String::Decimal(record.header.idOffset) +
+         "），再次转换会重复增加编号。仍要转换吗？"_utf8;
 }
 
-std::string UnfinishedRunQuestion(const RunRecordContents& record) {
-  return "此Envir目录于" + StartedText(record) + "开始的转换（偏移" +
-         std::to_string(record.header.idOffset) + "）没有完成。要继续完成这次转换吗？";
+Utf8String UnfinishedRunQuestion(const RunRecordContents& record) {
+  return "此Envir目录于"_utf8 + StartedText(record) + "开始的转换（偏移"_utf8 +
+         Utf8String::Decimal(record.header.idOffset) + "）没有完成。要继续完成这次转换吗？"_utf8;
 }
 
 Message ConvertedAlreadyReason(const RunRecordContents& record) {
   return Message(MessageId::ConvertedAlready,
-                 {Utf8Text{record.header.started}, record.header.idOffset});
+                 {Utf8String(record.header.started), record.header.idOffset});
 }
 
 Message UnfinishedRunReason(const RunRecordContents& record) {
   return Message(MessageId::UnfinishedRun,
-                 {Utf8Text{record.header.started}, record.header.idOffset, HowItEnded(record)});
+                 {Utf8String(record.header.started), record.header.idOffset, HowItEnded(record)});
 }
 
 Message OtherSettingsReason(const RunRecordContents& record, std::int32_t idOffset,
@@ -59,7 +60,7 @@ Message OtherSettingsReason(const RunRecordContents& record, std::int32_t idOffs
 Message LockedReason(const std::string& heldBy) {
   return Message(MessageId::LockedByAnotherRun,
                  {heldBy.empty() ? MessageArgument(MessageId::LockHolderStarting)
-                                 : MessageArgument(Utf8Text{heldBy})});
+                                 : MessageArgument(Utf8String(heldBy))});
 }
 
 }  // namespace larkspan::core

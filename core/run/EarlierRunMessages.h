@@ -9,12 +9,12 @@
 
 namespace larkspan::core {
 
-inline constexpr const char* kEarlierRunCaption = "确认信息";
+inline constexpr Utf8View kEarlierRunCaption = "确认信息"_utf8;
 
 // "此Envir目录已于<date>转换过（偏移<offset>），再次转换会重复增加编号。仍要转换吗？"
-std::string ConvertedAlreadyQuestion(const RunRecordContents& record);
+Utf8String ConvertedAlreadyQuestion(const RunRecordContents& record);
 // Whether to finish the run that did not.
-std::string UnfinishedRunQuestion(const RunRecordContents& record);
+Utf8String UnfinishedRunQuestion(const RunRecordContents& record);
 
 // The reasons, for the front end to word.
 Message ConvertedAlreadyReason(const RunRecordContents& record);

@@ -7,10 +7,10 @@
 
 namespace larkspan::core::conversion_run {
 
-std::string RecordedText(const std::vector<Message>& failures, MessageLanguage language) {
-  std::string text;
+Utf8String RecordedText(const std::vector<Message>& failures, MessageLanguage language) {
+  Utf8String text;
   for (const Message& failure : failures) {
-    if (!text.empty()) text += "\n";
+    if (!text.empty()) text += "\n"_utf8;
     text += language == MessageLanguage::English
                 ? Worded(failure, language, &core::platform::MessageOf)
                 : Worded(failure, language);

@@ -12,7 +12,7 @@ namespace larkspan::core::conversion_run {
 
 // The failures as the record keeps them: in the run's language, one a line, a system error
 // in English with the system's own message.
-std::string RecordedText(const std::vector<Message>& failures, MessageLanguage language);
+Utf8String RecordedText(const std::vector<Message>& failures, MessageLanguage language);
 
 // Ends `result` as failed with `failures`.
 void Fail(RunResult& result, std::vector<Message> failures, MessageLanguage language);

@@ -42,11 +42,11 @@ class LocaleForPrograms {
 // The output without the run's specified texts, which every locale shows alike.
 std::string WithoutSpecifiedTexts(std::string output) {
   using namespace larkspan::core;
-  for (const char* specified :
+  for (Utf8View specified :
        {kStatusIdle, kStatusDropEffects, kStatusEffectImages, kStatusTriggers, kStatusScripts,
         kStatusDone, kConfirmText, kConfirmCaption, kMissingEnvirText, kMissingEnvirCaption}) {
-    for (std::size_t at; (at = output.find(specified)) != std::string::npos;) {
-      output.erase(at, std::string(specified).size());
+    for (std::size_t at; (at = output.find(specified.bytes())) != std::string::npos;) {
+      output.erase(at, specified.size());
     }
   }
   return output;

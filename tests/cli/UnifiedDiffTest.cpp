@@ -9,6 +9,7 @@ namespace {
 using larkspan::cli::CountChangedLines;
 using larkspan::cli::DiffFile;
 using larkspan::cli::UnifiedDiff;
+using larkspan::core::Utf8String;
 
 struct DiffCase {
   const char* what;
@@ -21,7 +22,9 @@ class UnifiedDiffCases : public ::testing::TestWithParam<DiffCase> {};
 
 TEST_P(UnifiedDiffCases, PrintsTheHunks) {
   const DiffCase& c = GetParam();
-  EXPECT_EQ(UnifiedDiff(DiffFile{"d/f.txt", c.created, c.before, c.after}, false), c.diff)
+  EXPECT_EQ(
+      UnifiedDiff(DiffFile{Utf8String("d/f.txt"), c.created, c.before, c.after}, false).bytes(),
+      c.diff)
       << c.what;
 }
 
@@ -69,16 +72,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "@@\n-\xE5\xAD\x9B\r\n+\xF0\x9F\xBC\xB5\r\n"}));
 
 TEST(UnifiedDiff, QuotesANameWithControlCharactersQuotesOrBackslashesAsGitDoes) {
-  EXPECT_EQ(UnifiedDiff(DiffFile{"d/x\x1b[2J\"\\\t\n.txt", false, "a\n", "b\n"}, false),
+  EXPECT_EQ(UnifiedDiff(DiffFile{Utf8String("d/x\x1b[2J\"\\\t\n.txt"), false, "a\n", "b\n"}, false)
+                .bytes(),
             "--- \"a/d/x\\033[2J\\\"\\\\\\t\\n.txt\"\n"
             "+++ \"b/d/x\\033[2J\\\"\\\\\\t\\n.txt\"\n"
             "@@ -1,1 +1,1 @@\n-a\n+b\n");
-  EXPECT_EQ(UnifiedDiff(DiffFile{"d/空 格.txt", true, "", "b\n"}, false),
+  EXPECT_EQ(UnifiedDiff(DiffFile{Utf8String("d/空 格.txt"), true, "", "b\n"}, false).bytes(),
             "--- /dev/null\n+++ b/d/空 格.txt\n@@ -0,0 +1,1 @@\n+b\n");
 }
 
 TEST(UnifiedDiff, ColoursOnlyWhenAsked) {
-  std::string coloured = UnifiedDiff(DiffFile{"f", false, "a\n", "b\n"}, true);
+  const std::string coloured =
+      UnifiedDiff(DiffFile{Utf8String("f"), false, "a\n", "b\n"}, true).bytes();
   EXPECT_NE(coloured.find("\x1b[31m-a\x1b[0m\n"), std::string::npos) << coloured;
   EXPECT_NE(coloured.find("\x1b[32m+b\x1b[0m\n"), std::string::npos) << coloured;
 }

@@ -2,18 +2,20 @@
 
 namespace larkspan::testing {
 
-bool RecordingHost::AskYesNo(const std::string& text, const std::string& caption) {
-  calls.push_back("ask: " + caption + ": " + text);
+using namespace core::text_literals;
+
+bool RecordingHost::AskYesNo(core::Utf8View text, core::Utf8View caption) {
+  calls.push_back("ask: " + (caption + ": "_utf8 + text).bytes());
   return answerYes;
 }
 
-void RecordingHost::ShowInformation(const std::string& text, const std::string& caption) {
-  calls.push_back("info: " + caption + ": " + text);
+void RecordingHost::ShowInformation(core::Utf8View text, core::Utf8View caption) {
+  calls.push_back("info: " + (caption + ": "_utf8 + text).bytes());
 }
 
-void RecordingHost::SetStatus(const std::string& text) {
-  calls.push_back("status: " + text);
-  statuses.push_back(text);
+void RecordingHost::SetStatus(core::Utf8View text) {
+  calls.push_back("status: " + std::string(text.bytes()));
+  statuses.emplace_back(text);
 }
 
 void RecordingHost::SetProgress(int position, int maximum) {
@@ -44,10 +46,9 @@ bool RecordingHost::StopRequested() {
   return stopFromQuestion > 0 && stopQuestions >= stopFromQuestion;
 }
 
-core::EarlierRunAnswer RecordingHost::AnswerEarlierRun(core::EarlierRun,
-                                                       const std::string& question,
-                                                       const std::string&) {
-  calls.push_back("earlier: " + question);
+core::EarlierRunAnswer RecordingHost::AnswerEarlierRun(core::EarlierRun, core::Utf8View question,
+                                                       core::Utf8View) {
+  calls.push_back("earlier: " + std::string(question.bytes()));
   return earlierRunAnswer;
 }
 

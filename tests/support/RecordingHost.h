@@ -15,7 +15,7 @@ class RecordingHost : public core::FrontEnd {
 
   std::vector<std::string>
       calls;  // "ask: text", "info: text", "status: text", "progress: 1/3", ...
-  std::vector<std::string> statuses;
+  std::vector<core::Utf8String> statuses;
   std::vector<std::filesystem::path> manualFix;
   std::vector<std::filesystem::path> opened;
   int pendingEventRuns = 0;
@@ -23,9 +23,9 @@ class RecordingHost : public core::FrontEnd {
   int stopFromQuestion = 0;
   int stopQuestions = 0;
 
-  bool AskYesNo(const std::string& text, const std::string& caption) override;
-  void ShowInformation(const std::string& text, const std::string& caption) override;
-  void SetStatus(const std::string& text) override;
+  bool AskYesNo(core::Utf8View text, core::Utf8View caption) override;
+  void ShowInformation(core::Utf8View text, core::Utf8View caption) override;
+  void SetStatus(core::Utf8View text) override;
   void SetProgress(int position, int maximum) override;
   void ClearManualFixList() override;
   void AddManualFixEntry(const std::filesystem::path& script) override;
@@ -34,8 +34,8 @@ class RecordingHost : public core::FrontEnd {
   bool StopRequested() override;
   // Answers a question about an earlier run; records "earlier: question".
   core::EarlierRunAnswer earlierRunAnswer = core::EarlierRunAnswer::Stop;
-  core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, const std::string& question,
-                                          const std::string& caption) override;
+  core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, core::Utf8View question,
+                                          core::Utf8View caption) override;
 };
 
 }  // namespace larkspan::testing

@@ -16,12 +16,13 @@
 
 namespace larkspan::form {
 namespace fs = std::filesystem;
+using namespace core::text_literals;
 
 namespace {
 
 // A path field holds the exact text of its path (see FormView::EditText).
 fs::path PathInField(const FormView& view, FormEdit edit) {
-  return core::PathFromExactText(core::ExactPathText(view.EditText(edit)));
+  return core::PathFromExactText(view.EditText(edit));
 }
 
 }  // namespace
@@ -38,9 +39,9 @@ void FormBehaviour::FormCreate() {
   }
 }
 
-std::int32_t FormBehaviour::OffsetFromText(const std::string& typed) {
+std::int32_t FormBehaviour::OffsetFromText(core::Utf8View typed) {
   std::optional<std::int64_t> number =
-      core::ParseDecimalOffset(core::AsciiFromFullWidthDigits(typed));
+      core::ParseDecimalOffset(core::AsciiFromFullWidthDigits(typed.bytes()));
   if (!number) return 0;
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(*number, core::kMinIdOffset, core::kMaxIdOffset));
@@ -60,11 +61,11 @@ fs::path FormBehaviour::NearestExistingFolder(const fs::path& typed) {
   return {};
 }
 
-void FormBehaviour::ChoosePluginFile(FormEdit edit, std::string_view title) {
+void FormBehaviour::ChoosePluginFile(FormEdit edit, core::Utf8View title) {
   if (runInProgress_) return;
   fs::path start = NearestExistingFolder(PathInField(view_, FormEdit::EnvirDir));
-  if (auto chosen = dialogs_.ChooseFile(std::string(title), start)) {
-    view_.SetEditText(edit, core::ExactTextFromPath(*chosen).bytes());
+  if (auto chosen = dialogs_.ChooseFile(title, start)) {
+    view_.SetEditText(edit, core::ExactTextFromPath(*chosen));
   }
 }
 
@@ -79,8 +80,8 @@ void FormBehaviour::EditDropItemEffectListButtonClick() {
 void FormBehaviour::EditEnvirDirButtonClick() {
   if (runInProgress_) return;
   fs::path start = NearestExistingFolder(PathInField(view_, FormEdit::EnvirDir));
-  if (auto chosen = dialogs_.ChooseFolder(std::string(kEnvirFolderCaption), start)) {
-    view_.SetEditText(FormEdit::EnvirDir, core::ExactTextFromPath(*chosen).bytes());
+  if (auto chosen = dialogs_.ChooseFolder(kEnvirFolderCaption, start)) {
+    view_.SetEditText(FormEdit::EnvirDir, core::ExactTextFromPath(*chosen));
   }
 }
 
@@ -99,7 +100,7 @@ void FormBehaviour::RzButtonStartClick() {
   inputs.idOffset = OffsetFromText(view_.OffsetText());
   inputs.language = core::MessageLanguage::Chinese;
   view_.ShowOffset(inputs.idOffset);
-  view_.SetStatusDetail("+" + std::to_string(inputs.idOffset));
+  view_.SetStatusDetail("+"_utf8 + core::Utf8String::Decimal(inputs.idOffset));
   inputs.toolVersion = std::string(core::ProductVersion());
   inputs.programName = "Larkspan";
 
@@ -112,7 +113,7 @@ void FormBehaviour::RzButtonStartClick() {
     result.failures = {core::MessageOf(failure)};
   }
   runInProgress_ = false;
-  view_.SetStatusDetail("");
+  view_.SetStatusDetail(core::Utf8View());
   ShowOutcome(result);
   view_.SetRunning(false);
   if (closeRequested_) view_.CloseWindow();
@@ -120,8 +121,8 @@ void FormBehaviour::RzButtonStartClick() {
 
 namespace {
 
-std::string Quoted(const fs::path& path) {
-  return "'" + core::DisplayFromPath(path).bytes() + "'";
+core::Utf8String Quoted(const fs::path& path) {
+  return "'"_utf8 + core::DisplayFromPath(path) + "'"_utf8;
 }
 
 }  // namespace
@@ -146,24 +147,24 @@ void FormBehaviour::ShowOutcome(const core::RunResult& result) {
       }
       return;
     case core::RunOutcome::Interrupted:
-      view_.SetStatus(std::string(kStatusStopped));
+      view_.SetStatus(kStatusStopped);
       return;
     case core::RunOutcome::Complete: {
       if (result.missingPluginFiles.empty()) {
         view_.SetStatus(core::kStatusDone);
       } else {
-        view_.SetStatus(std::string(kStatusDropEffectsSkipped) +
-                        Quoted(result.missingPluginFiles.front().filename()) + "）");
+        view_.SetStatus(kStatusDropEffectsSkipped +
+                        Quoted(result.missingPluginFiles.front().filename()) + "）"_utf8);
       }
       return;
     }
     case core::RunOutcome::Failed: {
-      view_.SetStatus(std::string(kStatusFailed));
-      std::string message = core::WordedLines(result.failures, core::MessageLanguage::Chinese);
+      view_.SetStatus(kStatusFailed);
+      core::Utf8String message = core::WordedLines(result.failures, core::MessageLanguage::Chinese);
       if (!result.written.empty() || result.scriptStepBegun) {
-        message += "\n\n" + std::string(kAlreadyWritten);
-        for (const fs::path& file : result.written) message += "\n" + Quoted(file);
-        if (result.scriptStepBegun) message += "\n" + std::string(kScriptsAlreadyWritten);
+        message += "\n\n"_utf8 + kAlreadyWritten;
+        for (const fs::path& file : result.written) message += "\n"_utf8 + Quoted(file);
+        if (result.scriptStepBegun) message += "\n"_utf8 + kScriptsAlreadyWritten;
       }
       dialogs_.ShowError(message);
       return;
@@ -176,8 +177,7 @@ void FormBehaviour::ListBoxTransformDblClick() {
   if (!selected || *selected >= shownManualFix_.size()) return;
   const fs::path& script = shownManualFix_[*selected];
   if (!dialogs_.OpenDocument(script)) {
-    dialogs_.ShowInformation(std::string(kScriptNotOpened) + "\n" + Quoted(script),
-                             std::string(kInformationCaption));
+    dialogs_.ShowInformation(kScriptNotOpened + "\n"_utf8 + Quoted(script), kInformationCaption);
   }
 }
 
@@ -191,20 +191,20 @@ bool FormBehaviour::CloseRequested() {
   if (!runInProgress_) return true;
   if (closeRequested_) return false;
   closeRequested_ = true;
-  stopRequested_ = dialogs_.AskYesNo(std::string(kStopQuestion), std::string(kStopCaption));
-  if (stopRequested_) view_.SetStatus(std::string(kStatusStopping));
+  stopRequested_ = dialogs_.AskYesNo(kStopQuestion, kStopCaption);
+  if (stopRequested_) view_.SetStatus(kStatusStopping);
   return false;
 }
 
-bool FormBehaviour::AskYesNo(const std::string& text, const std::string& caption) {
+bool FormBehaviour::AskYesNo(core::Utf8View text, core::Utf8View caption) {
   return dialogs_.AskYesNo(text, caption);
 }
 
-void FormBehaviour::ShowInformation(const std::string& text, const std::string& caption) {
+void FormBehaviour::ShowInformation(core::Utf8View text, core::Utf8View caption) {
   dialogs_.ShowInformation(text, caption);
 }
 
-void FormBehaviour::SetStatus(const std::string& text) {
+void FormBehaviour::SetStatus(core::Utf8View text) {
   if (stopRequested_) return;  // "stopping" stays until the run has ended
   view_.SetStatus(text);
 }
@@ -223,7 +223,7 @@ void FormBehaviour::AddManualFixEntry(const fs::path& script) {
   if (index < shownManualFix_.size() && shownManualFix_[index] == script) return;
   view_.TruncateList(index);
   shownManualFix_.resize(index);
-  view_.AddListEntry(core::DisplayFromPath(script).bytes());
+  view_.AddListEntry(core::DisplayFromPath(script));
   shownManualFix_.push_back(script);
 }
 
@@ -234,8 +234,7 @@ void FormBehaviour::ProcessPendingEvents() {
 void FormBehaviour::OpenDocument(const fs::path& document) {
   // The run opens only its log: without it the operator could not find what the run did.
   if (!dialogs_.OpenDocument(document)) {
-    dialogs_.ShowInformation(std::string(kLogNotOpened) + "\n" + Quoted(document),
-                             std::string(kInformationCaption));
+    dialogs_.ShowInformation(kLogNotOpened + "\n"_utf8 + Quoted(document), kInformationCaption);
   }
 }
 
@@ -247,8 +246,8 @@ bool FormBehaviour::StopRequested() {
 }
 
 core::EarlierRunAnswer FormBehaviour::AnswerEarlierRun(core::EarlierRun earlier,
-                                                       const std::string& question,
-                                                       const std::string& caption) {
+                                                       core::Utf8View question,
+                                                       core::Utf8View caption) {
   if (!dialogs_.AskYesNoDefaultNo(question, caption)) return core::EarlierRunAnswer::Stop;
   return earlier == core::EarlierRun::Converted ? core::EarlierRunAnswer::ConvertAgain
                                                 : core::EarlierRunAnswer::Resume;

@@ -40,28 +40,28 @@ class FormBehaviour : private core::FrontEnd {
 
   // The offset as the field's text gives it: a whole decimal number, full-width digits
   // taken as ASCII ones, clamped to its bounds; 0 for text that is no number.
-  static std::int32_t OffsetFromText(const std::string& typed);
+  static std::int32_t OffsetFromText(core::Utf8View typed);
 
   // Where a dialog for the typed path starts: the nearest folder of it, or above it, that
   // exists; empty when none does, so that the dialog makes its own choice.
   static std::filesystem::path NearestExistingFolder(const std::filesystem::path& typed);
 
  private:
-  void ChoosePluginFile(FormEdit edit, std::string_view title);
+  void ChoosePluginFile(FormEdit edit, core::Utf8View title);
   // The status and the boxes that tell the run's outcome.
   void ShowOutcome(const core::RunResult& result);
 
-  bool AskYesNo(const std::string& text, const std::string& caption) override;
-  void ShowInformation(const std::string& text, const std::string& caption) override;
-  void SetStatus(const std::string& text) override;
+  bool AskYesNo(core::Utf8View text, core::Utf8View caption) override;
+  void ShowInformation(core::Utf8View text, core::Utf8View caption) override;
+  void SetStatus(core::Utf8View text) override;
   void SetProgress(int position, int maximum) override;
   void ClearManualFixList() override;
   void AddManualFixEntry(const std::filesystem::path& script) override;
   void ProcessPendingEvents() override;
   void OpenDocument(const std::filesystem::path& document) override;
   bool StopRequested() override;
-  core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, const std::string& question,
-                                          const std::string& caption) override;
+  core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, core::Utf8View question,
+                                          core::Utf8View caption) override;
 
   FormView& view_;
   FormDialogs& dialogs_;

@@ -1,9 +1,12 @@
 // The main window's layout as data, kept once: every view builds its controls from it.
-// Texts are UTF-8; places are in pixels of the client area at 96 pixels per inch.
+// Texts are UTF-8 (those the form hands to a view or a dialog as core::Utf8View); places are in
+// pixels of the client area at 96 pixels per inch.
 #pragma once
 
 #include <array>
 #include <string_view>
+
+#include "core/encoding/TextKinds.h"
 
 namespace larkspan::form {
 
@@ -141,29 +144,29 @@ inline constexpr std::array<ControlRow, 16> kControls = {{
 const ControlRow& ControlNamed(std::string_view name);
 
 // Texts of the dialogs the form opens.
-inline constexpr std::string_view kEffectFileTitle = "选择光柱特效ID文件";
-inline constexpr std::string_view kBindingFileTitle = "选择光柱绑定特效文件";
-inline constexpr std::string_view kEnvirFolderCaption = "版本Envir目录";
+inline constexpr core::Utf8View kEffectFileTitle{"选择光柱特效ID文件"};
+inline constexpr core::Utf8View kBindingFileTitle{"选择光柱绑定特效文件"};
+inline constexpr core::Utf8View kEnvirFolderCaption{"版本Envir目录"};
 // One filter, text files: its description and its pattern.
 inline constexpr std::string_view kPluginFileFilterName = "文本文件 (*.txt)";
 inline constexpr std::string_view kPluginFileFilterPattern = "*.txt";
-inline constexpr std::string_view kStopQuestion =
-    "转换正在进行，窗口将在转换结束后关闭。是否在当前文件完成后停止转换？";
-inline constexpr std::string_view kStopCaption = "确认信息";
+inline constexpr core::Utf8View kStopQuestion{
+    "转换正在进行，窗口将在转换结束后关闭。是否在当前文件完成后停止转换？"};
+inline constexpr core::Utf8View kStopCaption{"确认信息"};
 // The tooltip of an edit with a browse button: the keys that press the button.
 inline constexpr std::string_view kBrowseKeyHint = "按 F4 或 Alt+↓ 浏览";
-inline constexpr std::string_view kStatusStopping = "正在停止…";
-inline constexpr std::string_view kStatusStopped = "转换已停止";
-inline constexpr std::string_view kStatusFailed = "转换失败";
+inline constexpr core::Utf8View kStatusStopping{"正在停止…"};
+inline constexpr core::Utf8View kStatusStopped{"转换已停止"};
+inline constexpr core::Utf8View kStatusFailed{"转换失败"};
 // Followed by the name of the first missing plug-in file, quoted, and "）": the status after a
 // run that skipped the light-pillar step.
-inline constexpr std::string_view kStatusDropEffectsSkipped = "完成（未转换光柱特效：找不到 ";
-inline constexpr std::string_view kInformationCaption = "提示信息";
+inline constexpr core::Utf8View kStatusDropEffectsSkipped{"完成（未转换光柱特效：找不到 "};
+inline constexpr core::Utf8View kInformationCaption{"提示信息"};
 // Each followed by a line with the quoted path.
-inline constexpr std::string_view kLogNotOpened = "无法打开转换日志，日志文件在：";
-inline constexpr std::string_view kScriptNotOpened = "无法打开脚本文件：";
+inline constexpr core::Utf8View kLogNotOpened{"无法打开转换日志，日志文件在："};
+inline constexpr core::Utf8View kScriptNotOpened{"无法打开脚本文件："};
 // Heads the list of what a failed run had already written.
-inline constexpr std::string_view kAlreadyWritten = "失败前已写入：";
-inline constexpr std::string_view kScriptsAlreadyWritten = "失败前已转换的脚本（见转换日志）";
+inline constexpr core::Utf8View kAlreadyWritten{"失败前已写入："};
+inline constexpr core::Utf8View kScriptsAlreadyWritten{"失败前已转换的脚本（见转换日志）"};
 
 }  // namespace larkspan::form

@@ -1,12 +1,13 @@
 // What the form's behaviour needs of a view (the Qt window, the Win32 window, a test's fake):
-// its fields, its list, its progress, and its dialogs. Texts are UTF-8.
+// its fields, its list, its progress, and its dialogs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <string>
+
+#include "core/encoding/TextKinds.h"
 
 namespace larkspan::form {
 
@@ -18,23 +19,23 @@ class FormView {
 
   // A path field's text as core::ExactTextFromPath spells a path: on Windows WTF-8, so that
   // a name with a lone surrogate is kept.
-  virtual std::string EditText(FormEdit edit) const = 0;
-  virtual void SetEditText(FormEdit edit, const std::string& text) = 0;
+  virtual core::ExactPathText EditText(FormEdit edit) const = 0;
+  virtual void SetEditText(FormEdit edit, const core::ExactPathText& text) = 0;
   virtual bool EspLayoutChosen() const = 0;
   // The offset field's text as typed, and the value it is to show once read.
-  virtual std::string OffsetText() const = 0;
+  virtual core::Utf8String OffsetText() const = 0;
   virtual void ShowOffset(std::int32_t offset) = 0;
   // While a run goes on, the controls that would start another one are inert.
   virtual void SetRunning(bool running) = 0;
   // Panel 0 of the status bar; its whole text also in a tooltip, since the panel may be
   // narrower than the text.
-  virtual void SetStatus(const std::string& text) = 0;
+  virtual void SetStatus(core::Utf8View text) = 0;
   // Panel 1 of the status bar: the offset in use while a run goes on, empty otherwise.
-  virtual void SetStatusDetail(const std::string& text) = 0;
+  virtual void SetStatusDetail(core::Utf8View text) = 0;
   virtual void SetProgress(int position, int maximum) = 0;
   // Keeps the first `count` entries of the list and removes the rest.
   virtual void TruncateList(std::size_t count) = 0;
-  virtual void AddListEntry(const std::string& text) = 0;
+  virtual void AddListEntry(core::Utf8View text) = 0;
   // The selected entry's index; nothing when no entry is selected.
   virtual std::optional<std::size_t> SelectedListEntry() const = 0;
   virtual void ProcessPendingEvents() = 0;
@@ -46,20 +47,20 @@ class FormDialogs {
   virtual ~FormDialogs() = default;
 
   // A question with Yes and No; Yes is the default button.
-  virtual bool AskYesNo(const std::string& text, const std::string& caption) = 0;
+  virtual bool AskYesNo(core::Utf8View text, core::Utf8View caption) = 0;
   // A question with Yes and No where No is the default button, for a choice that can do harm.
   // A seam that does not tell defaults apart answers it as any question.
-  virtual bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) {
+  virtual bool AskYesNoDefaultNo(core::Utf8View text, core::Utf8View caption) {
     return AskYesNo(text, caption);
   }
-  virtual void ShowInformation(const std::string& text, const std::string& caption) = 0;
-  virtual void ShowError(const std::string& text) = 0;
+  virtual void ShowInformation(core::Utf8View text, core::Utf8View caption) = 0;
+  virtual void ShowError(core::Utf8View text) = 0;
   // A file to open, starting in `startFolder` (an existing folder, or empty for the dialog's
   // own choice): its full path, or nothing when cancelled.
   virtual std::optional<std::filesystem::path> ChooseFile(
-      const std::string& title, const std::filesystem::path& startFolder) = 0;
+      core::Utf8View title, const std::filesystem::path& startFolder) = 0;
   virtual std::optional<std::filesystem::path> ChooseFolder(
-      const std::string& caption, const std::filesystem::path& startFolder) = 0;
+      core::Utf8View caption, const std::filesystem::path& startFolder) = 0;
   // Opens the file with the system's program for its kind; false when the system could not.
   virtual bool OpenDocument(const std::filesystem::path& path) = 0;
 };

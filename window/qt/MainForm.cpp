@@ -29,6 +29,10 @@ QString FromUtf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString FromUtf8(core::Utf8View text) {
+  return FromUtf8(text.bytes());
+}
+
 // The layout's face where the system has it. Otherwise a face with the Chinese texts that
 // exists, so that the system's substitute is never a script or calligraphic face.
 QString FamilyOf(std::string_view family) {
@@ -220,20 +224,20 @@ TRzButtonEdit* TMainForm::EditOf(form::FormEdit edit) const {
   return EditEnvirDir;
 }
 
-std::string TMainForm::EditText(form::FormEdit edit) const {
-  return EditOf(edit)->text().toStdString();
+core::ExactPathText TMainForm::EditText(form::FormEdit edit) const {
+  return core::ExactPathText(EditOf(edit)->text().toStdString());
 }
 
-void TMainForm::SetEditText(form::FormEdit edit, const std::string& text) {
-  EditOf(edit)->setText(QString::fromStdString(text));
+void TMainForm::SetEditText(form::FormEdit edit, const core::ExactPathText& text) {
+  EditOf(edit)->setText(QString::fromStdString(text.bytes()));
 }
 
 bool TMainForm::EspLayoutChosen() const {
   return RzRadioButtonDropESPlugin->isChecked();
 }
 
-std::string TMainForm::OffsetText() const {
-  return SpinEdit1->findChild<QLineEdit*>()->text().toStdString();
+core::Utf8String TMainForm::OffsetText() const {
+  return core::Utf8String(SpinEdit1->findChild<QLineEdit*>()->text().toStdString());
 }
 
 void TMainForm::ShowOffset(std::int32_t offset) {
@@ -248,14 +252,14 @@ void TMainForm::SetRunning(bool running) {
   }
 }
 
-void TMainForm::SetStatus(const std::string& text) {
-  StatusPanel0->setText(QString::fromStdString(text));
+void TMainForm::SetStatus(core::Utf8View text) {
+  StatusPanel0->setText(FromUtf8(text));
   StatusPanel0->setToolTip(StatusPanel0->text());
   StatusPanel0->repaint();
 }
 
-void TMainForm::SetStatusDetail(const std::string& text) {
-  StatusPanel1->setText(QString::fromStdString(text));
+void TMainForm::SetStatusDetail(core::Utf8View text) {
+  StatusPanel1->setText(FromUtf8(text));
   StatusPanel1->repaint();
 }
 
@@ -270,8 +274,8 @@ void TMainForm::TruncateList(std::size_t count) {
   }
 }
 
-void TMainForm::AddListEntry(const std::string& text) {
-  auto* item = new QListWidgetItem(QString::fromStdString(text));
+void TMainForm::AddListEntry(core::Utf8View text) {
+  auto* item = new QListWidgetItem(FromUtf8(text));
   item->setToolTip(item->text());  // the whole path, which the list shortens in the middle
   ListBoxTransform->addItem(item);
 }
@@ -290,36 +294,33 @@ void TMainForm::CloseWindow() {
   close();
 }
 
-bool TMainForm::AskYesNo(const std::string& text, const std::string& caption) {
-  return dialogs_->AskYesNo(this, QString::fromStdString(text), QString::fromStdString(caption));
+bool TMainForm::AskYesNo(core::Utf8View text, core::Utf8View caption) {
+  return dialogs_->AskYesNo(this, FromUtf8(text), FromUtf8(caption));
 }
 
-bool TMainForm::AskYesNoDefaultNo(const std::string& text, const std::string& caption) {
-  return dialogs_->AskYesNoDefaultNo(this, QString::fromStdString(text),
-                                     QString::fromStdString(caption));
+bool TMainForm::AskYesNoDefaultNo(core::Utf8View text, core::Utf8View caption) {
+  return dialogs_->AskYesNoDefaultNo(this, FromUtf8(text), FromUtf8(caption));
 }
 
-void TMainForm::ShowInformation(const std::string& text, const std::string& caption) {
-  dialogs_->ShowInformation(this, QString::fromStdString(text), QString::fromStdString(caption));
+void TMainForm::ShowInformation(core::Utf8View text, core::Utf8View caption) {
+  dialogs_->ShowInformation(this, FromUtf8(text), FromUtf8(caption));
 }
 
-void TMainForm::ShowError(const std::string& text) {
-  dialogs_->ShowError(this, QString::fromStdString(text));
+void TMainForm::ShowError(core::Utf8View text) {
+  dialogs_->ShowError(this, FromUtf8(text));
 }
 
 std::optional<std::filesystem::path> TMainForm::ChooseFile(
-    const std::string& title, const std::filesystem::path& startFolder) {
-  auto chosen =
-      dialogs_->ChooseFile(this, QString::fromStdString(title),
-                           FromUtf8(form::kPluginFileFilterName), QStringFromPath(startFolder));
+    core::Utf8View title, const std::filesystem::path& startFolder) {
+  auto chosen = dialogs_->ChooseFile(this, FromUtf8(title), FromUtf8(form::kPluginFileFilterName),
+                                     QStringFromPath(startFolder));
   if (!chosen) return std::nullopt;
   return PathFromQString(*chosen);
 }
 
 std::optional<std::filesystem::path> TMainForm::ChooseFolder(
-    const std::string& caption, const std::filesystem::path& startFolder) {
-  auto chosen =
-      dialogs_->ChooseFolder(this, QString::fromStdString(caption), QStringFromPath(startFolder));
+    core::Utf8View caption, const std::filesystem::path& startFolder) {
+  auto chosen = dialogs_->ChooseFolder(this, FromUtf8(caption), QStringFromPath(startFolder));
   if (!chosen) return std::nullopt;
   return PathFromQString(*chosen);
 }

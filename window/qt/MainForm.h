@@ -63,30 +63,30 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
   TRzButtonEdit* EditOf(form::FormEdit edit) const;
 
   // form::FormView
-  std::string EditText(form::FormEdit edit) const override;
-  void SetEditText(form::FormEdit edit, const std::string& text) override;
+  core::ExactPathText EditText(form::FormEdit edit) const override;
+  void SetEditText(form::FormEdit edit, const core::ExactPathText& text) override;
   bool EspLayoutChosen() const override;
-  std::string OffsetText() const override;
+  core::Utf8String OffsetText() const override;
   void ShowOffset(std::int32_t offset) override;
   void SetRunning(bool running) override;
-  void SetStatus(const std::string& text) override;
-  void SetStatusDetail(const std::string& text) override;
+  void SetStatus(core::Utf8View text) override;
+  void SetStatusDetail(core::Utf8View text) override;
   void SetProgress(int position, int maximum) override;
   void TruncateList(std::size_t count) override;
-  void AddListEntry(const std::string& text) override;
+  void AddListEntry(core::Utf8View text) override;
   std::optional<std::size_t> SelectedListEntry() const override;
   void ProcessPendingEvents() override;
   void CloseWindow() override;
 
   // form::FormDialogs, carried out by the Qt dialogs seam
-  bool AskYesNo(const std::string& text, const std::string& caption) override;
-  bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) override;
-  void ShowInformation(const std::string& text, const std::string& caption) override;
-  void ShowError(const std::string& text) override;
+  bool AskYesNo(core::Utf8View text, core::Utf8View caption) override;
+  bool AskYesNoDefaultNo(core::Utf8View text, core::Utf8View caption) override;
+  void ShowInformation(core::Utf8View text, core::Utf8View caption) override;
+  void ShowError(core::Utf8View text) override;
   std::optional<std::filesystem::path> ChooseFile(
-      const std::string& title, const std::filesystem::path& startFolder) override;
+      core::Utf8View title, const std::filesystem::path& startFolder) override;
   std::optional<std::filesystem::path> ChooseFolder(
-      const std::string& caption, const std::filesystem::path& startFolder) override;
+      core::Utf8View caption, const std::filesystem::path& startFolder) override;
   bool OpenDocument(const std::filesystem::path& path) override;
 
   std::unique_ptr<WindowDialogs> dialogs_;

@@ -19,7 +19,7 @@ QValidator::State TSpinEdit::validate(QString& input, int&) const {
 
 // What the form's behaviour reads from the text, so that the field shows what a run uses.
 int TSpinEdit::valueFromText(const QString& text) const {
-  return form::FormBehaviour::OffsetFromText(text.toStdString());
+  return form::FormBehaviour::OffsetFromText(core::Utf8String(text.toStdString()));
 }
 
 }  // namespace larkspan::ui

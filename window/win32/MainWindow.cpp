@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "core/encoding/Wtf8.h"
 #include "window/form/FormLayout.h"
 #include "window/win32/ControlIds.h"
 #include "window/win32/WideText.h"
@@ -179,19 +180,19 @@ int MainWindow::Scaled(int pixels) const {
   return MulDiv(pixels, static_cast<int>(dpi_), 96);
 }
 
-std::string MainWindow::EditText(form::FormEdit edit) const {
+core::ExactPathText MainWindow::EditText(form::FormEdit edit) const {
   switch (edit) {
     case form::FormEdit::EnvirDir:
-      return Wtf8(TextOf(Control("EditEnvirDir")));
+      return ExactPathOf(TextOf(Control("EditEnvirDir")));
     case form::FormEdit::DropEffectList:
-      return Wtf8(TextOf(Control("EditDropEffectList")));
+      return ExactPathOf(TextOf(Control("EditDropEffectList")));
     case form::FormEdit::DropItemEffectList:
-      return Wtf8(TextOf(Control("EditDropItemEffectList")));
+      return ExactPathOf(TextOf(Control("EditDropItemEffectList")));
   }
   return {};
 }
 
-void MainWindow::SetEditText(form::FormEdit edit, const std::string& text) {
+void MainWindow::SetEditText(form::FormEdit edit, const core::ExactPathText& text) {
   std::string_view name = edit == form::FormEdit::EnvirDir         ? "EditEnvirDir"
                           : edit == form::FormEdit::DropEffectList ? "EditDropEffectList"
                                                                    : "EditDropItemEffectList";
@@ -207,8 +208,8 @@ bool MainWindow::EspLayoutChosen() const {
   return SendMessageW(Control("RzRadioButtonDropESPlugin"), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-std::string MainWindow::OffsetText() const {
-  return Wtf8(TextOf(Control("SpinEdit1")));
+core::Utf8String MainWindow::OffsetText() const {
+  return core::Utf8FromWide(TextOf(Control("SpinEdit1")));
 }
 
 void MainWindow::ShowOffset(std::int32_t offset) {
@@ -221,14 +222,14 @@ void MainWindow::SetRunning(bool running) {
   for (auto& [name, button] : browseButtons_) EnableWindow(button, running ? FALSE : TRUE);
 }
 
-void MainWindow::SetStatus(const std::string& text) {
+void MainWindow::SetStatus(core::Utf8View text) {
   const std::wstring wide = Wide(text);
   SendMessageW(Control("StatusBar1"), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide.c_str()));
   SendMessageW(Control("StatusBar1"), SB_SETTIPTEXTW, 0, reinterpret_cast<LPARAM>(wide.c_str()));
   UpdateWindow(Control("StatusBar1"));
 }
 
-void MainWindow::SetStatusDetail(const std::string& text) {
+void MainWindow::SetStatusDetail(core::Utf8View text) {
   SendMessageW(Control("StatusBar1"), SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(Wide(text).c_str()));
   UpdateWindow(Control("StatusBar1"));
 }
@@ -247,7 +248,7 @@ void MainWindow::TruncateList(std::size_t count) {
   }
 }
 
-void MainWindow::AddListEntry(const std::string& text) {
+void MainWindow::AddListEntry(core::Utf8View text) {
   SendMessageW(Control("ListBoxTransform"), LB_ADDSTRING, 0,
                reinterpret_cast<LPARAM>(Wide(text).c_str()));
 }

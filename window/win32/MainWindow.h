@@ -59,17 +59,17 @@ class MainWindow : private form::FormView {
   void OnEnter();
 
   // form::FormView
-  std::string EditText(form::FormEdit edit) const override;
-  void SetEditText(form::FormEdit edit, const std::string& text) override;
+  core::ExactPathText EditText(form::FormEdit edit) const override;
+  void SetEditText(form::FormEdit edit, const core::ExactPathText& text) override;
   bool EspLayoutChosen() const override;
-  std::string OffsetText() const override;
+  core::Utf8String OffsetText() const override;
   void ShowOffset(std::int32_t offset) override;
   void SetRunning(bool running) override;
-  void SetStatus(const std::string& text) override;
-  void SetStatusDetail(const std::string& text) override;
+  void SetStatus(core::Utf8View text) override;
+  void SetStatusDetail(core::Utf8View text) override;
   void SetProgress(int position, int maximum) override;
   void TruncateList(std::size_t count) override;
-  void AddListEntry(const std::string& text) override;
+  void AddListEntry(core::Utf8View text) override;
   std::optional<std::size_t> SelectedListEntry() const override;
   void ProcessPendingEvents() override;
   void CloseWindow() override;

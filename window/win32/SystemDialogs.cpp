@@ -50,30 +50,30 @@ std::optional<fs::path> RunOpenDialog(HWND owner, const std::wstring& title,
 
 }  // namespace
 
-bool SystemDialogs::AskYesNo(const std::string& text, const std::string& caption) {
+bool SystemDialogs::AskYesNo(core::Utf8View text, core::Utf8View caption) {
   return MessageBoxW(owner_(), Wide(text).c_str(), Wide(caption).c_str(),
                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON1) == IDYES;
 }
 
-bool SystemDialogs::AskYesNoDefaultNo(const std::string& text, const std::string& caption) {
+bool SystemDialogs::AskYesNoDefaultNo(core::Utf8View text, core::Utf8View caption) {
   return MessageBoxW(owner_(), Wide(text).c_str(), Wide(caption).c_str(),
                      MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
-void SystemDialogs::ShowInformation(const std::string& text, const std::string& caption) {
+void SystemDialogs::ShowInformation(core::Utf8View text, core::Utf8View caption) {
   MessageBoxW(owner_(), Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
-void SystemDialogs::ShowError(const std::string& text) {
+void SystemDialogs::ShowError(core::Utf8View text) {
   MessageBoxW(owner_(), Wide(text).c_str(), Wide(form::kCaption).c_str(), MB_OK | MB_ICONERROR);
 }
 
-std::optional<fs::path> SystemDialogs::ChooseFile(const std::string& title,
+std::optional<fs::path> SystemDialogs::ChooseFile(core::Utf8View title,
                                                   const fs::path& startFolder) {
   return RunOpenDialog(owner_(), Wide(title), startFolder, false);
 }
 
-std::optional<fs::path> SystemDialogs::ChooseFolder(const std::string& caption,
+std::optional<fs::path> SystemDialogs::ChooseFolder(core::Utf8View caption,
                                                     const fs::path& startFolder) {
   return RunOpenDialog(owner_(), Wide(caption), startFolder, true);
 }

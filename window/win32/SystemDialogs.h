@@ -18,14 +18,14 @@ class SystemDialogs : public form::FormDialogs {
   // `owner` gives the window that the dialogs belong to, once there is one.
   explicit SystemDialogs(std::function<HWND()> owner) : owner_(std::move(owner)) {}
 
-  bool AskYesNo(const std::string& text, const std::string& caption) override;
-  bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) override;
-  void ShowInformation(const std::string& text, const std::string& caption) override;
-  void ShowError(const std::string& text) override;
+  bool AskYesNo(core::Utf8View text, core::Utf8View caption) override;
+  bool AskYesNoDefaultNo(core::Utf8View text, core::Utf8View caption) override;
+  void ShowInformation(core::Utf8View text, core::Utf8View caption) override;
+  void ShowError(core::Utf8View text) override;
   std::optional<std::filesystem::path> ChooseFile(
-      const std::string& title, const std::filesystem::path& startFolder) override;
+      core::Utf8View title, const std::filesystem::path& startFolder) override;
   std::optional<std::filesystem::path> ChooseFolder(
-      const std::string& caption, const std::filesystem::path& startFolder) override;
+      core::Utf8View caption, const std::filesystem::path& startFolder) override;
   bool OpenDocument(const std::filesystem::path& path) override;
 
  private:

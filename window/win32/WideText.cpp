@@ -10,8 +10,16 @@ std::wstring Wide(std::string_view utf8) {
   return core::WideFromWtf8(utf8);
 }
 
-std::string Wtf8(std::wstring_view wide) {
-  return core::Wtf8FromWide(wide);
+std::wstring Wide(core::Utf8View text) {
+  return Wide(text.bytes());
+}
+
+std::wstring Wide(const core::ExactPathText& path) {
+  return Wide(path.bytes());
+}
+
+core::ExactPathText ExactPathOf(std::wstring_view wide) {
+  return core::ExactPathText(core::Wtf8FromWide(wide));
 }
 
 std::wstring TextOf(HWND control) {

@@ -10,10 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/encoding/TextKinds.h"
+
 namespace larkspan::win32 {
 
 std::wstring Wide(std::string_view utf8);
-std::string Wtf8(std::wstring_view wide);
+std::wstring Wide(core::Utf8View text);
+std::wstring Wide(const core::ExactPathText& path);
+// A field's text as the exact text of the path typed in it.
+core::ExactPathText ExactPathOf(std::wstring_view wide);
 // The whole text of a control.
 std::wstring TextOf(HWND control);
 // Lines of a label: the layout's "\n" as the "\r\n" that a static control breaks at.

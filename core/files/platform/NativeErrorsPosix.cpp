@@ -18,8 +18,8 @@ bool IsMissing(const std::error_code& error) {
   return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
 }
 
-std::string MessageOf(const std::error_code& error) {
-  return error.message();
+Utf8String MessageOf(const std::error_code& error) {
+  return Utf8String(error.message());
 }
 
 }  // namespace larkspan::core::platform

@@ -72,11 +72,11 @@ bool IsMissing(const std::error_code& error) {
   return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
 }
 
-std::string MessageOf(const std::error_code& error) {
+Utf8String MessageOf(const std::error_code& error) {
   if (error.category() == std::system_category()) {
-    return SystemMessage(static_cast<DWORD>(error.value()));
+    return Utf8String(SystemMessage(static_cast<DWORD>(error.value())));
   }
-  return error.message();
+  return Utf8String(error.message());
 }
 
 }  // namespace larkspan::core::platform

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/encoding/TextKinds.h"
+
 namespace larkspan::core::platform {
 
 // Which file an entry is: the volume (device, or volume serial) and the file on it (inode,
@@ -219,6 +221,6 @@ std::filesystem::path AbsolutePath(const std::filesystem::path& path);
 
 // The message of an error of the calls above or of a std::filesystem call, in UTF-8 whatever
 // the system's code page.
-std::string MessageOf(const std::error_code& error);
+Utf8String MessageOf(const std::error_code& error);
 
 }  // namespace larkspan::core::platform

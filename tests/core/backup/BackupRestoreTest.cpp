@@ -140,7 +140,7 @@ TEST_F(BackupRestoreTest, AFailedBackupCopyStopsTheRunBeforeThatFileIsTouched) {
   const std::string script = ReadBytes(envir / "Npc_def" / "a.txt");
   RunResult result = RunWithBackup(backupDir);
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find("Market_Def"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.bytes().find("Market_Def"), std::string::npos) << result.error.bytes();
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), testing::kSmallTriggerBefore);
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), script);
   // What was replaced before has its original in the backup.
@@ -171,7 +171,7 @@ TEST_F(BackupRestoreTest, TheBackupIsPutOnDiskBeforeTheRunEnds) {
     return std::error_code();
   };
   RunResult result = RunWithBackup(backupDir);
-  ASSERT_EQ(result.outcome, RunOutcome::Complete) << result.error;
+  ASSERT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
   EXPECT_NE(std::find(synced.begin(), synced.end(), backupDir), synced.end());
 }
 
@@ -186,8 +186,8 @@ TEST_F(BackupRestoreTest, AnUnfinishedRunThatKeptABackupIsNotResumedPastIt) {
   RunResult resumed = PerformConversionRun(inputs, state, host, disk, &changes);
   EXPECT_EQ(resumed.outcome, RunOutcome::Refused);
   EXPECT_EQ(resumed.refusal, RunRefusal::OtherSettings);
-  EXPECT_NE(resumed.error.find("restore that backup and run again"), std::string::npos)
-      << resumed.error;
+  EXPECT_NE(resumed.error.bytes().find("restore that backup and run again"), std::string::npos)
+      << resumed.error.bytes();
   EXPECT_EQ(FilesBelow(envir.path()), treeAfterFailure);
 }
 
@@ -215,7 +215,8 @@ TEST_F(BackupRestoreTest, ABackupFolderInsideTheEnvirDirectoryOrHoldingABackupIs
     if (folder == backupDir) WriteBytes(backupDir / kBackupManifestName, "larkspan backup 1\r\n");
     RunResult result = RunWithBackup(folder);
     EXPECT_EQ(result.outcome, RunOutcome::Failed) << folder;
-    EXPECT_NE(result.error.find("cannot back up to"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.bytes().find("cannot back up to"), std::string::npos)
+        << result.error.bytes();
     EXPECT_EQ(FilesBelow(envir.path()), treeBefore) << folder;
   }
 }
@@ -227,8 +228,9 @@ TEST_F(BackupRestoreTest, ABackupFolderReachedThroughALinkIntoTheEnvirDirectoryI
   const FileTree treeBefore = FilesBelow(envir.path());
   RunResult result = RunWithBackup(workDir / "link" / "backup");
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find("the folder is inside the Envir directory"), std::string::npos)
-      << result.error;
+  EXPECT_NE(result.error.bytes().find("the folder is inside the Envir directory"),
+            std::string::npos)
+      << result.error.bytes();
   EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
 }
 

@@ -30,7 +30,7 @@ TEST(NativeFile, CreatingANewFileRefusesAnExistingOneAndLeavesItAlone) {
   EXPECT_EQ(ReadBytes(dir / "taken.tmp"), "someone else's");
 
   std::error_code error = CreateNewAt(folder, "free.tmp", file, true);
-  ASSERT_FALSE(error) << MessageOf(error);
+  ASSERT_FALSE(error) << MessageOf(error).bytes();
   EXPECT_FALSE(WriteFully(file, "abc"));
   file.Close();
   EXPECT_EQ(ReadBytes(dir / "free.tmp"), "abc");
@@ -47,7 +47,7 @@ TEST(NativeFile, AFileBeingReadMayBeReadButNotWrittenByOthers) {
   File file;
   FileFacts facts;
   std::error_code error = OpenForReadingAt(folder, "a.txt", file, facts);
-  ASSERT_FALSE(error) << MessageOf(error);
+  ASSERT_FALSE(error) << MessageOf(error).bytes();
   std::wstring name = (dir / "a.txt").wstring();
   auto openBy = [&](DWORD access) {
     return CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -72,12 +72,12 @@ TEST(NativeFile, MissingFilesGiveTheSystemsReasonOnOneLine) {
   std::error_code error = OpenForReadingAt(folder, "missing.txt", file, facts);
   ASSERT_TRUE(error);
   EXPECT_TRUE(IsMissing(error));
-  EXPECT_EQ(MessageOf(error), testing::MissingFileReason());
-  EXPECT_EQ(MessageOf(error).find('\n'), std::string::npos);
+  EXPECT_EQ(MessageOf(error).bytes(), testing::MissingFileReason());
+  EXPECT_EQ(MessageOf(error).bytes().find('\n'), std::string::npos);
 
   Folder missing;
   error = OpenFolder(dir / "no" / "such" / "folder", missing);
-  EXPECT_TRUE(IsMissing(error)) << MessageOf(error);
+  EXPECT_TRUE(IsMissing(error)) << MessageOf(error).bytes();
 }
 
 }  // namespace

@@ -157,15 +157,15 @@ TEST(RunRecord, ItsFieldsAreShownWithTheirControlCharactersEscaped) {
   record.header.started = "\x1b[2J2026-12-15";
   record.failure = Utf8String("\x1b]0;owned\x07");
   record.outcome = RecordedOutcome::Failed;
-  const std::string texts[] = {
+  const Utf8String texts[] = {
       ConvertedAlreadyQuestion(record),
       UnfinishedRunQuestion(record),
       Worded(ConvertedAlreadyReason(record), MessageLanguage::English),
       Worded(UnfinishedRunReason(record), MessageLanguage::Chinese),
   };
-  for (const std::string& text : texts) {
-    EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
-    EXPECT_NE(text.find("2026-12-15"), std::string::npos) << text;
+  for (const Utf8String& text : texts) {
+    EXPECT_EQ(text.bytes().find_first_of("\x1b\x07"), std::string::npos) << text.bytes();
+    EXPECT_NE(text.bytes().find("2026-12-15"), std::string::npos) << text.bytes();
   }
 }
 

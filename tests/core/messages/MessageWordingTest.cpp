@@ -47,8 +47,8 @@ TEST(MessageWording, AFileFailureReadsInEitherLanguage) {
   for (const Case& c : cases) {
     const Message message(MessageId::FileFailure,
                           {c.action, fs::path("Envir") / "a.txt", c.reason});
-    EXPECT_EQ(Worded(message, MessageLanguage::English), Native(c.english));
-    EXPECT_EQ(Worded(message, MessageLanguage::Chinese), Native(c.chinese));
+    EXPECT_EQ(Worded(message, MessageLanguage::English).bytes(), Native(c.english));
+    EXPECT_EQ(Worded(message, MessageLanguage::Chinese).bytes(), Native(c.chinese));
   }
 }
 
@@ -79,8 +79,8 @@ TEST(MessageWording, SystemErrorsAreWordedByTheTableWithTheirNumberAsTheLastReso
 #endif
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Worded(SystemErrorMessage(c.code), MessageLanguage::English), c.english);
-    EXPECT_EQ(Worded(SystemErrorMessage(c.code), MessageLanguage::Chinese), c.chinese);
+    EXPECT_EQ(Worded(SystemErrorMessage(c.code), MessageLanguage::English).bytes(), c.english);
+    EXPECT_EQ(Worded(SystemErrorMessage(c.code), MessageLanguage::Chinese).bytes(), c.chinese);
   }
 }
 
@@ -92,25 +92,27 @@ TEST(MessageWording, APathThatIsNotUtf8IsShownDecodedOnce) {
       MessageId::FileFailure,
       {MessageId::CannotRewriteFileInPlace, fs::path("a.txt"),
        Message(MessageId::NewContentsWholeIn, {std::make_error_code(std::errc::io_error), copy})});
-  EXPECT_EQ(Worded(message, MessageLanguage::Chinese),
+  EXPECT_EQ(Worded(message, MessageLanguage::Chinese).bytes(),
             "无法原地改写文件 'a.txt'：输入/输出错误；新内容完整保存在 '备份/.larkspan-0.tmp'");
 }
 #endif
 
 TEST(MessageWording, OutsideTextIsEscaped) {
-  EXPECT_EQ(Worded(Message(MessageId::LockedByAnotherRun, {Utf8Text{"x\x1b[2J"}}),
-                   MessageLanguage::English),
+  EXPECT_EQ(Worded(Message(MessageId::LockedByAnotherRun, {Utf8String("x\x1b[2J")}),
+                   MessageLanguage::English)
+                .bytes(),
             "another run is converting this Envir directory: x\\x1B[2J. Nothing was changed");
 }
 
 TEST(MessageWording, AFailureGivesItsMessageAndTheLogKeepsTheSystemsOwnWords) {
   const std::error_code readOnly = std::make_error_code(std::errc::read_only_file_system);
   const FileError failure(MessageId::CannotSync, fs::path("Envir"), readOnly);
-  EXPECT_EQ(Worded(MessageOf(failure), MessageLanguage::Chinese),
+  EXPECT_EQ(Worded(MessageOf(failure), MessageLanguage::Chinese).bytes(),
             "无法写入磁盘 'Envir'：文件系统为只读");
-  EXPECT_EQ(std::string(failure.what()), "cannot sync 'Envir': " + platform::MessageOf(readOnly));
-  EXPECT_EQ(Worded(MessageOf(std::bad_alloc()), MessageLanguage::Chinese), "内存不足");
-  EXPECT_EQ(Worded(MessageOf(std::runtime_error("odd")), MessageLanguage::English),
+  EXPECT_EQ(std::string(failure.what()),
+            "cannot sync 'Envir': " + platform::MessageOf(readOnly).bytes());
+  EXPECT_EQ(Worded(MessageOf(std::bad_alloc()), MessageLanguage::Chinese).bytes(), "内存不足");
+  EXPECT_EQ(Worded(MessageOf(std::runtime_error("odd")), MessageLanguage::English).bytes(),
             "unexpected failure: odd");
 }
 

@@ -80,7 +80,7 @@ class ConversionRunRecordTest : public ::testing::Test {
     MakeTree();
     RecordingHost fresh;
     RunResult result = Run(fresh);
-    EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error;
+    EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
     ConversionResult converted = ResultOf(result, fresh);
     MakeTree();
     return converted;
@@ -93,7 +93,7 @@ class ConversionRunRecordTest : public ::testing::Test {
       resuming.earlierRunAnswer = EarlierRunAnswer::Resume;
       RunResult result = Run(resuming);
       if (result.outcome == RunOutcome::Complete) return ResultOf(result, resuming);
-      ADD_FAILURE() << "resume did not complete: " << result.error;
+      ADD_FAILURE() << "resume did not complete: " << result.error.bytes();
     }
     return {};
   }
@@ -124,7 +124,8 @@ TEST_F(ConversionRunRecordTest, ASecondRunIsRefusedUnlessTheHostConvertsAgain) {
   RunResult refused = Run(second);
   EXPECT_EQ(refused.outcome, RunOutcome::Refused);
   EXPECT_EQ(refused.refusal, RunRefusal::ConvertedAlready);
-  EXPECT_NE(refused.error.find("with offset 10000"), std::string::npos) << refused.error;
+  EXPECT_NE(refused.error.bytes().find("with offset 10000"), std::string::npos)
+      << refused.error.bytes();
   ASSERT_EQ(second.calls.size(), 2u);
   EXPECT_TRUE(second.calls[1].starts_with("earlier: 此Envir目录已于20")) << second.calls[1];
   EXPECT_EQ(FilesBelow(envir.path()), once);
@@ -166,7 +167,8 @@ TEST_F(ConversionRunRecordTest, AResumedRunEndsAsOneThatNeverStopped) {
     RecordingHost declining;
     RunResult refused = Run(declining);
     EXPECT_EQ(refused.refusal, RunRefusal::Unfinished);
-    EXPECT_NE(refused.error.find("(it was interrupted)"), std::string::npos) << refused.error;
+    EXPECT_NE(refused.error.bytes().find("(it was interrupted)"), std::string::npos)
+        << refused.error.bytes();
 
     EXPECT_EQ(ResumeToTheEnd(), converted);
   }
@@ -220,7 +222,7 @@ TEST_F(ConversionRunRecordTest, ATriggerFileWrittenBeforeItsStepWasRecordedIsNot
 
   host.earlierRunAnswer = EarlierRunAnswer::Resume;
   RunResult result = Run(host);
-  EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error;
+  EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
   EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10001]\r\n#IF\r\n<ItemShow:10007:a>\r\n");
 }
 
@@ -235,7 +237,8 @@ TEST_F(ConversionRunRecordTest, ARunHeldByAnotherIsRefusedBeforeAnyChange) {
   RunResult result = Run(host);
   EXPECT_EQ(result.outcome, RunOutcome::Refused);
   EXPECT_EQ(result.refusal, RunRefusal::Locked);
-  EXPECT_NE(result.error.find("process 42 (other)"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.bytes().find("process 42 (other)"), std::string::npos)
+      << result.error.bytes();
   EXPECT_FALSE(result.logPath.has_value());
   EXPECT_EQ(FilesBelow(envir.path()), before);
 
@@ -249,7 +252,7 @@ TEST_F(ConversionRunRecordTest, ARecordFolderThatCannotBeUsedFailsTheRunBeforeAn
   const FileTree before = FilesBelow(envir.path());
   RunResult result = Run(host);
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find(".larkspan"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.bytes().find(".larkspan"), std::string::npos) << result.error.bytes();
   EXPECT_EQ(FilesBelow(envir.path()), before);
 #ifndef _WIN32
   fs::remove(envir / ".larkspan");
@@ -262,7 +265,8 @@ TEST_F(ConversionRunRecordTest, ARecordFolderThatCannotBeUsedFailsTheRunBeforeAn
   RunResult readOnly = Run(host);
   readOnlyFolder.Unmount();
   EXPECT_EQ(readOnly.outcome, RunOutcome::Failed);
-  EXPECT_NE(readOnly.error.find("Read-only file system"), std::string::npos) << readOnly.error;
+  EXPECT_NE(readOnly.error.bytes().find("Read-only file system"), std::string::npos)
+      << readOnly.error.bytes();
   EXPECT_EQ(FilesBelow(envir.path()), unchanged);
 #endif
 }

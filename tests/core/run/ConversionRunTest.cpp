@@ -171,7 +171,7 @@ TEST_F(ConversionRunTest, TheLogHoldsEachNameAsItsOwnBytesOnOneLine) {
   WriteBytes(gbkFolder / "a.txt", "<ItemShow:x:a>\n");
   WriteBytes(envir / "QuestDiary" / "b\nc.txt", "<ItemShow:1:a>\n");
   RunResult result = Run();
-  ASSERT_EQ(result.outcome, RunOutcome::Complete) << result.error;
+  ASSERT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
   std::string log = ReadBytes(*result.logPath);
   EXPECT_NE(
       log.find("\xBD\xC5\xB1\xBE\xA3\xBA" + envir.path().string() + "/Npc_def/\xBC\xD7/a.txt\r\n"),
@@ -190,8 +190,10 @@ TEST_F(ConversionRunTest, AFailedTriggerStepEndsTheRunWithTheLogOfWhatWasDone) {
   fs::create_directories(TriggerPath().parent_path());
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find(TriggerPath().string()), std::string::npos) << result.error;
-  EXPECT_NE(result.error.find(testing::MissingFileReason()), std::string::npos) << result.error;
+  EXPECT_NE(result.error.bytes().find(TriggerPath().string()), std::string::npos)
+      << result.error.bytes();
+  EXPECT_NE(result.error.bytes().find(testing::MissingFileReason()), std::string::npos)
+      << result.error.bytes();
   EXPECT_EQ(host.statuses.back(), kStatusTriggers) << "the status keeps the failed step";
   ASSERT_TRUE(result.logPath.has_value()) << "the log exists before the first change";
   EXPECT_EQ(ReadBytes(*result.logPath), "") << "no script was reached";
@@ -225,8 +227,9 @@ TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {
                 "\xBD\xC5\xB1\xBE\xA3\xBA" +
                 (envir / "Npc_def" / "a.txt").string() + "\r\n" + separator + "\r\n");
   EXPECT_EQ(host.manualFix, (std::vector<fs::path>{TriggerPath()}));
-  EXPECT_EQ(host.statuses, (std::vector<std::string>{kStatusEffectImages, kStatusTriggers,
-                                                     kStatusScripts, kStatusDone}));
+  EXPECT_EQ(host.statuses,
+            (std::vector<Utf8String>{Utf8String(kStatusEffectImages), Utf8String(kStatusTriggers),
+                                     Utf8String(kStatusScripts), Utf8String(kStatusDone)}));
   EXPECT_EQ(host.opened, (std::vector<fs::path>{logPath}));
   std::vector<std::string> tail(host.calls.end() - 3, host.calls.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"open: " + logPath.string(), "progress: 0/100",
@@ -280,7 +283,7 @@ TEST_F(ConversionRunTest, AFailedScriptStepStillWritesAndOpensTheLog) {
   files.FailEvery(testing::InjectedError("injected fault"), Replacing("unwritable.txt"));
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find("unwritable.txt"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.bytes().find("unwritable.txt"), std::string::npos) << result.error.bytes();
   ASSERT_TRUE(result.logPath.has_value());
   const std::string log = ReadBytes(*result.logPath);
   EXPECT_NE(log.find("<ItemShow:x:a>->x"), std::string::npos);
@@ -309,7 +312,8 @@ TEST_F(ConversionRunTest, ALogThatCannotBeCreatedFailsTheRunBeforeAnyChange) {
   WriteBytes(workDir / "Logs", "a file where the folder should be");
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find((workDir / "Logs").string()), std::string::npos) << result.error;
+  EXPECT_NE(result.error.bytes().find((workDir / "Logs").string()), std::string::npos)
+      << result.error.bytes();
   EXPECT_FALSE(result.logPath.has_value());
   EXPECT_TRUE(host.opened.empty());
   EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem1]\n");
@@ -329,8 +333,9 @@ TEST_F(ConversionRunTest, AReadOnlyLogFolderFailsTheRunBeforeAnyChange) {
   RunResult result = Run();
   readOnlyLogs.Unmount();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find("Read-only file system"), std::string::npos) << result.error;
-  EXPECT_NE(result.error.find(logs), std::string::npos) << result.error;
+  EXPECT_NE(result.error.bytes().find("Read-only file system"), std::string::npos)
+      << result.error.bytes();
+  EXPECT_NE(result.error.bytes().find(logs), std::string::npos) << result.error.bytes();
   EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem1]\n");
 #endif
 }
@@ -354,7 +359,8 @@ TEST_F(ConversionRunTest, AFullLogFolderFailsTheRunBeforeAnyChange) {
   RunResult result = Run();
   disk.Unmount();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.bytes().find("No space left on device"), std::string::npos)
+      << result.error.bytes();
   EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem1]\n");
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:1:a>\n");
 }
@@ -374,7 +380,8 @@ TEST_F(ConversionRunTest, TheLogIsWrittenAsTheRunGoesOn) {
                 });
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.bytes().find("No space left on device"), std::string::npos)
+      << result.error.bytes();
   // a.txt's block went in; b.txt's block could not, so c.txt was never changed.
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:10002:b>\r\n");
@@ -396,7 +403,8 @@ TEST_F(ConversionRunTest, AHalfRewrittenTriggerFileIsFinishedAndTheRunChangesNot
   WriteBytes(envir / "EffectImageList.txt", "a.wil\n");
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find("nothing was converted"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.bytes().find("nothing was converted"), std::string::npos)
+      << result.error.bytes();
   EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10001]\r\n[@DropItem10002]\r\n");
   EXPECT_EQ(ReadBytes(envir / "EffectImageList.txt"), "a.wil\n");
   std::time_t now = 1781500000;
@@ -410,13 +418,14 @@ TEST_F(ConversionRunTest, AHalfRewrittenTriggerFileIsFinishedAndTheRunChangesNot
   WriteBytes(TriggerPath().parent_path() / ".larkspan-0123456789abcdef.target", "QFunction-0.txt");
   inputs.language = MessageLanguage::Chinese;
   result = Run();
-  EXPECT_EQ(
-      result.error.rfind("上次中断的转换留下了一个改写到一半的文件，现已恢复完整（见日志 ", 0), 0u)
-      << result.error;
+  EXPECT_EQ(result.error.bytes().rfind(
+                "上次中断的转换留下了一个改写到一半的文件，现已恢复完整（见日志 ", 0),
+            0u)
+      << result.error.bytes();
   // The runs of this test share one second: this log is the second of it.
   std::string secondLog =
       MakeLogPath(*std::localtime(&now)).replace_extension().string() + "-2.log";
-  EXPECT_NE(result.error.find(secondLog), std::string::npos) << result.error;
+  EXPECT_NE(result.error.bytes().find(secondLog), std::string::npos) << result.error.bytes();
 }
 
 TEST_F(ConversionRunTest, AFixedFileLinkThatLeadsNowhereFailsTheRunBeforeAnyChange) {
@@ -430,8 +439,9 @@ TEST_F(ConversionRunTest, AFixedFileLinkThatLeadsNowhereFailsTheRunBeforeAnyChan
   for (const char* reason : {"Too many levels of symbolic links", "the link leads to no file"}) {
     RunResult result = Run();
     EXPECT_EQ(result.outcome, RunOutcome::Failed);
-    EXPECT_NE(result.error.find(reason), std::string::npos) << result.error;
-    EXPECT_NE(result.error.find("QFunction-0.txt"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.bytes().find(reason), std::string::npos) << result.error.bytes();
+    EXPECT_NE(result.error.bytes().find("QFunction-0.txt"), std::string::npos)
+        << result.error.bytes();
     EXPECT_EQ(ReadBytes(envir / "EffectImageList.txt"), "a.wil\n") << "changed before the check";
     fs::remove(TriggerPath());
     fs::create_symlink("nowhere.txt", TriggerPath());
@@ -448,7 +458,7 @@ TEST_F(ConversionRunTest, AFixedFileThatIsNoRegularFileFailsTheRunBeforeAnyChang
 #endif
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_EQ(result.error,
+  EXPECT_EQ(result.error.bytes(),
             "cannot convert file '" + TriggerPath().string() + "': not a regular file");
   EXPECT_EQ(ReadBytes(envir / "EffectImageList.txt"), "a.wil\n");
   EXPECT_TRUE(fs::is_empty(workDir / "Logs"));
@@ -474,7 +484,7 @@ TEST_F(ConversionRunTest, AStopRequestEndsTheRunAsInterruptedWithItsLog) {
   host.stopFromQuestion = 6;
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Interrupted);
-  EXPECT_TRUE(result.error.empty());
+  EXPECT_TRUE(result.error.bytes().empty());
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:2:a>\n");
   ASSERT_TRUE(result.logPath.has_value());

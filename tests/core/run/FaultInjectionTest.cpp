@@ -115,11 +115,11 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
     ++faults;
     failedCalls.insert(files.failedCall());
     SCOPED_TRACE("fault at operation " + std::to_string(failing) + " (" + files.failedCall() + " " +
-                 files.failedPath().string() + "): " + result.error);
+                 files.failedPath().string() + "): " + result.error.bytes());
 
     EXPECT_EQ(result.outcome, RunOutcome::Failed);
-    EXPECT_NE(result.error.find("injected fault"), std::string::npos);
-    EXPECT_NE(result.error.find(work.path().string()), std::string::npos)
+    EXPECT_NE(result.error.bytes().find("injected fault"), std::string::npos);
+    EXPECT_NE(result.error.bytes().find(work.path().string()), std::string::npos)
         << "the message names the path";
 
     for (const auto& [relative, bytes] : FilesBelow(inputs.envirPath)) {
@@ -139,7 +139,8 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
           << replaced << " was finished before the fault";
     }
     if (!host.statuses.empty() && host.statuses.back() == kStatusScripts) {
-      bool faultInLog = result.error.find((work / "Logs" / "").string()) != std::string::npos;
+      bool faultInLog =
+          result.error.bytes().find((work / "Logs" / "").string()) != std::string::npos;
       EXPECT_EQ(result.logPath.has_value(), !faultInLog)
           << "the log is written after a failed script step";
     }

@@ -105,7 +105,7 @@ TEST_F(FileCallsRunTest, AnyCallThatFailsLeavesEveryFileWhole) {
     return std::error_code();
   };
   const RunResult clean = Run(counting);
-  ASSERT_EQ(clean.outcome, RunOutcome::Complete) << clean.error;
+  ASSERT_EQ(clean.outcome, RunOutcome::Complete) << clean.error.bytes();
   noteStates();
   ASSERT_GT(calls, 50);
 

@@ -53,7 +53,7 @@ TEST_F(PreviewRunTest, LeavesEveryByteAndReportsWhatTheRealRunThenDoes) {
   RecordingHost previewHost;
   RecordingChanges previewChanges;
   RunResult previewResult = Run(preview, previewHost, previewChanges);
-  ASSERT_EQ(previewResult.outcome, RunOutcome::Complete) << previewResult.error;
+  ASSERT_EQ(previewResult.outcome, RunOutcome::Complete) << previewResult.error.bytes();
   EXPECT_EQ(DescribeTree(envir.path()), treeBefore);
   for (const std::string& call : previewHost.calls) EXPECT_NE(call.rfind("ask:", 0), 0u) << call;
   const std::string previewLog = ReadBytes(*previewResult.logPath);
@@ -62,7 +62,7 @@ TEST_F(PreviewRunTest, LeavesEveryByteAndReportsWhatTheRealRunThenDoes) {
   RecordingHost realHost;
   RecordingChanges realChanges;
   RunResult realResult = Run(disk, realHost, realChanges);
-  ASSERT_EQ(realResult.outcome, RunOutcome::Complete) << realResult.error;
+  ASSERT_EQ(realResult.outcome, RunOutcome::Complete) << realResult.error.bytes();
   const std::string realLog = ReadBytes(*realResult.logPath);
 
   EXPECT_EQ(previewChanges.changes, realChanges.changes);
@@ -125,7 +125,8 @@ TEST_F(PreviewRunTest, AnUnfinishedRewriteOfAKilledRunStopsAPreviewUntouched) {
   RecordingChanges changes;
   RunResult result = Run(preview, host, changes);
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.find("cannot preview the run"), std::string::npos) << result.error;
+  EXPECT_NE(result.error.bytes().find("cannot preview the run"), std::string::npos)
+      << result.error.bytes();
   EXPECT_EQ(DescribeTree(envir.path()), treeBefore);
 }
 

@@ -24,6 +24,10 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
+std::string Bytes(core::Utf8View text) {
+  return std::string(text.bytes());
+}
+
 // A view and its dialogs that record what the behaviour does and answer as a test says.
 class FakeView : public FormView, public FormDialogs {
  public:
@@ -48,17 +52,21 @@ class FakeView : public FormView, public FormDialogs {
   bool opens = true;
   int truncations = 0;  // how often entries were taken off the list
 
-  std::string EditText(FormEdit edit) const override { return edits.at(edit); }
-  void SetEditText(FormEdit edit, const std::string& text) override { edits[edit] = text; }
+  core::ExactPathText EditText(FormEdit edit) const override {
+    return core::ExactPathText(edits.at(edit));
+  }
+  void SetEditText(FormEdit edit, const core::ExactPathText& text) override {
+    edits[edit] = text.bytes();
+  }
   bool EspLayoutChosen() const override { return esp; }
-  std::string OffsetText() const override { return offsetText; }
+  core::Utf8String OffsetText() const override { return core::Utf8String(offsetText); }
   void ShowOffset(std::int32_t offset) override { offsetText = std::to_string(offset); }
   void SetRunning(bool value) override {
     running = value;
     calls.push_back(value ? "running" : "idle");
   }
-  void SetStatus(const std::string& text) override { status = text; }
-  void SetStatusDetail(const std::string& text) override { statusDetail = text; }
+  void SetStatus(core::Utf8View text) override { status = Bytes(text); }
+  void SetStatusDetail(core::Utf8View text) override { statusDetail = Bytes(text); }
   void SetProgress(int, int) override {}
   void TruncateList(std::size_t count) override {
     if (list.size() > count) {
@@ -66,32 +74,32 @@ class FakeView : public FormView, public FormDialogs {
       ++truncations;
     }
   }
-  void AddListEntry(const std::string& text) override { list.push_back(text); }
+  void AddListEntry(core::Utf8View text) override { list.push_back(Bytes(text)); }
   std::optional<std::size_t> SelectedListEntry() const override { return selected; }
   void ProcessPendingEvents() override {
     if (onPendingEvents) onPendingEvents();
   }
   void CloseWindow() override { closed = true; }
 
-  bool AskYesNo(const std::string& text, const std::string& caption) override {
-    calls.push_back("ask: " + caption + ": " + text);
+  bool AskYesNo(core::Utf8View text, core::Utf8View caption) override {
+    calls.push_back("ask: " + Bytes(caption) + ": " + Bytes(text));
     if (whileAsking) whileAsking();
     return answerYes;
   }
-  bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) override {
-    calls.push_back("ask, No by default: " + caption + ": " + text);
+  bool AskYesNoDefaultNo(core::Utf8View text, core::Utf8View caption) override {
+    calls.push_back("ask, No by default: " + Bytes(caption) + ": " + Bytes(text));
     return answerYesByDefaultNo;
   }
-  void ShowInformation(const std::string& text, const std::string& caption) override {
-    calls.push_back("info: " + caption + ": " + text);
+  void ShowInformation(core::Utf8View text, core::Utf8View caption) override {
+    calls.push_back("info: " + Bytes(caption) + ": " + Bytes(text));
   }
-  void ShowError(const std::string& text) override { calls.push_back("error: " + text); }
-  std::optional<fs::path> ChooseFile(const std::string& title, const fs::path& start) override {
-    calls.push_back("file: " + title + " | " + start.string());
+  void ShowError(core::Utf8View text) override { calls.push_back("error: " + Bytes(text)); }
+  std::optional<fs::path> ChooseFile(core::Utf8View title, const fs::path& start) override {
+    calls.push_back("file: " + Bytes(title) + " | " + start.string());
     return chosen;
   }
-  std::optional<fs::path> ChooseFolder(const std::string& caption, const fs::path& start) override {
-    calls.push_back("folder: " + caption + " | " + start.string());
+  std::optional<fs::path> ChooseFolder(core::Utf8View caption, const fs::path& start) override {
+    calls.push_back("folder: " + Bytes(caption) + " | " + start.string());
     return chosen;
   }
   bool OpenDocument(const fs::path& path) override {
@@ -196,7 +204,7 @@ TEST_F(FormBehaviourTest, ReadsTheOffsetAsAWholeDecimalNumberWithinItsBounds) {
       {"99999999999999999999", 1000000},
   };
   for (const auto& [typed, offset] : cases) {
-    EXPECT_EQ(FormBehaviour::OffsetFromText(typed), offset) << typed;
+    EXPECT_EQ(FormBehaviour::OffsetFromText(core::Utf8View(typed)), offset) << typed;
   }
   // Leaving the field shows the value within bounds.
   view.offsetText = "2000000";
@@ -281,9 +289,9 @@ TEST_F(FormBehaviourTest, ClosingDuringARunAsksOnceAndClosesWhenTheRunEnds) {
     EXPECT_FALSE(behaviour.CloseRequested()) << "a second close asks nothing more";
   };
   behaviour.RzButtonStartClick();
-  EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(),
-                       "ask: 确认信息: " + std::string(kStopQuestion)),
-            1);
+  EXPECT_EQ(
+      std::count(view.calls.begin(), view.calls.end(), "ask: 确认信息: " + Bytes(kStopQuestion)),
+      1);
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:10001:b>\r\n");
   EXPECT_EQ(view.status.rfind("完成", 0), 0u) << view.status;
   EXPECT_TRUE(view.closed);
