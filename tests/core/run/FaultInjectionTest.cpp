@@ -11,6 +11,7 @@
 #include "core/steps/TriggerLabels.h"
 #include "support/RecordingHost.h"
 #include "support/ScriptedFileCalls.h"
+#include "support/StepsAlone.h"
 #include "support/TempDir.h"
 
 namespace larkspan::core {
