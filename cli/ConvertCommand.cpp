@@ -140,7 +140,8 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
   core::EnvirWriter* writer = &disk;
   if (request.dryRun) writer = &preview;
   if (!request.backupFolder.empty()) {
-    backupFolder.emplace(request.backupFolder, core::MakeEnvirDir(request.inputs.envirPath), files);
+    backupFolder.emplace(request.backupFolder, core::MakeEnvirDir(files, request.inputs.envirPath),
+                         files);
     writer = &backingUp.emplace(disk, *backupFolder);
     request.backupFolder = backupFolder->path();
   }

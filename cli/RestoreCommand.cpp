@@ -23,9 +23,10 @@ using core::MessageId;
 using namespace core::text_literals;
 
 // The backup folder that the Envir directory's run record names.
-fs::path RecordedBackupFolder(const fs::path& envirDir) {
+fs::path RecordedBackupFolder(core::FileCalls& files, const fs::path& envirDir) {
   const fs::path record = envirDir / core::kRecordFolderName / core::kRecordFileName;
-  std::optional<core::RunRecordContents> latest = core::ReadRunRecord(record);
+  std::optional<core::RunRecordContents> latest =
+      core::ReadRunRecord(core::RootedTree(envirDir, files), record);
   if (!latest || latest->header.backupFolder.empty()) {
     throw core::MessageError(Message(MessageId::RecordNamesNoBackup, {record}));
   }
@@ -66,15 +67,15 @@ int RunRestore(const RestoreRequest& request, const TerminalWords& words,
     messages.Write("larkspan-cli: "_utf8 + text + "\n"_utf8);
   };
   try {
-    if (!core::IsExistingDirectory(request.envirPath)) {
+    if (!core::IsExistingDirectory(files, request.envirPath)) {
       status = kMissingEnvir;
       throw core::MessageError(Message(MessageId::EnvirMissing, {request.envirPath}));
     }
-    const fs::path envirDir = core::MakeEnvirDir(request.envirPath);
+    const fs::path envirDir = core::MakeEnvirDir(files, request.envirPath);
     const core::BackupNamedBy namedBy =
         request.backupFolder.empty() ? core::BackupNamedBy::Record : core::BackupNamedBy::Operator;
     const fs::path backupFolder =
-        request.backupFolder.empty() ? RecordedBackupFolder(envirDir) : request.backupFolder;
+        request.backupFolder.empty() ? RecordedBackupFolder(files, envirDir) : request.backupFolder;
     summary["backup"] = PathOrNull(backupFolder);
     core::RestoreReport done =
         core::RestoreBackup(backupFolder, envirDir, request.force, namedBy, files);

@@ -47,9 +47,10 @@ std::string ManifestWroteLine(const fs::path& relative, const std::string& diges
   return "wrote\t" + digest + "\t" + Escaped(relative);
 }
 
-BackupManifest ReadBackupManifest(const fs::path& backupFolder) {
+BackupManifest ReadBackupManifest(core::FileCalls& files, const fs::path& backupFolder) {
   const fs::path path = backupFolder / kBackupManifestName;
-  core::LineList list = core::ReadLineFile(path);
+  core::LineList list;
+  core::ParseLines(core::ReadWholeFile(files, path), list);
   auto broken = [&](std::size_t line) {
     return core::FileError(MessageId::CannotRestoreFrom, path,
                            core::Message(core::MessageId::NotABackupManifest, {line}));

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files/FileCalls.h"
+
 namespace larkspan::core {
 
 // The manifest's name inside the backup folder. Only the fixed files and the script folders
@@ -35,6 +37,7 @@ struct BackupManifest {
 
 // Reads the manifest of `backupFolder`. Raises FileError when it is missing, cannot be
 // read, or is no manifest of this tool.
-BackupManifest ReadBackupManifest(const std::filesystem::path& backupFolder);
+BackupManifest ReadBackupManifest(core::FileCalls& files,
+                                  const std::filesystem::path& backupFolder);
 
 }  // namespace larkspan::core

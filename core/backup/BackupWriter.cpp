@@ -14,22 +14,22 @@ namespace {
 // another spelling of the path is no way round; and the folders above are those of the path
 // with its links followed, so that a link to a folder inside the Envir directory is none
 // either.
-bool LiesInside(const fs::path& folder, const fs::path& envirDir) {
-  std::optional<core::FileIdentity> envir = core::IdentityOf(envirDir);
+bool LiesInside(core::FileCalls& calls, const fs::path& folder, const fs::path& envirDir) {
+  std::optional<core::FileIdentity> envir = core::IdentityOf(calls, envirDir);
   if (!envir) return false;
   std::error_code unresolved;
   const fs::path resolved = fs::weakly_canonical(folder, unresolved);
   for (const fs::path& spelling : {folder, resolved}) {
     for (fs::path at = spelling; !at.empty(); at = at.parent_path()) {
-      if (core::IdentityOf(at) == envir) return true;
+      if (core::IdentityOf(calls, at) == envir) return true;
       if (at == at.parent_path()) break;
     }
   }
   // The nearest folder of the path that exists, by its place on disk.
-  const core::RootedTree tree(envirDir);
+  const core::RootedTree tree(envirDir, calls);
   for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
     core::platform::Folder existing;
-    if (!core::platform::OpenFolder(at, existing)) return tree.Holds(existing);
+    if (!calls.OpenFolder(at, existing)) return tree.Holds(existing);
     if (at == at.parent_path()) break;
   }
   return false;
@@ -41,11 +41,11 @@ BackupFolder::BackupFolder(const fs::path& folder, const fs::path& envirDir, cor
     : folder_(core::AbsolutePath(folder)), envirDir_(envirDir), calls_(calls) {}
 
 void BackupFolder::CheckUsable() const {
-  if (LiesInside(folder_, envirDir_)) {
+  if (LiesInside(calls_, folder_, envirDir_)) {
     throw core::FileError(MessageId::CannotBackUpTo, folder_, MessageId::BackupFolderInsideEnvir);
   }
   const fs::path manifest = folder_ / kBackupManifestName;
-  if (core::FileKindOf(manifest) != core::FileKind::Missing) {
+  if (core::FileKindOf(calls_, manifest) != core::FileKind::Missing) {
     throw core::FileError(MessageId::CannotBackUpTo, folder_, core::MessageId::BackupFolderTaken);
   }
 }
@@ -53,7 +53,7 @@ void BackupFolder::CheckUsable() const {
 void BackupFolder::Open() {
   CheckUsable();
   const fs::path manifest = folder_ / kBackupManifestName;
-  core::CreateDirectories(folder_);
+  core::CreateDirectories(calls_, folder_);
   tree_.emplace(folder_, calls_);
   manifest_.emplace(calls_, manifest);
   Note(ManifestHeaderLine());

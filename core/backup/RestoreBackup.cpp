@@ -67,11 +67,11 @@ RestoreRefused::RestoreRefused(std::vector<fs::path> changed)
 RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirDir, bool force,
                             BackupNamedBy namedBy, core::FileCalls& files) {
   const core::RootedTree tree(envirDir, files);
-  const BackupManifest manifest = ReadBackupManifest(backupFolder);
+  const BackupManifest manifest = ReadBackupManifest(files, backupFolder);
   // Another tree's originals would overwrite this one's files, also with force. A tree that
   // was moved since keeps its backup when the operator names it; one that a record in the tree
   // names must be of this very tree.
-  std::optional<core::FileIdentity> backedUp = core::IdentityOf(manifest.envirDir);
+  std::optional<core::FileIdentity> backedUp = core::IdentityOf(files, manifest.envirDir);
   if ((backedUp && *backedUp != tree.identity()) ||
       (!backedUp && namedBy == BackupNamedBy::Record)) {
     throw core::FileError(MessageId::CannotRestoreFrom, backupFolder,

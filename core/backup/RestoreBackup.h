@@ -46,7 +46,6 @@ enum class BackupNamedBy { Operator, Record };
 // raising RestoreLocked while a run holds it, and clears the record once all is back.
 RestoreReport RestoreBackup(const std::filesystem::path& backupFolder,
                             const std::filesystem::path& envirDir, bool force,
-                            BackupNamedBy namedBy = BackupNamedBy::Operator,
-                            core::FileCalls& files = core::NativeFileCalls());
+                            BackupNamedBy namedBy, core::FileCalls& files);
 
 }  // namespace larkspan::core

@@ -92,7 +92,8 @@ void AppendEscape(std::string_view prefix, unsigned code, std::string& out) {
   out += kHexDigits[code & 0xF];
 }
 
-// `text` with each control character written as \xNN (C1 controls of UTF-8 text as \u00NN)
+// `text` with each control character written as \xNN (C1 controls of UTF-8 text as \u00NN,
+// and a byte of "UTF-8" text that is none, as from a planted record, as \xNN too)
 // and, where names are bytes, "\" written as "\\", so that what is written names one path
 // only. The walk goes by characters, so the second byte of a GBK character is left alone.
 std::string Escaped(std::string_view text, bool utf8) {
@@ -103,13 +104,15 @@ std::string Escaped(std::string_view text, bool utf8) {
     auto byte = static_cast<unsigned char>(text[at]);
     char32_t character = byte;
     std::size_t length = 1;
+    bool invalid = false;
     if (utf8) {
       length = byte < 0x80 ? 1 : DecodeUtf8(text.substr(at), character);
-      if (length == 0) length = 1;
+      invalid = length == 0;
+      if (invalid) length = 1;
     } else {
       length = ansi.LengthAt(text, at);
     }
-    if (length == 1 && (byte < 0x20 || byte == 0x7F)) {
+    if (length == 1 && (byte < 0x20 || byte == 0x7F || invalid)) {
       AppendEscape("\\x", byte, escaped);
     } else if (utf8 && length == 2 && character >= 0x80 && character <= 0x9F) {
       AppendEscape("\\u", character, escaped);

@@ -36,8 +36,6 @@ platform::Folder AppendingFile::OpenCheckedFolder() {
   return folder;
 }
 
-AppendingFile::AppendingFile(const fs::path& path) : AppendingFile(NativeFileCalls(), path) {}
-
 AppendingFile::AppendingFile(FileCalls& calls, const fs::path& path) : path_(path), calls_(&calls) {
   platform::Folder folder = OpenCheckedFolder();
   platform::FileFacts facts;
@@ -54,10 +52,6 @@ AppendingFile::AppendingFile(FileCalls& calls, const fs::path& path) : path_(pat
   if (std::error_code error = calls_->CreateNewAt(folder, path.filename(), file_, false)) {
     throw FileError(MessageId::CannotCreateFile, path, error);
   }
-}
-
-std::optional<AppendingFile> AppendingFile::CreateUnlessExists(const fs::path& path) {
-  return CreateUnlessExists(NativeFileCalls(), path);
 }
 
 std::optional<AppendingFile> AppendingFile::CreateUnlessExists(FileCalls& calls,
@@ -78,12 +72,6 @@ std::optional<AppendingFile> AppendingFile::CreateUnlessExists(FileCalls& calls,
     throw FileError(MessageId::CannotCreateFile, path, error);
   }
   return created;
-}
-
-AppendingFile AppendingFile::Continue(const fs::path& path, std::uint64_t keep) {
-  AppendingFile continued;
-  continued.path_ = path;
-  return Continue(std::move(continued), keep);
 }
 
 AppendingFile AppendingFile::Continue(const RootedTree& tree, const fs::path& path,

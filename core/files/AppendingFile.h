@@ -20,15 +20,12 @@ class AppendingFile {
   // more, and raises FileError naming the file.
 
   // Creates the file, in place of one of the same name.
-  explicit AppendingFile(const std::filesystem::path& path);
   AppendingFile(FileCalls& calls, const std::filesystem::path& path);
   // Creates the file only if no file of that name exists; nothing when one does.
-  static std::optional<AppendingFile> CreateUnlessExists(const std::filesystem::path& path);
   static std::optional<AppendingFile> CreateUnlessExists(FileCalls& calls,
                                                          const std::filesystem::path& path);
   // Writes on after the first `keep` bytes of the existing file; what followed is cut off.
-  static AppendingFile Continue(const std::filesystem::path& path, std::uint64_t keep);
-  // The same for a file of `tree`, through its calls.
+  // The file is one of `tree`, reached through its calls.
   static AppendingFile Continue(const RootedTree& tree, const std::filesystem::path& path,
                                 std::uint64_t keep);
 
@@ -47,7 +44,7 @@ class AppendingFile {
   platform::Folder OpenCheckedFolder();
 
   std::filesystem::path path_;
-  FileCalls* calls_ = &NativeFileCalls();
+  FileCalls* calls_ = nullptr;
   const RootedTree* tree_ = nullptr;
   platform::File file_;
 };

@@ -8,15 +8,6 @@
 namespace larkspan::core {
 namespace fs = std::filesystem;
 
-void CopyFileKeepingTimes(const fs::path& from, const fs::path& to) {
-  std::error_code error;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-  if (error) {
-    throw FileError(MessageId::CannotCopyFile, from, Message(MessageId::CopyingTo, {error, to}));
-  }
-  CopyTimesAndPermissions(from, to);
-}
-
 void CopyFileKeepingTimes(const RootedTree& source, const fs::path& from, const RootedTree& tree,
                           const fs::path& to) {
   const std::string contents = ReadWholeFile(source, from);
@@ -51,18 +42,6 @@ void CopyTimesAndPermissions(const RootedTree& tree, const fs::path& from, const
   }
   if (!error) error = tree.calls().CopyTimesAndModeAt(folder, name, from);
   if (error) throw FileError(MessageId::CannotSetFileTimes, to, error);
-}
-
-void CopyTimesAndPermissions(const fs::path& from, const fs::path& to) {
-  std::error_code error;
-  fs::perms permissions = fs::status(from, error).permissions();
-  if (error) throw FileError(MessageId::CannotReadFilePermissions, from, error);
-  // The times first: a file that becomes read-only may no longer take new times.
-  if ((error = platform::CopyFileTimes(from, to))) {
-    throw FileError(MessageId::CannotSetFileTimes, to, error);
-  }
-  fs::permissions(to, permissions & fs::perms::all, error);
-  if (error) throw FileError(MessageId::CannotSetFilePermissions, to, error);
 }
 
 }  // namespace larkspan::core

@@ -28,13 +28,6 @@ std::string FileError::reasonText() const {
   return WordedArgument(reason_, MessageLanguage::English, &platform::MessageOf).bytes();
 }
 
-void RemoveFile(const fs::path& path) {
-  platform::Folder folder = OpenFolderOf(NativeFileCalls(), path, MessageId::CannotRemoveFile);
-  if (std::error_code error = platform::RemoveAt(folder, path.filename())) {
-    throw FileError(MessageId::CannotRemoveFile, path, error);
-  }
-}
-
 void RemoveFile(const RootedTree& tree, const fs::path& path) {
   platform::Folder folder = tree.OpenFolderOf(path, MessageId::CannotRemoveFile);
   if (std::error_code error = tree.calls().RemoveAt(folder, path.filename())) {
@@ -122,11 +115,10 @@ std::optional<FileIdentity> IdentityOf(const RootedTree& tree, const fs::path& p
   return facts.identity;
 }
 
-FileKind FileKindOf(const fs::path& path) {
+FileKind FileKindOf(FileCalls& calls, const fs::path& path) {
   platform::Folder folder;
   platform::FileFacts facts;
-  if (platform::OpenFolder(FolderOf(path), folder) ||
-      platform::FactsAt(folder, path.filename(), facts)) {
+  if (calls.OpenFolder(FolderOf(path), folder) || calls.FactsAt(folder, path.filename(), facts)) {
     return FileKind::Missing;
   }
   return facts.kind;
@@ -136,23 +128,20 @@ fs::path AbsolutePath(const fs::path& path) {
   return platform::AbsolutePath(path);
 }
 
-std::optional<FileIdentity> IdentityOf(const fs::path& path) {
-  if (!path.has_filename() && path.has_relative_path()) return IdentityOf(path.parent_path());
+std::optional<FileIdentity> IdentityOf(FileCalls& calls, const fs::path& path) {
+  if (!path.has_filename() && path.has_relative_path())
+    return IdentityOf(calls, path.parent_path());
   platform::Folder folder;
   platform::FileFacts facts;
-  if (platform::OpenFolder(FolderOf(path), folder) ||
-      platform::FactsAt(folder, path.filename(), facts) || facts.kind == FileKind::Missing) {
+  if (calls.OpenFolder(FolderOf(path), folder) || calls.FactsAt(folder, path.filename(), facts) ||
+      facts.kind == FileKind::Missing) {
     return std::nullopt;
   }
   return facts.identity;
 }
 
-bool IsExistingFile(const fs::path& path) {
-  return FileKindOf(path) == FileKind::Regular;
-}
-
-bool IsExistingDirectory(const fs::path& path) {
-  return IsExistingDirectory(NativeFileCalls(), path);
+bool IsExistingFile(FileCalls& calls, const fs::path& path) {
+  return FileKindOf(calls, path) == FileKind::Regular;
 }
 
 bool IsExistingDirectory(FileCalls& calls, const fs::path& path) {
@@ -160,10 +149,29 @@ bool IsExistingDirectory(FileCalls& calls, const fs::path& path) {
   return !path.empty() && !calls.OpenFolder(path, folder);
 }
 
-void CreateDirectories(const fs::path& path) {
-  std::error_code error;
-  fs::create_directories(path, error);
-  if (error) throw FileError(MessageId::CannotCreateFolder, path, error);
+void CreateDirectories(FileCalls& calls, const fs::path& path) {
+  // Up to the nearest folder that exists, then down again one name at a time from the open
+  // folder above each, so that every folder is made through the calls.
+  fs::path top = path.has_filename() ? path : path.parent_path();
+  std::vector<fs::path> missing;
+  platform::Folder folder;
+  for (;;) {
+    std::error_code error = calls.OpenFolder(top.empty() ? fs::path(".") : top, folder);
+    if (!error) break;
+    if (!IsMissing(error) || top.empty() || !top.has_relative_path()) {
+      throw FileError(MessageId::CannotCreateFolder, path, error);
+    }
+    missing.push_back(top.filename());
+    top = top.parent_path();
+  }
+  for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+    std::error_code error = calls.CreateFolderAt(folder, *name);
+    if (error == std::errc::file_exists) error.clear();
+    platform::Folder next;
+    if (!error) error = calls.OpenFolderAt(folder, *name, next);
+    if (error) throw FileError(MessageId::CannotCreateFolder, path, error);
+    folder = std::move(next);
+  }
 }
 
 std::vector<DirectoryEntry> ListDirectory(const fs::path& path) {
@@ -180,10 +188,6 @@ std::vector<DirectoryEntry> ListDirectory(FileCalls& calls, const fs::path& path
 
 void SyncFileSystemOf(const RootedTree& tree) {
   SyncFileSystemOf(tree.calls(), tree.path());
-}
-
-void SyncFileSystemOf(const fs::path& folder) {
-  SyncFileSystemOf(NativeFileCalls(), folder);
 }
 
 void SyncFileSystemOf(FileCalls& calls, const fs::path& folder) {

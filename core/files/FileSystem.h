@@ -179,8 +179,6 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree,
 // The copy that belongs to a marker left by a killed process.
 std::filesystem::path InPlaceCopyOf(const std::filesystem::path& marker);
 
-// Removes a file. Raises FileError.
-void RemoveFile(const std::filesystem::path& path);
 // Removes the name `path` in a folder of `tree`; a link is removed, not what it leads to.
 void RemoveFile(const RootedTree& tree, const std::filesystem::path& path);
 
@@ -201,7 +199,7 @@ using platform::IsMissing;
 using platform::MessageOf;
 
 // What is at `path`, a link followed: Missing, Regular, Directory or Other.
-FileKind FileKindOf(const std::filesystem::path& path);
+FileKind FileKindOf(FileCalls& calls, const std::filesystem::path& path);
 // The same for a path of `tree`, through its calls.
 FileKind FileKindOf(const RootedTree& tree, const std::filesystem::path& path);
 bool IsExistingFile(const RootedTree& tree, const std::filesystem::path& path);
@@ -211,7 +209,6 @@ std::optional<FileIdentity> IdentityOf(const RootedTree& tree, const std::filesy
 
 // Puts everything written to the file system that holds `folder` on disk: once at the end of
 // a run costs far less than a sync for each of thousands of files. Raises FileError.
-void SyncFileSystemOf(const std::filesystem::path& folder);
 void SyncFileSystemOf(const RootedTree& tree);
 void SyncFileSystemOf(FileCalls& calls, const std::filesystem::path& folder);
 
@@ -220,14 +217,14 @@ void SyncFileSystemOf(FileCalls& calls, const std::filesystem::path& folder);
 std::filesystem::path AbsolutePath(const std::filesystem::path& path);
 
 // Which file or folder `path` is, a link followed; nothing when it does not exist.
-std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+std::optional<FileIdentity> IdentityOf(FileCalls& calls, const std::filesystem::path& path);
 
-bool IsExistingFile(const std::filesystem::path& path);
-bool IsExistingDirectory(const std::filesystem::path& path);
+bool IsExistingFile(FileCalls& calls, const std::filesystem::path& path);
 bool IsExistingDirectory(FileCalls& calls, const std::filesystem::path& path);
 
-// Creates the folder and any missing parents. Raises FileError when that fails.
-void CreateDirectories(const std::filesystem::path& path);
+// Creates the folder and any missing parents, from the nearest folder that exists down, each
+// through `calls`. Raises FileError naming `path` when that fails.
+void CreateDirectories(FileCalls& calls, const std::filesystem::path& path);
 
 struct DirectoryEntry {
   std::filesystem::path name;  // the entry's own name, without its folder

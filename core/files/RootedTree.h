@@ -23,7 +23,7 @@ class RootedTree {
  public:
   // Opens the tree at `folder`, to be reached through `calls`. Raises FileError when it cannot
   // be opened.
-  explicit RootedTree(const std::filesystem::path& folder, FileCalls& calls = NativeFileCalls());
+  RootedTree(const std::filesystem::path& folder, FileCalls& calls);
 
   FileCalls& calls() const { return *calls_; }
 

@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 
 core::AppendingFile RunLog::CreateFree(core::FileCalls& calls, const fs::path& path) {
   if (!core::IsExistingDirectory(calls, path.parent_path())) {
-    core::CreateDirectories(path.parent_path());
+    core::CreateDirectories(calls, path.parent_path());
   }
   // Creating a name that must not exist yet also keeps two runs of one second apart.
   constexpr int kMostSuffixes = 1000;

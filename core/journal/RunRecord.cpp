@@ -217,11 +217,6 @@ std::optional<RunRecordContents> RecordFrom(const fs::path& path, const std::str
 
 }  // namespace
 
-std::optional<RunRecordContents> ReadRunRecord(const fs::path& path) {
-  if (core::FileKindOf(path) == core::FileKind::Missing) return std::nullopt;
-  return RecordFrom(path, core::ReadWholeFile(path));
-}
-
 std::optional<RunRecordContents> ReadRunRecord(const core::RootedTree& tree, const fs::path& path) {
   if (core::FileKindOf(tree, path) == core::FileKind::Missing) return std::nullopt;
   return RecordFrom(path, core::ReadWholeFile(tree, path));
@@ -238,12 +233,6 @@ fs::path PrepareRecordFolder(const core::RootedTree& tree, const fs::path& envir
   return folder;
 }
 
-RunRecordWriter RunRecordWriter::Start(const fs::path& path, const RunRecordHeader& header) {
-  std::string text = HeaderText(header);
-  core::ReplaceFile(path, text);
-  return RunRecordWriter(core::AppendingFile::Continue(path, text.size()));
-}
-
 RunRecordWriter RunRecordWriter::Start(const core::RootedTree& tree, const fs::path& path,
                                        const RunRecordHeader& header) {
   std::string text = HeaderText(header);
@@ -255,13 +244,6 @@ RunRecordWriter RunRecordWriter::Continue(const core::RootedTree& tree, const fs
                                           const RunRecordContents& earlier,
                                           std::string_view resumed) {
   RunRecordWriter writer(core::AppendingFile::Continue(tree, path, earlier.wholeBytes));
-  writer.Write({"resumed", core::EscapedField(resumed)});
-  return writer;
-}
-
-RunRecordWriter RunRecordWriter::Continue(const fs::path& path, const RunRecordContents& earlier,
-                                          std::string_view resumed) {
-  RunRecordWriter writer(core::AppendingFile::Continue(path, earlier.wholeBytes));
   writer.Write({"resumed", core::EscapedField(resumed)});
   return writer;
 }

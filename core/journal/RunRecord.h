@@ -82,9 +82,8 @@ std::string ContentsDigest(std::string_view contents);
 
 // The record at `path`. Nothing when there is none, or when a kill cut even its first lines
 // short (the run changed nothing then). Raises FileError when it cannot be read or is
-// no run record.
-std::optional<RunRecordContents> ReadRunRecord(const std::filesystem::path& path);
-// The same for the record of the Envir directory `tree`.
+// no run record. The record is one of the Envir directory `tree`, read only where its folder
+// lies in the tree.
 std::optional<RunRecordContents> ReadRunRecord(const core::RootedTree& tree,
                                                const std::filesystem::path& path);
 
@@ -93,13 +92,10 @@ std::optional<RunRecordContents> ReadRunRecord(const core::RootedTree& tree,
 class RunRecordWriter {
  public:
   // Replaces whatever record was at `path` with one that holds `header`, in one step.
-  static RunRecordWriter Start(const std::filesystem::path& path, const RunRecordHeader& header);
-  // The same in the Envir directory `tree`, which must outlive the writer.
+  // The record is one of the Envir directory `tree`, which must outlive the writer.
   static RunRecordWriter Start(const core::RootedTree& tree, const std::filesystem::path& path,
                                const RunRecordHeader& header);
   // Writes on after the whole lines of `earlier`, for a run that finishes it.
-  static RunRecordWriter Continue(const std::filesystem::path& path,
-                                  const RunRecordContents& earlier, std::string_view resumed);
   static RunRecordWriter Continue(const core::RootedTree& tree, const std::filesystem::path& path,
                                   const RunRecordContents& earlier, std::string_view resumed);
 

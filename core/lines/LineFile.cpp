@@ -124,11 +124,4 @@ std::string WriteLineFile(const std::filesystem::path& path, const LineList& lis
   });
 }
 
-std::string WriteLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
-                          TextEncoding encoding) {
-  return ReplaceFileWith(path, [&](FileSink& sink) {
-    EmitFile(lines, encoding, {}, [&](std::string_view piece) { sink.Write(piece); });
-  });
-}
-
 }  // namespace larkspan::core

@@ -59,8 +59,5 @@ LineList ReadLineFile(const std::filesystem::path& path);
 // Replaces the file safely (see ReplaceFile). Raises FileError on failure. Returns what could
 // not be carried over to the new file (UTF-8), or nothing.
 std::string WriteLineFile(const std::filesystem::path& path, const LineList& list);
-// The same for lines held elsewhere, such as the lists the tool writes in the ANSI code page.
-std::string WriteLineFile(const std::filesystem::path& path, const std::vector<std::string>& lines,
-                          TextEncoding encoding = TextEncoding::Ansi);
 
 }  // namespace larkspan::core

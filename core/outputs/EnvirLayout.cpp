@@ -1,7 +1,5 @@
 #include "core/outputs/EnvirLayout.h"
 
-#include <system_error>
-
 #include "core/encoding/AsciiCase.h"
 #include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
@@ -13,8 +11,12 @@ namespace {
 
 fs::path ResolveName(core::FileCalls& calls, const fs::path& folder, std::string_view name) {
   fs::path exact = folder / fs::path(name);
-  std::error_code ignored;
-  if (fs::exists(fs::symlink_status(exact, ignored))) return exact;
+  core::platform::Folder open;
+  core::platform::FileFacts own;
+  if (!calls.OpenFolder(folder, open) && !calls.OwnFactsAt(open, exact.filename(), own) &&
+      own.kind != core::FileKind::Missing) {
+    return exact;
+  }
   for (const core::DirectoryEntry& entry : core::ListDirectory(calls, folder)) {
     if (core::EqualsIgnoringAsciiCase(core::Utf8FromPath(entry.name).bytes(), name))
       return folder / entry.name;

@@ -17,7 +17,7 @@ namespace larkspan::core {
 // Raises FileError when a folder that has to be searched cannot be listed through `calls`.
 std::filesystem::path ResolveEnvirPath(const std::filesystem::path& envirDir,
                                        std::initializer_list<std::string_view> names,
-                                       core::FileCalls& calls = core::NativeFileCalls());
+                                       core::FileCalls& calls);
 
 // The folders whose scripts the run converts, below the Envir directory.
 inline constexpr std::string_view kScriptFolders[] = {"Market_Def", "Npc_def", "QuestDiary"};
@@ -34,8 +34,7 @@ struct EnvirLayout {
   std::vector<std::filesystem::path> scriptFolders;  // as kScriptFolders names them
 
   // Raises FileError when a folder that has to be searched cannot be listed.
-  static EnvirLayout Of(const std::filesystem::path& envirDir,
-                        core::FileCalls& calls = core::NativeFileCalls());
+  static EnvirLayout Of(const std::filesystem::path& envirDir, core::FileCalls& calls);
 
   // The files that more than one step writes or reads: the lists and the trigger file.
   std::vector<std::filesystem::path> SharedFiles() const {

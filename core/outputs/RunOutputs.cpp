@@ -18,7 +18,8 @@ RunOutputs RunOutputs::Direct(const fs::path& envirDir, core::FileCalls& calls) 
   return outputs;
 }
 
-void RunOutputs::Begin(const EnvirLayout& layout, core::FileCalls& calls) {
+void RunOutputs::Begin(const fs::path& envirDir, core::FileCalls& calls) {
+  const EnvirLayout layout = EnvirLayout::Of(envirDir, calls);
   Open(layout, calls, layout.SharedFiles());
 }
 

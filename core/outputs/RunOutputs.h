@@ -41,18 +41,17 @@ class RunOutputs {
 
   // Writes to the disk in `envirDir`, through `calls`, and reports nothing: for a step called
   // on its own.
-  static RunOutputs Direct(const std::filesystem::path& envirDir,
-                           core::FileCalls& calls = core::NativeFileCalls());
+  static RunOutputs Direct(const std::filesystem::path& envirDir, core::FileCalls& calls);
 
   bool ChangesTree() const { return writer_.ChangesTree(); }
 
-  // Names the Envir directory and its fixed files. The files that more than one step writes
-  // (small ones) have their contents held until Finish, so that a later step reads what an
-  // earlier one wrote, also in a preview, and each is reported once. Raises FileError.
-  // Every file is written only inside the Envir directory (see RootedTree).
-  void Begin(const EnvirLayout& layout, core::FileCalls& calls = core::NativeFileCalls());
+  // Names the Envir directory and its fixed files, resolved through `calls` (see EnvirLayout). The
+  // files that more than one step writes (small ones) have their contents held until Finish, so
+  // that a later step reads what an earlier one wrote, also in a preview, and each is reported
+  // once. Raises FileError. Every file is written only inside the Envir directory (see RootedTree).
+  void Begin(const std::filesystem::path& envirDir, core::FileCalls& calls);
 
-  // The Envir directory's fixed names, as Begin was given them.
+  // The Envir directory's fixed names, as Begin found them.
   const EnvirLayout& Layout() const { return layout_; }
 
   // The Envir directory named by Begin. Raises FileError before Begin.

@@ -32,18 +32,6 @@ namespace fs = std::filesystem;
 using namespace conversion_run;
 
 RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, FrontEnd& host,
-                               const Clock& clock) {
-  DiskWriter disk;
-  return PerformConversionRun(inputs, state, host, disk, nullptr, clock);
-}
-
-RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, FrontEnd& host,
-                               EnvirWriter& writer, FileChangeObserver* changes,
-                               const Clock& clock) {
-  return PerformConversionRun(inputs, state, host, writer, changes, core::NativeFileCalls(), clock);
-}
-
-RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, FrontEnd& host,
                                EnvirWriter& writer, FileChangeObserver* changes,
                                core::FileCalls& files, const Clock& clock) {
   RunResult result;
@@ -54,14 +42,14 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
   std::time_t now = clock();
   fs::path logPath = MakeLogPath(*std::localtime(&now));
 
-  if (inputs.envirPath.empty() || !core::IsExistingDirectory(inputs.envirPath)) {
+  if (inputs.envirPath.empty() || !core::IsExistingDirectory(files, inputs.envirPath)) {
     host.ShowInformation(
         kMissingEnvirText + "\n'"_utf8 + core::DisplayFromPath(inputs.envirPath) + "'"_utf8,
         kMissingEnvirCaption);
     result.outcome = RunOutcome::Stopped;
     return result;
   }
-  state.EnvirDir = MakeEnvirDir(inputs.envirPath);
+  state.EnvirDir = MakeEnvirDir(files, inputs.envirPath);
   state.FileNotices.clear();
   if (!outputs.ChangesTree()) {
     state.FileNotices.push_back(LogLabels().notice + kPreviewLogText);
@@ -74,7 +62,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
   std::optional<RunRecordWriter> record;
   std::optional<RunRecordContents> resumes;
   try {
-    outputs.Begin(EnvirLayout::Of(state.EnvirDir, files), files);
+    outputs.Begin(state.EnvirDir, files);
     CheckFixedFiles(inputs, outputs.Layout(), outputs.Tree());
     writer.Prepare();
     // A preview leaves the Envir directory as it is: no record, and so no lock in it either.

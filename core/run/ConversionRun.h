@@ -88,17 +88,10 @@ using Clock = std::function<std::time_t()>;
 // order and writes the log. Nothing is changed when the log
 // cannot be created. A failure ends the run and comes back in the result; files written before
 // it stay written. Between files the run asks the host whether to stop.
-RunResult PerformConversionRun(
-    const RunInputs& inputs, RunResults& state, FrontEnd& host,
-    const Clock& clock = [] { return std::time(nullptr); });
-// The same with the steps' outputs going through `writer` (a preview asks no confirmation),
-// and each file the run changes reported to `changes` (which may be null) by the end of the
-// run, also when it fails.
-RunResult PerformConversionRun(
-    const RunInputs& inputs, RunResults& state, FrontEnd& host, EnvirWriter& writer,
-    FileChangeObserver* changes, const Clock& clock = [] { return std::time(nullptr); });
-// The same with every access to the Envir directory made through `files`, which tests replace
-// to make any call fail or to change the tree between two calls.
+// The steps' outputs go through `writer` (a preview asks no confirmation), and each file the
+// run changes is reported to `changes` (which may be null) by the end of the run, also when it
+// fails. Every file access is made through `files`, which tests replace to make any call fail
+// or to change the tree between two calls.
 RunResult PerformConversionRun(
     const RunInputs& inputs, RunResults& state, FrontEnd& host, EnvirWriter& writer,
     FileChangeObserver* changes, core::FileCalls& files,

@@ -1,6 +1,6 @@
 #include "core/run/EnvirDir.h"
 
-#include <system_error>
+#include <optional>
 
 #include "core/files/FileSystem.h"
 
@@ -19,7 +19,7 @@ std::size_t LeadingSeparators(const fs::path& path) {
 
 }  // namespace
 
-fs::path MakeEnvirDir(const fs::path& envirPath) {
+fs::path MakeEnvirDir(FileCalls& calls, const fs::path& envirPath) {
   // Made absolute and normalised by its spelling, as the system's own path expansion does:
   // "../Envir" is logged as the folder it names, without "..", and however the folder was
   // typed (forward slashes on Windows, a trailing separator or none, relative, UNC) EnvirDir
@@ -30,9 +30,10 @@ fs::path MakeEnvirDir(const fs::path& envirPath) {
   // the "\\server" of a UNC path into "\server").
   fs::path given = core::AbsolutePath(envirPath).make_preferred();
   fs::path dir = given.lexically_normal();
-  std::error_code error;
-  if (LeadingSeparators(dir) != LeadingSeparators(given) ||
-      (fs::exists(given, error) && !fs::equivalent(given, dir, error))) {
+  if (LeadingSeparators(dir) != LeadingSeparators(given)) {
+    dir = given;
+  } else if (const std::optional<FileIdentity> found = core::IdentityOf(calls, given);
+             found && core::IdentityOf(calls, dir) != found) {
     dir = given;
   }
   if (!dir.native().empty() && dir.native().back() != fs::path::preferred_separator) {

@@ -15,20 +15,24 @@ void CheckFixedFiles(const RunInputs& inputs, const EnvirLayout& layout,
       inputs.effectFile,  inputs.bindingFile,    layout.effectImageList,
       layout.triggerFile, layout.dropEffectList, layout.dropItemEffectList,
   };
+  core::FileCalls& calls = tree.calls();
   for (const fs::path& file : fixedFiles) {
     // A link that leads nowhere, or round in a loop, is a name that exists but is no file.
-    std::error_code linkError;
-    if (fs::is_symlink(fs::symlink_status(file, linkError))) {
-      std::error_code targetError;
-      fs::file_status target = fs::status(file, targetError);
-      if (targetError || !fs::exists(target)) {
+    core::platform::Folder folder;
+    core::platform::FileFacts own;
+    const fs::path parent = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    if (!file.empty() && !calls.OpenFolder(parent, folder) &&
+        !calls.OwnFactsAt(folder, file.filename(), own) && own.kind == core::FileKind::Other) {
+      core::platform::FileFacts target;
+      std::error_code targetError = calls.FactsAt(folder, file.filename(), target);
+      if (targetError || target.kind == core::FileKind::Missing) {
         throw core::FileError(MessageId::CannotConvertFile, fs::absolute(file),
                               targetError && !core::IsMissing(targetError)
                                   ? MessageArgument(targetError)
                                   : MessageArgument(MessageId::LinkLeadsNowhere));
       }
     }
-    core::FileKind kind = core::FileKindOf(file);
+    core::FileKind kind = core::FileKindOf(calls, file);
     if (kind != core::FileKind::Missing && kind != core::FileKind::Regular) {
       throw core::FileError(MessageId::CannotConvertFile, fs::absolute(file),
                             core::kNotRegularFile);

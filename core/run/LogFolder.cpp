@@ -16,7 +16,8 @@ fs::path MakeLogPath(const std::tm& localTime) {
 }
 
 void CreateLogFolder(FileCalls& calls) {
-  if (!core::IsExistingDirectory(calls, kLogFolderName)) core::CreateDirectories(kLogFolderName);
+  if (!core::IsExistingDirectory(calls, kLogFolderName))
+    core::CreateDirectories(calls, kLogFolderName);
 }
 
 }  // namespace larkspan::core

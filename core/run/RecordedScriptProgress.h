@@ -27,9 +27,7 @@ class RecordedScriptProgress : public ScriptProgress {
     auto found = journal_.earlier->scripts.find(RecordedPathText(Inside(script)));
     return found == journal_.earlier->scripts.end() ? nullptr : &found->second;
   }
-  void Walked(const std::vector<AnsiString>& entries) override {
-    journal_.writer->Walked(entries);
-  }
+  void Walked(const std::vector<AnsiString>& entries) override { journal_.writer->Walked(entries); }
   void Writing(const std::filesystem::path& script, const std::string& digestBefore, bool manualFix,
                const std::vector<AnsiString>& entries) override {
     journal_.writer->ScriptWriting(Inside(script), digestBefore, manualFix, entries);

@@ -31,7 +31,8 @@ StepsEnd RunSteps(const RunInputs& inputs, RunResults& state, FrontEnd& host, Ru
                   const std::function<void()>& entriesAdded) {
   if (host.StopRequested()) return StepsEnd::Stopped;
   for (const fs::path& pluginFile : {inputs.effectFile, inputs.bindingFile}) {
-    if (!core::IsExistingFile(pluginFile)) result.missingPluginFiles.push_back(pluginFile);
+    if (!core::IsExistingFile(outputs.Tree().calls(), pluginFile))
+      result.missingPluginFiles.push_back(pluginFile);
   }
   if (result.missingPluginFiles.empty()) {
     host.SetStatus(kStatusDropEffects);

@@ -81,12 +81,6 @@ TDropEffect MakeDropEffect(const TPluginEffect& plugin, std::int32_t id, PluginK
 }
 
 void ConvertDropEffects(RunResults& state, const fs::path& effectFile, const fs::path& bindingFile,
-                        PluginKind kind) {
-  RunOutputs outputs = RunOutputs::Direct(state.EnvirDir);
-  ConvertDropEffects(state, effectFile, bindingFile, kind, outputs);
-}
-
-void ConvertDropEffects(RunResults& state, const fs::path& effectFile, const fs::path& bindingFile,
                         PluginKind kind, RunOutputs& outputs) {
   std::vector<AnsiString> effectLines = ReadPluginLines(outputs.Tree().calls(), effectFile);
   std::vector<AnsiString> bindingLines = ReadPluginLines(outputs.Tree().calls(), bindingFile);

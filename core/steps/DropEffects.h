@@ -39,8 +39,6 @@ TDropEffect MakeDropEffect(const TPluginEffect& plugin, std::int32_t id, PluginK
 void ConvertDropEffects(RunResults& state, const std::filesystem::path& effectFile,
                         const std::filesystem::path& bindingFile, PluginKind kind,
                         RunOutputs& outputs);
-void ConvertDropEffects(RunResults& state, const std::filesystem::path& effectFile,
-                        const std::filesystem::path& bindingFile, PluginKind kind);
 
 void SaveDropEffectList(RunResults& state, RunOutputs& outputs);
 void SaveDropItemEffectList(RunResults& state, RunOutputs& outputs);

@@ -38,11 +38,6 @@ std::optional<AnsiString> RewriteImageLibraryName(AnsiView text) {
   return std::nullopt;
 }
 
-void ConvertEffectImageList(RunResults& state) {
-  RunOutputs outputs = RunOutputs::Direct(state.EnvirDir);
-  ConvertEffectImageList(state, outputs);
-}
-
 void ConvertEffectImageList(RunResults& state, RunOutputs& outputs) {
   const std::filesystem::path& path = outputs.Layout().effectImageList;
   if (!core::IsExistingFile(outputs.Tree(), path)) return;

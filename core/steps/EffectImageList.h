@@ -18,6 +18,5 @@ std::optional<AnsiString> RewriteImageLibraryName(AnsiView entry);
 // lines and trimming entries; does nothing when the file does not exist. Raises
 // FileError when it cannot be read or written.
 void ConvertEffectImageList(RunResults& state, RunOutputs& outputs);
-void ConvertEffectImageList(RunResults& state);
 
 }  // namespace larkspan::core

@@ -341,12 +341,6 @@ void FinishPendingCopies(RunResults& state, CollectedFiles& collected, RunOutput
 }
 
 bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffset,
-                         const std::function<void()>& entriesAdded, ScriptProgress* progress) {
-  RunOutputs outputs = RunOutputs::Direct(state.EnvirDir);
-  return RenumberScriptItems(state, host, idOffset, outputs, entriesAdded, progress);
-}
-
-bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffset,
                          RunOutputs& outputs, const std::function<void()>& entriesAdded,
                          ScriptProgress* progress) {
   host.ClearManualFixList();

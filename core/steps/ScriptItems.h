@@ -88,8 +88,5 @@ void CollectScriptFiles(const std::filesystem::path& folder, RunResults& state,
 bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffset,
                          RunOutputs& outputs, const std::function<void()>& entriesAdded = {},
                          ScriptProgress* progress = nullptr);
-bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffset,
-                         const std::function<void()>& entriesAdded = {},
-                         ScriptProgress* progress = nullptr);
 
 }  // namespace larkspan::core

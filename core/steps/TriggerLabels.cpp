@@ -39,11 +39,6 @@ std::optional<std::string> RenumberTriggerLine(std::string_view line, std::int32
   return std::nullopt;
 }
 
-void RenumberTriggerLabels(RunResults& state, std::int32_t idOffset) {
-  RunOutputs outputs = RunOutputs::Direct(state.EnvirDir);
-  RenumberTriggerLabels(state, idOffset, outputs);
-}
-
 void RenumberTriggerLabels(RunResults& state, std::int32_t idOffset, RunOutputs& outputs) {
   const std::filesystem::path& path = outputs.Layout().triggerFile;
   std::string contents;

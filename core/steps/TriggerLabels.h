@@ -18,6 +18,5 @@ std::optional<std::string> RenumberTriggerLine(std::string_view line, std::int32
 // one). Raises FileError when it cannot be read or written; it is not written unless it
 // was read completely. What the new file could not keep goes to state.FileNotices.
 void RenumberTriggerLabels(RunResults& state, std::int32_t idOffset, RunOutputs& outputs);
-void RenumberTriggerLabels(RunResults& state, std::int32_t idOffset);
 
 }  // namespace larkspan::core

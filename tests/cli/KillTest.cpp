@@ -36,6 +36,7 @@ TEST(ResumeAfterKillTest, AKilledRunResumedEndsAsOneNeverKilled) {
 
 #include "EnvirGenerator.h"
 #include "core/steps/TriggerLabels.h"
+#include "support/StepsAlone.h"
 #include "support/TempDir.h"
 
 extern char** environ;

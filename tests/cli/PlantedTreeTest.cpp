@@ -551,6 +551,24 @@ const Row kRows[] = {
         .kept = Kept::Everything,
     },
     {
+        // A record outside the tree is no record of it: the backup it names is not restored.
+        .name = "RestoreWithRecordFolderLinkingOut",
+        .needs = Needs::SymbolicLinks,
+        .plant =
+            [](const fs::path& work) {
+              PlantRecordedBackup(work,
+                                  {larkspan::core::ManifestOriginalLine("EffectImageList.txt")});
+              WriteBytes(work / "Envir" / "bk" / "EffectImageList.txt", "PLANTED\r\n");
+              fs::rename(work / "Envir" / ".larkspan", work / "records");
+              fs::create_directory_symlink("../records", work / "Envir" / ".larkspan");
+            },
+        .arguments = {"--envir", "Envir", "--restore"},
+        .exitStatus = kFailed,
+        .told = "run-record" + kLeadsOutside,
+        .besideTree = {"records"},
+        .kept = Kept::Everything,
+    },
+    {
         // The copy would carry the file beside the tree into it.
         .name = "RecordedBackupCopyLinksOut",
         .needs = Needs::SymbolicLinks,

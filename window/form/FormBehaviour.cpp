@@ -47,13 +47,13 @@ std::int32_t FormBehaviour::OffsetFromText(core::Utf8View typed) {
       std::clamp<std::int64_t>(*number, core::kMinIdOffset, core::kMaxIdOffset));
 }
 
-fs::path FormBehaviour::NearestExistingFolder(const fs::path& typed) {
+fs::path FormBehaviour::NearestExistingFolder(core::FileCalls& files, const fs::path& typed) {
   if (typed.empty()) return {};
   std::error_code error;
   fs::path folder = fs::absolute(typed, error);
   if (error) return {};
   while (!folder.empty()) {
-    if (core::IsExistingDirectory(folder)) return folder;
+    if (core::IsExistingDirectory(files, folder)) return folder;
     fs::path parent = folder.parent_path();
     if (parent == folder) break;
     folder = std::move(parent);
@@ -63,7 +63,7 @@ fs::path FormBehaviour::NearestExistingFolder(const fs::path& typed) {
 
 void FormBehaviour::ChoosePluginFile(FormEdit edit, core::Utf8View title) {
   if (runInProgress_) return;
-  fs::path start = NearestExistingFolder(PathInField(view_, FormEdit::EnvirDir));
+  fs::path start = NearestExistingFolder(files_, PathInField(view_, FormEdit::EnvirDir));
   if (auto chosen = dialogs_.ChooseFile(title, start)) {
     view_.SetEditText(edit, core::ExactTextFromPath(*chosen));
   }
@@ -79,7 +79,7 @@ void FormBehaviour::EditDropItemEffectListButtonClick() {
 
 void FormBehaviour::EditEnvirDirButtonClick() {
   if (runInProgress_) return;
-  fs::path start = NearestExistingFolder(PathInField(view_, FormEdit::EnvirDir));
+  fs::path start = NearestExistingFolder(files_, PathInField(view_, FormEdit::EnvirDir));
   if (auto chosen = dialogs_.ChooseFolder(kEnvirFolderCaption, start)) {
     view_.SetEditText(FormEdit::EnvirDir, core::ExactTextFromPath(*chosen));
   }

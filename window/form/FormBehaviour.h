@@ -44,7 +44,8 @@ class FormBehaviour : private core::FrontEnd {
 
   // Where a dialog for the typed path starts: the nearest folder of it, or above it, that
   // exists; empty when none does, so that the dialog makes its own choice.
-  static std::filesystem::path NearestExistingFolder(const std::filesystem::path& typed);
+  static std::filesystem::path NearestExistingFolder(core::FileCalls& files,
+                                                     const std::filesystem::path& typed);
 
  private:
   void ChoosePluginFile(FormEdit edit, core::Utf8View title);

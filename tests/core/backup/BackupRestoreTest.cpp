@@ -63,14 +63,15 @@ class BackupRestoreTest : public ::testing::Test {
 
   RunResult RunWithBackup(const fs::path& folder) {
     DiskWriter disk;
-    BackupFolder backup(folder, MakeEnvirDir(envir.path()), files);
+    BackupFolder backup(folder, MakeEnvirDir(files, envir.path()), files);
     BackingUpWriter writer(disk, backup);
     RunResults state;
     return PerformConversionRun(inputs, state, host, writer, &changes, files);
   }
 
   RestoreReport Restore(bool force = false) {
-    return RestoreBackup(backupDir, MakeEnvirDir(envir.path()), force);
+    return RestoreBackup(backupDir, MakeEnvirDir(files, envir.path()), force,
+                         BackupNamedBy::Operator, files);
   }
 
   TempDir workDir;
@@ -154,7 +155,8 @@ TEST_F(BackupRestoreTest, ABackupOfAnotherEnvirDirectoryIsNotRestoredOverThisOne
   testing::WriteSmallEnvir(other.path(), workDir.path());
   const FileTree otherBefore = FilesBelow(other.path());
   try {
-    RestoreBackup(backupDir, MakeEnvirDir(other.path()), true);
+    RestoreBackup(backupDir, MakeEnvirDir(files, other.path()), true, BackupNamedBy::Operator,
+                  files);
     ADD_FAILURE() << "restored another tree's originals";
   } catch (const core::FileError& refused) {
     EXPECT_NE(std::string(refused.what()).find("it holds the originals of the Envir directory"),
@@ -183,7 +185,7 @@ TEST_F(BackupRestoreTest, AnUnfinishedRunThatKeptABackupIsNotResumedPastIt) {
   host.earlierRunAnswer = EarlierRunAnswer::Resume;
   DiskWriter disk;
   RunResults state;
-  RunResult resumed = PerformConversionRun(inputs, state, host, disk, &changes);
+  RunResult resumed = PerformConversionRun(inputs, state, host, disk, &changes, files);
   EXPECT_EQ(resumed.outcome, RunOutcome::Refused);
   EXPECT_EQ(resumed.refusal, RunRefusal::OtherSettings);
   EXPECT_NE(resumed.error.bytes().find("restore that backup and run again"), std::string::npos)
@@ -242,7 +244,7 @@ TEST(BackupManifest, NamesWithBackslashesTabsAndLineBreaksComeBackExactly) {
              ManifestHeaderLine() + "\r\n" + ManifestEnvirLine("/srv/Envir/") + "\r\n" +
                  ManifestOriginalLine(odd) + "\r\n" + ManifestWroteLine(odd, "00ff") + "\r\n" +
                  ManifestCreatedLine("DropEffectList.txt") + "\r\n");
-  BackupManifest manifest = ReadBackupManifest(folder.path());
+  BackupManifest manifest = ReadBackupManifest(NativeFileCalls(), folder.path());
   EXPECT_EQ(manifest.envirDir, fs::path("/srv/Envir/"));
   ASSERT_EQ(manifest.files.size(), 2u);
   EXPECT_EQ(manifest.files[0].relative, odd);
@@ -259,7 +261,7 @@ TEST(BackupManifest, AManifestThatNamesAPathOutsideTheTreeIsRefused) {
        {std::string("original\t../escape.txt"), std::string("original\t/etc/passwd"),
         std::string("unknown\tx")}) {
     WriteBytes(folder / kBackupManifestName, ManifestHeaderLine() + "\r\n" + line + "\r\n");
-    EXPECT_THROW(ReadBackupManifest(folder.path()), core::FileError) << line;
+    EXPECT_THROW(ReadBackupManifest(NativeFileCalls(), folder.path()), core::FileError) << line;
   }
 }
 

@@ -565,7 +565,7 @@ TEST_F(FullDisk, FinishingAnInterruptedRewriteWritesOnlyOverTheFileThatWasBeingR
   WriteBytes(dir / "other.txt", "another file");
   fs::rename(dir / "other.txt", dir / "a.txt");
   try {
-    FinishInterruptedRewrite(RootedTree(dir.path()), copy);
+    FinishInterruptedRewrite(RootedTree(dir.path(), NativeFileCalls()), copy);
     ADD_FAILURE() << "another file was written over";
   } catch (const FileError& error) {
     EXPECT_EQ(error.path(), dir / "a.txt");
@@ -579,12 +579,13 @@ TEST_F(FullDisk, FinishingAnInterruptedRewriteWritesOnlyOverTheFileThatWasBeingR
 
   fs::remove(dir / "a.txt");
   fs::create_hard_link(dir / "b.txt", dir / "a.txt");
-  EXPECT_THROW(FinishInterruptedRewrite(RootedTree(dir.path()), copy), FileError)
+  EXPECT_THROW(FinishInterruptedRewrite(RootedTree(dir.path(), NativeFileCalls()), copy), FileError)
       << "a second name that is not known to lie in the tree";
   EXPECT_TRUE(ReadBytes(copy) == contents) << "the copy is kept";
   const NamesInTree bothNames = [](const FileIdentity&) { return std::uint64_t{2}; };
-  EXPECT_EQ(FinishInterruptedRewrite(RootedTree(dir.path()), copy, bothNames).outcome,
-            InterruptedRewrite::Outcome::Finished);
+  EXPECT_EQ(
+      FinishInterruptedRewrite(RootedTree(dir.path(), NativeFileCalls()), copy, bothNames).outcome,
+      InterruptedRewrite::Outcome::Finished);
   EXPECT_TRUE(ReadBytes(dir / "b.txt") == contents);
   EXPECT_EQ(EntryCount(dir.path()), 2u) << "the copy and its marker are gone";
 }
@@ -610,11 +611,12 @@ TEST(FinishInterruptedRewrite, ComparesTheWholeIdentityInTheMarker) {
     WriteBytes(dir / ".larkspan-00000000000000c1.target",
                std::string("a.txt") + '\0' + identityText);
     if (finished) {
-      EXPECT_EQ(FinishInterruptedRewrite(RootedTree(dir.path()), copy).outcome,
+      EXPECT_EQ(FinishInterruptedRewrite(RootedTree(dir.path(), NativeFileCalls()), copy).outcome,
                 InterruptedRewrite::Outcome::Finished);
       EXPECT_EQ(ReadBytes(dir / "a.txt"), "new");
     } else {
-      EXPECT_THROW(FinishInterruptedRewrite(RootedTree(dir.path()), copy), FileError);
+      EXPECT_THROW(FinishInterruptedRewrite(RootedTree(dir.path(), NativeFileCalls()), copy),
+                   FileError);
       EXPECT_EQ(ReadBytes(dir / "a.txt"), "old");
       fs::remove(copy);
       fs::remove(dir / ".larkspan-00000000000000c1.target");

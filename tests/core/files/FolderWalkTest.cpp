@@ -203,7 +203,7 @@ TEST_F(FolderWalkTest, AConfinedWalkFollowsNoLinkOutOfItsTree) {
   fs::create_symlink(dir / "outside" / "o.txt", envir / "scripts" / "o.txt");
   fs::create_directory_symlink("../other", envir / "scripts" / "side");
   fs::create_symlink("../other/b.txt", envir / "scripts" / "b.txt");
-  const RootedTree tree(envir);
+  const RootedTree tree(envir, NativeFileCalls());
   PathRecorder recorder;
   FolderWalk walk;
   walk.Walk(tree, envir / "scripts", recorder);

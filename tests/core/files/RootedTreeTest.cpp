@@ -43,7 +43,7 @@ TEST_F(RootedTreeTest, HoldsItsFoldersByTheirPlaceOnDiskNotTheirSpelling) {
   fs::create_directory_symlink(envir / "sub", envir / "inner");
   fs::create_directory_symlink(outside, envir / "out");
   fs::create_directory_symlink("../../outside", envir / "sub" / "up");
-  const RootedTree tree(envir);
+  const RootedTree tree(envir, NativeFileCalls());
   const std::pair<fs::path, bool> cases[] = {
       {envir, true},
       {envir / "sub", true},
@@ -63,7 +63,7 @@ TEST_F(RootedTreeTest, ALinkThatLeadsOutIsNeverWrittenThrough) {
   fs::create_symlink(outside / "file.txt", envir / "link.txt");
   fs::create_symlink("sub/inside.txt", envir / "inner.txt");
   fs::create_directory_symlink(outside, envir / "out");
-  const RootedTree tree(envir);
+  const RootedTree tree(envir, NativeFileCalls());
   EXPECT_TRUE(tree.LeadsOutside(envir / "link.txt"));
   EXPECT_TRUE(tree.LeadsOutside(envir / "out" / "file.txt"));
   EXPECT_TRUE(tree.LeadsOutside(envir / "out" / "new.txt"));
@@ -90,7 +90,7 @@ TEST_F(RootedTreeTest, ALinkThatLeadsOutIsNeverWrittenThrough) {
 }
 
 TEST_F(RootedTreeTest, FilesTheToolKeepsForItselfMustBeItsOwn) {
-  const RootedTree tree(envir);
+  const RootedTree tree(envir, NativeFileCalls());
   RequireOwnFile(tree, envir / "missing", MessageId::CannotOpenFile);
   RequireOwnFile(tree, envir / "sub" / "inside.txt", MessageId::CannotOpenFile);
   fs::create_hard_link(outside / "file.txt", envir / "record");
@@ -149,7 +149,7 @@ TEST_F(RootedTreeTest, PlantedLeftoversAreRemovedAsStraysAndNeverFollowed) {
       }
     }
     WriteBytes(envir / "sub" / markerName, c.marker);
-    const RootedTree tree(envir);
+    const RootedTree tree(envir, NativeFileCalls());
     const InterruptedRewrite rewrite = FinishInterruptedRewrite(tree, copy);
     EXPECT_EQ(rewrite.outcome, InterruptedRewrite::Outcome::Stray);
     EXPECT_FALSE(rewrite.why.empty());
@@ -169,7 +169,7 @@ TEST_F(RootedTreeTest, AMarkerNamingALinkIsNotWrittenThrough) {
   const fs::path copy = envir / "sub" / ".larkspan-00000000000000c2.new";
   WriteBytes(copy, "planted");
   WriteBytes(envir / "sub" / ".larkspan-00000000000000c2.target", "a.txt");
-  EXPECT_THROW(FinishInterruptedRewrite(RootedTree(envir), copy), FileError);
+  EXPECT_THROW(FinishInterruptedRewrite(RootedTree(envir, NativeFileCalls()), copy), FileError);
   EXPECT_EQ(ReadBytes(outside / "file.txt"), "outside");
   EXPECT_TRUE(fs::is_symlink(envir / "sub" / "a.txt"));
 }

@@ -20,6 +20,10 @@ const RunRecordHeader kHeader{"1.2.3",        10000,      PluginKind::Esp,
                               "/p/e\tx.txt",  "/p/b.txt", "2026-12-15 10:30:00",
                               "/srv/back\tup"};
 
+std::optional<RunRecordContents> ReadRecord(const fs::path& path) {
+  return ReadRunRecord(core::RootedTree(path.parent_path(), core::NativeFileCalls()), path);
+}
+
 // A whole record as the README describes it, byte for byte.
 const std::string kRecordText =
     "larkspan run record\t2\n"
@@ -40,7 +44,8 @@ const std::string kRecordText =
     "outcome\tfailed\tcannot write file 'x'\n";
 
 void WriteTheRecord(const fs::path& path) {
-  RunRecordWriter writer = RunRecordWriter::Start(path, kHeader);
+  const core::RootedTree tree(path.parent_path(), core::NativeFileCalls());
+  RunRecordWriter writer = RunRecordWriter::Start(tree, path, kHeader);
   writer.StepBegun(RecordedStep::Triggers, ContentsDigest("b"));
   writer.StepDone(RecordedStep::Triggers, {AnsiString("notice\\one")});
   writer.StepBegun(RecordedStep::Scripts);
@@ -60,7 +65,7 @@ TEST(RunRecord, IsWrittenOneEscapedLineAtATime) {
 TEST(RunRecord, IsReadBackWithTheLatestLineOfEachScript) {
   TempDir folder;
   WriteBytes(folder / "run-record", kRecordText);
-  std::optional<RunRecordContents> record = ReadRunRecord(folder / "run-record");
+  std::optional<RunRecordContents> record = ReadRecord(folder / "run-record");
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(record->header.toolVersion, "1.2.3");
   EXPECT_EQ(record->header.idOffset, 10000);
@@ -94,29 +99,31 @@ TEST(RunRecord, ALineCutShortIsLeftOutAndCutOffWhenTheRunGoesOn) {
   const fs::path path = folder / "run-record";
   const std::string whole = kRecordText.substr(0, kRecordText.find("writing\tNpc_def/a"));
   WriteBytes(path, whole + "writing\tNpc_def/a.txt\tca97");
-  std::optional<RunRecordContents> record = ReadRunRecord(path);
+  std::optional<RunRecordContents> record = ReadRecord(path);
   ASSERT_TRUE(record.has_value());
   EXPECT_TRUE(record->scripts.empty());
   EXPECT_EQ(record->outcome, RecordedOutcome::Unfinished);
   EXPECT_EQ(record->wholeBytes, whole.size());
 
-  RunRecordWriter::Continue(path, *record, "2026-12-16 09:00:00").Ended(RecordedOutcome::Complete);
+  const core::RootedTree tree(path.parent_path(), core::NativeFileCalls());
+  RunRecordWriter::Continue(tree, path, *record, "2026-12-16 09:00:00")
+      .Ended(RecordedOutcome::Complete);
   EXPECT_EQ(ReadBytes(path), whole + "resumed\t2026-12-16 09:00:00\noutcome\tcomplete\n");
-  EXPECT_EQ(ReadRunRecord(path)->outcome, RecordedOutcome::Complete);
+  EXPECT_EQ(ReadRecord(path)->outcome, RecordedOutcome::Complete);
 }
 
 TEST(RunRecord, AResumedLineMakesAnEndedRecordUnfinishedAgain) {
   TempDir folder;
   WriteBytes(folder / "run-record", kRecordText + "resumed\t2026-12-16 09:00:00\n");
-  EXPECT_EQ(ReadRunRecord(folder / "run-record")->outcome, RecordedOutcome::Unfinished);
+  EXPECT_EQ(ReadRecord(folder / "run-record")->outcome, RecordedOutcome::Unfinished);
 }
 
 TEST(RunRecord, NoRecordOrAHeaderCutShortIsNoEarlierRun) {
   TempDir folder;
-  EXPECT_FALSE(ReadRunRecord(folder / "run-record").has_value());
+  EXPECT_FALSE(ReadRecord(folder / "run-record").has_value());
   for (std::string cut : {"", "larkspan run rec", "larkspan run record\t2\nversion\t1.2.3\n"}) {
     WriteBytes(folder / "run-record", cut);
-    EXPECT_FALSE(ReadRunRecord(folder / "run-record").has_value()) << cut;
+    EXPECT_FALSE(ReadRecord(folder / "run-record").has_value()) << cut;
   }
 }
 
@@ -132,7 +139,7 @@ TEST(RunRecord, AFileThatIsNoRecordRaises) {
         "larkspan run record\t2\nbegin\ttriggers\tAF63DC4C8601EC8C\n",
         "larkspan run record\t3\n"}) {
     WriteBytes(folder / "run-record", text);
-    EXPECT_THROW(ReadRunRecord(folder / "run-record"), core::FileError) << text;
+    EXPECT_THROW(ReadRecord(folder / "run-record"), core::FileError) << text;
   }
 }
 
@@ -144,7 +151,7 @@ TEST(RunRecord, ARecordOfTheHashVersionIsReadWithoutItsHashes) {
              "larkspan run record\t1\nversion\t0.1.0\noffset\t10000\nlayout\tother\n"
              "plugins\ta\tb\nstarted\t2026-12-01 08:00:00\n"
              "begin\ttriggers\tC182523F0BDABD40\nwriting\tNpc_def/a.txt\tAF63DC4C8601EC8C\t0\n");
-  std::optional<RunRecordContents> record = ReadRunRecord(folder / "run-record");
+  std::optional<RunRecordContents> record = ReadRecord(folder / "run-record");
   ASSERT_TRUE(record.has_value());
   EXPECT_TRUE(record->olderFormat);
   EXPECT_FALSE(record->steps[RecordedStep::Triggers].digestBefore.has_value());

@@ -15,7 +15,8 @@ using testing::WriteBytes;
 TEST(ResolveEnvirPath, MatchesFixedNamesWhateverTheirCase) {
   TempDir dir;
   WriteBytes(dir / "market_def" / "QFUNCTION-0.TXT", "");
-  fs::path resolved = ResolveEnvirPath(dir.path(), {"Market_Def", "QFunction-0.txt"});
+  fs::path resolved =
+      ResolveEnvirPath(dir.path(), {"Market_Def", "QFunction-0.txt"}, NativeFileCalls());
   if (testing::kNamesIgnoreCase) {
     EXPECT_TRUE(fs::equivalent(resolved, dir / "market_def" / "QFUNCTION-0.TXT"));
   } else {
@@ -28,15 +29,16 @@ TEST(ResolveEnvirPath, PrefersTheExactSpellingThenByteOrder) {
   TempDir dir;
   WriteBytes(dir / "npc_def" / "a.txt", "");
   WriteBytes(dir / "NPC_DEF" / "a.txt", "");
-  EXPECT_EQ(ResolveEnvirPath(dir.path(), {"Npc_def"}), dir / "NPC_DEF");
+  EXPECT_EQ(ResolveEnvirPath(dir.path(), {"Npc_def"}, NativeFileCalls()), dir / "NPC_DEF");
   WriteBytes(dir / "Npc_def" / "a.txt", "");
-  EXPECT_EQ(ResolveEnvirPath(dir.path(), {"Npc_def"}), dir / "Npc_def");
+  EXPECT_EQ(ResolveEnvirPath(dir.path(), {"Npc_def"}, NativeFileCalls()), dir / "Npc_def");
 }
 
 TEST(ResolveEnvirPath, KeepsTheGivenSpellingForWhatDoesNotExist) {
   TempDir dir;
-  EXPECT_EQ(ResolveEnvirPath(dir.path(), {"DropEffectList.txt"}), dir / "DropEffectList.txt");
-  EXPECT_EQ(ResolveEnvirPath(dir.path(), {"Market_Def", "QFunction-0.txt"}),
+  EXPECT_EQ(ResolveEnvirPath(dir.path(), {"DropEffectList.txt"}, NativeFileCalls()),
+            dir / "DropEffectList.txt");
+  EXPECT_EQ(ResolveEnvirPath(dir.path(), {"Market_Def", "QFunction-0.txt"}, NativeFileCalls()),
             dir / "Market_Def" / "QFunction-0.txt");
 }
 

@@ -205,13 +205,15 @@ TEST_F(ConversionRunRecordTest, ATriggerFileWrittenBeforeItsStepWasRecordedIsNot
   // The record of a run killed after it replaced the trigger file, before it said so.
   fs::create_directories(RecordPath().parent_path());
   {
-    RunRecordWriter record = RunRecordWriter::Start(RecordPath(), {"9.8.7",
-                                                                   10000,
-                                                                   PluginKind::Other,
-                                                                   inputs.effectFile,
-                                                                   inputs.bindingFile,
-                                                                   "2026-12-01 08:00:00",
-                                                                   {}});
+    const RootedTree tree(RecordPath().parent_path(), NativeFileCalls());
+    RunRecordWriter record = RunRecordWriter::Start(tree, RecordPath(),
+                                                    {"9.8.7",
+                                                     10000,
+                                                     PluginKind::Other,
+                                                     inputs.effectFile,
+                                                     inputs.bindingFile,
+                                                     "2026-12-01 08:00:00",
+                                                     {}});
     record.StepBegun(RecordedStep::DropEffects);
     record.StepDone(RecordedStep::DropEffects, {});
     record.StepBegun(RecordedStep::EffectImages);

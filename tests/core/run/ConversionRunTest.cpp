@@ -128,7 +128,8 @@ TEST(MakeEnvirDir, SpellsEveryFormOfTheFolderTheSameWay) {
       {"/", "/"},
 #endif
   };
-  for (const Case& c : cases) EXPECT_EQ(MakeEnvirDir(c.given).string(), c.envirDir) << c.given;
+  for (const Case& c : cases)
+    EXPECT_EQ(MakeEnvirDir(NativeFileCalls(), c.given).string(), c.envirDir) << c.given;
 }
 
 TEST_F(ConversionRunTest, EnvirDirIsNormalised) {

@@ -11,6 +11,7 @@
 #include "core/steps/TriggerLabels.h"
 #include "support/RecordingHost.h"
 #include "support/ScriptedFileCalls.h"
+#include "support/StepsAlone.h"
 #include "support/TempDir.h"
 
 namespace larkspan::core {
@@ -45,14 +46,14 @@ class FaultInjectionTest : public ::testing::Test {
 };
 
 // The calls that open a file (to read it, create it, write on, lock or rewrite it), read,
-// write, put on disk, rename, remove, list a folder or sync the file system. The probe that
-// checks a folder's space may stay behind when its removal fails: the next run removes it.
+// write, put on disk, rename, remove, create or list a folder or sync the file system. The probe
+// that checks a folder's space may stay behind when its removal fails: the next run removes it.
 bool IsFileOperation(std::string_view call, const fs::path& path) {
   if (call == "RemoveAt" && path.extension() == ".probe") return false;
   static const std::set<std::string_view> kOperations{
-      "OpenForReadingAt", "CreateNewAt", "OpenToContinueAt", "OpenSharedAt",  "OpenToOverwriteAt",
-      "ReadFully",        "WriteFully",  "SetContents",      "FlushToDisk",   "ReplaceAt",
-      "OverwriteWith",    "RemoveAt",    "ListFolder",       "SyncFileSystem"};
+      "OpenForReadingAt", "CreateNewAt", "OpenToContinueAt", "OpenSharedAt",   "OpenToOverwriteAt",
+      "ReadFully",        "WriteFully",  "SetContents",      "FlushToDisk",    "ReplaceAt",
+      "OverwriteWith",    "RemoveAt",    "ListFolder",       "SyncFileSystem", "CreateFolderAt"};
   return kOperations.count(call) != 0;
 }
 
@@ -89,9 +90,9 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
   std::set<std::string> failedCalls;
   for (int failing = 1;; ++failing) {
     RunInputs inputs = FreshCopy("run");
-    // Each run the first of its second, so that its log takes the first name.
+    // Each run the first of its second, so that its log takes the first name; the run makes
+    // the log folder itself.
     fs::remove_all("Logs");
-    fs::create_directory("Logs");
     std::set<fs::path> replacedBeforeFault;
     files.FailNth(failing, testing::InjectedError("injected fault"), IsFileOperation);
     auto failNth = std::move(files.before);
@@ -148,9 +149,9 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
   EXPECT_GT(faults, 50) << "every operation of the run was made to fail once";
   // A run on the examples replaces every file by renaming a new one over it: it flushes and
   // removes nothing but the probes of its checks.
-  for (const char* call :
-       {"OpenForReadingAt", "CreateNewAt", "OpenSharedAt", "OpenToContinueAt", "ReadFully",
-        "WriteFully", "SetContents", "ReplaceAt", "ListFolder", "SyncFileSystem"}) {
+  for (const char* call : {"OpenForReadingAt", "CreateNewAt", "OpenSharedAt", "OpenToContinueAt",
+                           "ReadFully", "WriteFully", "SetContents", "ReplaceAt", "ListFolder",
+                           "SyncFileSystem", "CreateFolderAt"}) {
     EXPECT_EQ(failedCalls.count(call), 1u) << call << " never failed";
   }
 }

@@ -34,7 +34,7 @@ class PreviewRunTest : public ::testing::Test {
 
   RunResult Run(EnvirWriter& writer, RecordingHost& host, RecordingChanges& changes) {
     RunResults state;
-    return PerformConversionRun(inputs, state, host, writer, &changes,
+    return PerformConversionRun(inputs, state, host, writer, &changes, NativeFileCalls(),
                                 [] { return std::time_t{1781500000}; });
   }
 
@@ -137,7 +137,7 @@ TEST(RunOutputs, AHeldFileReadByAReaderThatTellsNoIdentityIsKnownByItsPath) {
   WriteBytes(envir / "Npc_def" / "other.txt", "[@DropItem1]\r\n");
   PreviewWriter preview;
   RunOutputs outputs(preview, nullptr);
-  outputs.Begin(EnvirLayout::Of(envir.path()));
+  outputs.Begin(envir.path(), NativeFileCalls());
   outputs.Write(trigger, std::string("[@DropItem10001]\r\n"));
   std::string contents = "[@DropItem1]\r\n";
   outputs.TakeHeldContents(trigger, core::FileIdentity{}, contents);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files/FileSystem.h"
+#include "support/StepsAlone.h"
 #include "support/TempDir.h"
 
 namespace larkspan::core {

@@ -21,6 +21,7 @@
 #include "support/DeepTree.h"
 #include "support/RecordingHost.h"
 #include "support/ScriptedFileCalls.h"
+#include "support/StepsAlone.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/files/FileSystem.h"
+#include "support/StepsAlone.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
 

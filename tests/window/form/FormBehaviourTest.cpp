@@ -274,7 +274,7 @@ TEST_F(FormBehaviourTest, TheNearestExistingFolderOfATypedPath) {
       {fs::path(), fs::path()},
   };
   for (const auto& [typed, start] : cases) {
-    EXPECT_EQ(FormBehaviour::NearestExistingFolder(typed), start) << typed;
+    EXPECT_EQ(FormBehaviour::NearestExistingFolder(core::NativeFileCalls(), typed), start) << typed;
   }
 }
 
