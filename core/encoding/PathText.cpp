@@ -138,7 +138,21 @@ bool IsUtf8Path(const fs::path& path) {
 }
 
 Utf8String Utf8FromPath(const fs::path& path) {
-  return Utf8String(Utf8FromNames(path));
+  const std::string names = Utf8FromNames(path);
+  std::string valid;
+  valid.reserve(names.size());
+  for (std::size_t at = 0; at < names.size();) {
+    char32_t character = 0;
+    const std::size_t length = DecodeUtf8(std::string_view(names).substr(at), character);
+    if (length == 0) {
+      AppendUtf8(U'\uFFFD', valid);
+      ++at;
+    } else {
+      valid.append(names, at, length);
+      at += length;
+    }
+  }
+  return Utf8String(std::move(valid));
 }
 
 ExactPathText ExactTextFromPath(const fs::path& path) {

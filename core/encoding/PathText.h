@@ -16,9 +16,9 @@ namespace larkspan::core {
 bool IsUtf8Path(const std::filesystem::path& path);
 
 // The path in UTF-8 as the system spells it. Meant for paths that are known to be UTF-8
-// (IsUtf8Path); other name bytes pass through unchanged. A Windows name with a lone
-// surrogate, which no UTF-8 can spell, shows U+FFFD in its place: the file itself is always
-// reached through its path, never through this text.
+// (IsUtf8Path): a byte that starts no character, or a Windows name's lone surrogate, shows
+// U+FFFD in its place. The file itself is always reached through its path, never through
+// this text; ExactTextFromPath gives a name's own bytes.
 Utf8String Utf8FromPath(const std::filesystem::path& path);
 
 // The path as 8-bit text without any loss, for the tool's own files that must name a file

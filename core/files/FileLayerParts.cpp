@@ -20,7 +20,7 @@ fs::path TemporaryName(std::string_view suffix) {
 }
 
 fs::path WithSuffix(const fs::path& name, std::string_view suffix) {
-  std::string text = Utf8FromPath(name).bytes();
+  std::string text = ExactTextFromPath(name).bytes();
   return text.substr(0, kTemporaryPrefix.size() + kTemporaryDigits) + std::string(suffix);
 }
 

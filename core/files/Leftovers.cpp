@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 using namespace file_layer;
 
 Leftover LeftoverKindOf(const fs::path& name) {
-  const std::string text = Utf8FromPath(name).bytes();  // never fails, as string() can on Windows
+  const std::string text =
+      ExactTextFromPath(name).bytes();  // never fails, as string() can on Windows
   std::string_view view = text;
   constexpr std::size_t kDigitsEnd = kTemporaryPrefix.size() + kTemporaryDigits;
   if (view.size() <= kDigitsEnd || !view.starts_with(kTemporaryPrefix)) return Leftover::None;

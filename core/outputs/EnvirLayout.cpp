@@ -18,7 +18,7 @@ fs::path ResolveName(core::FileCalls& calls, const fs::path& folder, std::string
     return exact;
   }
   for (const core::DirectoryEntry& entry : core::ListDirectory(calls, folder)) {
-    if (core::EqualsIgnoringAsciiCase(core::Utf8FromPath(entry.name).bytes(), name))
+    if (core::EqualsIgnoringAsciiCase(core::ExactTextFromPath(entry.name).bytes(), name))
       return folder / entry.name;
   }
   return exact;

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool IsScriptName(const fs::path& name) {
-  std::string text = core::Utf8FromPath(name).bytes();
+  std::string text = core::ExactTextFromPath(name).bytes();
   std::size_t dot = text.rfind('.');
   return dot != std::string::npos &&
          core::EqualsIgnoringAsciiCase(std::string_view(text).substr(dot), ".TXT");

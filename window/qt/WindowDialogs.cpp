@@ -54,7 +54,7 @@ bool SystemDialogs::OpenDocument(const std::filesystem::path& path) {
 QUrl UrlFromPath(const std::filesystem::path& path) {
   // Percent-encoded name units: a byte that is no UTF-8 stays encoded in the URL, so the
   // opener receives the name's own bytes.
-  const std::string bytes = core::Utf8FromPath(path).bytes();
+  const std::string bytes = core::ExactTextFromPath(path).bytes();
   QByteArray encoded = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))
                            .toPercentEncoding(QByteArrayLiteral("/"));
   return QUrl::fromEncoded(QByteArrayLiteral("file://") + encoded, QUrl::StrictMode);

@@ -39,6 +39,18 @@ TEST(PathText, EachNameIsConvertedOrKeptOnItsOwnAndNothingBreaksALine) {
   }
   EXPECT_TRUE(IsUtf8Path("/srv/数据/a.txt"));
   EXPECT_FALSE(IsUtf8Path("/srv/\xE6\x95\xB0/\xBC\xD7"));
+  // Text in UTF-8 is valid UTF-8 whatever the name holds; its own bytes are the exact text.
+  const std::filesystem::path gbk("/srv/\xE6\x95\xB0/\xBC\xD7.txt");
+  EXPECT_EQ(Utf8FromPath(gbk).bytes(), "/srv/数/\xEF\xBF\xBD\xEF\xBF\xBD.txt");
+  EXPECT_EQ(ExactTextFromPath(gbk).bytes(), gbk.native());
+}
+
+// Outside text that claims to be UTF-8 (a planted run record's failure, a lock holder's name)
+// reaches a terminal with its invalid bytes and its controls written as \xNN.
+TEST(PathText, OutsideTextShowsItsInvalidBytesAndControlsEscaped) {
+  EXPECT_EQ(EscapeForDisplay(Utf8View("bad \xB2\xE2 \x1B[31mred")).bytes(),
+            "bad \\xB2\\xE2 \\x1B[31mred");
+  EXPECT_EQ(EscapeForDisplay(Utf8View("测试")).bytes(), "测试");
 }
 
 // Windows names are UTF-16 and always convert; one with a lone surrogate, which no UTF-8 can
