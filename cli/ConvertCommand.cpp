@@ -10,11 +10,9 @@
 #include "JsonPath.h"
 #include "ReportOutput.h"
 #include "TerminalHost.h"
-#include "core/backup/BackupWriter.h"
 #include "core/encoding/PathText.h"
 #include "core/messages/MessageError.h"
 #include "core/messages/SystemErrors.h"
-#include "core/run/EnvirDir.h"
 
 namespace larkspan::cli {
 
@@ -82,10 +80,14 @@ nlohmann::json JsonSummary(const ConvertRequest& request, const core::RunResult&
   summary["scriptFiles"] = state.ScriptFiles.size();
   summary["changedFiles"] = JsonPaths(changes.changedFiles());
   summary["dryRun"] = request.dryRun;
-  summary["backup"] = PathOrNull(request.backupFolder);
+  summary["backup"] =
+      result.backupFolder ? PathOrNull(*result.backupFolder) : nlohmann::json(nullptr);
   summary["error"] = EndedWithAMessage(result) ? nlohmann::json(words.Lines(result.failures))
                                                : nlohmann::json(nullptr);
   summary["resumed"] = result.resumed;
+  summary["skippedSteps"] = nlohmann::json::array();
+  if (result.dropEffectsSkipped) summary["skippedSteps"].push_back("drop-effects");
+  summary["dropEffectsOnly"] = result.dropEffectsOnly;
   return summary;
 }
 
@@ -102,8 +104,8 @@ std::string PlainReport(const ConvertRequest& request, const core::RunResult& re
   if (request.dryRun && result.logPath) {
     report += words(Message(MessageId::PreviewSummary, {changes.changedFiles().size()})) + "\n";
   }
-  if (!request.backupFolder.empty() && !changes.changedFiles().empty()) {
-    report += words(Message(MessageId::BackupLine, {request.backupFolder})) + "\n";
+  if (result.backupFolder && !changes.changedFiles().empty()) {
+    report += words(Message(MessageId::BackupLine, {*result.backupFolder})) + "\n";
   }
   if (result.logPath) report += words(Message(MessageId::LogLine, {*result.logPath})) + "\n";
   return report;
@@ -130,15 +132,8 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
       output.SupportsLiveLine(), [&host] { host.FinishStatusLine(); }, words);
   core::DiskWriter disk;
   core::PreviewWriter preview;
-  std::optional<core::BackupFolder> backupFolder;
-  std::optional<core::BackingUpWriter> backingUp;
   core::EnvirWriter* writer = &disk;
   if (request.dryRun) writer = &preview;
-  if (!request.backupFolder.empty()) {
-    backupFolder.emplace(request.backupFolder, core::MakeEnvirDir(request.inputs.envirPath), files);
-    writer = &backingUp.emplace(disk, *backupFolder);
-    request.backupFolder = backupFolder->path();
-  }
   try {
     result = core::PerformConversionRun(request.inputs, state, host, *writer, &changes, files);
   } catch (const std::exception& failure) {

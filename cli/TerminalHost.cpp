@@ -15,6 +15,10 @@ TerminalHost::TerminalHost(AnswerSource answers, platform::ConsoleStream& messag
 
 bool TerminalHost::AskYesNo(const std::string& text, const std::string& caption) {
   if (assumeYes_) return true;
+  return Ask(text, caption);
+}
+
+bool TerminalHost::Ask(const std::string& text, const std::string& caption) {
   FinishStatusLine();
   messages_.Write(caption + ": " + text + " [y/N] ");
   messages_.Flush();
@@ -79,6 +83,19 @@ core::EarlierRunAnswer TerminalHost::AnswerEarlierRun(core::EarlierRun earlier, 
   using core::EarlierRunAnswer;
   if (earlier == core::EarlierRun::Unfinished && resume_) return EarlierRunAnswer::Resume;
   return convertAgain_ ? EarlierRunAnswer::ConvertAgain : EarlierRunAnswer::Stop;
+}
+
+bool TerminalHost::AnswerRunQuestion(core::RunQuestion question, const std::string& text,
+                                     const std::string& caption) {
+  switch (question) {
+    case core::RunQuestion::UseEnvirSubfolder:
+      return false;
+    case core::RunQuestion::SkipDropEffects:
+      return assumeYes_ || Ask(text, caption);
+    case core::RunQuestion::DropEffectsOnly:
+      return !convertAgain_;
+  }
+  return false;
 }
 
 void TerminalHost::FinishStatusLine() {

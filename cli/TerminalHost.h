@@ -40,6 +40,12 @@ class TerminalHost : public core::FrontEnd {
   core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, const std::string& question,
                                           const std::string& caption) override;
 
+  // Asked on the terminal (default No) whether to go on without the light-pillar step, unless
+  // --yes; a converted tree's left-out step alone is added unless --again asks for a whole run
+  // again; the Envir subfolder is never taken on its own, only named in the refusal.
+  bool AnswerRunQuestion(core::RunQuestion question, const std::string& text,
+                         const std::string& caption) override;
+
   // What --again and --resume ask for.
   void SetEarlierRunChoice(bool convertAgain, bool resume) {
     convertAgain_ = convertAgain;
@@ -54,6 +60,8 @@ class TerminalHost : public core::FrontEnd {
 
  private:
   void Redraw();
+  // Asks on the terminal; only y, yes or 是 is Yes.
+  bool Ask(const std::string& text, const std::string& caption);
 
   AnswerSource answers_;
   platform::ConsoleStream& messages_;

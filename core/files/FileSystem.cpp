@@ -88,10 +88,13 @@ void CreateDirectories(const RootedTree& tree, const fs::path& path) {
 }
 
 FileKind FileKindOf(const RootedTree& tree, const fs::path& path) {
+  return FileKindOf(tree.calls(), path);
+}
+
+FileKind FileKindOf(FileCalls& calls, const fs::path& path) {
   platform::Folder folder;
   platform::FileFacts facts;
-  if (tree.calls().OpenFolder(FolderOf(path), folder) ||
-      tree.calls().FactsAt(folder, path.filename(), facts)) {
+  if (calls.OpenFolder(FolderOf(path), folder) || calls.FactsAt(folder, path.filename(), facts)) {
     return FileKind::Missing;
   }
   return facts.kind;
@@ -122,13 +125,7 @@ std::optional<FileIdentity> IdentityOf(const RootedTree& tree, const fs::path& p
 }
 
 FileKind FileKindOf(const fs::path& path) {
-  platform::Folder folder;
-  platform::FileFacts facts;
-  if (platform::OpenFolder(FolderOf(path), folder) ||
-      platform::FactsAt(folder, path.filename(), facts)) {
-    return FileKind::Missing;
-  }
-  return facts.kind;
+  return FileKindOf(NativeFileCalls(), path);
 }
 
 fs::path AbsolutePath(const fs::path& path) {
@@ -148,6 +145,10 @@ std::optional<FileIdentity> IdentityOf(const fs::path& path) {
 
 bool IsExistingFile(const fs::path& path) {
   return FileKindOf(path) == FileKind::Regular;
+}
+
+bool IsExistingFile(FileCalls& calls, const fs::path& path) {
+  return FileKindOf(calls, path) == FileKind::Regular;
 }
 
 bool IsExistingDirectory(const fs::path& path) {

@@ -204,6 +204,8 @@ using platform::MessageOf;
 FileKind FileKindOf(const std::filesystem::path& path);
 // The same for a path of `tree`, through its calls.
 FileKind FileKindOf(const RootedTree& tree, const std::filesystem::path& path);
+// The same for any path, through `calls`.
+FileKind FileKindOf(FileCalls& calls, const std::filesystem::path& path);
 bool IsExistingFile(const RootedTree& tree, const std::filesystem::path& path);
 // How many names (hard links) the file at `path` of `tree` has, a link followed; 0 when missing.
 std::uint64_t NameCountOf(const RootedTree& tree, const std::filesystem::path& path);
@@ -223,6 +225,7 @@ std::filesystem::path AbsolutePath(const std::filesystem::path& path);
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
 bool IsExistingFile(const std::filesystem::path& path);
+bool IsExistingFile(FileCalls& calls, const std::filesystem::path& path);
 bool IsExistingDirectory(const std::filesystem::path& path);
 bool IsExistingDirectory(FileCalls& calls, const std::filesystem::path& path);
 

@@ -99,6 +99,8 @@ enum class MessageId {
   ResumeBeyondBackup,  // the unfinished run's backup folder
   ResumeOfHashRecord,
   UnexpectedFailure,  // the failure's own text
+  NotAnEnvirDirectory,           // the folder
+  NotAnEnvirDirectorySubfolder,  // the folder, its subfolder that is one
 
   // The restore.
   EnvirMissing,         // the Envir directory
@@ -134,6 +136,7 @@ enum class MessageId {
   HelpDryRun,
   HelpDiff,
   HelpBackup,
+  HelpNoBackup,
   HelpRestore,
   HelpForce,
   HelpVersion,

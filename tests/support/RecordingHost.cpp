@@ -51,4 +51,10 @@ core::EarlierRunAnswer RecordingHost::AnswerEarlierRun(core::EarlierRun,
   return earlierRunAnswer;
 }
 
+bool RecordingHost::AnswerRunQuestion(core::RunQuestion, const std::string& text,
+                                      const std::string&) {
+  calls.push_back("question: " + text);
+  return runQuestionAnswer;
+}
+
 }  // namespace larkspan::testing

@@ -36,6 +36,10 @@ class RecordingHost : public core::FrontEnd {
   core::EarlierRunAnswer earlierRunAnswer = core::EarlierRunAnswer::Stop;
   core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, const std::string& question,
                                           const std::string& caption) override;
+  // Answers the run's questions whose default is No; records "question: text".
+  bool runQuestionAnswer = true;
+  bool AnswerRunQuestion(core::RunQuestion question, const std::string& text,
+                         const std::string& caption) override;
 };
 
 }  // namespace larkspan::testing

@@ -32,7 +32,16 @@ FormBehaviour::FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCal
 void FormBehaviour::FormCreate() {
   view_.SetStatus(core::kStatusIdle);
   try {
-    core::CreateLogFolder(files_);
+    const core::LogFolderChoice logs = core::CreateLogFolder(files_);
+    if (logs.workingFolderFailure) {
+      dialogs_.ShowInformation(
+          std::string(kLogFolderFallback) + "'" +
+              core::DisplayFromPath(fs::absolute(core::kLogFolderName)).bytes() + "'：\n" +
+              core::Worded(*logs.workingFolderFailure, core::MessageLanguage::Chinese) +
+              std::string(kLogFolderFallbackMiddle) + "'" +
+              core::DisplayFromPath(logs.folder).bytes() + "'",
+          std::string(kInformationCaption));
+    }
   } catch (const std::exception& failure) {
     dialogs_.ShowError(core::Worded(core::MessageOf(failure), core::MessageLanguage::Chinese));
   }
@@ -113,6 +122,9 @@ void FormBehaviour::RzButtonStartClick() {
   }
   runInProgress_ = false;
   view_.SetStatusDetail("");
+  if (result.envirSubfolder) {
+    view_.SetEditText(FormEdit::EnvirDir, core::ExactTextFromPath(*result.envirSubfolder).bytes());
+  }
   ShowOutcome(result);
   view_.SetRunning(false);
   if (closeRequested_) view_.CloseWindow();
@@ -141,22 +153,17 @@ void FormBehaviour::ShowOutcome(const core::RunResult& result) {
       view_.SetStatus(core::kStatusIdle);
       // A refusal the user chose (No to a question about the earlier run) needs no message.
       if (result.refusal == core::RunRefusal::OtherSettings ||
-          result.refusal == core::RunRefusal::Locked) {
+          result.refusal == core::RunRefusal::Locked ||
+          result.refusal == core::RunRefusal::NotEnvir) {
         dialogs_.ShowError(core::WordedLines(result.failures, core::MessageLanguage::Chinese));
       }
       return;
     case core::RunOutcome::Interrupted:
       view_.SetStatus(std::string(kStatusStopped));
       return;
-    case core::RunOutcome::Complete: {
-      if (result.missingPluginFiles.empty()) {
-        view_.SetStatus(core::kStatusDone);
-      } else {
-        view_.SetStatus(std::string(kStatusDropEffectsSkipped) +
-                        Quoted(result.missingPluginFiles.front().filename()) + "）");
-      }
+    case core::RunOutcome::Complete:
+      // The run's last status says what it did, a light-pillar step left out or alone.
       return;
-    }
     case core::RunOutcome::Failed: {
       view_.SetStatus(std::string(kStatusFailed));
       std::string message = core::WordedLines(result.failures, core::MessageLanguage::Chinese);
@@ -252,6 +259,11 @@ core::EarlierRunAnswer FormBehaviour::AnswerEarlierRun(core::EarlierRun earlier,
   if (!dialogs_.AskYesNoDefaultNo(question, caption)) return core::EarlierRunAnswer::Stop;
   return earlier == core::EarlierRun::Converted ? core::EarlierRunAnswer::ConvertAgain
                                                 : core::EarlierRunAnswer::Resume;
+}
+
+bool FormBehaviour::AnswerRunQuestion(core::RunQuestion, const std::string& text,
+                                      const std::string& caption) {
+  return dialogs_.AskYesNoDefaultNo(text, caption);
 }
 
 }  // namespace larkspan::form

@@ -20,7 +20,8 @@ class FormBehaviour : private core::FrontEnd {
   // Every file access of the window (the log folder, the runs) goes through `files`.
   FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCalls& files);
 
-  // The window was created: idle status and the log folder.
+  // The window was created: idle status and the log folder (the user's own, named with the
+  // reason, when the working directory's cannot be made).
   void FormCreate();
   void EditDropEffectListButtonClick();
   void EditDropItemEffectListButtonClick();
@@ -62,6 +63,8 @@ class FormBehaviour : private core::FrontEnd {
   bool StopRequested() override;
   core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, const std::string& question,
                                           const std::string& caption) override;
+  bool AnswerRunQuestion(core::RunQuestion question, const std::string& text,
+                         const std::string& caption) override;
 
   FormView& view_;
   FormDialogs& dialogs_;

@@ -155,10 +155,11 @@ inline constexpr std::string_view kBrowseKeyHint = "按 F4 或 Alt+↓ 浏览";
 inline constexpr std::string_view kStatusStopping = "正在停止…";
 inline constexpr std::string_view kStatusStopped = "转换已停止";
 inline constexpr std::string_view kStatusFailed = "转换失败";
-// Followed by the name of the first missing plug-in file, quoted, and "）": the status after a
-// run that skipped the light-pillar step.
-inline constexpr std::string_view kStatusDropEffectsSkipped = "完成（未转换光柱特效：找不到 ";
 inline constexpr std::string_view kInformationCaption = "提示信息";
+// Followed by the working directory's log folder, quoted, the reason, kLogFolderFallbackMiddle
+// and the user's own log folder, quoted: the start-up notice when logs go to the latter.
+inline constexpr std::string_view kLogFolderFallback = "无法在工作目录中创建日志文件夹 ";
+inline constexpr std::string_view kLogFolderFallbackMiddle = "\n转换日志将写入：";
 // Each followed by a line with the quoted path.
 inline constexpr std::string_view kLogNotOpened = "无法打开转换日志，日志文件在：";
 inline constexpr std::string_view kScriptNotOpened = "无法打开脚本文件：";
