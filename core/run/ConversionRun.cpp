@@ -137,7 +137,14 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
     addsDropEffects = std::move(decision.addsDropEffects);
     if (addsDropEffects) steps = StepsToRun::DropEffectsOnly;
     result.dropEffectsOnly = addsDropEffects.has_value();
-    log.emplace(files, MakeLogPath(UsableLogFolder(files), localTime));
+    const fs::path logFolder = UsableLogFolder(files);
+    try {
+      log.emplace(files, MakeLogPath(logFolder, localTime));
+    } catch (const core::FileError&) {
+      // Neither folder takes the log: the failure told is the working directory's.
+      if (logFolder == fs::absolute(kLogFolderName)) throw;
+      log.emplace(files, MakeLogPath(fs::absolute(kLogFolderName), localTime));
+    }
   } catch (const std::exception& failure) {
     Fail(result, {MessageOf(failure)}, inputs.language);
     return result;

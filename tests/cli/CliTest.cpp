@@ -42,7 +42,8 @@ class CliTest : public ::testing::Test {
  protected:
   // Runs the program in `work` with `arguments` and `answer` on its input.
   ProgramResult Run(Arguments arguments, const std::string& answer = "") {
-    return larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, arguments, work.path(), answer);
+    return larkspan::testing::RunProgram(
+        LARKSPAN_CLI_PATH, larkspan::testing::WithoutDefaultBackup(arguments), work.path(), answer);
   }
 
   fs::path CopyOfExamples() {

@@ -40,7 +40,8 @@ class DryRunAndBackupTest : public ::testing::Test {
                      "--bindings", "examples/Plugin/绑定特效文件.txt",
                      "--esp"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    return larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, all, work.path(), "");
+    return larkspan::testing::RunProgram(
+        LARKSPAN_CLI_PATH, larkspan::testing::WithoutDefaultBackup(all), work.path(), "");
   }
 
   fs::path Envir() const { return work / "examples" / "Envir"; }

@@ -112,8 +112,8 @@ class LanguageTest : public ::testing::Test {
 
   // Everything a run printed, on both streams.
   std::string Run(Arguments arguments, int expectedStatus) {
-    ProgramResult result =
-        larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, arguments, work.path(), "");
+    ProgramResult result = larkspan::testing::RunProgram(
+        LARKSPAN_CLI_PATH, larkspan::testing::WithoutDefaultBackup(arguments), work.path(), "");
     EXPECT_EQ(result.exitStatus, expectedStatus) << result.err;
     return result.out + result.err;
   }

@@ -40,6 +40,8 @@ class FakeView : public FormView, public FormDialogs {
   std::vector<fs::path> opened;
   bool answerYes = true;
   bool answerYesByDefaultNo = false;
+  bool convertWithoutDropEffects = true;
+  std::vector<std::string> withoutDropEffectsQuestions;
   std::optional<fs::path> chosen;
   std::function<void()> whileAsking;
   std::function<void()> onPendingEvents;
@@ -79,6 +81,12 @@ class FakeView : public FormView, public FormDialogs {
     return answerYes;
   }
   bool AskYesNoDefaultNo(const std::string& text, const std::string& caption) override {
+    // Most tests run with the default plug-in names, which name no file: whether to go on
+    // without the light-pillar step is kept apart, answered by `convertWithoutDropEffects`.
+    if (text.starts_with("找不到光柱插件文件 ")) {
+      withoutDropEffectsQuestions.push_back(caption + ": " + text);
+      return convertWithoutDropEffects;
+    }
     calls.push_back("ask, No by default: " + caption + ": " + text);
     return answerYesByDefaultNo;
   }
