@@ -46,6 +46,7 @@ int ExitStatusOf(const core::RunResult& result) {
     case RunOutcome::Refused:
       if (result.refusal == RunRefusal::ConvertedAlready) return kConvertedAlready;
       if (result.refusal == RunRefusal::Locked) return kLocked;
+      if (result.refusal == RunRefusal::NotEnvir) return kMissingEnvir;
       return kUnfinishedRun;
     case RunOutcome::Declined:
       return kDeclined;
@@ -108,6 +109,15 @@ std::string PlainReport(const ConvertRequest& request, const core::RunResult& re
     report += words(Message(MessageId::BackupLine, {*result.backupFolder})) + "\n";
   }
   if (result.logPath) report += words(Message(MessageId::LogLine, {*result.logPath})) + "\n";
+  // The last line says what the run left out, or that it only added what an earlier one did.
+  if (result.outcome == RunOutcome::Complete && result.dropEffectsSkipped) {
+    report += words(Message(MessageId::DropEffectsSkippedLine,
+                            {result.missingPluginFiles.front().filename()})) +
+              "\n";
+  }
+  if (result.outcome == RunOutcome::Complete && result.dropEffectsOnly) {
+    report += words(Message(MessageId::DropEffectsOnlyLine)) + "\n";
+  }
   return report;
 }
 
@@ -149,6 +159,22 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
 
   if (EndedWithAMessage(result))
     messages.Write("larkspan-cli: " + words.Lines(result.failures) + "\n");
+  // The CLI never takes the Envir subfolder on its own: it says how to ask for it.
+  if (result.refusal == core::RunRefusal::NotEnvir && !result.failures.empty() &&
+      result.failures.front().id() == MessageId::NotAnEnvirDirectorySubfolder) {
+    const auto& subfolder = result.failures.front().arguments().at(1).value();
+    messages.Write(
+        "larkspan-cli: " +
+        words(Message(MessageId::UseEnvirSubfolder, {std::get<std::filesystem::path>(subfolder)})) +
+        "\n");
+  }
+  // No to going on without the light-pillar step: what to give instead.
+  if (result.outcome == RunOutcome::Declined && !result.missingPluginFiles.empty()) {
+    messages.Write(
+        "larkspan-cli: " +
+        words(Message(MessageId::DropEffectsNotLeftOut, {result.missingPluginFiles.front()})) +
+        "\n");
+  }
   if (result.outcome == RunOutcome::Interrupted) {
     const MessageId what = result.logPath ? MessageId::InterruptedLogHoldsWhatWasDone
                                           : MessageId::InterruptedBeforeRun;

@@ -106,7 +106,8 @@ constexpr MessageTable kChinese = {{
      "再转换，或按现状重新转换"},
     {UnexpectedFailure, "意外的错误：{}"},
     {NotAnEnvirDirectory,
-     "'{}' 不是Envir目录：其中没有 Market_Def、Npc_def、QuestDiary 或 EffectImageList.txt。未做任何更改"},
+     "'{}' 不是Envir目录：其中没有 Market_Def、Npc_def、QuestDiary 或 "
+     "EffectImageList.txt。未做任何更改"},
     {NotAnEnvirDirectorySubfolder,
      "'{}' 不是Envir目录：其中没有 Market_Def、Npc_def、QuestDiary 或 EffectImageList.txt，"
      "但其子文件夹 '{}' 是。未做任何更改"},
@@ -126,13 +127,22 @@ constexpr MessageTable kChinese = {{
     {PreviewSummary, "将有 {} 个文件改变；Envir目录中未写入任何内容"},
     {BackupLine, "备份：{}"},
     {LogLine, "日志：{}"},
+    {DropEffectsSkippedLine,
+     "未转换光柱特效：找不到 "
+     "'{}'。以后给出插件文件（--effects、--bindings）再转换时，只转换光柱特效"},
+    {DropEffectsOnlyLine, "此目录已转换，只转换了尚未转换的光柱特效；物品编号和触发编号未再增加"},
+    {DropEffectsNotLeftOut,
+     "未转换：找不到光柱插件文件 '{}'。请用 --effects 和 --bindings 给出插件文件，或用 --yes "
+     "不转换光柱特效"},
+    {UseEnvirSubfolder, "要转换它，请给出 --envir '{}'"},
     {ReportNotWritten, "无法将报告写到标准输出：{}"},
     {SeeHelp, "使用 --help 查看更多信息。"},
     {OffsetNotANumber, "'{}' 不是十进制整数"},
     {OffsetOutOfRange, "{} 不在 {} 到 {} 的范围内"},
     {HelpIntro,
      "为新引擎就地转换游戏服务端的Envir目录和光柱插件的特效文件。\n\n"
-     "退出状态：0 完成，1 转换失败，2 用法有误，3 Envir目录不存在或不是Envir目录，4 已拒绝，5 无法将报告写到"
+     "退出状态：0 完成，1 转换失败，2 用法有误，3 Envir目录不存在或不是Envir目录，4 已拒绝，5 "
+     "无法将报告写到"
      "标准输出，6 Envir目录已转换过（见 --again），7 对它的转换没有完成（见 --resume），或继续"
      "时要求了另一个偏移或布局，8 另一个转换正在处理它，9 因转换之后Envir目录被改动而拒绝还原，"
      "130 已中断（SIGINT 或 SIGTERM：完成手头的文件并写好日志）。\n\n"
@@ -150,7 +160,8 @@ constexpr MessageTable kChinese = {{
     {HelpResume, "以相同的偏移和布局完成此Envir目录上未完成（被终止、中断或失败）的转换"},
     {HelpJson,
      "最后在标准输出打印一个 JSON 对象：result、status、version、envirDir、logPath、manualFix、"
-     "scriptFiles、changedFiles、dryRun、backup、error、resumed、skippedSteps、dropEffectsOnly（用法有误时也打印：result 为 "
+     "scriptFiles、changedFiles、dryRun、backup、error、resumed、skippedSteps、dropEffectsOnly（用"
+     "法有误时也打印：result 为 "
      "\"usage\" 及其消息）"},
     {HelpDryRun,
      "预览：运行每一步，但不在Envir目录中创建、替换或删除任何内容，并为每个将改变的文件打印一行"

@@ -134,6 +134,16 @@ constexpr MessageTable kEnglish = {{
     {PreviewSummary, "{} files would change; nothing was written to the Envir directory"},
     {BackupLine, "Backup: {}"},
     {LogLine, "Log: {}"},
+    {DropEffectsSkippedLine,
+     "The light-pillar step was left out: '{}' was not found. A later run given the plug-in "
+     "files (--effects, --bindings) converts that step alone"},
+    {DropEffectsOnlyLine,
+     "The Envir directory was converted before without the light-pillar step: only that step "
+     "was converted now, and no index or label was raised again"},
+    {DropEffectsNotLeftOut,
+     "Nothing was converted: the light-pillar plug-in file '{}' was not found. Give the plug-in "
+     "files with --effects and --bindings, or --yes to convert without that step"},
+    {UseEnvirSubfolder, "To convert it, give --envir '{}'"},
     {ReportNotWritten, "cannot write the report to standard output: {}"},
     {SeeHelp, "Run with --help for more information."},
     {OffsetNotANumber, "'{}' is not a whole decimal number"},
@@ -142,7 +152,8 @@ constexpr MessageTable kEnglish = {{
      "Converts a game server's Envir directory and a light-pillar plug-in's effect files for the "
      "new engine, in place.\n\n"
      "Exit status: 0 complete, 1 the run failed, 2 bad usage, 3 the Envir directory does not "
-     "exist or is not one, 4 declined, 5 the report could not be written to standard output, 6 the Envir "
+     "exist or is not one, 4 declined, 5 the report could not be written to standard output, 6 the "
+     "Envir "
      "directory was converted before (see --again), 7 a run on it did not finish (see "
      "--resume), or a resume asked for another offset or layout, 8 another run is converting "
      "it, 9 a restore was refused because the Envir directory changed after the run, 130 "

@@ -56,24 +56,29 @@ fs::path MakeLogPath(const std::tm& localTime) {
 }
 
 LogFolderChoice CreateLogFolder(FileCalls& calls) {
+  LogFolderChoice choice;
+  const fs::path working = fs::absolute(kLogFolderName);
   try {
-    MakeFolderUnlessExists(calls, kLogFolderName);
-    return {fs::absolute(kLogFolderName), std::nullopt};
+    MakeFolderUnlessExists(calls, working);
+    choice.folder = working;
+    return choice;
   } catch (const core::FileError& failure) {
-    const fs::path user = UserLogFolder();
-    if (user.empty()) throw;
-    try {
-      MakeFolderUnlessExists(calls, user);
-    } catch (const core::FileError&) {
-      throw failure;
-    }
-    return {user, MessageOf(failure)};
+    choice.workingFolderFailure = MessageOf(failure);
   }
+  choice.userFolder = UserLogFolder();
+  if (choice.userFolder.empty()) return choice;
+  try {
+    MakeFolderUnlessExists(calls, choice.userFolder);
+    choice.folder = choice.userFolder;
+  } catch (const core::FileError& failure) {
+    choice.userFolderFailure = MessageOf(failure);
+  }
+  return choice;
 }
 
 fs::path UsableLogFolder(FileCalls& calls) {
   try {
-    MakeFolderUnlessExists(calls, kLogFolderName);
+    MakeFolderUnlessExists(calls, fs::absolute(kLogFolderName));
   } catch (const core::FileError&) {
     const fs::path user = UserLogFolder();
     if (!user.empty()) return user;

@@ -30,14 +30,18 @@ std::filesystem::path UsableLogFolder(FileCalls& calls);
 
 // What the window found at its start.
 struct LogFolderChoice {
+  // Where the logs go; empty when neither folder can be made.
   std::filesystem::path folder;
-  // Why Logs could not be made below the working directory, when the user's folder is used.
+  // Why Logs could not be made below the working directory, when it could not.
   std::optional<Message> workingFolderFailure;
+  // The user's own folder, once Logs could not be made (empty when the system names none),
+  // and why it could not be made either.
+  std::filesystem::path userFolder;
+  std::optional<Message> userFolderFailure;
 };
 
 // Creates Logs below the working directory, with missing parents, unless it exists; when it
-// cannot be made, the user's own folder, looked for through `calls`. Raises FileError (about
-// Logs) when neither can be made.
+// cannot be made, the user's own folder. Looks through `calls`; raises nothing.
 LogFolderChoice CreateLogFolder(FileCalls& calls);
 
 }  // namespace larkspan::core

@@ -112,8 +112,14 @@ TEST_F(CliTest, AsksBeforeConvertingAndDeclinesWithoutAYes) {
     EXPECT_NE(result.err.find("转换前请确认是否备份好脚本？"), std::string::npos);
   }
   EXPECT_EQ(larkspan::testing::DescribeTree(examples), before);
+  // With the plug-in files given, the backup question is the only one.
   for (std::string answer : {"y\n", "是\r\n"}) {
-    EXPECT_EQ(Run({"--envir", "examples/Envir", "--again"}, answer).exitStatus, 0) << answer;
+    EXPECT_EQ(Run({"--envir", "examples/Envir", "--effects", "examples/Plugin/特效ID文件.txt",
+                   "--bindings", "examples/Plugin/绑定特效文件.txt", "--again"},
+                  answer)
+                  .exitStatus,
+              0)
+        << answer;
   }
 }
 
@@ -323,14 +329,21 @@ TEST_F(CliTest, AMissingEnvirDirectoryExitsWithThree) {
   EXPECT_TRUE(report["logPath"].is_null());
 }
 
+// An Envir directory without its trigger file: the run fails before anything is written, and
+// names no log, since it wrote none.
 TEST_F(CliTest, AFailedRunExitsWithOneAndItsMessage) {
-  fs::create_directories(work / "Envir");
+  fs::create_directories(work / "Envir" / "Market_Def");
+  WriteBytes(work / "Envir" / "EffectImageList.txt", "a.WIL\r\n");
+  const std::string before = larkspan::testing::DescribeTree(work / "Envir");
   ProgramResult result = Run({"--envir", "Envir", "--yes", "--json"});
   EXPECT_EQ(result.exitStatus, 1);
   auto report = nlohmann::json::parse(result.out);
   EXPECT_EQ(report["result"], "failed");
   EXPECT_NE(report["error"].get<std::string>().find("QFunction-0.txt"), std::string::npos);
   EXPECT_NE(result.err.find("QFunction-0.txt"), std::string::npos);
+  EXPECT_TRUE(report["logPath"].is_null());
+  EXPECT_TRUE(!fs::exists(work / "Logs") || fs::is_empty(work / "Logs"));
+  EXPECT_EQ(larkspan::testing::DescribeTree(work / "Envir"), before) << "no list, no record";
 }
 
 #ifndef _WIN32
@@ -338,7 +351,7 @@ TEST_F(CliTest, AFailedRunExitsWithOneAndItsMessage) {
 // and in the JSON summary, never as its raw bytes or as U+FFFD.
 TEST_F(CliTest, AFailureShowsAGbkFolderDecodedOnceAlsoInJson) {
   const std::string folder = Gbk("备份");
-  fs::create_directories(work / folder / "Envir");
+  fs::create_directories(work / folder / "Envir" / "QuestDiary");
   ProgramResult result = Run({"--envir", folder + "/Envir", "--yes", "--json"});
   EXPECT_EQ(result.exitStatus, 1);
   const std::string error = nlohmann::json::parse(result.out)["error"].get<std::string>();
@@ -354,7 +367,7 @@ TEST_F(CliTest, AFailureSpeaksTheLanguageOfTheLocale) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows takes the user's interface language, which a test cannot set";
 #else
-  fs::create_directories(work / "Envir");
+  fs::create_directories(work / "Envir" / "Npc_def");
   const char* saved = std::getenv("LC_ALL");
   const std::string savedValue = saved != nullptr ? saved : "";
   const std::pair<const char*, const char*> cases[] = {

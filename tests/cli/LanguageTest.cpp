@@ -129,7 +129,8 @@ class LanguageTest : public ::testing::Test {
       all.insert(all.end(), more.begin(), more.end());
       return all;
     };
-    fs::create_directories(work / "empty" / "Envir");
+    // An Envir directory whose trigger file is missing.
+    fs::create_directories(work / "empty" / "Envir" / "Market_Def");
     std::vector<std::string> outputs;
     outputs.push_back(Run({"--envir", "empty/Envir", "--yes"}, 1));
     outputs.push_back(Run(with({"--backup", "backup.d", "--offset", "99999999"}), 2));

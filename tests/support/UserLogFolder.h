@@ -11,13 +11,22 @@ namespace larkspan::testing {
 class UserLogFolderBase {
  public:
   // Logs then go to `base`/larkspan/logs, or on Windows `base`\Larkspan\Logs.
-  explicit UserLogFolderBase(const std::filesystem::path& base) {
+  explicit UserLogFolderBase(const std::filesystem::path& base) : base_(base) {
     if (const char* value = std::getenv(kVariable)) before_ = value;
     Set(base.string().c_str());
   }
   ~UserLogFolderBase() { before_ ? Set(before_->c_str()) : Unset(); }
   UserLogFolderBase(const UserLogFolderBase&) = delete;
   UserLogFolderBase& operator=(const UserLogFolderBase&) = delete;
+
+  // The folder the logs then go to.
+  std::filesystem::path logs() const {
+#ifdef _WIN32
+    return base_ / "Larkspan" / "Logs";
+#else
+    return base_ / "larkspan" / "logs";
+#endif
+  }
 
  private:
 #ifdef _WIN32
@@ -37,6 +46,7 @@ class UserLogFolderBase {
     unsetenv(kVariable);
   }
 #endif
+  std::filesystem::path base_;
   std::optional<std::string> before_;
 };
 

@@ -31,20 +31,23 @@ FormBehaviour::FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCal
 
 void FormBehaviour::FormCreate() {
   view_.SetStatus(core::kStatusIdle);
-  try {
-    const core::LogFolderChoice logs = core::CreateLogFolder(files_);
-    if (logs.workingFolderFailure) {
-      dialogs_.ShowInformation(
-          std::string(kLogFolderFallback) + "'" +
-              core::DisplayFromPath(fs::absolute(core::kLogFolderName)).bytes() + "'：\n" +
-              core::Worded(*logs.workingFolderFailure, core::MessageLanguage::Chinese) +
-              std::string(kLogFolderFallbackMiddle) + "'" +
-              core::DisplayFromPath(logs.folder).bytes() + "'",
-          std::string(kInformationCaption));
-    }
-  } catch (const std::exception& failure) {
-    dialogs_.ShowError(core::Worded(core::MessageOf(failure), core::MessageLanguage::Chinese));
+  const core::LogFolderChoice logs = core::CreateLogFolder(files_);
+  if (!logs.workingFolderFailure) return;
+  const std::string workingFailure =
+      core::Worded(*logs.workingFolderFailure, core::MessageLanguage::Chinese);
+  if (!logs.folder.empty()) {
+    dialogs_.ShowInformation(std::string(kLogFolderFallback) + "'" +
+                                 core::DisplayFromPath(fs::absolute(core::kLogFolderName)).bytes() +
+                                 "'：\n" + workingFailure + std::string(kLogFolderFallbackMiddle) +
+                                 "'" + core::DisplayFromPath(logs.folder).bytes() + "'",
+                             std::string(kInformationCaption));
+    return;
   }
+  std::string message = std::string(kNoLogFolder) + "\n" + workingFailure;
+  if (logs.userFolderFailure) {
+    message += "\n" + core::Worded(*logs.userFolderFailure, core::MessageLanguage::Chinese);
+  }
+  dialogs_.ShowError(message);
 }
 
 std::int32_t FormBehaviour::OffsetFromText(const std::string& typed) {

@@ -160,6 +160,8 @@ inline constexpr std::string_view kInformationCaption = "提示信息";
 // and the user's own log folder, quoted: the start-up notice when logs go to the latter.
 inline constexpr std::string_view kLogFolderFallback = "无法在工作目录中创建日志文件夹 ";
 inline constexpr std::string_view kLogFolderFallbackMiddle = "\n转换日志将写入：";
+// Followed by a line for each folder that could not be made, with its path and the reason.
+inline constexpr std::string_view kNoLogFolder = "无法创建日志文件夹，转换将无法写出日志：";
 // Each followed by a line with the quoted path.
 inline constexpr std::string_view kLogNotOpened = "无法打开转换日志，日志文件在：";
 inline constexpr std::string_view kScriptNotOpened = "无法打开脚本文件：";

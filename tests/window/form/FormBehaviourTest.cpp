@@ -14,6 +14,7 @@
 #include "core/files/FileSystem.h"
 #include "support/ScriptedFileCalls.h"
 #include "support/TempDir.h"
+#include "support/UserLogFolder.h"
 #include "window/form/FormLayout.h"
 
 namespace larkspan::form {
@@ -144,15 +145,44 @@ TEST_F(FormBehaviourTest, StartsIdleAndMakesTheLogFolder) {
   EXPECT_TRUE(fs::is_directory(work / "Logs"));
 }
 
-// Once told in English.
+// Once told in English, and without the folder's path; every run then failed.
 TEST_F(FormBehaviourTest, ALogFolderThatCannotBeMadeIsToldInChineseWithItsPath) {
   fs::remove_all(work / "Logs");
   WriteBytes(work / "Logs", "");
+  const std::string workingLogs = (work / "Logs").string();
+  testing::UserLogFolderBase userLogs(work / "state");
   FakeView other;
   FormBehaviour starting{other, other, files};
   starting.FormCreate();
   ASSERT_EQ(other.calls.size(), 1u);
-  EXPECT_EQ(other.calls[0].rfind("error: 无法创建文件夹 'Logs'：", 0), 0u) << other.calls[0];
+  const std::string& notice = other.calls[0];
+  EXPECT_TRUE(notice.starts_with("info: 提示信息: 无法在工作目录中创建日志文件夹 '" + workingLogs +
+                                 "'：\n无法创建文件夹 '" + workingLogs + "'："))
+      << notice;
+  EXPECT_TRUE(notice.ends_with("\n转换日志将写入：'" + userLogs.logs().string() + "'")) << notice;
+  EXPECT_EQ(other.status, "空闲中");
+
+  // The runs' logs go to the user's folder.
+  other.edits[FormEdit::EnvirDir] = MakeEnvir().string();
+  starting.RzButtonStartClick();
+  ASSERT_EQ(other.opened.size(), 1u);
+  EXPECT_EQ(other.opened[0].parent_path(), userLogs.logs());
+  EXPECT_TRUE(other.status.starts_with("完成")) << other.status;
+
+  // Neither folder can be made: both are named, each with its reason.
+  WriteBytes(work / "no-state", "");
+  testing::UserLogFolderBase noUserLogs(work / "no-state");
+  FakeView third;
+  FormBehaviour failing{third, third, files};
+  failing.FormCreate();
+  ASSERT_EQ(third.calls.size(), 1u);
+  const std::string& error = third.calls[0];
+  EXPECT_TRUE(error.starts_with(
+      "error: 无法创建日志文件夹，转换将无法写出日志：\n无法创建文件夹 '" + workingLogs + "'："))
+      << error;
+  EXPECT_NE(error.find("\n无法创建文件夹 '" + noUserLogs.logs().string() + "'："),
+            std::string::npos)
+      << error;
 }
 
 TEST_F(FormBehaviourTest, ARunReadsTheInputsConfirmsAndListsScriptsByTheirRealPaths) {

@@ -206,7 +206,7 @@ TEST_F(MainFormTest, AMissingEnvirDirectoryIsToldInAnInformationBox) {
 }
 
 TEST_F(MainFormTest, AFailedRunShowsItsMessageInAnErrorBox) {
-  fs::create_directories(work / "Envir");
+  fs::create_directories(work / "Envir" / "Market_Def");
   form->EditEnvirDir->setText(QStringLiteral("Envir"));
   form->RzButtonStart->click();
   ASSERT_TRUE(record.calls.last().startsWith(QStringLiteral("error: 无法打开文件 '")))
@@ -218,6 +218,9 @@ TEST_F(MainFormTest, AFailedRunShowsItsMessageInAnErrorBox) {
 
 TEST_F(MainFormTest, ASecondClickOrACloseDuringARunWaitsForItsEnd) {
   WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
+  // The plug-in files of the default names, so that no question is asked about their step.
+  WriteBytes(work / "特效ID文件.txt", "");
+  WriteBytes(work / "绑定特效文件.txt", "");
   form->EditEnvirDir->setText(QStringLiteral("Envir"));
   form->show();
   bool acted = false;
