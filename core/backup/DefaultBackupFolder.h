@@ -12,6 +12,10 @@ namespace larkspan::core {
 // time: the Envir folder's own name, then the time. When that name is taken (two runs within a
 // second), the first free one with a suffix ("…-2", "…-3"), as the log's name gets. Looks
 // through `calls`.
+// Whether anything is at `path`, a link counted as itself; a folder above it that cannot be
+// opened holds nothing to avoid, and what is made there then names what stops it.
+bool NameTaken(core::FileCalls& calls, const std::filesystem::path& path);
+
 std::filesystem::path DefaultBackupFolder(const std::filesystem::path& envirDir,
                                           const std::tm& localTime, core::FileCalls& calls);
 

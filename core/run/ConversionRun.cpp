@@ -81,10 +81,12 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
   std::optional<BackingUpWriter> backingUp;
   EnvirWriter* writer = &diskOrPreview;
   if (diskOrPreview.ChangesTree() && inputs.backup.kind != BackupRequest::Kind::None) {
-    backup.emplace(inputs.backup.kind == BackupRequest::Kind::Folder
-                       ? inputs.backup.folder
-                       : DefaultBackupFolder(state.EnvirDir, localTime, files),
-                   state.EnvirDir, files);
+    if (inputs.backup.kind == BackupRequest::Kind::Folder) {
+      backup.emplace(inputs.backup.folder, state.EnvirDir, files);
+    } else {
+      backup.emplace(DefaultBackupFolder(state.EnvirDir, localTime, files), state.EnvirDir, files,
+                     BackupFolder::Made::New);
+    }
     writer = &backingUp.emplace(diskOrPreview, *backup);
     result.backupFolder = backup->path();
   }
