@@ -44,12 +44,14 @@ std::optional<StepsToRun> StepsThePluginFilesAllow(const RunInputs& inputs, bool
     if (!core::IsExistingFile(files, pluginFile)) result.missingPluginFiles.push_back(pluginFile);
   }
   if (result.missingPluginFiles.empty()) return StepsToRun::All;
-  // A preview shows the run without the step.
-  if (changesTree && !host.AnswerRunQuestion(RunQuestion::SkipDropEffects,
-                                             std::string(kSkipDropEffectsText) +
-                                                 QuotedPath(result.missingPluginFiles.front()) +
-                                                 kSkipDropEffectsTextEnd,
-                                             kRunQuestionCaption)) {
+  // A preview shows the run without the step. The question names the file where it was
+  // looked for, the working folder for a name alone.
+  if (changesTree && !host.AnswerRunQuestion(
+                         RunQuestion::SkipDropEffects,
+                         std::string(kSkipDropEffectsText) +
+                             QuotedPath(core::AbsolutePath(result.missingPluginFiles.front())) +
+                             kSkipDropEffectsTextEnd,
+                         kRunQuestionCaption)) {
     return std::nullopt;
   }
   return StepsToRun::AllButDropEffects;

@@ -50,12 +50,35 @@ void FormBehaviour::FormCreate() {
   dialogs_.ShowError(message);
 }
 
-std::int32_t FormBehaviour::OffsetFromText(const std::string& typed) {
+std::optional<std::int32_t> FormBehaviour::OffsetInField(const std::string& typed) {
   std::optional<std::int64_t> number =
       core::ParseDecimalOffset(core::AsciiFromFullWidthDigits(typed));
-  if (!number) return 0;
+  if (!number) return std::nullopt;
   return static_cast<std::int32_t>(
       std::clamp<std::int64_t>(*number, core::kMinIdOffset, core::kMaxIdOffset));
+}
+
+std::int32_t FormBehaviour::OffsetFromText(const std::string& typed) {
+  return OffsetInField(typed).value_or(0);
+}
+
+std::optional<std::int32_t> FormBehaviour::OffsetForRun() {
+  const std::string typed = view_.OffsetText();
+  const std::optional<std::int32_t> offset = OffsetInField(typed);
+  if (!offset) {
+    dialogs_.ShowInformation(
+        std::string(kOffsetUnreadable) + "'" + typed + "'" + std::string(kOffsetUnreadableEnd),
+        std::string(kInformationCaption));
+    return std::nullopt;
+  }
+  offset_ = *offset;
+  view_.ShowOffset(*offset);
+  // Offset 0 converts no index and no label: asked once, before the run's own questions.
+  if (*offset == 0 &&
+      !dialogs_.AskYesNoDefaultNo(std::string(kOffsetZeroQuestion), std::string(kStopCaption))) {
+    return std::nullopt;
+  }
+  return offset;
 }
 
 fs::path FormBehaviour::NearestExistingFolder(const fs::path& typed) {
@@ -99,6 +122,8 @@ void FormBehaviour::EditEnvirDirButtonClick() {
 void FormBehaviour::RzButtonStartClick() {
   // The run lets pending events run after each script, so a second click can arrive here.
   if (runInProgress_) return;
+  const std::optional<std::int32_t> offset = OffsetForRun();
+  if (!offset) return;
   runInProgress_ = true;
   stopRequested_ = false;
   view_.SetRunning(true);
@@ -108,9 +133,8 @@ void FormBehaviour::RzButtonStartClick() {
   inputs.effectFile = PathInField(view_, FormEdit::DropEffectList);
   inputs.bindingFile = PathInField(view_, FormEdit::DropItemEffectList);
   inputs.pluginKind = view_.EspLayoutChosen() ? core::PluginKind::Esp : core::PluginKind::Other;
-  inputs.idOffset = OffsetFromText(view_.OffsetText());
+  inputs.idOffset = *offset;
   inputs.language = core::MessageLanguage::Chinese;
-  view_.ShowOffset(inputs.idOffset);
   view_.SetStatusDetail("+" + std::to_string(inputs.idOffset));
   inputs.toolVersion = std::string(core::ProductVersion());
   inputs.programName = "Larkspan";
@@ -154,10 +178,12 @@ void FormBehaviour::ShowOutcome(const core::RunResult& result) {
       return;
     case core::RunOutcome::Refused:
       view_.SetStatus(core::kStatusIdle);
-      // A refusal the user chose (No to a question about the earlier run) needs no message.
+      // A refusal the user chose (No to a question about the earlier run, or to converting the
+      // Envir subfolder offered) needs no message.
       if (result.refusal == core::RunRefusal::OtherSettings ||
           result.refusal == core::RunRefusal::Locked ||
-          result.refusal == core::RunRefusal::NotEnvir) {
+          (result.refusal == core::RunRefusal::NotEnvir &&
+           result.failures.front().id() != core::MessageId::NotAnEnvirDirectorySubfolder)) {
         dialogs_.ShowError(core::WordedLines(result.failures, core::MessageLanguage::Chinese));
       }
       return;
@@ -192,7 +218,8 @@ void FormBehaviour::ListBoxTransformDblClick() {
 }
 
 void FormBehaviour::SpinEdit1Exit() {
-  view_.ShowOffset(OffsetFromText(view_.OffsetText()));
+  if (std::optional<std::int32_t> offset = OffsetInField(view_.OffsetText())) offset_ = *offset;
+  view_.ShowOffset(offset_);
 }
 
 bool FormBehaviour::CloseRequested() {

@@ -150,6 +150,12 @@ inline constexpr std::string_view kPluginFileFilterPattern = "*.txt";
 inline constexpr std::string_view kStopQuestion =
     "转换正在进行，窗口将在转换结束后关闭。是否在当前文件完成后停止转换？";
 inline constexpr std::string_view kStopCaption = "确认信息";
+// The offset field's text, quoted, between these: told when a run would start with it.
+inline constexpr std::string_view kOffsetUnreadable = "转换物品IDX的偏移 ";
+inline constexpr std::string_view kOffsetUnreadableEnd =
+    " 不是 0 到 1000000 之间的整数，未开始转换。请在偏移框中填写一个整数。";
+inline constexpr std::string_view kOffsetZeroQuestion =
+    "偏移为 0：物品编号和触发编号都不会改变，只转换光柱特效和WIL资源列表。仍要转换吗？";
 // The tooltip of an edit with a browse button: the keys that press the button.
 inline constexpr std::string_view kBrowseKeyHint = "按 F4 或 Alt+↓ 浏览";
 inline constexpr std::string_view kStatusStopping = "正在停止…";

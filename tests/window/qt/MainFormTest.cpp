@@ -273,8 +273,9 @@ TEST_F(MainFormTest, TheOffsetFieldTakesWhatIsTypedAndReadsItAsAWholeNumberInBou
       {QStringLiteral("-99999999999999999999"), 0},
       {QStringLiteral("２００００"), 20000},  // full-width digits from an input method
       {QStringLiteral("＋３"), 3},
-      {QStringLiteral(""), 0},
-      {QStringLiteral("--"), 0},
+      // Text that is no number is no offset 0: the field keeps the value it showed before.
+      {QStringLiteral(""), 3},
+      {QStringLiteral("--"), 3},
   };
   for (const auto& [typed, value] : cases) {
     edit->clear();
