@@ -425,10 +425,12 @@ TEST_F(CliTest, ALeftOutLightPillarStepIsAskedToldAndAddedLaterWithoutASecondOff
   // Yes: the last line names the step left out.
   result = Run({"--envir", "examples/Envir"}, "y\ny\n");
   ASSERT_EQ(result.exitStatus, 0) << result.err;
+  std::string out = result.out;
+  std::erase(out, '\r');  // Windows ends lines with CR LF
   EXPECT_TRUE(
-      result.out.ends_with("The light-pillar step was left out: '特效ID文件.txt' was not "
-                           "found. A later run given the plug-in files (--effects, "
-                           "--bindings) converts that step alone\n"))
+      out.ends_with("The light-pillar step was left out: '特效ID文件.txt' was not "
+                    "found. A later run given the plug-in files (--effects, "
+                    "--bindings) converts that step alone\n"))
       << result.out;
   EXPECT_FALSE(fs::exists(examples / "Envir" / "DropEffectList.txt"));
   ASSERT_EQ(ReadBytes(examples / "Envir" / "Npc_def" / "index.txt"), "<ItemShow:10030:a>\r\n");

@@ -260,9 +260,10 @@ TEST(DefaultBackupFolder, LiesBesideTheEnvirDirectoryUnderANameNothingHolds) {
   std::error_code noLink;
   fs::create_directory_symlink(work / "elsewhere", first, noLink);
   if (noLink) WriteBytes(first, "");  // a file where links cannot be made
-  WriteBytes(first.string() + "-2", "");
-  EXPECT_EQ(DefaultBackupFolder(work / "srv" / "Envir", SomeLocalTime(), files),
-            fs::path(first.string() + "-3"));
+  fs::path second = first;
+  WriteBytes(second += "-2", "");
+  fs::path third = first;
+  EXPECT_EQ(DefaultBackupFolder(work / "srv" / "Envir", SomeLocalTime(), files), third += "-3");
 }
 
 // A run keeps its backup beside the Envir directory when asked for no folder, the record names

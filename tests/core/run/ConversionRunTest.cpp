@@ -39,8 +39,8 @@ class ConversionRunTest : public ::testing::Test {
   ConversionRunTest() {
     fs::create_directory(kLogFolderName);
     inputs.envirPath = envir.path();
-    inputs.effectFile = "特效ID文件.txt";
-    inputs.bindingFile = "绑定特效文件.txt";
+    inputs.effectFile = fs::path(u8"特效ID文件.txt");
+    inputs.bindingFile = fs::path(u8"绑定特效文件.txt");
   }
 
   RunResult Run() {
@@ -192,8 +192,8 @@ TEST_F(ConversionRunTest, TheLogHoldsEachNameAsItsOwnBytesOnOneLine) {
 TEST_F(ConversionRunTest, AMissingTriggerFileFailsTheRunBeforeAnythingIsWritten) {
   fs::create_directories(TriggerPath().parent_path());
   WriteBytes(envir / "EffectImageList.txt", "a.WIL\r\n");
-  WriteBytes(workDir / "特效ID文件.txt", "");
-  WriteBytes(workDir / "绑定特效文件.txt", "");
+  WriteBytes(workDir / fs::path(u8"特效ID文件.txt"), "");
+  WriteBytes(workDir / fs::path(u8"绑定特效文件.txt"), "");
   const std::string before = testing::DescribeTree(envir.path());
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
@@ -261,14 +261,14 @@ TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {
 
 TEST_F(ConversionRunTest, ConvertsDropEffectsOnlyWhenBothPluginFilesExist) {
   WriteBytes(TriggerPath(), "");
-  WriteBytes(workDir / "特效ID文件.txt", "Glow 1 2 3 4 5 6 7\n");
+  WriteBytes(workDir / fs::path(u8"特效ID文件.txt"), "Glow 1 2 3 4 5 6 7\n");
   Run();
   EXPECT_FALSE(fs::exists(envir / "DropEffectList.txt"));
   EXPECT_EQ(host.statuses.front(), kStatusEffectImages);
 
   host.statuses.clear();
   host.earlierRunAnswer = EarlierRunAnswer::ConvertAgain;
-  WriteBytes(workDir / "绑定特效文件.txt", "Sword Glow\n");
+  WriteBytes(workDir / fs::path(u8"绑定特效文件.txt"), "Sword Glow\n");
   inputs.pluginKind = PluginKind::Esp;
   Run();
   EXPECT_EQ(host.statuses.front(), kStatusDropEffects);

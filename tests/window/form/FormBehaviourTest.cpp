@@ -332,9 +332,10 @@ TEST_F(FormBehaviourTest, ALeftOutLightPillarStepIsAskedAboutAndAddedLaterAlone)
   view.convertWithoutDropEffects = false;
   behaviour.RzButtonStartClick();
   ASSERT_EQ(view.withoutDropEffectsQuestions.size(), 1u);
-  EXPECT_EQ(view.withoutDropEffectsQuestions[0], "确认信息: 找不到光柱插件文件 '" +
-                                                     (work / "特效ID文件.txt").string() +
-                                                     "'：不转换光柱特效，只转换其他内容吗？");
+  EXPECT_EQ(view.withoutDropEffectsQuestions[0],
+            "确认信息: 找不到光柱插件文件 '" +
+                core::DisplayFromPath(work / fs::path(u8"特效ID文件.txt")).bytes() +
+                "'：不转换光柱特效，只转换其他内容吗？");
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "index.txt"), "<ItemShow:30:a>\n");
   EXPECT_FALSE(fs::exists(envir / ".larkspan"));
   EXPECT_EQ(view.status, "空闲中");
