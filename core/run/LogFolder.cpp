@@ -65,11 +65,11 @@ LogFolderChoice CreateLogFolder(FileCalls& calls) {
   } catch (const core::FileError& failure) {
     choice.workingFolderFailure = MessageOf(failure);
   }
-  choice.userFolder = UserLogFolder();
-  if (choice.userFolder.empty()) return choice;
+  const fs::path user = UserLogFolder();
+  if (user.empty()) return choice;
   try {
-    MakeFolderUnlessExists(calls, choice.userFolder);
-    choice.folder = choice.userFolder;
+    MakeFolderUnlessExists(calls, user);
+    choice.folder = user;
   } catch (const core::FileError& failure) {
     choice.userFolderFailure = MessageOf(failure);
   }

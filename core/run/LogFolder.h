@@ -34,9 +34,7 @@ struct LogFolderChoice {
   std::filesystem::path folder;
   // Why Logs could not be made below the working directory, when it could not.
   std::optional<Message> workingFolderFailure;
-  // The user's own folder, once Logs could not be made (empty when the system names none),
-  // and why it could not be made either.
-  std::filesystem::path userFolder;
+  // Why the user's own folder could not be made either, when the system names one.
   std::optional<Message> userFolderFailure;
 };
 

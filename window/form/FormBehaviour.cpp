@@ -75,7 +75,7 @@ std::optional<std::int32_t> FormBehaviour::OffsetForRun() {
   view_.ShowOffset(*offset);
   // Offset 0 converts no index and no label: asked once, before the run's own questions.
   if (*offset == 0 &&
-      !dialogs_.AskYesNoDefaultNo(std::string(kOffsetZeroQuestion), std::string(kStopCaption))) {
+      !dialogs_.AskYesNoDefaultNo(std::string(kOffsetZeroQuestion), core::kConfirmCaption)) {
     return std::nullopt;
   }
   return offset;
