@@ -10,11 +10,9 @@
 #include "JsonPath.h"
 #include "ReportOutput.h"
 #include "TerminalHost.h"
-#include "core/backup/BackupWriter.h"
 #include "core/encoding/PathText.h"
 #include "core/messages/MessageError.h"
 #include "core/messages/SystemErrors.h"
-#include "core/run/EnvirDir.h"
 
 namespace larkspan::cli {
 
@@ -50,6 +48,7 @@ int ExitStatusOf(const core::RunResult& result) {
     case RunOutcome::Refused:
       if (result.refusal == RunRefusal::ConvertedAlready) return kConvertedAlready;
       if (result.refusal == RunRefusal::Locked) return kLocked;
+      if (result.refusal == RunRefusal::NotEnvir) return kMissingEnvir;
       return kUnfinishedRun;
     case RunOutcome::Declined:
       return kDeclined;
@@ -84,11 +83,15 @@ nlohmann::json JsonSummary(const ConvertRequest& request, const core::RunResult&
   summary["scriptFiles"] = state.ScriptFiles.size();
   summary["changedFiles"] = JsonPaths(changes.changedFiles());
   summary["dryRun"] = request.dryRun;
-  summary["backup"] = PathOrNull(request.backupFolder);
+  summary["backup"] =
+      result.backupFolder ? PathOrNull(*result.backupFolder) : nlohmann::json(nullptr);
   summary["error"] = EndedWithAMessage(result)
                          ? nlohmann::json(words.Lines(result.failures).bytes())
                          : nlohmann::json(nullptr);
   summary["resumed"] = result.resumed;
+  summary["skippedSteps"] = nlohmann::json::array();
+  if (result.dropEffectsSkipped) summary["skippedSteps"].push_back("drop-effects");
+  summary["dropEffectsOnly"] = result.dropEffectsOnly;
   return summary;
 }
 
@@ -107,10 +110,19 @@ core::Utf8String PlainReport(const ConvertRequest& request, const core::RunResul
     report +=
         words(Message(MessageId::PreviewSummary, {changes.changedFiles().size()})) + "\n"_utf8;
   }
-  if (!request.backupFolder.empty() && !changes.changedFiles().empty()) {
-    report += words(Message(MessageId::BackupLine, {request.backupFolder})) + "\n"_utf8;
+  if (result.backupFolder && !changes.changedFiles().empty()) {
+    report += words(Message(MessageId::BackupLine, {*result.backupFolder})) + "\n"_utf8;
   }
   if (result.logPath) report += words(Message(MessageId::LogLine, {*result.logPath})) + "\n"_utf8;
+  // The last line says what the run left out, or that it only added what an earlier one did.
+  if (result.outcome == RunOutcome::Complete && result.dropEffectsSkipped) {
+    report += words(Message(MessageId::DropEffectsSkippedLine,
+                            {result.missingPluginFiles.front().filename()})) +
+              "\n"_utf8;
+  }
+  if (result.outcome == RunOutcome::Complete && result.dropEffectsOnly) {
+    report += words(Message(MessageId::DropEffectsOnlyLine)) + "\n"_utf8;
+  }
   return report;
 }
 
@@ -135,16 +147,8 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
       output.SupportsLiveLine(), [&host] { host.FinishStatusLine(); }, words);
   core::DiskWriter disk;
   core::PreviewWriter preview;
-  std::optional<core::BackupFolder> backupFolder;
-  std::optional<core::BackingUpWriter> backingUp;
   core::EnvirWriter* writer = &disk;
   if (request.dryRun) writer = &preview;
-  if (!request.backupFolder.empty()) {
-    backupFolder.emplace(request.backupFolder, core::MakeEnvirDir(files, request.inputs.envirPath),
-                         files);
-    writer = &backingUp.emplace(disk, *backupFolder);
-    request.backupFolder = backupFolder->path();
-  }
   try {
     result = core::PerformConversionRun(request.inputs, state, host, *writer, &changes, files);
   } catch (const std::exception& failure) {
@@ -160,6 +164,22 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
 
   if (EndedWithAMessage(result))
     messages.Write("larkspan-cli: "_utf8 + words.Lines(result.failures) + "\n"_utf8);
+  // The CLI never takes the Envir subfolder on its own: it says how to ask for it.
+  if (result.refusal == core::RunRefusal::NotEnvir && !result.failures.empty() &&
+      result.failures.front().id() == MessageId::NotAnEnvirDirectorySubfolder) {
+    const auto& subfolder = result.failures.front().arguments().at(1).value();
+    messages.Write(
+        "larkspan-cli: "_utf8 +
+        words(Message(MessageId::UseEnvirSubfolder, {std::get<std::filesystem::path>(subfolder)})) +
+        "\n"_utf8);
+  }
+  // No to going on without the light-pillar step: what to give instead.
+  if (result.outcome == RunOutcome::Declined && !result.missingPluginFiles.empty()) {
+    messages.Write(
+        "larkspan-cli: "_utf8 +
+        words(Message(MessageId::DropEffectsNotLeftOut, {result.missingPluginFiles.front()})) +
+        "\n"_utf8);
+  }
   if (result.outcome == RunOutcome::Interrupted) {
     const MessageId what = result.logPath ? MessageId::InterruptedLogHoldsWhatWasDone
                                           : MessageId::InterruptedBeforeRun;

@@ -19,7 +19,6 @@ struct ConvertRequest {
   bool json = false;
   bool dryRun = false;
   bool diff = false;
-  std::filesystem::path backupFolder;  // empty: no backup
 };
 
 // Runs the conversion, prints its report on `output` and what went wrong on `messages`; the

@@ -17,6 +17,10 @@ TerminalHost::TerminalHost(AnswerSource answers, platform::ConsoleStream& messag
 
 bool TerminalHost::AskYesNo(core::Utf8View text, core::Utf8View caption) {
   if (assumeYes_) return true;
+  return Ask(text, caption);
+}
+
+bool TerminalHost::Ask(core::Utf8View text, core::Utf8View caption) {
   FinishStatusLine();
   messages_.Write(caption + ": "_utf8 + text + " [y/N] "_utf8);
   messages_.Flush();
@@ -81,6 +85,19 @@ core::EarlierRunAnswer TerminalHost::AnswerEarlierRun(core::EarlierRun earlier, 
   using core::EarlierRunAnswer;
   if (earlier == core::EarlierRun::Unfinished && resume_) return EarlierRunAnswer::Resume;
   return convertAgain_ ? EarlierRunAnswer::ConvertAgain : EarlierRunAnswer::Stop;
+}
+
+bool TerminalHost::AnswerRunQuestion(core::RunQuestion question, core::Utf8View text,
+                                     core::Utf8View caption) {
+  switch (question) {
+    case core::RunQuestion::UseEnvirSubfolder:
+      return false;
+    case core::RunQuestion::SkipDropEffects:
+      return assumeYes_ || Ask(text, caption);
+    case core::RunQuestion::DropEffectsOnly:
+      return !convertAgain_;
+  }
+  return false;
 }
 
 void TerminalHost::FinishStatusLine() {

@@ -40,6 +40,12 @@ class TerminalHost : public core::FrontEnd {
   core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, core::Utf8View question,
                                           core::Utf8View caption) override;
 
+  // Asked on the terminal (default No) whether to go on without the light-pillar step, unless
+  // --yes; a converted tree's left-out step alone is added unless --again asks for a whole run
+  // again; the Envir subfolder is never taken on its own, only named in the refusal.
+  bool AnswerRunQuestion(core::RunQuestion question, core::Utf8View text,
+                         core::Utf8View caption) override;
+
   // What --again and --resume ask for.
   void SetEarlierRunChoice(bool convertAgain, bool resume) {
     convertAgain_ = convertAgain;
@@ -54,6 +60,8 @@ class TerminalHost : public core::FrontEnd {
 
  private:
   void Redraw();
+  // Asks on the terminal; only y, yes or 是 is Yes.
+  bool Ask(core::Utf8View text, core::Utf8View caption);
 
   AnswerSource answers_;
   platform::ConsoleStream& messages_;

@@ -74,6 +74,7 @@ struct Options {
   bool esp = false;
   std::string offset = std::to_string(core::kDefaultIdOffset);
   std::string backup;
+  bool noBackup = false;
   std::optional<std::string> restore;
   bool force = false;
   cli::ConvertRequest convert;
@@ -100,10 +101,14 @@ void DeclareOptions(CLI::App& app, Options& options, const cli::TerminalWords& w
       ->excludes("--json");
   auto* backupOption = app.add_option("--backup", options.backup, help(MessageId::HelpBackup))
                            ->excludes(dryRunOption);
+  auto* noBackupOption =
+      app.add_flag("--no-backup", options.noBackup, help(MessageId::HelpNoBackup))
+          ->excludes(backupOption);
   auto* restoreOption = app.add_option("--restore", options.restore, help(MessageId::HelpRestore))
                             ->expected(0, 1)
                             ->excludes(dryRunOption)
-                            ->excludes(backupOption);
+                            ->excludes(backupOption)
+                            ->excludes(noBackupOption);
   app.add_flag("--force", options.force, help(MessageId::HelpForce))->needs(restoreOption);
 }
 
@@ -162,7 +167,14 @@ int main(int argc, char** argv) {
   convert.inputs.pluginKind = options.esp ? core::PluginKind::Esp : core::PluginKind::Other;
   convert.inputs.toolVersion = version;
   convert.inputs.programName = "larkspan-cli";
-  if (!options.backup.empty()) convert.backupFolder = platform::PathFromArgument(options.backup);
+  // A real run keeps a backup beside the Envir directory unless told otherwise; a preview
+  // changes nothing and keeps none.
+  if (!options.backup.empty()) {
+    convert.inputs.backup = {core::BackupRequest::Kind::Folder,
+                             platform::PathFromArgument(options.backup)};
+  } else if (!options.noBackup && !convert.dryRun) {
+    convert.inputs.backup.kind = core::BackupRequest::Kind::BesideEnvir;
+  }
   platform::CatchStopSignals(RequestStop);
   return cli::RunConversion(std::move(convert), words, output, messages, stopRequested,
                             core::NativeFileCalls());

@@ -29,7 +29,7 @@ while IFS= read -r -d '' file; do
   if [[ -e $original ]] && cmp -s "$original" "$file"; then continue; fi
   diff -u --label "examples/$relative" --label "demo/$relative" \
     <(as_utf8 "$original" | tr -d '\r') <(as_utf8 "$file" | tr -d '\r') || true
-done < <(find . -path ./Logs -prune -o -type f -print0 | sort -z)
+done < <(find . \( -path ./Logs -o -path './Envir-备份-*' -o -path ./Envir/.larkspan \) -prune -o -type f -print0 | sort -z)
 
 log=$(ls -t Logs/*.log 2>/dev/null | head -n 1)
 if [[ -n $log ]]; then

@@ -72,7 +72,8 @@ convert_and_compare() {
   mkdir -p "$linux" "$windows"
   cp -r "$tree"/. "$linux"
   cp -r "$tree"/. "$windows"
-  local plugin=(--effects Plugin/特效ID文件.txt --bindings Plugin/绑定特效文件.txt --yes)
+  # The default backup's manifest names its own system's paths: the comparison keeps none.
+  local plugin=(--effects Plugin/特效ID文件.txt --bindings Plugin/绑定特效文件.txt --yes --no-backup)
   local linux_status=0 windows_status=0
   (cd "$linux" && "$linux_cli" --envir Envir "${plugin[@]}" >"$compare/$name/linux.out" 2>&1) ||
     linux_status=$?

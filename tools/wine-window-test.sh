@@ -143,7 +143,7 @@ echo "== The window converts the examples as larkspan-cli does, ESP layout, offs
 prepare "$work/window" "$root/examples"
 prepare "$work/cli" "$root/examples"
 (cd "$work/cli" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
-  --bindings Plugin/bindings.txt --esp --offset 20000 --yes >/dev/null 2>&1) ||
+  --bindings Plugin/bindings.txt --esp --offset 20000 --yes --no-backup >/dev/null 2>&1) ||
   fail "larkspan-cli failed"
 same_as_cli() {
   diff -r -q --exclude=Logs --exclude=wine.out --exclude=.larkspan "$work/cli" "$work/window" >/dev/null 2>&1 &&
@@ -202,7 +202,7 @@ LC_ALL=C sed -i -e '/<ItemShow:/d' -e '/SOCKETABLEITEM/d' "$work/generated/Envir
 prepare "$work/stopped" "$work/generated"
 prepare "$work/reference" "$work/generated"
 (cd "$work/reference" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
-  --bindings Plugin/bindings.txt --yes >/dev/null 2>&1) || fail "larkspan-cli failed"
+  --bindings Plugin/bindings.txt --yes --no-backup >/dev/null 2>&1) || fail "larkspan-cli failed"
 start_window_run "$work/stopped"
 close_window
 stop_question=$(wait_for_window "确认信息" 20) || fail "closing during the run asked nothing"

@@ -1,6 +1,7 @@
 #include "core/backup/BackupWriter.h"
 
 #include "core/backup/BackupManifest.h"
+#include "core/backup/DefaultBackupFolder.h"
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
 #include "core/files/Sha256.h"
@@ -40,12 +41,19 @@ bool LiesInside(core::FileCalls& calls, const fs::path& folder, const fs::path& 
 BackupFolder::BackupFolder(const fs::path& folder, const fs::path& envirDir, core::FileCalls& calls)
     : folder_(core::AbsolutePath(folder)), envirDir_(envirDir), calls_(calls) {}
 
+BackupFolder::BackupFolder(const fs::path& folder, const fs::path& envirDir, core::FileCalls& calls,
+                           Made made)
+    : BackupFolder(folder, envirDir, calls) {
+  made_ = made;
+}
+
 void BackupFolder::CheckUsable() const {
   if (LiesInside(calls_, folder_, envirDir_)) {
     throw core::FileError(MessageId::CannotBackUpTo, folder_, MessageId::BackupFolderInsideEnvir);
   }
   const fs::path manifest = folder_ / kBackupManifestName;
-  if (core::FileKindOf(calls_, manifest) != core::FileKind::Missing) {
+  if (made_ == Made::New ? NameTaken(calls_, folder_)
+                         : core::FileKindOf(calls_, manifest) != core::FileKind::Missing) {
     throw core::FileError(MessageId::CannotBackUpTo, folder_, core::MessageId::BackupFolderTaken);
   }
 }
@@ -53,7 +61,18 @@ void BackupFolder::CheckUsable() const {
 void BackupFolder::Open() {
   CheckUsable();
   const fs::path manifest = folder_ / kBackupManifestName;
-  core::CreateDirectories(calls_, folder_);
+  if (made_ == Made::New) {
+    // Made here and now, in the folder above it: a name that appeared since is not taken over.
+    core::platform::Folder parent;
+    std::error_code error = calls_.OpenFolder(folder_.parent_path(), parent);
+    if (!error) error = calls_.CreateFolderAt(parent, folder_.filename());
+    if (error == std::errc::file_exists) {
+      throw core::FileError(MessageId::CannotBackUpTo, folder_, core::MessageId::BackupFolderTaken);
+    }
+    if (error) throw core::FileError(MessageId::CannotCreateFolder, folder_, error);
+  } else {
+    core::CreateDirectories(calls_, folder_);
+  }
   tree_.emplace(folder_, calls_);
   manifest_.emplace(calls_, manifest);
   Note(ManifestHeaderLine());

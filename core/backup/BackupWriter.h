@@ -20,12 +20,17 @@ class BackupFolder {
   // through `calls`.
   BackupFolder(const std::filesystem::path& folder, const std::filesystem::path& envirDir,
                core::FileCalls& calls);
+  // A folder that the run names itself: it must not exist yet, not even as a link, and is
+  // made anew, so that a name planted there cannot take the copies elsewhere.
+  enum class Made { ByTheOperator, New };
+  BackupFolder(const std::filesystem::path& folder, const std::filesystem::path& envirDir,
+               core::FileCalls& calls, Made made);
 
   const std::filesystem::path& path() const { return folder_; }
 
   // Refuses a folder inside the Envir directory, where the run would take the copies for
-  // scripts, and one that holds a backup already, whose originals this run's would mix with.
-  // Raises FileError.
+  // scripts, and one that holds a backup already, whose originals this run's would mix with
+  // (any name at all, for a folder made anew). Raises FileError.
   void CheckUsable() const;
 
   // Keeps the original of a file about to be replaced, or notes that the run creates it; once
@@ -43,6 +48,7 @@ class BackupFolder {
   std::filesystem::path folder_;
   std::filesystem::path envirDir_;
   core::FileCalls& calls_;
+  Made made_ = Made::ByTheOperator;
   std::optional<core::AppendingFile> manifest_;
   std::optional<core::RootedTree> tree_;  // the backup folder, once it exists
   std::set<std::filesystem::path::string_type> seen_;

@@ -45,10 +45,24 @@ core::ProcessLock LockRunRecord(const core::RootedTree& tree, const fs::path& en
 }
 
 // The record belongs to the run whose originals are back: the tree is as it was before it.
+// A run that added a left-out step to a converted tree leaves the record of that conversion
+// as it was before.
 void ClearRunRecord(const core::RootedTree& tree, const fs::path& envirDir,
-                    std::optional<core::ProcessLock>& lock) {
+                    const fs::path& backupFolder, std::optional<core::ProcessLock>& lock) {
   const fs::path recordFolder = PrepareRecordFolder(tree, envirDir);
   const fs::path record = recordFolder / kRecordFileName;
+  std::optional<RunRecordContents> latest;
+  try {
+    latest = ReadRunRecord(tree, record);
+  } catch (const core::FileError&) {
+    // no record of this tool's: it goes as a whole
+  }
+  if (latest && latest->recordBeforeAdded && !latest->addedBackupFolder.empty() &&
+      core::IdentityOf(tree, latest->addedBackupFolder) == core::IdentityOf(tree, backupFolder)) {
+    const std::string contents = core::ReadWholeFile(tree, record);
+    core::ReplaceOwnFile(tree, record, contents.substr(0, *latest->recordBeforeAdded));
+    return;
+  }
   if (core::FileKindOf(tree, record) != core::FileKind::Missing) core::RemoveFile(tree, record);
   lock.reset();
   const fs::path lockFile = recordFolder / kLockFileName;
@@ -108,7 +122,7 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
       report.removed.push_back(file.relative);
     }
   }
-  ClearRunRecord(tree, envirDir, lock);
+  ClearRunRecord(tree, envirDir, backupFolder, lock);
   return report;
 }
 

@@ -21,10 +21,6 @@ constexpr std::string_view kFirstLineOfVersion1 = "larkspan run record\t1";
 
 constexpr std::string_view kStepNames[] = {"drop-effects", "effect-images", "triggers", "scripts"};
 
-std::string_view NameOf(RecordedStep step) {
-  return kStepNames[static_cast<int>(step)];
-}
-
 std::optional<RecordedStep> StepNamed(std::string_view name) {
   for (int i = 0; i < 4; ++i) {
     if (kStepNames[i] == name) return static_cast<RecordedStep>(i);
@@ -132,6 +128,7 @@ bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& re
     header.started = Unescaped(fields[1]);
   } else if (kind == "backup" && count == 2) {
     header.backupFolder = core::PathFromExactText(UnescapedPath(fields[1]));
+    if (record.recordBeforeAdded) record.addedBackupFolder = header.backupFolder;
   } else if ((kind == "begin" || kind == "done") && count >= 2) {
     std::optional<RecordedStep> step = StepNamed(fields[1]);
     if (!step) return false;
@@ -149,7 +146,18 @@ bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& re
       state.done = true;
       state.digestBefore.reset();
       state.notices = EntriesFrom(fields, 2);
+      record.skipped.erase(*step);
     }
+  } else if (kind == "skipped" && count == 2) {
+    std::optional<RecordedStep> step = StepNamed(fields[1]);
+    if (!step) return false;
+    record.skipped.insert(*step);
+  } else if (kind == "added" && count >= 2) {
+    // A later run adds what this one left out: until it ends, the tree is half converted.
+    record.recordBeforeAdded = record.wholeBytes;
+    record.addedBackupFolder.clear();
+    record.outcome = RecordedOutcome::Unfinished;
+    record.failure.clear();
   } else if (kind == "walked") {
     record.walkEntries = EntriesFrom(fields, 1);
   } else if (kind == "writing" && count >= 4) {
@@ -178,6 +186,10 @@ bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& re
 }
 
 }  // namespace
+
+std::string_view RecordedStepName(RecordedStep step) {
+  return kStepNames[static_cast<int>(step)];
+}
 
 std::string ContentsDigest(std::string_view contents) {
   return Sha256Hex(contents);
@@ -248,6 +260,17 @@ RunRecordWriter RunRecordWriter::Continue(const core::RootedTree& tree, const fs
   return writer;
 }
 
+RunRecordWriter RunRecordWriter::Add(const core::RootedTree& tree, const fs::path& path,
+                                     const RunRecordContents& earlier, std::string_view started,
+                                     const fs::path& backupFolder) {
+  RunRecordWriter writer(core::AppendingFile::Continue(tree, path, earlier.wholeBytes));
+  writer.Write({"added", core::EscapedField(started)});
+  if (!backupFolder.empty()) {
+    writer.Write({"backup", core::EscapedField(core::ExactTextFromPath(backupFolder))});
+  }
+  return writer;
+}
+
 void RunRecordWriter::Write(const std::vector<std::string>& fields) {
   if (broken_) return;
   std::string line;
@@ -262,14 +285,18 @@ void RunRecordWriter::Write(const std::vector<std::string>& fields) {
   broken_ = false;
 }
 
+void RunRecordWriter::StepSkipped(RecordedStep step) {
+  Write({"skipped", std::string(RecordedStepName(step))});
+}
+
 void RunRecordWriter::StepBegun(RecordedStep step, std::optional<std::string> digestBefore) {
-  std::vector<std::string> fields{"begin", std::string(NameOf(step))};
+  std::vector<std::string> fields{"begin", std::string(RecordedStepName(step))};
   if (digestBefore) fields.push_back(*digestBefore);
   Write(fields);
 }
 
 void RunRecordWriter::StepDone(RecordedStep step, const std::vector<AnsiString>& notices) {
-  std::vector<std::string> fields{"done", std::string(NameOf(step))};
+  std::vector<std::string> fields{"done", std::string(RecordedStepName(step))};
   for (const AnsiString& notice : notices) fields.push_back(core::EscapedField(notice));
   Write(fields);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,14 @@ struct RunRecordContents {
   // Written by a version that kept hashes, not digests: a file it was writing when it ended
   // cannot be told written or not.
   bool olderFormat = false;
+  // The steps the run left out (the light-pillar step without its plug-in files), less those
+  // a later run added.
+  std::set<RecordedStep> skipped;
+  // Where the latest run that added a left-out step began: the record as it was before that
+  // run is its first `recordBeforeAdded` bytes.
+  std::optional<std::uint64_t> recordBeforeAdded;
+  // Where that run kept its originals, when it did.
+  std::filesystem::path addedBackupFolder;
 };
 
 // The digest that the record keeps of a file's contents (SHA-256, as the backup's manifest).
@@ -98,7 +107,14 @@ class RunRecordWriter {
   // Writes on after the whole lines of `earlier`, for a run that finishes it.
   static RunRecordWriter Continue(const core::RootedTree& tree, const std::filesystem::path& path,
                                   const RunRecordContents& earlier, std::string_view resumed);
+  // Writes on after the record of a complete run, for a run that adds the steps that run left
+  // out; `backupFolder`, when not empty, is where this run keeps its originals.
+  static RunRecordWriter Add(const core::RootedTree& tree, const std::filesystem::path& path,
+                             const RunRecordContents& earlier, std::string_view started,
+                             const std::filesystem::path& backupFolder);
 
+  // The step was left out of the run.
+  void StepSkipped(RecordedStep step);
   void StepBegun(RecordedStep step, std::optional<std::string> digestBefore = std::nullopt);
   void StepDone(RecordedStep step, const std::vector<AnsiString>& notices);
   void Walked(const std::vector<AnsiString>& entries);
@@ -117,6 +133,9 @@ class RunRecordWriter {
   core::AppendingFile file_;
   bool broken_ = false;
 };
+
+// The name the record gives a step ("drop-effects", "effect-images", "triggers", "scripts").
+std::string_view RecordedStepName(RecordedStep step);
 
 // The exact text under which the record knows a script.
 ExactPathText RecordedPathText(const std::filesystem::path& script);

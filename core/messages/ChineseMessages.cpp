@@ -105,6 +105,12 @@ constexpr MessageTable kChinese = {{
      "未完成的转换由较早版本的Larkspan记录，其记录无法说明哪些文件已完成：请从备份还原Envir目录后"
      "再转换，或按现状重新转换"},
     {UnexpectedFailure, "意外的错误：{}"},
+    {NotAnEnvirDirectory,
+     "'{}' 不是Envir目录：其中没有 Market_Def、Npc_def、QuestDiary 或 "
+     "EffectImageList.txt。未做任何更改"},
+    {NotAnEnvirDirectorySubfolder,
+     "'{}' 不是Envir目录：其中没有 Market_Def、Npc_def、QuestDiary 或 EffectImageList.txt，"
+     "但其子文件夹 '{}' 是。未做任何更改"},
 
     {EnvirMissing, "Envir目录 '{}' 不存在"},
     {RecordNamesNoBackup,
@@ -121,38 +127,50 @@ constexpr MessageTable kChinese = {{
     {PreviewSummary, "将有 {} 个文件改变；Envir目录中未写入任何内容"},
     {BackupLine, "备份：{}"},
     {LogLine, "日志：{}"},
+    {DropEffectsSkippedLine,
+     "未转换光柱特效：找不到 "
+     "'{}'。以后给出插件文件（--effects、--bindings）再转换时，只转换光柱特效"},
+    {DropEffectsOnlyLine, "此目录已转换，只转换了尚未转换的光柱特效；物品编号和触发编号未再增加"},
+    {DropEffectsNotLeftOut,
+     "未转换：找不到光柱插件文件 '{}'。请用 --effects 和 --bindings 给出插件文件，或用 --yes "
+     "不转换光柱特效"},
+    {UseEnvirSubfolder, "要转换它，请给出 --envir '{}'"},
     {ReportNotWritten, "无法将报告写到标准输出：{}"},
     {SeeHelp, "使用 --help 查看更多信息。"},
     {OffsetNotANumber, "'{}' 不是十进制整数"},
     {OffsetOutOfRange, "{} 不在 {} 到 {} 的范围内"},
     {HelpIntro,
      "为新引擎就地转换游戏服务端的Envir目录和光柱插件的特效文件。\n\n"
-     "退出状态：0 完成，1 转换失败，2 用法有误，3 Envir目录不存在，4 已拒绝，5 无法将报告写到"
+     "退出状态：0 完成，1 转换失败，2 用法有误，3 Envir目录不存在或不是Envir目录，4 已拒绝，5 "
+     "无法将报告写到"
      "标准输出，6 Envir目录已转换过（见 --again），7 对它的转换没有完成（见 --resume），或继续"
      "时要求了另一个偏移或布局，8 另一个转换正在处理它，9 因转换之后Envir目录被改动而拒绝还原，"
      "130 已中断（SIGINT 或 SIGTERM：完成手头的文件并写好日志）。\n\n"
-     "转换日志写在工作目录下的 Logs/<yyyyMMddHHmmss>.log；Envir目录在其 .larkspan 文件夹中保存"
-     "最近一次转换的记录。"},
+     "转换日志写在工作目录下的 Logs/<yyyyMMddHHmmss>.log（无法在那里创建时，写在用户自己的日志文"
+     "件夹）；Envir目录在其 .larkspan 文件夹中保存最近一次转换的记录。不给 --backup 或 --no-backup "
+     "时，转换所改动文件的原文件保存在Envir目录旁的 <Envir>-备份-<yyyyMMddHHmmss>。"},
     {HelpHelp, "打印本帮助并退出"},
     {HelpEnvir, "服务端的Envir目录"},
     {HelpEffects, "插件的特效定义文件"},
     {HelpBindings, "插件的物品绑定文件"},
     {HelpEsp, "特效文件为ESP插件的布局（默认：其他插件的布局）"},
     {HelpOffset, "加到物品编号和触发标签编号上：0 到 1000000 之间的十进制整数"},
-    {HelpYes, "不询问脚本是否已备份"},
+    {HelpYes, "不询问脚本是否已备份；找不到光柱插件文件时不转换光柱特效继续"},
     {HelpAgain, "即使Envir目录已转换过也转换（偏移会再加一次），或在转换未完成处重新开始"},
     {HelpResume, "以相同的偏移和布局完成此Envir目录上未完成（被终止、中断或失败）的转换"},
     {HelpJson,
      "最后在标准输出打印一个 JSON 对象：result、status、version、envirDir、logPath、manualFix、"
-     "scriptFiles、changedFiles、dryRun、backup、error、resumed（用法有误时也打印：result 为 "
+     "scriptFiles、changedFiles、dryRun、backup、error、resumed、skippedSteps、dropEffectsOnly（用"
+     "法有误时也打印：result 为 "
      "\"usage\" 及其消息）"},
     {HelpDryRun,
      "预览：运行每一步，但不在Envir目录中创建、替换或删除任何内容，并为每个将改变的文件打印一行"
      "（日志照常写出，并注明是预览）"},
     {HelpDiff, "与 --dry-run 同用：改为打印每个将改变的文件的统一差异"},
     {HelpBackup,
-     "替换每个文件之前，将其原文件按其在Envir目录下的路径复制到此文件夹；该文件夹列出转换所创建的文"
-     "件"},
+     "替换每个文件之前，将其原文件按其在Envir目录下的路径复制到此文件夹（默认：Envir目录旁的 "
+     "<Envir>-备份-<yyyyMMddHHmmss>）；该文件夹列出转换所创建的文件"},
+    {HelpNoBackup, "不保存备份"},
     {HelpRestore,
      "不进行转换，而是放回此备份文件夹中保存的原文件（未给出时，用Envir目录最近一次转换保存的"
      "备份），删除那次转换创建的文件并清除其记录；转换之后有文件被改动时拒绝还原"},

@@ -110,6 +110,12 @@ constexpr MessageTable kEnglish = {{
      "tell which files it finished: restore the Envir directory from a backup and run again, or "
      "convert it again as it is"},
     {UnexpectedFailure, "unexpected failure: {}"},
+    {NotAnEnvirDirectory,
+     "'{}' is not an Envir directory: it holds none of Market_Def, Npc_def, QuestDiary and "
+     "EffectImageList.txt. Nothing was changed"},
+    {NotAnEnvirDirectorySubfolder,
+     "'{}' is not an Envir directory: it holds none of Market_Def, Npc_def, QuestDiary and "
+     "EffectImageList.txt, but its subfolder '{}' does. Nothing was changed"},
 
     {EnvirMissing, "the Envir directory '{}' does not exist"},
     {RecordNamesNoBackup,
@@ -128,6 +134,16 @@ constexpr MessageTable kEnglish = {{
     {PreviewSummary, "{} files would change; nothing was written to the Envir directory"},
     {BackupLine, "Backup: {}"},
     {LogLine, "Log: {}"},
+    {DropEffectsSkippedLine,
+     "The light-pillar step was left out: '{}' was not found. A later run given the plug-in "
+     "files (--effects, --bindings) converts that step alone"},
+    {DropEffectsOnlyLine,
+     "The Envir directory was converted before without the light-pillar step: only that step "
+     "was converted now, and no index or label was raised again"},
+    {DropEffectsNotLeftOut,
+     "Nothing was converted: the light-pillar plug-in file '{}' was not found. Give the plug-in "
+     "files with --effects and --bindings, or --yes to convert without that step"},
+    {UseEnvirSubfolder, "To convert it, give --envir '{}'"},
     {ReportNotWritten, "cannot write the report to standard output: {}"},
     {SeeHelp, "Run with --help for more information."},
     {OffsetNotANumber, "'{}' is not a whole decimal number"},
@@ -136,13 +152,17 @@ constexpr MessageTable kEnglish = {{
      "Converts a game server's Envir directory and a light-pillar plug-in's effect files for the "
      "new engine, in place.\n\n"
      "Exit status: 0 complete, 1 the run failed, 2 bad usage, 3 the Envir directory does not "
-     "exist, 4 declined, 5 the report could not be written to standard output, 6 the Envir "
+     "exist or is not one, 4 declined, 5 the report could not be written to standard output, 6 the "
+     "Envir "
      "directory was converted before (see --again), 7 a run on it did not finish (see "
      "--resume), or a resume asked for another offset or layout, 8 another run is converting "
      "it, 9 a restore was refused because the Envir directory changed after the run, 130 "
      "interrupted (SIGINT or SIGTERM: the file in hand is finished and the log written).\n\n"
-     "The conversion log goes to Logs/<yyyyMMddHHmmss>.log below the working directory; the "
-     "Envir directory keeps the record of its latest run in its .larkspan folder."},
+     "The conversion log goes to Logs/<yyyyMMddHHmmss>.log below the working directory (or, "
+     "when that cannot be created, to the user's own log folder); the Envir directory keeps the "
+     "record of its latest run in its .larkspan folder. Without --backup or --no-backup, the "
+     "originals of the files a run changes are kept beside the Envir directory, in "
+     "<Envir>-备份-<yyyyMMddHHmmss>."},
     {HelpHelp, "Print this help message and exit"},
     {HelpEnvir, "The server's Envir directory"},
     {HelpEffects, "The plug-in's effect definition file"},
@@ -150,7 +170,9 @@ constexpr MessageTable kEnglish = {{
     {HelpEsp, "The effect file is of the ESP plug-in's layout (default: the other plug-ins')"},
     {HelpOffset,
      "Added to item indexes and trigger label numbers: a whole decimal number from 0 to 1000000"},
-    {HelpYes, "Do not ask whether the scripts are backed up"},
+    {HelpYes,
+     "Do not ask whether the scripts are backed up; convert without the light-pillar step when "
+     "its plug-in files are missing"},
     {HelpAgain,
      "Convert even though the Envir directory was converted before (the offset is added a second "
      "time), or start afresh where a run did not finish"},
@@ -159,7 +181,8 @@ constexpr MessageTable kEnglish = {{
      "with the same offset and layout"},
     {HelpJson,
      "Print one JSON object at the end on standard output: result, status, version, envirDir, "
-     "logPath, manualFix, scriptFiles, changedFiles, dryRun, backup, error, resumed (also on bad "
+     "logPath, manualFix, scriptFiles, changedFiles, dryRun, backup, error, resumed, skippedSteps, "
+     "dropEffectsOnly (also on bad "
      "usage: result \"usage\" and the message)"},
     {HelpDryRun,
      "Preview: run every step without creating, replacing or removing anything in the Envir "
@@ -168,7 +191,9 @@ constexpr MessageTable kEnglish = {{
     {HelpDiff, "With --dry-run: print a unified diff of each file that would change instead"},
     {HelpBackup,
      "Copy each file's original to this folder, under its path below the Envir directory, before "
-     "it is replaced; the folder lists the files the run creates"},
+     "it is replaced (default: <Envir>-备份-<yyyyMMddHHmmss> beside the Envir directory); the "
+     "folder lists the files the run creates"},
+    {HelpNoBackup, "Keep no backup"},
     {HelpRestore,
      "Instead of a run: put back the originals kept in this backup folder (without one, the "
      "backup that the Envir directory's latest run kept), remove the files that run created and "

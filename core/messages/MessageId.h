@@ -98,7 +98,9 @@ enum class MessageId {
   LockHolderStarting,
   ResumeBeyondBackup,  // the unfinished run's backup folder
   ResumeOfHashRecord,
-  UnexpectedFailure,  // the failure's own text
+  UnexpectedFailure,             // the failure's own text
+  NotAnEnvirDirectory,           // the folder
+  NotAnEnvirDirectorySubfolder,  // the folder, its subfolder that is one
 
   // The restore.
   EnvirMissing,         // the Envir directory
@@ -110,13 +112,17 @@ enum class MessageId {
   RestoreSummary,  // restored, removed, backup folder
 
   // The terminal's report.
-  ManualFixHeading,    // count
-  PreviewCreateLine,   // file, lines removed, lines added
-  PreviewReplaceLine,  // file, lines removed, lines added
-  PreviewSummary,      // count
-  BackupLine,          // folder
-  LogLine,             // log
-  ReportNotWritten,    // reason
+  ManualFixHeading,        // count
+  PreviewCreateLine,       // file, lines removed, lines added
+  PreviewReplaceLine,      // file, lines removed, lines added
+  PreviewSummary,          // count
+  BackupLine,              // folder
+  LogLine,                 // log
+  DropEffectsSkippedLine,  // the missing plug-in file
+  DropEffectsOnlyLine,
+  DropEffectsNotLeftOut,  // the missing plug-in file
+  UseEnvirSubfolder,      // the subfolder
+  ReportNotWritten,       // reason
   SeeHelp,
   OffsetNotANumber,  // the text given
   OffsetOutOfRange,  // the text given, least, most
@@ -134,6 +140,7 @@ enum class MessageId {
   HelpDryRun,
   HelpDiff,
   HelpBackup,
+  HelpNoBackup,
   HelpRestore,
   HelpForce,
   HelpVersion,

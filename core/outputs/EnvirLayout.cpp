@@ -49,4 +49,20 @@ EnvirLayout EnvirLayout::Of(const fs::path& envirDir, core::FileCalls& calls) {
   return layout;
 }
 
+bool EnvirLayout::HoldsEnvirFiles(core::FileCalls& calls) const {
+  for (const fs::path& folder : scriptFolders) {
+    if (core::IsExistingDirectory(calls, folder)) return true;
+  }
+  return core::IsExistingFile(calls, effectImageList);
+}
+
+std::optional<fs::path> EnvirSubfolderOf(const fs::path& folder, core::FileCalls& calls) {
+  const fs::path subfolder = ResolveEnvirPath(folder, {"Envir"}, calls);
+  if (!core::IsExistingDirectory(calls, subfolder) ||
+      !EnvirLayout::Of(subfolder, calls).HoldsEnvirFiles(calls)) {
+    return std::nullopt;
+  }
+  return subfolder;
+}
+
 }  // namespace larkspan::core

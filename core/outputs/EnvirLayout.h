@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -36,10 +37,21 @@ struct EnvirLayout {
   // Raises FileError when a folder that has to be searched cannot be listed.
   static EnvirLayout Of(const std::filesystem::path& envirDir, core::FileCalls& calls);
 
+  // Whether the directory holds any of Market_Def, Npc_def, QuestDiary (folders) and
+  // EffectImageList.txt (a file): a folder with none of them is no Envir directory (the
+  // server's folder, say), and a run must not write its lists and its record there.
+  // Looks through `calls`.
+  bool HoldsEnvirFiles(core::FileCalls& calls) const;
+
   // The files that more than one step writes or reads: the lists and the trigger file.
   std::vector<std::filesystem::path> SharedFiles() const {
     return {dropEffectList, dropItemEffectList, effectImageList, triggerFile};
   }
 };
+
+// The subfolder named Envir (in any letter case) of `folder`, when it holds an Envir
+// directory's files. Raises FileError when `folder` cannot be listed through `calls`.
+std::optional<std::filesystem::path> EnvirSubfolderOf(const std::filesystem::path& folder,
+                                                      core::FileCalls& calls);
 
 }  // namespace larkspan::core

@@ -13,6 +13,18 @@ enum class EarlierRun { Converted, Unfinished };
 // conversion afresh on a tree that a run changed already.
 enum class EarlierRunAnswer { Stop, Resume, ConvertAgain };
 
+// A question of the run whose answer can do harm: its default answer is No.
+enum class RunQuestion {
+  // The folder given holds none of an Envir directory's files, and its subfolder Envir does:
+  // whether to convert that subfolder instead.
+  UseEnvirSubfolder,
+  // The plug-in files are missing: whether to convert without the light-pillar step.
+  SkipDropEffects,
+  // The tree was converted without the light-pillar step, and the plug-in files are given
+  // now: whether to convert only that step.
+  DropEffectsOnly,
+};
+
 // All calls come from the thread that performs the run.
 class FrontEnd {
  public:
@@ -35,6 +47,8 @@ class FrontEnd {
   // `caption` ask whether to convert again or to finish that run; its default answer is No.
   virtual EarlierRunAnswer AnswerEarlierRun(EarlierRun earlier, Utf8View question,
                                             Utf8View caption) = 0;
+  // Whether the run goes on as `text` asks; see RunQuestion.
+  virtual bool AnswerRunQuestion(RunQuestion question, Utf8View text, Utf8View caption) = 0;
 };
 
 }  // namespace larkspan::core

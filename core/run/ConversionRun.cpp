@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/backup/BackupWriter.h"
+#include "core/backup/DefaultBackupFolder.h"
 #include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
 #include "core/files/ProcessLock.h"
@@ -22,6 +24,7 @@
 #include "core/run/RunJournal.h"
 #include "core/run/RunLock.h"
 #include "core/run/RunSteps.h"
+#include "core/run/StartChecks.h"
 #include "core/run/StartDecision.h"
 #include "core/run/WrittenSync.h"
 #include "core/steps/LogLabels.h"
@@ -31,16 +34,16 @@ namespace larkspan::core {
 namespace fs = std::filesystem;
 using namespace conversion_run;
 
-RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, FrontEnd& host,
-                               EnvirWriter& writer, FileChangeObserver* changes,
+RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontEnd& host,
+                               EnvirWriter& diskOrPreview, FileChangeObserver* changes,
                                core::FileCalls& files, const Clock& clock) {
   RunResult result;
-  RunOutputs outputs(writer, changes);
+  RunInputs inputs = given;
   // A preview changes nothing, so there is nothing to have backed up.
-  if (outputs.ChangesTree() && !host.AskYesNo(kConfirmText, kConfirmCaption)) return result;
+  if (diskOrPreview.ChangesTree() && !host.AskYesNo(kConfirmText, kConfirmCaption)) return result;
 
   std::time_t now = clock();
-  fs::path logPath = MakeLogPath(*std::localtime(&now));
+  const std::tm localTime = *std::localtime(&now);
 
   if (inputs.envirPath.empty() || !core::IsExistingDirectory(files, inputs.envirPath)) {
     host.ShowInformation(
@@ -49,11 +52,33 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
     result.outcome = RunOutcome::Stopped;
     return result;
   }
+  try {
+    if (!ChooseEnvirDirectory(inputs, result, state, host, files)) return result;
+  } catch (const std::exception& failure) {
+    Fail(result, {MessageOf(failure)}, inputs.language);
+    return result;
+  }
   state.EnvirDir = MakeEnvirDir(files, inputs.envirPath);
   state.FileNotices.clear();
-  if (!outputs.ChangesTree()) {
+  if (!diskOrPreview.ChangesTree()) {
     state.FileNotices.push_back(LogLabels().notice + kPreviewLogText);
   }
+
+  // The originals go beside the Envir directory unless the operator names a folder or none.
+  std::optional<BackupFolder> backup;
+  std::optional<BackingUpWriter> backingUp;
+  EnvirWriter* writer = &diskOrPreview;
+  if (diskOrPreview.ChangesTree() && inputs.backup.kind != BackupRequest::Kind::None) {
+    if (inputs.backup.kind == BackupRequest::Kind::Folder) {
+      backup.emplace(inputs.backup.folder, state.EnvirDir, files);
+    } else {
+      backup.emplace(DefaultBackupFolder(state.EnvirDir, localTime, files), state.EnvirDir, files,
+                     BackupFolder::Made::New);
+    }
+    writer = &backingUp.emplace(diskOrPreview, *backup);
+    result.backupFolder = backup->path();
+  }
+  RunOutputs outputs(*writer, changes);
 
   // The lock, the record and the log exist before the first change: a run that cannot keep
   // them changes nothing.
@@ -61,13 +86,22 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
   std::optional<RunLog> log;
   std::optional<RunRecordWriter> record;
   std::optional<RunRecordContents> resumes;
+  std::optional<RunRecordContents> addsDropEffects;
+  StepsToRun steps = StepsToRun::All;
+  fs::path recordFolder;
   try {
     outputs.Begin(state.EnvirDir, files);
     CheckFixedFiles(inputs, outputs.Layout(), outputs.Tree());
-    writer.Prepare();
+    CheckTriggerFile(outputs.Layout(), outputs.Tree());
+    if (std::optional<StepsToRun> allowed =
+            StepsThePluginFilesAllow(inputs, outputs.ChangesTree(), host, files, result)) {
+      steps = *allowed;
+    } else {
+      return result;
+    }
+    writer->Prepare();
     // A preview leaves the Envir directory as it is: no record, and so no lock in it either.
-    const fs::path recordFolder =
-        outputs.ChangesTree() ? PrepareRecordFolder(outputs.Tree(), state.EnvirDir) : fs::path();
+    if (outputs.ChangesTree()) recordFolder = PrepareRecordFolder(outputs.Tree(), state.EnvirDir);
     std::string heldBy;
     if (outputs.ChangesTree()) {
       lock = TakeRunLock(outputs.Tree(), recordFolder, inputs.programName, heldBy);
@@ -79,8 +113,8 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
       decision.refusal = RunRefusal::Locked;
       decision.reason = LockedReason(heldBy);
     } else {
-      decision =
-          DecideStart(ReadRunRecord(outputs.Tree(), recordFolder / kRecordFileName), inputs, host);
+      decision = DecideStart(ReadRunRecord(outputs.Tree(), recordFolder / kRecordFileName), inputs,
+                             steps == StepsToRun::All, host);
     }
     if (decision.refusal != RunRefusal::None) {
       result.outcome = RunOutcome::Refused;
@@ -90,8 +124,23 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
       return result;
     }
     resumes = std::move(decision.resumes);
-    log.emplace(files, logPath);
-    logPath = log->path();
+    addsDropEffects = std::move(decision.addsDropEffects);
+    if (addsDropEffects) steps = StepsToRun::DropEffectsOnly;
+    result.dropEffectsOnly = addsDropEffects.has_value();
+    const fs::path logFolder = UsableLogFolder(files);
+    try {
+      log.emplace(files, MakeLogPath(logFolder, localTime));
+    } catch (const core::FileError&) {
+      // Neither folder takes the log: the failure told is the working directory's.
+      if (logFolder == fs::absolute(kLogFolderName)) throw;
+      log.emplace(files, MakeLogPath(fs::absolute(kLogFolderName), localTime));
+    }
+  } catch (const std::exception& failure) {
+    Fail(result, {MessageOf(failure)}, inputs.language);
+    return result;
+  }
+  const fs::path logPath = log->path();
+  try {
     // What a killed run left is whole again; when that run is finished now, the record says
     // what it did, and its leftovers are no part of the conversion's log.
     if (FinishLeftoversBesideFixedFiles(state, outputs) && !resumes) {
@@ -102,11 +151,13 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
     if (resumes) state.FileNotices.clear();
     // A preview keeps no record.
     if (outputs.ChangesTree()) {
-      record.emplace(OpenRunRecord(outputs.Tree(), recordFolder / kRecordFileName, inputs,
-                                   resumes ? &*resumes : nullptr, now, writer.OriginalsFolder()));
+      record.emplace(OpenRunRecord(
+          outputs.Tree(), recordFolder / kRecordFileName, inputs, resumes ? &*resumes : nullptr,
+          addsDropEffects ? &*addsDropEffects : nullptr, now, writer->OriginalsFolder()));
     }
   } catch (const std::exception& failure) {
     Fail(result, {MessageOf(failure)}, inputs.language);
+    WriteFailureIntoLog(*log, result, inputs.language);
     return result;
   }
   result.resumed = resumes.has_value();
@@ -129,7 +180,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
   std::vector<Message> failures;
   StepsEnd end = StepsEnd::Finished;
   try {
-    end = RunSteps(inputs, state, host, outputs, journal, result, writeNewEntries);
+    end = RunSteps(inputs, steps, state, host, outputs, journal, result, writeNewEntries);
   } catch (const std::exception& failure) {
     failures.push_back(MessageOf(failure));
   }
@@ -147,6 +198,10 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
         std::size_t none = 0;
         log->WriteNew({LogLabels().stopped + "stopped before the script step"_ansi}, none);
       }
+      if (!failures.empty() && (!scriptStepReached || noticesWritten + entriesWritten == 0)) {
+        std::size_t none = 0;
+        log->WriteNew({FailureLogEntry(failures, inputs.language)}, none);
+      }
       result.logPath = logPath;
       host.OpenDocument(logPath);
     } catch (const std::exception& failure) {
@@ -154,7 +209,7 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
     }
   }
   if (std::optional<Message> failure =
-          SyncWhatWasWritten(outputs.Tree(), logPath.parent_path(), writer.OriginalsFolder())) {
+          SyncWhatWasWritten(outputs.Tree(), logPath.parent_path(), writer->OriginalsFolder())) {
     failures.push_back(std::move(*failure));
   }
   // The outcome is recorded once the files are on disk: a complete record stands for a
@@ -181,7 +236,13 @@ RunResult PerformConversionRun(const RunInputs& inputs, RunResults& state, Front
   }
 
   host.SetProgress(0, 100);
-  host.SetStatus(kStatusDone);
+  if (steps == StepsToRun::AllButDropEffects) {
+    result.dropEffectsSkipped = true;
+    host.SetStatus(kStatusDropEffectsSkipped +
+                   QuotedPath(result.missingPluginFiles.front().filename()) + "）"_utf8);
+  } else {
+    host.SetStatus(steps == StepsToRun::DropEffectsOnly ? kStatusDropEffectsOnly : kStatusDone);
+  }
   result.outcome = RunOutcome::Complete;
   return result;
 }

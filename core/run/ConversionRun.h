@@ -19,6 +19,13 @@
 
 namespace larkspan::core {
 
+// Where a run keeps the originals of the files it changes (a preview keeps none).
+struct BackupRequest {
+  enum class Kind { None, BesideEnvir, Folder };
+  Kind kind = Kind::None;
+  std::filesystem::path folder;  // for Folder
+};
+
 struct RunInputs {
   std::filesystem::path envirPath;
   std::filesystem::path effectFile;
@@ -30,6 +37,7 @@ struct RunInputs {
   // Written into the run's record, and into the lock so that a refused run can name it.
   std::string toolVersion;
   std::string programName;
+  BackupRequest backup;
 };
 
 // Stopped: the Envir directory is missing. Refused: the Envir directory's record or lock
@@ -43,6 +51,7 @@ enum class RunRefusal {
   Unfinished,        // a run did not finish, and the host did not resume it
   OtherSettings,     // a resume with another offset or layout than the unfinished run's
   Locked,            // another run holds the Envir directory
+  NotEnvir,          // the folder holds none of an Envir directory's files
 };
 
 struct RunResult {
@@ -50,6 +59,13 @@ struct RunResult {
   std::optional<std::filesystem::path> logPath;  // set when the log was written
   // The plug-in files that were missing, so that the light-pillar step was skipped.
   std::vector<std::filesystem::path> missingPluginFiles;
+  bool dropEffectsSkipped = false;
+  // The tree was converted before without the light-pillar step, and this run did only that.
+  bool dropEffectsOnly = false;
+  // The Envir subfolder of the folder given, when the host chose to convert it instead.
+  std::optional<std::filesystem::path> envirSubfolder;
+  // Where the originals of the changed files were kept, when they were.
+  std::optional<std::filesystem::path> backupFolder;
   // The fixed files of the steps that finished, in the order written: what a failure after
   // them leaves changed, beside the scripts converted once the script step began.
   std::vector<std::filesystem::path> written;
@@ -74,6 +90,21 @@ inline constexpr Utf8View kStatusEffectImages = "正在转换WIL资源列表"_ut
 inline constexpr Utf8View kStatusTriggers = "正在转换QF触发"_utf8;
 inline constexpr Utf8View kStatusScripts = "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令"_utf8;
 inline constexpr Utf8View kStatusDone = "完成"_utf8;
+// Followed by the missing plug-in file's name, quoted, and "）".
+inline constexpr Utf8View kStatusDropEffectsSkipped = "完成（未转换光柱特效：找不到 "_utf8;
+inline constexpr Utf8View kStatusDropEffectsOnly = "完成（只转换了光柱特效）"_utf8;
+inline constexpr Utf8View kDropEffectsOnlyText =
+    "此目录已转换，光柱特效尚未转换：现在只转换光柱特效？"_utf8;
+// Followed by the missing plug-in file's path, quoted, and kSkipDropEffectsTextEnd.
+inline constexpr Utf8View kSkipDropEffectsText = "找不到光柱插件文件 "_utf8;
+inline constexpr Utf8View kSkipDropEffectsTextEnd = "：不转换光柱特效，只转换其他内容吗？"_utf8;
+// Followed by the folder given, quoted, kEnvirSubfolderTextMiddle, the subfolder, quoted, and
+// kEnvirSubfolderTextEnd.
+inline constexpr Utf8View kEnvirSubfolderText = "此文件夹不是Envir目录："_utf8;
+inline constexpr Utf8View kEnvirSubfolderTextMiddle =
+    "\n其中没有 Market_Def、Npc_def、QuestDiary 或 EffectImageList.txt。\n改为转换其中的 "_utf8;
+inline constexpr Utf8View kEnvirSubfolderTextEnd = " 吗？"_utf8;
+inline constexpr Utf8View kRunQuestionCaption = "确认信息"_utf8;
 // The first entry of a preview's log, after the notice label.
 inline constexpr AnsiView kPreviewLogText =
     "preview: the steps ran as a real run would, and nothing in the Envir directory was "

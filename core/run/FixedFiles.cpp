@@ -50,4 +50,11 @@ void CheckFixedFiles(const RunInputs& inputs, const EnvirLayout& layout,
   }
 }
 
+void CheckTriggerFile(const EnvirLayout& layout, const core::RootedTree& tree) {
+  if (core::FileKindOf(tree, layout.triggerFile) == core::FileKind::Missing) {
+    std::string none;
+    core::ReadWholeFile(tree, layout.triggerFile, none);
+  }
+}
+
 }  // namespace larkspan::core::conversion_run

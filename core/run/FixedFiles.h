@@ -13,4 +13,8 @@ namespace larkspan::core::conversion_run {
 void CheckFixedFiles(const RunInputs& inputs, const EnvirLayout& layout,
                      const core::RootedTree& tree);
 
+// The trigger step cannot go without its file: a missing one fails the run here, as the step
+// would, before the steps ahead of it wrote their files.
+void CheckTriggerFile(const EnvirLayout& layout, const core::RootedTree& tree);
+
 }  // namespace larkspan::core::conversion_run

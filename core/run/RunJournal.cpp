@@ -20,8 +20,12 @@ std::string LocalTimeText(std::time_t time) {
 
 RunRecordWriter OpenRunRecord(const core::RootedTree& tree, const fs::path& recordPath,
                               const RunInputs& inputs, const RunRecordContents* resumes,
-                              std::time_t now, const fs::path& originalsFolder) {
+                              const RunRecordContents* adds, std::time_t now,
+                              const fs::path& originalsFolder) {
   if (resumes) return RunRecordWriter::Continue(tree, recordPath, *resumes, LocalTimeText(now));
+  if (adds) {
+    return RunRecordWriter::Add(tree, recordPath, *adds, LocalTimeText(now), originalsFolder);
+  }
   return RunRecordWriter::Start(
       tree, recordPath,
       {inputs.toolVersion, inputs.idOffset, inputs.pluginKind, fs::absolute(inputs.effectFile),

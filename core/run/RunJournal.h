@@ -18,10 +18,12 @@ struct RunJournal {
   const RunRecordContents* earlier;  // nothing unless the run resumes
 };
 
-// The record of a run that starts at `now`: a new one, or the one of the run it finishes
-// (`resumes`, which may be null) continued.
+// The record of a run that starts at `now`: a new one, the one of the run it finishes
+// (`resumes`, which may be null) continued, or the one of a complete run whose left-out steps
+// it adds (`adds`, which may be null) continued.
 RunRecordWriter OpenRunRecord(const core::RootedTree& tree, const std::filesystem::path& recordPath,
                               const RunInputs& inputs, const RunRecordContents* resumes,
-                              std::time_t now, const std::filesystem::path& originalsFolder);
+                              const RunRecordContents* adds, std::time_t now,
+                              const std::filesystem::path& originalsFolder);
 
 }  // namespace larkspan::core::conversion_run

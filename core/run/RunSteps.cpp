@@ -26,15 +26,13 @@ void NoteWritten(const RunOutputs& outputs, RunResult& result, const fs::path& f
 
 }  // namespace
 
-StepsEnd RunSteps(const RunInputs& inputs, RunResults& state, FrontEnd& host, RunOutputs& outputs,
-                  RunJournal& journal, RunResult& result,
+StepsEnd RunSteps(const RunInputs& inputs, StepsToRun steps, RunResults& state, FrontEnd& host,
+                  RunOutputs& outputs, RunJournal& journal, RunResult& result,
                   const std::function<void()>& entriesAdded) {
   if (host.StopRequested()) return StepsEnd::Stopped;
-  for (const fs::path& pluginFile : {inputs.effectFile, inputs.bindingFile}) {
-    if (!core::IsExistingFile(outputs.Tree().calls(), pluginFile))
-      result.missingPluginFiles.push_back(pluginFile);
-  }
-  if (result.missingPluginFiles.empty()) {
+  if (steps == StepsToRun::AllButDropEffects) {
+    if (journal.writer) journal.writer->StepSkipped(RecordedStep::DropEffects);
+  } else {
     host.SetStatus(kStatusDropEffects);
     const fs::path& effectList = outputs.Layout().dropEffectList;
     const fs::path& bindingList = outputs.Layout().dropItemEffectList;
@@ -50,6 +48,7 @@ StepsEnd RunSteps(const RunInputs& inputs, RunResults& state, FrontEnd& host, Ru
     });
     NoteWritten(outputs, result, effectList);
     NoteWritten(outputs, result, bindingList);
+    if (steps == StepsToRun::DropEffectsOnly) return StepsEnd::Finished;
     if (host.StopRequested()) return StepsEnd::Stopped;
   }
   host.SetStatus(kStatusEffectImages);

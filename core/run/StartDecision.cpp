@@ -7,10 +7,17 @@
 namespace larkspan::core::conversion_run {
 
 StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInputs& inputs,
-                          FrontEnd& host) {
+                          bool pluginFilesFound, FrontEnd& host) {
   StartDecision decision;
   if (!earlier) return decision;
   if (earlier->outcome == RecordedOutcome::Complete) {
+    // Only the step that run left out: its labels and indexes are not raised a second time.
+    if (pluginFilesFound && earlier->skipped.contains(RecordedStep::DropEffects) &&
+        host.AnswerRunQuestion(RunQuestion::DropEffectsOnly, kDropEffectsOnlyText,
+                               kRunQuestionCaption)) {
+      decision.addsDropEffects = std::move(earlier);
+      return decision;
+    }
     if (host.AnswerEarlierRun(EarlierRun::Converted, ConvertedAlreadyQuestion(*earlier),
                               kEarlierRunCaption) != EarlierRunAnswer::ConvertAgain) {
       decision.refusal = RunRefusal::ConvertedAlready;

@@ -16,10 +16,13 @@ struct StartDecision {
   RunRefusal refusal = RunRefusal::None;
   std::optional<Message> reason;
   std::optional<RunRecordContents> resumes;
+  // The complete run whose left-out light-pillar step this run adds, and only that step.
+  std::optional<RunRecordContents> addsDropEffects;
 };
 
 // Asks the host about a completed or unfinished earlier run; nothing to decide without one.
+// `pluginFilesFound` tells whether the light-pillar step can run now.
 StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInputs& inputs,
-                          FrontEnd& host);
+                          bool pluginFilesFound, FrontEnd& host);
 
 }  // namespace larkspan::core::conversion_run

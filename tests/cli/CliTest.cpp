@@ -42,7 +42,8 @@ class CliTest : public ::testing::Test {
  protected:
   // Runs the program in `work` with `arguments` and `answer` on its input.
   ProgramResult Run(Arguments arguments, const std::string& answer = "") {
-    return larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, arguments, work.path(), answer);
+    return larkspan::testing::RunProgram(
+        LARKSPAN_CLI_PATH, larkspan::testing::WithoutDefaultBackup(arguments), work.path(), answer);
   }
 
   fs::path CopyOfExamples() {
@@ -111,8 +112,14 @@ TEST_F(CliTest, AsksBeforeConvertingAndDeclinesWithoutAYes) {
     EXPECT_NE(result.err.find("转换前请确认是否备份好脚本？"), std::string::npos);
   }
   EXPECT_EQ(larkspan::testing::DescribeTree(examples), before);
+  // With the plug-in files given, the backup question is the only one.
   for (std::string answer : {"y\n", "是\r\n"}) {
-    EXPECT_EQ(Run({"--envir", "examples/Envir", "--again"}, answer).exitStatus, 0) << answer;
+    EXPECT_EQ(Run({"--envir", "examples/Envir", "--effects", "examples/Plugin/特效ID文件.txt",
+                   "--bindings", "examples/Plugin/绑定特效文件.txt", "--again"},
+                  answer)
+                  .exitStatus,
+              0)
+        << answer;
   }
 }
 
@@ -322,14 +329,138 @@ TEST_F(CliTest, AMissingEnvirDirectoryExitsWithThree) {
   EXPECT_TRUE(report["logPath"].is_null());
 }
 
+// An Envir directory without its trigger file: the run fails before anything is written, and
+// names no log, since it wrote none.
 TEST_F(CliTest, AFailedRunExitsWithOneAndItsMessage) {
-  fs::create_directories(work / "Envir");
-  ProgramResult result = Run({"--envir", "Envir", "--yes", "--json"});
+  fs::create_directories(work / "Envir" / "Market_Def");
+  WriteBytes(work / "Envir" / "EffectImageList.txt", "a.WIL\r\n");
+  CopyOfExamples();
+  const std::string before = larkspan::testing::DescribeTree(work / "Envir");
+  // With the plug-in files, whose step would otherwise write two lists first.
+  ProgramResult result = Run({"--envir", "Envir", "--effects", "examples/Plugin/特效ID文件.txt",
+                              "--bindings", "examples/Plugin/绑定特效文件.txt", "--yes", "--json"});
   EXPECT_EQ(result.exitStatus, 1);
   auto report = nlohmann::json::parse(result.out);
   EXPECT_EQ(report["result"], "failed");
   EXPECT_NE(report["error"].get<std::string>().find("QFunction-0.txt"), std::string::npos);
   EXPECT_NE(result.err.find("QFunction-0.txt"), std::string::npos);
+  EXPECT_TRUE(report["logPath"].is_null());
+  EXPECT_TRUE(!fs::exists(work / "Logs") || fs::is_empty(work / "Logs"));
+  EXPECT_EQ(larkspan::testing::DescribeTree(work / "Envir"), before) << "no list, no record";
+}
+
+// Given the server's folder instead of its Envir directory, the run writes nothing anywhere:
+// no lists, no record, no log, no backup; the message names the folder, what it lacks, and
+// how to give its Envir subfolder. Fixed names count in any letter case.
+TEST_F(CliTest, AFolderThatIsNoEnvirDirectoryIsRefusedBeforeAnythingIsWritten) {
+  CopyOfExamples();
+  fs::create_directories(work / "plain");
+  const std::string before = larkspan::testing::DescribeTree(work.path());
+  const std::vector<fs::path> namesBefore = {fs::directory_iterator(work.path()),
+                                             fs::directory_iterator()};
+  struct Case {
+    const char* folder;
+    std::string subfolderHint;
+  };
+  const Case cases[] = {
+      {"examples", "--envir '" + Utf8FromPath(work / "examples" / "Envir").bytes() + "'"},
+      {"plain", ""},
+  };
+  for (const Case& c : cases) {
+    // Without --no-backup: not even the default backup is made.
+    ProgramResult result = larkspan::testing::RunProgram(
+        LARKSPAN_CLI_PATH, {"--envir", c.folder, "--yes", "--json"}, work.path(), "");
+    EXPECT_EQ(result.exitStatus, 3) << c.folder << ": " << result.err;
+    auto report = nlohmann::json::parse(result.out);
+    EXPECT_EQ(report["result"], "refused");
+    EXPECT_TRUE(report["logPath"].is_null());
+    EXPECT_TRUE(report["backup"].is_null());
+    const std::string error = report["error"].get<std::string>();
+    const std::string folder =
+        Utf8FromPath(work / c.folder).bytes() + char(fs::path::preferred_separator);
+    EXPECT_TRUE(error.starts_with("'" + folder +
+                                  "' is not an Envir directory: it holds none of "
+                                  "Market_Def, Npc_def, QuestDiary and EffectImageList.txt"))
+        << error;
+    if (c.subfolderHint.empty()) {
+      EXPECT_EQ(result.err.find("--envir"), std::string::npos) << result.err;
+    } else {
+      EXPECT_NE(result.err.find(c.subfolderHint), std::string::npos) << result.err;
+    }
+  }
+  EXPECT_EQ(larkspan::testing::DescribeTree(work.path()), before);
+  EXPECT_EQ((std::vector<fs::path>{fs::directory_iterator(work.path()), fs::directory_iterator()}),
+            namesBefore)
+      << "no Logs, no backup folder";
+
+  // The names of an Envir directory in another letter case.
+  WriteBytes(work / "lower" / "market_def" / "qfunction-0.txt", "[@DropItem1]\n");
+  EXPECT_EQ(Run({"--envir", "lower", "--yes"}).exitStatus, 0);
+  EXPECT_EQ(ReadBytes(work / "lower" / "market_def" / "qfunction-0.txt"), "[@DropItem10001]\r\n");
+}
+
+// Missing plug-in files are a question whose default is No, and without an answer no run; a
+// run that leaves the step out says so, and a later run given the files adds that step alone.
+TEST_F(CliTest, ALeftOutLightPillarStepIsAskedToldAndAddedLaterWithoutASecondOffset) {
+  fs::path examples = CopyOfExamples();
+  WriteBytes(examples / "Envir" / "Npc_def" / "index.txt", "<ItemShow:30:a>\n");
+  const std::string before = larkspan::testing::DescribeTree(examples);
+  for (std::string answers : {"y\n", "y\nn\n"}) {
+    ProgramResult result = Run({"--envir", "examples/Envir"}, answers);
+    EXPECT_EQ(result.exitStatus, 4) << answers;
+    EXPECT_NE(result.err.find("找不到光柱插件文件 '"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Give the plug-in files with --effects and --bindings, or --yes"),
+              std::string::npos)
+        << result.err;
+  }
+  EXPECT_EQ(larkspan::testing::DescribeTree(examples), before);
+
+  // A preview asks nothing and shows the run without the step.
+  ProgramResult result = Run({"--envir", "examples/Envir", "--dry-run", "--json"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  auto report = nlohmann::json::parse(result.out);
+  EXPECT_EQ(report["skippedSteps"], nlohmann::json::array({"drop-effects"}));
+  EXPECT_EQ(report["status"], "完成（未转换光柱特效：找不到 '特效ID文件.txt'）");
+
+  // Yes: the last line names the step left out.
+  result = Run({"--envir", "examples/Envir"}, "y\ny\n");
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  std::string out = result.out;
+  std::erase(out, '\r');  // Windows ends lines with CR LF
+  EXPECT_TRUE(
+      out.ends_with("The light-pillar step was left out: '特效ID文件.txt' was not "
+                    "found. A later run given the plug-in files (--effects, "
+                    "--bindings) converts that step alone\n"))
+      << result.out;
+  EXPECT_FALSE(fs::exists(examples / "Envir" / "DropEffectList.txt"));
+  ASSERT_EQ(ReadBytes(examples / "Envir" / "Npc_def" / "index.txt"), "<ItemShow:10030:a>\r\n");
+  const std::string converted = larkspan::testing::DescribeTree(examples / "Envir");
+
+  // Given the plug-in files now: only that step, without --again, and told.
+  const Arguments withPlugin = {"--envir",    "examples/Envir",
+                                "--effects",  "examples/Plugin/特效ID文件.txt",
+                                "--bindings", "examples/Plugin/绑定特效文件.txt",
+                                "--esp",      "--yes"};
+  Arguments json = withPlugin;
+  json.push_back("--json");
+  result = Run(json);
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  report = nlohmann::json::parse(result.out);
+  EXPECT_EQ(report["dropEffectsOnly"], true);
+  EXPECT_EQ(report["skippedSteps"], nlohmann::json::array());
+  EXPECT_EQ(report["status"], "完成（只转换了光柱特效）");
+  EXPECT_EQ(report["changedFiles"],
+            (nlohmann::json{Utf8FromPath(examples / "Envir" / "DropEffectList.txt").bytes(),
+                            Utf8FromPath(examples / "Envir" / "DropItemEffectList.txt").bytes()}));
+  EXPECT_EQ(ReadBytes(examples / "Envir" / "Npc_def" / "index.txt"), "<ItemShow:10030:a>\r\n")
+      << "no index raised a second time";
+  std::string withLists = larkspan::testing::DescribeTree(examples / "Envir");
+  EXPECT_NE(withLists, converted);
+
+  // Now the tree is converted whole: a further run is refused as one.
+  result = Run(withPlugin);
+  EXPECT_EQ(result.exitStatus, 6) << result.err;
+  EXPECT_EQ(larkspan::testing::DescribeTree(examples / "Envir"), withLists);
 }
 
 #ifndef _WIN32
@@ -337,7 +468,7 @@ TEST_F(CliTest, AFailedRunExitsWithOneAndItsMessage) {
 // and in the JSON summary, never as its raw bytes or as U+FFFD.
 TEST_F(CliTest, AFailureShowsAGbkFolderDecodedOnceAlsoInJson) {
   const std::string folder = Gbk("备份");
-  fs::create_directories(work / folder / "Envir");
+  fs::create_directories(work / folder / "Envir" / "QuestDiary");
   ProgramResult result = Run({"--envir", folder + "/Envir", "--yes", "--json"});
   EXPECT_EQ(result.exitStatus, 1);
   const std::string error = nlohmann::json::parse(result.out)["error"].get<std::string>();
@@ -353,7 +484,7 @@ TEST_F(CliTest, AFailureSpeaksTheLanguageOfTheLocale) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows takes the user's interface language, which a test cannot set";
 #else
-  fs::create_directories(work / "Envir");
+  fs::create_directories(work / "Envir" / "Npc_def");
   const char* saved = std::getenv("LC_ALL");
   const std::string savedValue = saved != nullptr ? saved : "";
   const std::pair<const char*, const char*> cases[] = {

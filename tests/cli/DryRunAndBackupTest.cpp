@@ -5,6 +5,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -12,7 +13,9 @@
 
 #include "core/encoding/AnsiCodePage.h"
 #include "core/encoding/PathText.h"
+#include "core/files/FileSystem.h"
 #include "core/files/ProcessLock.h"
+#include "core/journal/RunRecord.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -40,7 +43,8 @@ class DryRunAndBackupTest : public ::testing::Test {
                      "--bindings", "examples/Plugin/绑定特效文件.txt",
                      "--esp"};
     all.insert(all.end(), arguments.begin(), arguments.end());
-    return larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, all, work.path(), "");
+    return larkspan::testing::RunProgram(
+        LARKSPAN_CLI_PATH, larkspan::testing::WithoutDefaultBackup(all), work.path(), "");
   }
 
   fs::path Envir() const { return work / "examples" / "Envir"; }
@@ -265,6 +269,55 @@ TEST_F(DryRunAndBackupTest, BackupThenRestoreGivesTheTreeBack) {
   EXPECT_NE(Unix(restore.out).find("removed   DropEffectList.txt\n"), std::string::npos);
   EXPECT_NE(Unix(restore.out).find("restored  EffectImageList.txt\n"), std::string::npos);
   EXPECT_EQ(FilesBelow(Envir()), before);
+}
+
+// Without --backup or --no-backup a run keeps its originals beside the Envir directory, the
+// record names that folder, and --restore alone gives the tree back byte for byte. A preview
+// and --no-backup keep none.
+TEST_F(DryRunAndBackupTest, ARunWithoutOptionsKeepsABackupBesideTheEnvirDirectoryForRestore) {
+  const std::string before = DescribeTree(Envir());
+  auto namesBeside = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work / "examples"))
+      names.insert(larkspan::core::Utf8FromPath(entry.path().filename()).bytes());
+    return names;
+  };
+  const std::set<std::string> alone = {"Envir", "Plugin"};
+  const Arguments plugin = {"--effects", "examples/Plugin/特效ID文件.txt", "--bindings",
+                            "examples/Plugin/绑定特效文件.txt", "--esp"};
+  auto runWith = [&](Arguments more) {
+    Arguments all = {"--envir", "examples/Envir"};
+    all.insert(all.end(), plugin.begin(), plugin.end());
+    all.insert(all.end(), more.begin(), more.end());
+    return larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, all, work.path(), "");
+  };
+  ASSERT_EQ(runWith({"--dry-run"}).exitStatus, 0);
+  EXPECT_EQ(namesBeside(), alone) << "a preview keeps no backup";
+
+  ProgramResult result = runWith({"--yes", "--json"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  const std::string backup = nlohmann::json::parse(result.out)["backup"].get<std::string>();
+  const std::string beside = larkspan::core::Utf8FromPath(work / "examples").bytes() +
+                             char(fs::path::preferred_separator) + "Envir-备份-";
+  ASSERT_TRUE(backup.starts_with(beside)) << backup;
+  EXPECT_TRUE(std::regex_match(backup.substr(beside.size()), std::regex("[0-9]{14}"))) << backup;
+  EXPECT_EQ(namesBeside().size(), 3u);
+  const std::optional<larkspan::core::RunRecordContents> record = larkspan::core::ReadRunRecord(
+      larkspan::core::RootedTree(Envir(), larkspan::core::NativeFileCalls()),
+      Envir() / ".larkspan" / "run-record");
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(larkspan::core::Utf8FromPath(record->header.backupFolder).bytes(), backup)
+      << "the record names the backup";
+  ASSERT_NE(DescribeTree(Envir()), before);
+
+  result = larkspan::testing::RunProgram(
+      LARKSPAN_CLI_PATH, {"--restore", "--envir", "examples/Envir"}, work.path(), "");
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(DescribeTree(Envir()), before);
+  EXPECT_FALSE(fs::exists(Envir() / ".larkspan" / "run-record"));
+
+  ASSERT_EQ(runWith({"--yes", "--no-backup"}).exitStatus, 0);
+  EXPECT_EQ(namesBeside().size(), 3u) << "--no-backup keeps none";
 }
 
 TEST_F(DryRunAndBackupTest, ARestoreOverAnEditedTreeIsRefusedUntilForced) {

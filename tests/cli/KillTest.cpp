@@ -87,7 +87,7 @@ class KillTest : public ::testing::Test {
     std::string bindings = (root / "Plugin" / "绑定特效文件.txt").string();
     const char* arguments[] = {LARKSPAN_CLI_PATH, "--envir",    envir.c_str(),    "--effects",
                                effects.c_str(),   "--bindings", bindings.c_str(), "--yes",
-                               "--json",          option,       nullptr};
+                               "--no-backup",     "--json",     option,           nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

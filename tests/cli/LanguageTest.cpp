@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,10 @@ std::vector<std::string> EnglishIn(const std::string& output) {
   for (const std::string& word : WordsBesideNames(ascii)) {
     for (std::sregex_iterator it(word.begin(), word.end(), kWord), end; it != end; ++it) {
       const std::string found = it->str();
-      if (found != "Envir" && found != "larkspan" && found != "cli") english.push_back(found);
+      // The fixed folder names Market_Def, Npc_def and QuestDiary stay as they are.
+      static const std::set<std::string> kNames = {"Envir", "larkspan", "cli",       "Market",
+                                                   "Def",   "Npc",      "QuestDiary"};
+      if (!kNames.contains(found) && found != "def") english.push_back(found);
     }
   }
   return english;
@@ -112,8 +116,8 @@ class LanguageTest : public ::testing::Test {
 
   // Everything a run printed, on both streams.
   std::string Run(Arguments arguments, int expectedStatus) {
-    ProgramResult result =
-        larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, arguments, work.path(), "");
+    ProgramResult result = larkspan::testing::RunProgram(
+        LARKSPAN_CLI_PATH, larkspan::testing::WithoutDefaultBackup(arguments), work.path(), "");
     EXPECT_EQ(result.exitStatus, expectedStatus) << result.err;
     return result.out + result.err;
   }
@@ -129,9 +133,11 @@ class LanguageTest : public ::testing::Test {
       all.insert(all.end(), more.begin(), more.end());
       return all;
     };
-    fs::create_directories(work / "empty" / "Envir");
+    // An Envir directory whose trigger file is missing.
+    fs::create_directories(work / "empty" / "Envir" / "Market_Def");
     std::vector<std::string> outputs;
     outputs.push_back(Run({"--envir", "empty/Envir", "--yes"}, 1));
+    outputs.push_back(Run({"--envir", "examples", "--yes"}, 3));  // the server's folder
     outputs.push_back(Run(with({"--backup", "backup.d", "--offset", "99999999"}), 2));
     outputs.push_back(Run(with({"--dry-run"}), 0));
     Run(with({"--backup", "backup.d"}), 0);

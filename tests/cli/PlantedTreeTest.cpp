@@ -42,14 +42,15 @@ constexpr int kFailed = 1;
 constexpr int kConvertedAlready = 6;
 constexpr int kUnfinishedRun = 7;
 
-const Arguments kConvert = {
-    "--envir", "Envir", "--effects", "plugin/effects.txt", "--bindings", "plugin/bindings.txt",
-    "--yes"};
-
 Arguments With(Arguments arguments, const Arguments& more) {
   arguments.insert(arguments.end(), more.begin(), more.end());
   return arguments;
 }
+
+const Arguments kConvertKeepingBackup = {
+    "--envir", "Envir", "--effects", "plugin/effects.txt", "--bindings", "plugin/bindings.txt",
+    "--yes"};
+const Arguments kConvert = With(kConvertKeepingBackup, {"--no-backup"});
 
 // The name, without its suffix, of a leftover that a killed run could have left.
 const std::string kLeftover = ".larkspan-0123456789abcdef";
@@ -591,10 +592,10 @@ const Row kRows[] = {
         .needs = Needs::SymbolicLinks,
         .plant =
             [](const fs::path& work) {
-              ASSERT_EQ(
-                  RunProgram(LARKSPAN_CLI_PATH, With(kConvert, {"--backup", "backup"}), work, "")
-                      .exitStatus,
-                  kComplete);
+              ASSERT_EQ(RunProgram(LARKSPAN_CLI_PATH,
+                                   With(kConvertKeepingBackup, {"--backup", "backup"}), work, "")
+                            .exitStatus,
+                        kComplete);
               fs::rename(work / "Envir" / "Npc_def", work / "Npc_def.moved");
               fs::create_directory_symlink(work / "canary" / "dir", work / "Envir" / "Npc_def");
             },
@@ -649,10 +650,10 @@ const Row kRows[] = {
         .needs = Needs::HardLinks,
         .plant =
             [](const fs::path& work) {
-              ASSERT_EQ(
-                  RunProgram(LARKSPAN_CLI_PATH, With(kConvert, {"--backup", "backup"}), work, "")
-                      .exitStatus,
-                  kComplete);
+              ASSERT_EQ(RunProgram(LARKSPAN_CLI_PATH,
+                                   With(kConvertKeepingBackup, {"--backup", "backup"}), work, "")
+                            .exitStatus,
+                        kComplete);
               const fs::path script = work / "Envir" / "Npc_def" / "a.txt";
               fs::remove(script);
               fs::create_hard_link(work / "canary" / "x.txt", script);

@@ -52,4 +52,9 @@ core::EarlierRunAnswer RecordingHost::AnswerEarlierRun(core::EarlierRun, core::U
   return earlierRunAnswer;
 }
 
+bool RecordingHost::AnswerRunQuestion(core::RunQuestion, core::Utf8View text, core::Utf8View) {
+  calls.push_back("question: " + std::string(text.bytes()));
+  return runQuestionAnswer;
+}
+
 }  // namespace larkspan::testing

@@ -99,4 +99,17 @@ ProgramResult RunProgram(const fs::path& program, const std::vector<std::string>
   return result;
 }
 
+std::vector<std::string> WithoutDefaultBackup(std::vector<std::string> arguments) {
+  bool conversion = false;
+  for (const std::string& argument : arguments) {
+    if (argument == "--envir") conversion = true;
+    for (const char* other :
+         {"--backup", "--no-backup", "--dry-run", "--restore", "--help", "--version"}) {
+      if (argument == other) return arguments;
+    }
+  }
+  if (conversion) arguments.push_back("--no-backup");
+  return arguments;
+}
+
 }  // namespace larkspan::testing

@@ -19,4 +19,9 @@ ProgramResult RunProgram(const std::filesystem::path& program,
                          const std::vector<std::string>& arguments,
                          const std::filesystem::path& workDir, const std::string& input);
 
+// `arguments` of larkspan-cli with --no-backup added when they ask for a conversion run that
+// would keep its default backup beside the Envir directory (no --backup, --no-backup,
+// --dry-run, --restore, --help or --version): for the tests of what a run does to the tree.
+std::vector<std::string> WithoutDefaultBackup(std::vector<std::string> arguments);
+
 }  // namespace larkspan::testing

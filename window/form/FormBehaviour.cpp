@@ -32,19 +32,53 @@ FormBehaviour::FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCal
 
 void FormBehaviour::FormCreate() {
   view_.SetStatus(core::kStatusIdle);
-  try {
-    core::CreateLogFolder(files_);
-  } catch (const std::exception& failure) {
-    dialogs_.ShowError(core::Worded(core::MessageOf(failure), core::MessageLanguage::Chinese));
+  const core::LogFolderChoice logs = core::CreateLogFolder(files_);
+  if (!logs.workingFolderFailure) return;
+  const core::Utf8String workingFailure =
+      core::Worded(*logs.workingFolderFailure, core::MessageLanguage::Chinese);
+  if (!logs.folder.empty()) {
+    dialogs_.ShowInformation(kLogFolderFallback + "'"_utf8 +
+                                 core::DisplayFromPath(fs::absolute(core::kLogFolderName)) +
+                                 "'：\n"_utf8 + workingFailure + kLogFolderFallbackMiddle +
+                                 "'"_utf8 + core::DisplayFromPath(logs.folder) + "'"_utf8,
+                             kInformationCaption);
+    return;
   }
+  core::Utf8String message = kNoLogFolder + "\n"_utf8 + workingFailure;
+  if (logs.userFolderFailure) {
+    message += "\n"_utf8 + core::Worded(*logs.userFolderFailure, core::MessageLanguage::Chinese);
+  }
+  dialogs_.ShowError(message);
+}
+
+std::optional<std::int32_t> FormBehaviour::OffsetInField(core::Utf8View typed) {
+  std::optional<std::int64_t> number =
+      core::ParseDecimalOffset(core::AsciiFromFullWidthDigits(typed.bytes()));
+  if (!number) return std::nullopt;
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(*number, core::kMinIdOffset, core::kMaxIdOffset));
 }
 
 std::int32_t FormBehaviour::OffsetFromText(core::Utf8View typed) {
-  std::optional<std::int64_t> number =
-      core::ParseDecimalOffset(core::AsciiFromFullWidthDigits(typed.bytes()));
-  if (!number) return 0;
-  return static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(*number, core::kMinIdOffset, core::kMaxIdOffset));
+  return OffsetInField(typed).value_or(0);
+}
+
+std::optional<std::int32_t> FormBehaviour::OffsetForRun() {
+  const core::Utf8String typed = view_.OffsetText();
+  const std::optional<std::int32_t> offset = OffsetInField(typed);
+  if (!offset) {
+    dialogs_.ShowInformation(kOffsetUnreadable + "'"_utf8 + core::EscapeForDisplay(typed) +
+                                 "'"_utf8 + kOffsetUnreadableEnd,
+                             kInformationCaption);
+    return std::nullopt;
+  }
+  offset_ = *offset;
+  view_.ShowOffset(*offset);
+  // Offset 0 converts no index and no label: asked once, before the run's own questions.
+  if (*offset == 0 && !dialogs_.AskYesNoDefaultNo(kOffsetZeroQuestion, core::kConfirmCaption)) {
+    return std::nullopt;
+  }
+  return offset;
 }
 
 fs::path FormBehaviour::NearestExistingFolder(core::FileCalls& files, const fs::path& typed) {
@@ -88,6 +122,8 @@ void FormBehaviour::EditEnvirDirButtonClick() {
 void FormBehaviour::RzButtonStartClick() {
   // The run lets pending events run after each script, so a second click can arrive here.
   if (runInProgress_) return;
+  const std::optional<std::int32_t> offset = OffsetForRun();
+  if (!offset) return;
   runInProgress_ = true;
   stopRequested_ = false;
   view_.SetRunning(true);
@@ -97,9 +133,8 @@ void FormBehaviour::RzButtonStartClick() {
   inputs.effectFile = PathInField(view_, FormEdit::DropEffectList);
   inputs.bindingFile = PathInField(view_, FormEdit::DropItemEffectList);
   inputs.pluginKind = view_.EspLayoutChosen() ? core::PluginKind::Esp : core::PluginKind::Other;
-  inputs.idOffset = OffsetFromText(view_.OffsetText());
+  inputs.idOffset = *offset;
   inputs.language = core::MessageLanguage::Chinese;
-  view_.ShowOffset(inputs.idOffset);
   view_.SetStatusDetail("+"_utf8 + core::Utf8String::Decimal(inputs.idOffset));
   inputs.toolVersion = std::string(core::ProductVersion());
   inputs.programName = "Larkspan";
@@ -114,6 +149,9 @@ void FormBehaviour::RzButtonStartClick() {
   }
   runInProgress_ = false;
   view_.SetStatusDetail(core::Utf8View());
+  if (result.envirSubfolder) {
+    view_.SetEditText(FormEdit::EnvirDir, core::ExactTextFromPath(*result.envirSubfolder));
+  }
   ShowOutcome(result);
   view_.SetRunning(false);
   if (closeRequested_) view_.CloseWindow();
@@ -140,24 +178,21 @@ void FormBehaviour::ShowOutcome(const core::RunResult& result) {
       return;
     case core::RunOutcome::Refused:
       view_.SetStatus(core::kStatusIdle);
-      // A refusal the user chose (No to a question about the earlier run) needs no message.
+      // A refusal the user chose (No to a question about the earlier run, or to converting the
+      // Envir subfolder offered) needs no message.
       if (result.refusal == core::RunRefusal::OtherSettings ||
-          result.refusal == core::RunRefusal::Locked) {
+          result.refusal == core::RunRefusal::Locked ||
+          (result.refusal == core::RunRefusal::NotEnvir &&
+           result.failures.front().id() != core::MessageId::NotAnEnvirDirectorySubfolder)) {
         dialogs_.ShowError(core::WordedLines(result.failures, core::MessageLanguage::Chinese));
       }
       return;
     case core::RunOutcome::Interrupted:
       view_.SetStatus(kStatusStopped);
       return;
-    case core::RunOutcome::Complete: {
-      if (result.missingPluginFiles.empty()) {
-        view_.SetStatus(core::kStatusDone);
-      } else {
-        view_.SetStatus(kStatusDropEffectsSkipped +
-                        Quoted(result.missingPluginFiles.front().filename()) + "）"_utf8);
-      }
+    case core::RunOutcome::Complete:
+      // The run's last status says what it did, a light-pillar step left out or alone.
       return;
-    }
     case core::RunOutcome::Failed: {
       view_.SetStatus(kStatusFailed);
       core::Utf8String message = core::WordedLines(result.failures, core::MessageLanguage::Chinese);
@@ -182,7 +217,8 @@ void FormBehaviour::ListBoxTransformDblClick() {
 }
 
 void FormBehaviour::SpinEdit1Exit() {
-  view_.ShowOffset(OffsetFromText(view_.OffsetText()));
+  if (std::optional<std::int32_t> offset = OffsetInField(view_.OffsetText())) offset_ = *offset;
+  view_.ShowOffset(offset_);
 }
 
 bool FormBehaviour::CloseRequested() {
@@ -251,6 +287,11 @@ core::EarlierRunAnswer FormBehaviour::AnswerEarlierRun(core::EarlierRun earlier,
   if (!dialogs_.AskYesNoDefaultNo(question, caption)) return core::EarlierRunAnswer::Stop;
   return earlier == core::EarlierRun::Converted ? core::EarlierRunAnswer::ConvertAgain
                                                 : core::EarlierRunAnswer::Resume;
+}
+
+bool FormBehaviour::AnswerRunQuestion(core::RunQuestion, core::Utf8View text,
+                                      core::Utf8View caption) {
+  return dialogs_.AskYesNoDefaultNo(text, caption);
 }
 
 }  // namespace larkspan::form

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/outputs/FrontEnd.h"
 #include "core/outputs/RunResults.h"
 #include "core/run/ConversionRun.h"
+#include "core/steps/OffsetText.h"
 #include "window/form/FormView.h"
 
 namespace larkspan::form {
@@ -20,7 +22,8 @@ class FormBehaviour : private core::FrontEnd {
   // Every file access of the window (the log folder, the runs) goes through `files`.
   FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCalls& files);
 
-  // The window was created: idle status and the log folder.
+  // The window was created: idle status and the log folder (the user's own, named with the
+  // reason, when the working directory's cannot be made).
   void FormCreate();
   void EditDropEffectListButtonClick();
   void EditDropItemEffectListButtonClick();
@@ -29,7 +32,8 @@ class FormBehaviour : private core::FrontEnd {
   void RzButtonStartClick();
   // Opens the selected entry of the manual-fix list by its real path.
   void ListBoxTransformDblClick();
-  // The offset field lost the focus: it shows the offset its text gives, within bounds.
+  // The offset field lost the focus: it shows the offset its text gives, within bounds, or,
+  // for text that is no number, the offset it showed before, which a run then uses.
   void SpinEdit1Exit();
   // The user asks to close the window. Returns whether it may close now; during a run it
   // asks whether to stop after the file in hand, and closes the window when the run ends.
@@ -39,7 +43,9 @@ class FormBehaviour : private core::FrontEnd {
   const core::RunResults& state() const { return state_; }
 
   // The offset as the field's text gives it: a whole decimal number, full-width digits
-  // taken as ASCII ones, clamped to its bounds; 0 for text that is no number.
+  // taken as ASCII ones, clamped to its bounds; none for text that is no number (empty too).
+  static std::optional<std::int32_t> OffsetInField(core::Utf8View typed);
+  // The same, with 0 for text that is no number.
   static std::int32_t OffsetFromText(core::Utf8View typed);
 
   // Where a dialog for the typed path starts: the nearest folder of it, or above it, that
@@ -49,6 +55,9 @@ class FormBehaviour : private core::FrontEnd {
 
  private:
   void ChoosePluginFile(FormEdit edit, core::Utf8View title);
+  // The offset a run started now uses, shown in the field; none when the field's text is no
+  // number (told) or the user does not want a run with offset 0.
+  std::optional<std::int32_t> OffsetForRun();
   // The status and the boxes that tell the run's outcome.
   void ShowOutcome(const core::RunResult& result);
 
@@ -63,6 +72,8 @@ class FormBehaviour : private core::FrontEnd {
   bool StopRequested() override;
   core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, core::Utf8View question,
                                           core::Utf8View caption) override;
+  bool AnswerRunQuestion(core::RunQuestion question, core::Utf8View text,
+                         core::Utf8View caption) override;
 
   FormView& view_;
   FormDialogs& dialogs_;
@@ -74,6 +85,8 @@ class FormBehaviour : private core::FrontEnd {
   // What the view's list shows. A run's list replaces it entry by entry from the first that
   // differs, so that the list does not blink empty when a run finds the same scripts again.
   std::vector<std::filesystem::path> shownManualFix_;
+  // What the offset field showed last as a number: what it falls back to.
+  std::int32_t offset_ = core::kDefaultIdOffset;
   bool runInProgress_ = false;
   bool closeRequested_ = false;
   bool stopRequested_ = false;

@@ -153,15 +153,24 @@ inline constexpr std::string_view kPluginFileFilterPattern = "*.txt";
 inline constexpr core::Utf8View kStopQuestion{
     "转换正在进行，窗口将在转换结束后关闭。是否在当前文件完成后停止转换？"};
 inline constexpr core::Utf8View kStopCaption{"确认信息"};
+// The offset field's text, quoted, between these: told when a run would start with it.
+inline constexpr core::Utf8View kOffsetUnreadable{"转换物品IDX的偏移 "};
+inline constexpr core::Utf8View kOffsetUnreadableEnd{
+    " 不是 0 到 1000000 之间的整数，未开始转换。请在偏移框中填写一个整数。"};
+inline constexpr core::Utf8View kOffsetZeroQuestion{
+    "偏移为 0：物品编号和触发编号都不会改变，只转换光柱特效和WIL资源列表。仍要转换吗？"};
 // The tooltip of an edit with a browse button: the keys that press the button.
 inline constexpr std::string_view kBrowseKeyHint = "按 F4 或 Alt+↓ 浏览";
 inline constexpr core::Utf8View kStatusStopping{"正在停止…"};
 inline constexpr core::Utf8View kStatusStopped{"转换已停止"};
 inline constexpr core::Utf8View kStatusFailed{"转换失败"};
-// Followed by the name of the first missing plug-in file, quoted, and "）": the status after a
-// run that skipped the light-pillar step.
-inline constexpr core::Utf8View kStatusDropEffectsSkipped{"完成（未转换光柱特效：找不到 "};
 inline constexpr core::Utf8View kInformationCaption{"提示信息"};
+// Followed by the working directory's log folder, quoted, the reason, kLogFolderFallbackMiddle
+// and the user's own log folder, quoted: the start-up notice when logs go to the latter.
+inline constexpr core::Utf8View kLogFolderFallback{"无法在工作目录中创建日志文件夹 "};
+inline constexpr core::Utf8View kLogFolderFallbackMiddle{"\n转换日志将写入："};
+// Followed by a line for each folder that could not be made, with its path and the reason.
+inline constexpr core::Utf8View kNoLogFolder{"无法创建日志文件夹，转换将无法写出日志："};
 // Each followed by a line with the quoted path.
 inline constexpr core::Utf8View kLogNotOpened{"无法打开转换日志，日志文件在："};
 inline constexpr core::Utf8View kScriptNotOpened{"无法打开脚本文件："};

@@ -17,9 +17,10 @@ QValidator::State TSpinEdit::validate(QString& input, int&) const {
   return QValidator::Acceptable;
 }
 
-// What the form's behaviour reads from the text, so that the field shows what a run uses.
+// What the form's behaviour reads from the text, so that the field shows what a run uses:
+// text that is no number (an emptied field) keeps the value shown before.
 int TSpinEdit::valueFromText(const QString& text) const {
-  return form::FormBehaviour::OffsetFromText(core::Utf8String(text.toStdString()));
+  return form::FormBehaviour::OffsetInField(core::Utf8String(text.toStdString())).value_or(value());
 }
 
 }  // namespace larkspan::ui

@@ -9,6 +9,7 @@
 
 #include "core/backup/BackupManifest.h"
 #include "core/backup/BackupWriter.h"
+#include "core/backup/DefaultBackupFolder.h"
 #include "core/backup/RestoreBackup.h"
 #include "core/files/FileSystem.h"
 #include "core/files/ProcessLock.h"
@@ -234,6 +235,100 @@ TEST_F(BackupRestoreTest, ABackupFolderReachedThroughALinkIntoTheEnvirDirectoryI
             std::string::npos)
       << result.error.bytes();
   EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+}
+
+// 2026-12-30 19:05:07, local time.
+std::tm SomeLocalTime() {
+  std::tm time{};
+  time.tm_year = 126;
+  time.tm_mon = 11;
+  time.tm_mday = 30;
+  time.tm_hour = 19;
+  time.tm_min = 5;
+  time.tm_sec = 7;
+  return time;
+}
+
+// The folder a run names itself lies beside the Envir directory however its path is spelled,
+// under a name that nothing holds: a planted link or file is passed over.
+TEST(DefaultBackupFolder, LiesBesideTheEnvirDirectoryUnderANameNothingHolds) {
+  TempDir work;
+  testing::WorkingDirectory inWork{work.path()};
+  fs::create_directories(work / "srv" / "Envir");
+  testing::ScriptedFileCalls files;
+  const fs::path first = work / "srv" / fs::path(u8"Envir-备份-20261230190507");
+  for (const fs::path& spelled : {work / "srv" / "Envir", work / "srv" / "Envir" / "",
+                                  work / "srv" / "Envir" / ".", fs::path("srv/Envir/")}) {
+    EXPECT_EQ(DefaultBackupFolder(spelled, SomeLocalTime(), files), first) << spelled;
+  }
+  std::error_code noLink;
+  fs::create_directory_symlink(work / "elsewhere", first, noLink);
+  if (noLink) WriteBytes(first, "");  // a file where links cannot be made
+  fs::path second = first;
+  WriteBytes(second += "-2", "");
+  fs::path third = first;
+  EXPECT_EQ(DefaultBackupFolder(work / "srv" / "Envir", SomeLocalTime(), files), third += "-3");
+}
+
+// A run keeps its backup beside the Envir directory when asked for no folder, the record names
+// it, and a name planted there after it was chosen is refused, not written through.
+TEST(DefaultBackupFolder, ARunKeepsItsBackupBesideTheEnvirDirectoryAndTakesOverNoPlantedName) {
+  TempDir work;
+  testing::WorkingDirectory inWork{work.path()};
+  const fs::path envir = work / "srv" / "Envir";
+  testing::WriteSmallEnvir(envir, work.path());
+  const FileTree treeBefore = FilesBelow(envir);
+  RunInputs inputs;
+  inputs.envirPath = envir;
+  inputs.effectFile = work / "effects.txt";
+  inputs.bindingFile = work / "bindings.txt";
+  inputs.backup.kind = BackupRequest::Kind::BesideEnvir;
+  const fs::path canary = work / "canary";
+  fs::create_directories(canary);
+  const fs::path chosen = work / "srv" / fs::path(u8"Envir-备份-20261230190507");
+  std::tm local = SomeLocalTime();
+  const std::time_t at = std::mktime(&local);
+
+  // Planted between the choice of the name and the making of the folder.
+  testing::ScriptedFileCalls files;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "CreateFolderAt" && path == chosen && !fs::exists(fs::symlink_status(chosen))) {
+      std::error_code noLink;
+      fs::create_directory_symlink(canary, chosen, noLink);
+      if (noLink) fs::create_directory(chosen);
+    }
+    return std::error_code();
+  };
+  RecordingHost host;
+  RunResults state;
+  DiskWriter disk;
+  RunResult result =
+      PerformConversionRun(inputs, state, host, disk, nullptr, files, [&] { return at; });
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.bytes().find("cannot back up to '" + chosen.string() + "'"),
+            std::string::npos)
+      << result.error.bytes();
+  EXPECT_TRUE(fs::is_empty(canary));
+  EXPECT_EQ(FilesBelow(envir), treeBefore) << "no file was changed";
+
+  // Without the plant, the run keeps its originals there, and the record names the folder.
+  // The failed run's record is unfinished, and this one starts afresh.
+  fs::remove(chosen);
+  files.before = nullptr;
+  host.earlierRunAnswer = EarlierRunAnswer::ConvertAgain;
+  RunResults next;
+  result = PerformConversionRun(inputs, next, host, disk, nullptr, files, [&] { return at + 1; });
+  ASSERT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
+  const fs::path kept = work / "srv" / fs::path(u8"Envir-备份-20261230190508");
+  EXPECT_EQ(result.backupFolder, kept);
+  EXPECT_EQ(ReadBytes(kept / "Market_Def" / "QFunction-0.txt"),
+            treeBefore.at(fs::path("Market_Def/QFunction-0.txt").make_preferred()));
+  std::optional<RunRecordContents> record =
+      ReadRunRecord(RootedTree(envir, files), envir / ".larkspan" / "run-record");
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->header.backupFolder, kept);
+  RestoreBackup(kept, MakeEnvirDir(files, envir), false, BackupNamedBy::Operator, files);
+  EXPECT_EQ(FilesBelow(envir), treeBefore);
 }
 
 #ifndef _WIN32

@@ -42,7 +42,7 @@ TEST(PathText, EachNameIsConvertedOrKeptOnItsOwnAndNothingBreaksALine) {
   // Text in UTF-8 is valid UTF-8 whatever the name holds; its own bytes are the exact text.
   const std::filesystem::path gbk("/srv/\xE6\x95\xB0/\xBC\xD7.txt");
   EXPECT_EQ(Utf8FromPath(gbk).bytes(), "/srv/数/\xEF\xBF\xBD\xEF\xBF\xBD.txt");
-  EXPECT_EQ(ExactTextFromPath(gbk).bytes(), gbk.native());
+  EXPECT_EQ(ExactTextFromPath(gbk).bytes(), "/srv/\xE6\x95\xB0/\xBC\xD7.txt");
 }
 
 // Outside text that claims to be UTF-8 (a planted run record's failure, a lock holder's name)

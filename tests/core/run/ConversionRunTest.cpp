@@ -23,6 +23,7 @@
 #include "support/SmallTmpfs.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
+#include "support/UserLogFolder.h"
 
 namespace larkspan::core {
 namespace {
@@ -38,8 +39,8 @@ class ConversionRunTest : public ::testing::Test {
   ConversionRunTest() {
     fs::create_directory(kLogFolderName);
     inputs.envirPath = envir.path();
-    inputs.effectFile = "特效ID文件.txt";
-    inputs.bindingFile = "绑定特效文件.txt";
+    inputs.effectFile = fs::path(u8"特效ID文件.txt");
+    inputs.bindingFile = fs::path(u8"绑定特效文件.txt");
   }
 
   RunResult Run() {
@@ -187,17 +188,39 @@ TEST_F(ConversionRunTest, TheLogHoldsEachNameAsItsOwnBytesOnOneLine) {
 #endif
 }
 
-TEST_F(ConversionRunTest, AFailedTriggerStepEndsTheRunWithTheLogOfWhatWasDone) {
+// The trigger step cannot run without its file: the run fails before the steps before it
+// write their lists, and it leaves no log.
+TEST_F(ConversionRunTest, AMissingTriggerFileFailsTheRunBeforeAnythingIsWritten) {
   fs::create_directories(TriggerPath().parent_path());
+  WriteBytes(envir / "EffectImageList.txt", "a.WIL\r\n");
+  WriteBytes(workDir / fs::path(u8"特效ID文件.txt"), "");
+  WriteBytes(workDir / fs::path(u8"绑定特效文件.txt"), "");
+  const std::string before = testing::DescribeTree(envir.path());
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
-  EXPECT_NE(result.error.bytes().find(TriggerPath().string()), std::string::npos)
-      << result.error.bytes();
-  EXPECT_NE(result.error.bytes().find(testing::MissingFileReason()), std::string::npos)
-      << result.error.bytes();
-  EXPECT_EQ(host.statuses.back(), kStatusTriggers) << "the status keeps the failed step";
-  ASSERT_TRUE(result.logPath.has_value()) << "the log exists before the first change";
-  EXPECT_EQ(ReadBytes(*result.logPath), "") << "no script was reached";
+  EXPECT_EQ(result.error.bytes(),
+            "cannot open file '" + TriggerPath().string() + "': " + testing::MissingFileReason());
+  EXPECT_TRUE(host.statuses.empty()) << "no step began";
+  EXPECT_FALSE(result.logPath.has_value());
+  EXPECT_TRUE(fs::is_empty(workDir / "Logs"));
+  EXPECT_EQ(testing::DescribeTree(envir.path()), before) << "no list, no record";
+}
+
+// A failure before the script step is the log's one entry: the log says why it holds no more.
+TEST_F(ConversionRunTest, AFailureBeforeTheScriptStepIsWrittenIntoTheLog) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  WriteBytes(inputs.effectFile, "");
+  WriteBytes(inputs.bindingFile, "");
+  files.FailEvery(testing::InjectedError("disk full"), Replacing("DropItemEffectList.txt"));
+  RunResult result = Run();
+  ASSERT_EQ(result.outcome, RunOutcome::Failed) << result.error.bytes();
+  ASSERT_TRUE(result.logPath.has_value()) << "the log that the run created is named";
+  // 中断： in GBK, then the failure as the record keeps it.
+  EXPECT_EQ(ReadBytes(*result.logPath),
+            "\xD6\xD0\xB6\xCF\xA3\xBA"
+            "failed: " +
+                result.error.bytes() + "\r\n");
+  EXPECT_NE(result.error.bytes().find("disk full"), std::string::npos) << result.error.bytes();
 }
 
 TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {
@@ -228,25 +251,26 @@ TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {
                 "\xBD\xC5\xB1\xBE\xA3\xBA" +
                 (envir / "Npc_def" / "a.txt").string() + "\r\n" + separator + "\r\n");
   EXPECT_EQ(host.manualFix, (std::vector<fs::path>{TriggerPath()}));
+  const Utf8String skipped(std::string("完成（未转换光柱特效：找不到 '特效ID文件.txt'）"));
   EXPECT_EQ(host.statuses,
             (std::vector<Utf8String>{Utf8String(kStatusEffectImages), Utf8String(kStatusTriggers),
-                                     Utf8String(kStatusScripts), Utf8String(kStatusDone)}));
+                                     Utf8String(kStatusScripts), skipped}));
   EXPECT_EQ(host.opened, (std::vector<fs::path>{logPath}));
   std::vector<std::string> tail(host.calls.end() - 3, host.calls.end());
   EXPECT_EQ(tail, (std::vector<std::string>{"open: " + logPath.string(), "progress: 0/100",
-                                            "status: 完成"}));
+                                            "status: " + skipped.bytes()}));
 }
 
 TEST_F(ConversionRunTest, ConvertsDropEffectsOnlyWhenBothPluginFilesExist) {
   WriteBytes(TriggerPath(), "");
-  WriteBytes(workDir / "特效ID文件.txt", "Glow 1 2 3 4 5 6 7\n");
+  WriteBytes(workDir / fs::path(u8"特效ID文件.txt"), "Glow 1 2 3 4 5 6 7\n");
   Run();
   EXPECT_FALSE(fs::exists(envir / "DropEffectList.txt"));
   EXPECT_EQ(host.statuses.front(), kStatusEffectImages);
 
   host.statuses.clear();
   host.earlierRunAnswer = EarlierRunAnswer::ConvertAgain;
-  WriteBytes(workDir / "绑定特效文件.txt", "Sword Glow\n");
+  WriteBytes(workDir / fs::path(u8"绑定特效文件.txt"), "Sword Glow\n");
   inputs.pluginKind = PluginKind::Esp;
   Run();
   EXPECT_EQ(host.statuses.front(), kStatusDropEffects);
@@ -311,6 +335,9 @@ TEST_F(ConversionRunTest, ALogThatCannotBeCreatedFailsTheRunBeforeAnyChange) {
   WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
   fs::remove(workDir / "Logs");
   WriteBytes(workDir / "Logs", "a file where the folder should be");
+  // Nor can the user's own log folder be made, below a file.
+  WriteBytes(workDir / "state", "");
+  testing::UserLogFolderBase userLogs(workDir / "state");
   RunResult result = Run();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
   EXPECT_NE(result.error.bytes().find((workDir / "Logs").string()), std::string::npos)

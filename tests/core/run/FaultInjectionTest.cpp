@@ -13,6 +13,7 @@
 #include "support/ScriptedFileCalls.h"
 #include "support/StepsAlone.h"
 #include "support/TempDir.h"
+#include "support/UserLogFolder.h"
 
 namespace larkspan::core {
 namespace {
@@ -42,6 +43,7 @@ class FaultInjectionTest : public ::testing::Test {
 
   TempDir work;
   testing::WorkingDirectory inWork{work.path()};
+  testing::UserLogFolderBase userLogs{work.path() / "state"};
   testing::ScriptedFileCalls files;
 };
 
@@ -117,6 +119,14 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
     failedCalls.insert(files.failedCall());
     SCOPED_TRACE("fault at operation " + std::to_string(failing) + " (" + files.failedCall() + " " +
                  files.failedPath().string() + "): " + result.error.bytes());
+    // A Logs folder that cannot be made sends the log to the user's own folder.
+    if (files.failedCall() == "CreateFolderAt" && files.failedPath() == work / "Logs") {
+      EXPECT_EQ(result.outcome, RunOutcome::Complete);
+      ASSERT_TRUE(result.logPath.has_value());
+      EXPECT_EQ(result.logPath->parent_path(), userLogs.logs());
+      EXPECT_EQ(FilesBelow(inputs.envirPath), converted);
+      continue;
+    }
 
     EXPECT_EQ(result.outcome, RunOutcome::Failed);
     EXPECT_NE(result.error.bytes().find("injected fault"), std::string::npos);

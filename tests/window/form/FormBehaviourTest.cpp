@@ -14,6 +14,7 @@
 #include "core/files/FileSystem.h"
 #include "support/ScriptedFileCalls.h"
 #include "support/TempDir.h"
+#include "support/UserLogFolder.h"
 #include "window/form/FormLayout.h"
 
 namespace larkspan::form {
@@ -44,6 +45,8 @@ class FakeView : public FormView, public FormDialogs {
   std::vector<fs::path> opened;
   bool answerYes = true;
   bool answerYesByDefaultNo = false;
+  bool convertWithoutDropEffects = true;
+  std::vector<std::string> withoutDropEffectsQuestions;
   std::optional<fs::path> chosen;
   std::function<void()> whileAsking;
   std::function<void()> onPendingEvents;
@@ -87,6 +90,12 @@ class FakeView : public FormView, public FormDialogs {
     return answerYes;
   }
   bool AskYesNoDefaultNo(core::Utf8View text, core::Utf8View caption) override {
+    // Most tests run with the default plug-in names, which name no file: whether to go on
+    // without the light-pillar step is kept apart, answered by `convertWithoutDropEffects`.
+    if (text.bytes().starts_with("找不到光柱插件文件 ")) {
+      withoutDropEffectsQuestions.push_back(Bytes(caption) + ": " + Bytes(text));
+      return convertWithoutDropEffects;
+    }
     calls.push_back("ask, No by default: " + Bytes(caption) + ": " + Bytes(text));
     return answerYesByDefaultNo;
   }
@@ -144,15 +153,44 @@ TEST_F(FormBehaviourTest, StartsIdleAndMakesTheLogFolder) {
   EXPECT_TRUE(fs::is_directory(work / "Logs"));
 }
 
-// Once told in English.
+// Once told in English, and without the folder's path; every run then failed.
 TEST_F(FormBehaviourTest, ALogFolderThatCannotBeMadeIsToldInChineseWithItsPath) {
   fs::remove_all(work / "Logs");
   WriteBytes(work / "Logs", "");
+  const std::string workingLogs = (work / "Logs").string();
+  testing::UserLogFolderBase userLogs(work / "state");
   FakeView other;
   FormBehaviour starting{other, other, files};
   starting.FormCreate();
   ASSERT_EQ(other.calls.size(), 1u);
-  EXPECT_EQ(other.calls[0].rfind("error: 无法创建文件夹 'Logs'：", 0), 0u) << other.calls[0];
+  const std::string& notice = other.calls[0];
+  EXPECT_TRUE(notice.starts_with("info: 提示信息: 无法在工作目录中创建日志文件夹 '" + workingLogs +
+                                 "'：\n无法创建文件夹 '" + workingLogs + "'："))
+      << notice;
+  EXPECT_TRUE(notice.ends_with("\n转换日志将写入：'" + userLogs.logs().string() + "'")) << notice;
+  EXPECT_EQ(other.status, "空闲中");
+
+  // The runs' logs go to the user's folder.
+  other.edits[FormEdit::EnvirDir] = MakeEnvir().string();
+  starting.RzButtonStartClick();
+  ASSERT_EQ(other.opened.size(), 1u);
+  EXPECT_EQ(other.opened[0].parent_path(), userLogs.logs());
+  EXPECT_TRUE(other.status.starts_with("完成")) << other.status;
+
+  // Neither folder can be made: both are named, each with its reason.
+  WriteBytes(work / "no-state", "");
+  testing::UserLogFolderBase noUserLogs(work / "no-state");
+  FakeView third;
+  FormBehaviour failing{third, third, files};
+  failing.FormCreate();
+  ASSERT_EQ(third.calls.size(), 1u);
+  const std::string& error = third.calls[0];
+  EXPECT_TRUE(error.starts_with(
+      "error: 无法创建日志文件夹，转换将无法写出日志：\n无法创建文件夹 '" + workingLogs + "'："))
+      << error;
+  EXPECT_NE(error.find("\n无法创建文件夹 '" + noUserLogs.logs().string() + "'："),
+            std::string::npos)
+      << error;
 }
 
 TEST_F(FormBehaviourTest, ARunReadsTheInputsConfirmsAndListsScriptsByTheirRealPaths) {
@@ -210,6 +248,138 @@ TEST_F(FormBehaviourTest, ReadsTheOffsetAsAWholeDecimalNumberWithinItsBounds) {
   view.offsetText = "2000000";
   behaviour.SpinEdit1Exit();
   EXPECT_EQ(view.offsetText, "1000000");
+}
+
+// An emptied or unreadable field is no run with offset 0: leaving it shows the offset a run
+// uses, and a run started with it is refused with a message; offset 0 is asked about once.
+TEST_F(FormBehaviourTest, TheOffsetARunUsesIsTheOneTheFieldShows) {
+  for (const char* typed : {"", "--", "1.5"}) {
+    EXPECT_EQ(FormBehaviour::OffsetInField(core::Utf8View(typed)), std::nullopt) << typed;
+  }
+  view.offsetText = "250";
+  behaviour.SpinEdit1Exit();
+  for (const char* typed : {"", "--"}) {
+    view.offsetText = typed;
+    behaviour.SpinEdit1Exit();
+    EXPECT_EQ(view.offsetText, "250") << "the offset shown before stays: " << typed;
+  }
+
+  fs::path envir = MakeEnvir();
+  view.offsetText = "";
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(view.calls,
+            (std::vector<std::string>{"info: 提示信息: 转换物品IDX的偏移 '' 不是 0 到 1000000 "
+                                      "之间的整数，未开始转换。请在偏移框中填写一个整数。"}))
+      << "no run began, nothing else was asked";
+  EXPECT_EQ(view.offsetText, "") << "the field keeps what the user typed";
+
+  view.calls.clear();
+  view.offsetText = "0";
+  behaviour.RzButtonStartClick();
+  const std::string zero =
+      "ask, No by default: 确认信息: 偏移为 0：物品编号和触发编号都不会改变，只转换光柱特效和WIL"
+      "资源列表。仍要转换吗？";
+  EXPECT_EQ(view.calls, std::vector<std::string>{zero});
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]\n");
+
+  view.calls.clear();
+  view.answerYesByDefaultNo = true;
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(std::count(view.calls.begin(), view.calls.end(), zero), 1) << "asked once";
+  EXPECT_EQ(view.calls[1], "running");
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]\r\n");
+  EXPECT_EQ(view.offsetText, "0");
+}
+
+// Given the server's folder: a question, No by default, offers its Envir subfolder, and with
+// No nothing is written. A folder with no Envir subfolder is told, naming what it lacks.
+TEST_F(FormBehaviourTest, AFolderThatIsNoEnvirDirectoryWritesNothingAndItsEnvirSubfolderIsOffered) {
+  const fs::path server = work / "srv";
+  WriteBytes(server / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
+  fs::create_directories(server / "Envir" / "Npc_def");
+  const std::string before = testing::DescribeTree(server);
+  view.edits[FormEdit::EnvirDir] = server.string();
+  behaviour.RzButtonStartClick();
+  const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+  const std::string offer = "ask, No by default: 确认信息: 此文件夹不是Envir目录：'" +
+                            server.string() + separator +
+                            "'\n其中没有 Market_Def、Npc_def、QuestDiary 或 "
+                            "EffectImageList.txt。\n改为转换其中的 '" +
+                            (server / "Envir").string() + "' 吗？";
+  EXPECT_EQ(view.calls,
+            (std::vector<std::string>{"running", "ask: 确认信息: 转换前请确认是否备份好脚本？",
+                                      offer, "idle"}))
+      << "No needs no further message";
+  EXPECT_EQ(testing::DescribeTree(server), before);
+  EXPECT_FALSE(fs::exists(server / ".larkspan"));
+  EXPECT_TRUE(fs::is_empty(work / "Logs"));
+  EXPECT_EQ(view.status, "空闲中");
+
+  view.answerYesByDefaultNo = true;
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(view.edits[FormEdit::EnvirDir], (server / "Envir").string())
+      << "the field shows the folder converted";
+  EXPECT_EQ(ReadBytes(server / "Envir" / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+
+  view.calls.clear();
+  fs::create_directories(work / "plain");
+  view.edits[FormEdit::EnvirDir] = (work / "plain").string();
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(view.calls.size(), 4u);
+  EXPECT_EQ(view.calls[2], "error: '" + (work / "plain").string() + separator +
+                               "' 不是Envir目录：其中没有 Market_Def、Npc_def、QuestDiary 或 "
+                               "EffectImageList.txt。未做任何更改");
+  EXPECT_TRUE(fs::is_empty(work / "plain"));
+}
+
+// Missing plug-in files are a question, No by default: No converts nothing. A run that left
+// the step out is later asked to add it alone, which raises no index a second time.
+TEST_F(FormBehaviourTest, ALeftOutLightPillarStepIsAskedAboutAndAddedLaterAlone) {
+  fs::path envir = MakeEnvir();
+  WriteBytes(envir / "Npc_def" / "index.txt", "<ItemShow:30:a>\n");
+  view.convertWithoutDropEffects = false;
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(view.withoutDropEffectsQuestions.size(), 1u);
+  EXPECT_EQ(view.withoutDropEffectsQuestions[0],
+            "确认信息: 找不到光柱插件文件 '" +
+                core::DisplayFromPath(work / fs::path(u8"特效ID文件.txt")).bytes() +
+                "'：不转换光柱特效，只转换其他内容吗？");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "index.txt"), "<ItemShow:30:a>\n");
+  EXPECT_FALSE(fs::exists(envir / ".larkspan"));
+  EXPECT_EQ(view.status, "空闲中");
+  EXPECT_EQ(std::count_if(view.calls.begin(), view.calls.end(),
+                          [](const std::string& call) { return call.starts_with("error"); }),
+            0);
+
+  view.convertWithoutDropEffects = true;
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(ReadBytes(envir / "Npc_def" / "index.txt"), "<ItemShow:10030:a>\r\n");
+  EXPECT_FALSE(fs::exists(envir / "DropEffectList.txt"));
+
+  // The plug-in files given now: No to adding the step alone leaves the converted tree's
+  // question, also No by default.
+  WriteBytes(work / "effects.txt", "");
+  WriteBytes(work / "bindings.txt", "");
+  view.edits[FormEdit::DropEffectList] = (work / "effects.txt").string();
+  view.edits[FormEdit::DropItemEffectList] = (work / "bindings.txt").string();
+  const std::string addAlone =
+      "ask, No by default: 确认信息: 此目录已转换，光柱特效尚未转换：现在只转换光柱特效？";
+  view.calls.clear();
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(view.calls.size(), 5u);
+  EXPECT_EQ(view.calls[2], addAlone);
+  EXPECT_TRUE(view.calls[3].ends_with("再次转换会重复增加编号。仍要转换吗？")) << view.calls[3];
+  EXPECT_FALSE(fs::exists(envir / "DropEffectList.txt"));
+
+  view.calls.clear();
+  view.answerYesByDefaultNo = true;
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(view.calls[2], addAlone);
+  EXPECT_EQ(view.status, "完成（只转换了光柱特效）");
+  EXPECT_TRUE(fs::exists(envir / "DropEffectList.txt"));
+  EXPECT_TRUE(fs::exists(envir / "DropItemEffectList.txt"));
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "index.txt"), "<ItemShow:10030:a>\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
 }
 
 TEST_F(FormBehaviourTest, ADeclinedRunChangesNothingAndAFailureIsShown) {

@@ -206,7 +206,7 @@ TEST_F(MainFormTest, AMissingEnvirDirectoryIsToldInAnInformationBox) {
 }
 
 TEST_F(MainFormTest, AFailedRunShowsItsMessageInAnErrorBox) {
-  fs::create_directories(work / "Envir");
+  fs::create_directories(work / "Envir" / "Market_Def");
   form->EditEnvirDir->setText(QStringLiteral("Envir"));
   form->RzButtonStart->click();
   ASSERT_TRUE(record.calls.last().startsWith(QStringLiteral("error: 无法打开文件 '")))
@@ -218,6 +218,9 @@ TEST_F(MainFormTest, AFailedRunShowsItsMessageInAnErrorBox) {
 
 TEST_F(MainFormTest, ASecondClickOrACloseDuringARunWaitsForItsEnd) {
   WriteBytes(work / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
+  // The plug-in files of the default names, so that no question is asked about their step.
+  WriteBytes(work / "特效ID文件.txt", "");
+  WriteBytes(work / "绑定特效文件.txt", "");
   form->EditEnvirDir->setText(QStringLiteral("Envir"));
   form->show();
   bool acted = false;
@@ -270,8 +273,9 @@ TEST_F(MainFormTest, TheOffsetFieldTakesWhatIsTypedAndReadsItAsAWholeNumberInBou
       {QStringLiteral("-99999999999999999999"), 0},
       {QStringLiteral("２００００"), 20000},  // full-width digits from an input method
       {QStringLiteral("＋３"), 3},
-      {QStringLiteral(""), 0},
-      {QStringLiteral("--"), 0},
+      // Text that is no number is no offset 0: the field keeps the value it showed before.
+      {QStringLiteral(""), 3},
+      {QStringLiteral("--"), 3},
   };
   for (const auto& [typed, value] : cases) {
     edit->clear();
