@@ -1,7 +1,6 @@
 #include "ChangeReport.h"
 
-#include "UnifiedDiff.h"
-#include "core/encoding/PathText.h"
+#include "core/outputs/UnifiedDiff.h"
 
 namespace larkspan::cli {
 
@@ -13,21 +12,8 @@ ChangeReport::ChangeReport(platform::ConsoleStream& output, ChangeListing listin
       beforePrinting_(std::move(beforePrinting)),
       words_(words) {}
 
-std::string PatchName(const std::filesystem::path& relative) {
-  std::string name;
-  for (const std::filesystem::path& part : relative) {
-    if (!name.empty()) name += '/';
-    name += core::TextFromPath(part).bytes();
-  }
-  return name;
-}
-
 std::string ChangeLine(const core::FileChange& change, const TerminalWords& words) {
-  ChangedLineCounts counts = CountChangedLines(change.before, change.after);
-  const core::MessageId kind = change.kind == core::FileChangeKind::Created
-                                   ? core::MessageId::PreviewCreateLine
-                                   : core::MessageId::PreviewReplaceLine;
-  return words(core::Message(kind, {change.relative, counts.removed, counts.added})) + "\n";
+  return words(core::ChangeLineMessage(change)) + "\n";
 }
 
 void ChangeReport::Print(const std::string& text) {
@@ -45,9 +31,10 @@ void ChangeReport::OnFileChanged(const core::FileChange& change) {
       Print(ChangeLine(change, words_));
       break;
     case ChangeListing::Diffs:
-      Print(UnifiedDiff({PatchName(change.relative), change.kind == core::FileChangeKind::Created,
-                         change.before, change.after},
-                        colour_));
+      Print(core::UnifiedDiff(
+          {core::PatchName(change.relative), change.kind == core::FileChangeKind::Created,
+           change.before, change.after},
+          colour_));
       break;
   }
 }

@@ -44,6 +44,10 @@ enum class BackupNamedBy { Operator, Record };
 // does not, unless `force`. Raises FileError when a file cannot be read, written or
 // removed; what was restored before stays restored. Holds the run record's lock meanwhile,
 // raising RestoreLocked while a run holds it, and clears the record once all is back.
+// The backup folder that the record of the latest run on `envirDir` names. Raises
+// MessageError when the record is missing or names none.
+std::filesystem::path RecordedBackupFolder(const std::filesystem::path& envirDir);
+
 RestoreReport RestoreBackup(const std::filesystem::path& backupFolder,
                             const std::filesystem::path& envirDir, bool force,
                             BackupNamedBy namedBy = BackupNamedBy::Operator,
