@@ -49,6 +49,9 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   done
   xdotool mousemove --window "$window" 739 127 click 1
   sleep 2
+  # The fifth file of the list, a script with lines removed and added.
+  xdotool mousemove --window "$window" 800 227 click 1
+  sleep 0.5
   import -window "$window" docs/preview.png
   # The question opens over the window, and the screen cut to what is on it shows both.
   xdotool mousemove --window "$window" 603 127 click 1
@@ -84,6 +87,8 @@ if [[ -x $windows_exe ]] && command -v wine >/dev/null; then
     done
     click 739 127
     sleep 3
+    click 800 233  # the fifth file of the list, its rows a little taller than Qt ones
+    sleep 1
     import -window "$window" docs/preview-win32.png
     click 603 127
     sleep 2
