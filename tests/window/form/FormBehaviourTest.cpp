@@ -566,9 +566,11 @@ TEST_F(FormSafePathTest, APreviewListsTheChangesShowsEachDiffDecodedAndWritesNot
       << "a preview asks nothing";
   // In the order the run reports them: the scripts as converted, the files steps share at
   // the end.
+  // The entries name paths as the system spells them; the diffs as patch tools do.
+  const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
   EXPECT_EQ(view.previewEntries,
-            (std::vector<std::string>{"替换  QuestDiary/b.txt  -2 +2",
-                                      "替换  Market_Def/QFunction-0.txt  -1 +1"}));
+            (std::vector<std::string>{"替换  QuestDiary" + separator + "b.txt  -2 +2",
+                                      "替换  Market_Def" + separator + "QFunction-0.txt  -1 +1"}));
   EXPECT_EQ(view.previewSummary,
             "将有 2 个文件改变；Envir目录中未写入任何内容\n需手动修改的脚本：1 个（见左侧列表）");
   EXPECT_EQ(view.list.size(), 1u) << "the manual-fix list is the preview's";
