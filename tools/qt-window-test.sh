@@ -30,33 +30,8 @@ fail() {
   exit 1
 }
 
-# Waits up to $2 seconds for a shown window whose title holds $1; prints its id.
-wait_for_window() {
-  local title=$1 seconds=$2 id
-  for ((i = 0; i < seconds * 10; ++i)); do
-    id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n1 || true)
-    if [[ -n $id ]]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
-
-# Answers the box with id $1 by the key $2 once it can take keys, and waits for it to go.
-answer_box() {
-  local id=$1 key=$2
-  sleep 0.5
-  xdotool windowfocus "$id" 2>/dev/null || true
-  sleep 0.2
-  xdotool key "$key"
-  for ((i = 0; i < 100; ++i)); do
-    xdotool search --onlyvisible --name "" 2>/dev/null | grep -qx "$id" || return 0
-    sleep 0.1
-  done
-  fail "the box $id did not take the key $key"
-}
+# shellcheck source=tools/window-test-helpers.sh
+source "$root/tools/window-test-helpers.sh"
 
 # Without a window manager the window has no frame: a place of the layout table is a place
 # of the X window.

@@ -67,6 +67,15 @@ LRESULT CALLBACK ListToolTipProcedure(HWND list, UINT message, WPARAM wParam, LP
   return DefSubclassProc(list, message, wParam, lParam);
 }
 
+// The text of a list box's entry.
+std::wstring EntryText(HWND list, WPARAM entry) {
+  std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, entry, 0)) + 1,
+                    L'\0');
+  text.resize(static_cast<std::size_t>(
+      SendMessageW(list, LB_GETTEXT, entry, reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
 int CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
   return 0;
@@ -275,11 +284,7 @@ std::wstring MainWindow::ToolTipText(HWND control) const {
   LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(cursor.x, cursor.y));
   if (HIWORD(hit) != 0) return {};  // outside every entry
   auto entry = static_cast<WPARAM>(LOWORD(hit));
-  std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, entry, 0)) + 1,
-                    L'\0');
-  text.resize(static_cast<std::size_t>(
-      SendMessageW(list, LB_GETTEXT, entry, reinterpret_cast<LPARAM>(text.data()))));
-  return text;
+  return EntryText(list, entry);
 }
 
 void MainWindow::DrawListEntry(const DRAWITEMSTRUCT& item) {
@@ -291,11 +296,7 @@ void MainWindow::DrawListEntry(const DRAWITEMSTRUCT& item) {
   FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   SetBkMode(item.hDC, TRANSPARENT);
-  std::wstring text(
-      static_cast<std::size_t>(SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0)) + 1,
-      L'\0');
-  text.resize(static_cast<std::size_t>(
-      SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()))));
+  const std::wstring text = EntryText(item.hwndItem, item.itemID);
   RECT textPlace = item.rcItem;
   textPlace.left += Scaled(2);
   DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &textPlace,
@@ -326,11 +327,7 @@ void MainWindow::DrawDiffRow(const DRAWITEMSTRUCT& item) {
   SetTextColor(item.hDC, ColourOf(look.foreground, COLOR_WINDOWTEXT));
   SetBkMode(item.hDC, TRANSPARENT);
   HGDIOBJ oldFont = look.bold ? SelectObject(item.hDC, boldDiffFont_) : nullptr;
-  std::wstring text(
-      static_cast<std::size_t>(SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0)) + 1,
-      L'\0');
-  text.resize(static_cast<std::size_t>(
-      SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()))));
+  const std::wstring text = EntryText(item.hwndItem, item.itemID);
   RECT textPlace = item.rcItem;
   textPlace.left += Scaled(2);
   DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &textPlace,
