@@ -317,3 +317,46 @@ diff -r --exclude=.larkspan "$work/pristine" "$work/safe/Envir" >&2 || fail "还
 close_window
 wait_for_exit "$window_pid" 30 || fail "the window did not close"
 echo "window: 还原 put every file back as it was"
+
+echo "== A light-pillar step left out, converted later alone =="
+# Beside the tree as larkspan-cli converts it in one run, the restored tree converted first
+# without the plug-in files (Yes to going on without the light-pillar step, whose default is
+# No), then with them: the window offers that step alone, and the tree is the one run's.
+prepare "$work/whole" "$root/examples"
+(cd "$work/whole" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
+  --bindings Plugin/bindings.txt --yes >/dev/null 2>&1) || fail "larkspan-cli failed"
+log_count() { compgen -G "$work/safe/Logs/*.log" | wc -l; }
+# Types $1 into the effect file's field, starts the run, says Yes to its confirmation and to
+# the question that follows, and waits for the run's log.
+run_with_effect_file() {
+  local logs_before question
+  logs_before=$(log_count)
+  start_window "$work/safe"
+  click_in_window 300 86
+  xdotool key End shift+Home
+  xdotool type --delay 20 "$1"
+  click_in_window 300 58
+  xdotool key End shift+Home
+  xdotool type --delay 20 "$(windows_path "$work/safe/Plugin/bindings.txt")"
+  click_in_window 300 30
+  xdotool key End shift+Home
+  xdotool type --delay 20 "$(windows_path "$work/safe/Envir")"
+  click_in_window 603 127
+  confirmation=$(wait_for_window "确认信息" 20) || fail "the conversion asked nothing"
+  answer_box "$confirmation" Return
+  question=$(wait_for_window "确认信息" 20 "$confirmation") || fail "$2 was not asked"
+  answer_box "$question" y
+  for ((i = 0; i < 600; ++i)); do
+    (($(log_count) > logs_before)) && break
+    sleep 0.1
+  done
+  answer_log_notice
+  close_window
+  wait_for_exit "$window_pid" 30 || fail "the window did not close"
+}
+run_with_effect_file "$(windows_path "$work/safe/Plugin/missing.txt")" "going on without the light-pillar step"
+[[ ! -e $work/safe/Envir/DropEffectList.txt ]] || fail "the light-pillar step ran without its files"
+run_with_effect_file "$(windows_path "$work/safe/Plugin/effects.txt")" "the light-pillar step alone"
+diff -r --exclude=.larkspan "$work/whole/Envir" "$work/safe/Envir" >&2 ||
+  fail "the light-pillar step converted later differs from one whole conversion"
+echo "window: the light-pillar step left out was converted later alone, no index raised twice"
