@@ -248,6 +248,19 @@ TEST_F(MainFormTest, PreviewConvertWithTheBackupAndRestoreByteForByte) {
       << Status().toStdString();
 }
 
+TEST_F(MainFormTest, TheCommandLineRestoresAWindowRunFromTheBackupItsRecordNames) {
+  fs::path examples = CopyOfExamples("examples");
+  const std::string pristine = DescribeTree(examples / "Envir");
+  form->EditEnvirDir->setText(QString::fromStdString((examples / "Envir").string()));
+  form->RzButtonStart->click();
+  ASSERT_NE(DescribeTree(examples / "Envir"), pristine);
+  std::string command = "'" LARKSPAN_CLI_PATH "' --restore --envir '" +
+                        (examples / "Envir").string() + "' >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(DescribeTree(examples / "Envir"), pristine);
+}
+
 TEST_F(MainFormTest, ADeclinedRunChangesNothing) {
   fs::path examples = CopyOfExamples("examples");
   std::string before = DescribeTree(examples);
