@@ -24,12 +24,7 @@ trap '[[ -n $app ]] && kill $app 2>/dev/null; kill $xvfb 2>/dev/null || true' EX
 export DISPLAY=$display
 sleep 1
 
-fail() {
-  echo "qt window test: $*" >&2
-  xwd -root -silent >"$work/failure.xwd" 2>/dev/null || true
-  exit 1
-}
-
+test_name="qt window test"
 # shellcheck source=tools/window-test-helpers.sh
 source "$root/tools/window-test-helpers.sh"
 
@@ -113,37 +108,32 @@ diff -r --exclude=.larkspan "$work/pristine" "$work/safe/Envir" >&2 ||
 echo "qt window: 还原 put every file back as it was"
 
 echo "== A light-pillar step left out, converted later alone =="
-# The restored tree, converted without the plug-in files: asked whether to go on without the
-# light-pillar step (No is the default), Yes.
-log_before=$(log_count)
-type_into 300 86 "$work/safe/Plugin/missing.txt"
-click_in_window 603 127
-confirmation=$(wait_for_window "确认信息" 10) || fail "the conversion asked nothing"
-answer_box "$confirmation" Return
-question=$(wait_for_window "确认信息" 10) || fail "the missing plug-in files were not asked about"
-answer_box "$question" alt+y
-for ((i = 0; i < 300; ++i)); do
-  (($(log_count) > log_before)) && break
-  sleep 0.1
-done
-if notice=$(wait_for_window "提示信息" 3); then answer_box "$notice" Return; fi
+# Types $1 into the effect file's field, starts the run, says Yes to its confirmation and to
+# the question $2 that follows, and waits for the run's log.
+run_with_effect_file() {
+  local logs_before
+  logs_before=$(log_count)
+  type_into 300 86 "$1"
+  click_in_window 603 127
+  confirmation=$(wait_for_window "确认信息" 10) || fail "the conversion asked nothing"
+  answer_box "$confirmation" Return
+  question=$(wait_for_window "确认信息" 10) || fail "$2 was not asked"
+  answer_box "$question" alt+y
+  for ((i = 0; i < 300; ++i)); do
+    (($(log_count) > logs_before)) && break
+    sleep 0.1
+  done
+  if notice=$(wait_for_window "提示信息" 3); then answer_box "$notice" Return; fi
+}
+# The restored tree, converted without the plug-in files: Yes to going on without the
+# light-pillar step (No is the default).
+run_with_effect_file "$work/safe/Plugin/missing.txt" "going on without the light-pillar step"
 [[ ! -e $work/safe/Envir/DropEffectList.txt ]] || fail "the light-pillar step ran without its files"
 cmp -s "$work/cli/Envir/Market_Def/QFunction-0.txt" "$work/safe/Envir/Market_Def/QFunction-0.txt" ||
   fail "the run without the light-pillar step did not convert the trigger file"
 # Given the plug-in files now, the window offers to convert that step alone: the tree then is
 # that of one whole conversion, every index raised once.
-log_before=$(log_count)
-type_into 300 86 "$work/safe/Plugin/effects.txt"
-click_in_window 603 127
-confirmation=$(wait_for_window "确认信息" 10) || fail "the conversion asked nothing"
-answer_box "$confirmation" Return
-question=$(wait_for_window "确认信息" 10) || fail "the light-pillar step alone was not offered"
-answer_box "$question" alt+y
-for ((i = 0; i < 300; ++i)); do
-  (($(log_count) > log_before)) && break
-  sleep 0.1
-done
-if notice=$(wait_for_window "提示信息" 3); then answer_box "$notice" Return; fi
+run_with_effect_file "$work/safe/Plugin/effects.txt" "the light-pillar step alone"
 diff -r --exclude=.larkspan "$work/cli/Envir" "$work/safe/Envir" >&2 ||
   fail "the light-pillar step converted later differs from one whole conversion"
 echo "qt window: the light-pillar step left out was converted later alone, no index raised twice"

@@ -1,5 +1,12 @@
 # What the tests that drive a window on a virtual X display share: waiting for a window and
-# answering a box. Sourced; the script defines fail.
+# answering a box, and failing with a picture of the screen in $work. Sourced, after the
+# script has set test_name and work.
+
+fail() {
+  echo "$test_name: $*" >&2
+  xwd -root -silent >"$work/failure.xwd" 2>/dev/null || true
+  exit 1
+}
 
 # Waits up to $2 seconds for a shown window whose title holds $1, other than the one with id
 # $3 when given; prints its id.

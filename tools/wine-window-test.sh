@@ -31,12 +31,7 @@ trap 'kill $xvfb 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 export DISPLAY=$display
 sleep 1
 
-fail() {
-  echo "window test: $*" >&2
-  xwd -root -silent >"$work/failure.xwd" 2>/dev/null || true
-  exit 1
-}
-
+test_name="window test"
 # shellcheck source=tools/window-test-helpers.sh
 source "$root/tools/window-test-helpers.sh"
 
