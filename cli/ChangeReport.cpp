@@ -1,7 +1,6 @@
 #include "ChangeReport.h"
 
-#include "UnifiedDiff.h"
-#include "core/encoding/PathText.h"
+#include "core/outputs/UnifiedDiff.h"
 
 namespace larkspan::cli {
 
@@ -15,21 +14,8 @@ ChangeReport::ChangeReport(platform::ConsoleStream& output, ChangeListing listin
       beforePrinting_(std::move(beforePrinting)),
       words_(words) {}
 
-core::Utf8String PatchName(const std::filesystem::path& relative) {
-  core::Utf8String name;
-  for (const std::filesystem::path& part : relative) {
-    if (!name.empty()) name += "/"_utf8;
-    name += core::TextFromPath(part);
-  }
-  return name;
-}
-
 core::Utf8String ChangeLine(const core::FileChange& change, const TerminalWords& words) {
-  ChangedLineCounts counts = CountChangedLines(change.before, change.after);
-  const core::MessageId kind = change.kind == core::FileChangeKind::Created
-                                   ? core::MessageId::PreviewCreateLine
-                                   : core::MessageId::PreviewReplaceLine;
-  return words(core::Message(kind, {change.relative, counts.removed, counts.added})) + "\n"_utf8;
+  return words(core::ChangeLineMessage(change)) + "\n"_utf8;
 }
 
 void ChangeReport::Print(core::Utf8View text) {
@@ -47,9 +33,10 @@ void ChangeReport::OnFileChanged(const core::FileChange& change) {
       Print(ChangeLine(change, words_));
       break;
     case ChangeListing::Diffs:
-      Print(UnifiedDiff({PatchName(change.relative), change.kind == core::FileChangeKind::Created,
-                         change.before, change.after},
-                        colour_));
+      Print(core::UnifiedDiff(
+          {core::PatchName(change.relative), change.kind == core::FileChangeKind::Created,
+           change.before, change.after},
+          colour_));
       break;
   }
 }

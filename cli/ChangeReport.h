@@ -42,7 +42,4 @@ class ChangeReport : public core::FileChangeObserver {
 // and how many lines it loses and gains.
 core::Utf8String ChangeLine(const core::FileChange& change, const TerminalWords& words);
 
-// The path below the Envir directory with "/" between names, as patch tools expect.
-core::Utf8String PatchName(const std::filesystem::path& relative);
-
 }  // namespace larkspan::cli

@@ -9,7 +9,6 @@
 #include "core/backup/RestoreBackup.h"
 #include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
-#include "core/journal/RunRecord.h"
 #include "core/messages/MessageError.h"
 #include "core/run/EnvirDir.h"
 
@@ -21,17 +20,6 @@ namespace fs = std::filesystem;
 using core::Message;
 using core::MessageId;
 using namespace core::text_literals;
-
-// The backup folder that the Envir directory's run record names.
-fs::path RecordedBackupFolder(core::FileCalls& files, const fs::path& envirDir) {
-  const fs::path record = envirDir / core::kRecordFolderName / core::kRecordFileName;
-  std::optional<core::RunRecordContents> latest =
-      core::ReadRunRecord(core::RootedTree(envirDir, files), record);
-  if (!latest || latest->header.backupFolder.empty()) {
-    throw core::MessageError(Message(MessageId::RecordNamesNoBackup, {record}));
-  }
-  return latest->header.backupFolder;
-}
 
 // The refusal and the files that changed after the run, one a line.
 core::Utf8String RefusalText(const core::RestoreRefused& refused, const TerminalWords& words) {
@@ -74,8 +62,9 @@ int RunRestore(const RestoreRequest& request, const TerminalWords& words,
     const fs::path envirDir = core::MakeEnvirDir(files, request.envirPath);
     const core::BackupNamedBy namedBy =
         request.backupFolder.empty() ? core::BackupNamedBy::Record : core::BackupNamedBy::Operator;
-    const fs::path backupFolder =
-        request.backupFolder.empty() ? RecordedBackupFolder(files, envirDir) : request.backupFolder;
+    const fs::path backupFolder = request.backupFolder.empty()
+                                      ? core::RecordedBackupFolder(files, envirDir)
+                                      : request.backupFolder;
     summary["backup"] = PathOrNull(backupFolder);
     core::RestoreReport done =
         core::RestoreBackup(backupFolder, envirDir, request.force, namedBy, files);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Starts the window on a virtual X display, saves a screenshot of it to docs/window.png, presses
-# the start button and saves the confirmation question over the window to docs/confirm.png,
-# and closes it; then the same for the Windows window under Wine (docs/window-win32.png,
-# docs/confirm-win32.png) when the cross build (tools/setup.sh test) has made Larkspan.exe.
-# Needs a build first.
+# Starts the window on a virtual X display and saves a screenshot of it to docs/window.png;
+# types the paths of a scratch copy of examples/, presses 预览 and saves the window with the
+# preview's list and diff to docs/preview.png; presses the start button and saves the
+# confirmation, which names the backup folder, over the window to docs/confirm.png, and closes
+# it. Then the same for the Windows window under Wine (docs/window-win32.png,
+# docs/preview-win32.png, docs/confirm-win32.png) when the cross build (tools/setup.sh test)
+# has made Larkspan.exe. Needs a build first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,9 +22,16 @@ if ((${#missing[@]})); then
 fi
 
 mkdir -p docs
-xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+# The examples under names that XTEST can type: its keymap has no Chinese characters.
+shots=$(mktemp -d)
+trap 'rm -rf "$shots"' EXIT
+cp -r examples/Envir examples/Plugin "$shots/"
+ln -s 特效ID文件.txt "$shots/Plugin/effects.txt"
+ln -s 绑定特效文件.txt "$shots/Plugin/bindings.txt"
+export shots
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   set -euo pipefail
-  QT_QPA_PLATFORM=xcb build/window/qt/Larkspan &
+  (cd "$shots" && QT_QPA_PLATFORM=xcb exec "$OLDPWD"/build/window/qt/Larkspan) &
   app=$!
   for _ in $(seq 50); do
     window=$(xwininfo -root -tree | grep -m1 "Veyra" | awk "{print \$1}") || true
@@ -32,20 +41,31 @@ xvfb-run -a -s "-screen 0 800x600x24" bash -c '
   [[ -n $window ]] || { echo "the window did not appear" >&2; kill $app; exit 1; }
   sleep 0.5
   import -window "$window" docs/window.png
-  # The start button, at the middle of its place in the layout; the question opens over the
-  # window, and the screen cut to what is on it shows both.
+  # The path fields, 预览 and the start button, each at the middle of its place in the layout.
+  for field in "86 $shots/Plugin/effects.txt" "58 $shots/Plugin/bindings.txt" "30 $shots/Envir"; do
+    xdotool mousemove --window "$window" 300 "${field%% *}" click 1
+    xdotool key ctrl+a
+    xdotool type --delay 5 "${field#* }"
+  done
+  xdotool mousemove --window "$window" 739 127 click 1
+  sleep 2
+  # The fifth file of the list, a script with lines removed and added.
+  xdotool mousemove --window "$window" 800 227 click 1
+  sleep 0.5
+  import -window "$window" docs/preview.png
+  # The question opens over the window, and the screen cut to what is on it shows both.
   xdotool mousemove --window "$window" 603 127 click 1
   sleep 1
   import -window root -trim +repage docs/confirm.png
   kill $app
   wait $app || true
 '
-echo "docs/window.png docs/confirm.png"
+echo "docs/window.png docs/preview.png docs/confirm.png"
 
 windows_exe=build-windows/window/win32/Larkspan.exe
 if [[ -x $windows_exe ]] && command -v wine >/dev/null; then
   export WINEPREFIX=$PWD/build-windows/wineprefix
-  xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+  xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     set -euo pipefail
     tools/wine-run.sh '"$windows_exe"' >/dev/null 2>&1 &
     for _ in $(seq 150); do
@@ -56,10 +76,24 @@ if [[ -x $windows_exe ]] && command -v wine >/dev/null; then
     [[ -n $window ]] || { echo "the Windows window did not appear" >&2; wineserver -k; exit 1; }
     sleep 1
     import -window "$window" docs/window-win32.png
-    xdotool mousemove --window "$window" 603 127 click 1
+    # Wine draws the frame itself: the client area starts 3 pixels in and 20 down.
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    click() { xdotool mousemove $((X + 3 + $1)) $((Y + 20 + $2)) click 1; }
+    for field in "86 $shots/Plugin/effects.txt" "58 $shots/Plugin/bindings.txt" "30 $shots/Envir"; do
+      click 300 "${field%% *}"
+      xdotool key End shift+Home
+      path=${field#* }
+      xdotool type --delay 20 "Z:${path//\//\\}"
+    done
+    click 739 127
+    sleep 3
+    click 800 233  # the fifth file of the list, its rows a little taller than Qt ones
+    sleep 1
+    import -window "$window" docs/preview-win32.png
+    click 603 127
     sleep 2
     import -window root -trim +repage docs/confirm-win32.png
     wineserver -k
   '
-  echo "docs/window-win32.png docs/confirm-win32.png"
+  echo "docs/window-win32.png docs/preview-win32.png docs/confirm-win32.png"
 fi

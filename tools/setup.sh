@@ -65,6 +65,8 @@ if [[ $mode == test ]]; then
   bash tools/wine-tests.sh
   echo "== The Windows window under Wine, driven by keyboard =="
   bash tools/wine-window-test.sh
+  echo "== The Qt window under Xvfb, driven by mouse and keyboard =="
+  bash tools/qt-window-test.sh
 
   echo "== The tests again, with AddressSanitizer and UndefinedBehaviorSanitizer =="
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLARKSPAN_SANITIZE=ON >/dev/null

@@ -5,7 +5,9 @@
 # during a long run, answers that the run is to stop after the file in hand, and requires
 # every file to be whole (as it was, or as converted) and the log written. Enter on an entry
 # of the list opens it. Started again on the stopped tree, the window asks whether to finish
-# that run: No changes nothing, Yes ends as an uninterrupted run.
+# that run: No changes nothing, Yes ends as an uninterrupted run. Last, by mouse: 预览 writes
+# nothing but its log, 开始转换 keeps a backup beside the Envir directory that its confirmation
+# names, and 还原 puts the tree back byte for byte.
 # Needs the Linux build in build/ and the cross build in build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,34 +21,19 @@ export WINEPREFIX=$root/build-windows/wineprefix
 work=$root/build-windows/window-test
 rm -rf "$work"
 mkdir -p "$work"
+# By its real path, as the programs name it in their logs, also where build-windows is a link.
+work=$(cd "$work" && pwd -P)
 
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; wineserver -k 2>/dev/null || true' EXIT
 export DISPLAY=$display
 sleep 1
 
-fail() {
-  echo "window test: $*" >&2
-  xwd -root -silent >"$work/failure.xwd" 2>/dev/null || true
-  exit 1
-}
-
-# Waits up to $2 seconds for a shown window whose title holds $1, other than the one with id
-# $3 when given; prints its id.
-wait_for_window() {
-  local title=$1 seconds=$2 other=${3:-none} id
-  for ((i = 0; i < seconds * 10; ++i)); do
-    id=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -vx "$other" | head -n1 || true)
-    if [[ -n $id ]]; then
-      echo "$id"
-      return 0
-    fi
-    sleep 0.1
-  done
-  return 1
-}
+test_name="window test"
+# shellcheck source=tools/window-test-helpers.sh
+source "$root/tools/window-test-helpers.sh"
 
 # A tree with its plug-in files under ASCII names: keys for other characters cannot be
 # typed reliably into Wine.
@@ -71,23 +58,6 @@ wait_for_exit() {
   return 1
 }
 
-# Answers a question box with id $1 by the key $2: a box found the moment it is mapped does
-# not take keys yet, and without a window manager it does not always get the keyboard, so it
-# is given the keyboard after a moment and the key is sent once it is shown. Fails unless the
-# box then goes.
-answer_box() {
-  local id=$1 key=$2
-  sleep 0.5
-  xdotool windowfocus "$id" 2>/dev/null || true
-  sleep 0.2
-  xdotool key "$key"
-  for ((i = 0; i < 100; ++i)); do
-    xdotool search --onlyvisible --name "" 2>/dev/null | grep -qx "$id" || return 0
-    sleep 0.1
-  done
-  fail "the box $id did not take the key $key"
-}
-
 # A fresh Wine prefix has no program for ".log" files: the window then names the log in an
 # information box, which is answered here when it comes.
 answer_log_notice() {
@@ -106,22 +76,45 @@ close_window() {
   xdotool key alt+F4
 }
 
-# Starts Larkspan.exe in $1 and types the paths of the tree in $1 into its fields: focus
-# starts in the effect file's field, and Tab goes on to the binding file, the Envir
-# directory and the start button. With $2 = esp, the ESP layout is chosen and the offset
-# $3 typed first: Shift+Tab goes back from the first field to the offset field, then to
-# the checked radio button, the only one Tab reaches; Left checks the other.
-start_window_run() {
-  local tree=$1 layout=${2:-other} offset=${3:-}
+# Clicks the point $1,$2 of the window's client area, a place of the layout table: Wine draws
+# the window's frame itself, 3 pixels at the sides and a caption of 20 above.
+click_in_window() {
+  local id
+  id=$(xdotool search --onlyvisible --name "Veyra" | head -n1)
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  xdotool mousemove $((X + 3 + $1)) $((Y + 20 + $2)) click 1
+}
+
+# Starts Larkspan.exe in $1 and types the paths of the tree in $1 into its fields.
+start_window() {
+  local tree=$1
   (cd "$tree" && "$run" "$window_exe" >"$tree/wine.out" 2>&1) &
   window_pid=$!
   wait_for_window "Veyra" 60 >/dev/null || fail "the window did not appear"
   sleep 1
+}
+
+# Starts Larkspan.exe in $1 and types the paths of the tree in $1 into its fields: focus
+# starts in the effect file's field, and Tab goes on to the binding file, the Envir
+# directory and the start button. With $2 = esp, the offset $3 is typed first into the offset
+# field, clicked, and Shift+Tab goes back from it to the checked radio button, the only one
+# Tab reaches; Left checks the other. With $4 =
+# nobackup, a click takes the check off "转换前自动备份" first, and a click on the effect
+# file's field gives it the focus back.
+start_window_run() {
+  local tree=$1 layout=${2:-other} offset=${3:-} backup=${4:-backup}
+  start_window "$tree"
+  if [[ $backup == nobackup ]]; then
+    click_in_window 690 30
+    click_in_window 300 86
+  fi
   if [[ $layout == esp ]]; then
-    xdotool key shift+Tab
+    click_in_window 470 117  # the offset field
+    xdotool key End shift+Home
     xdotool type --delay 20 "$offset"
-    xdotool key shift+Tab Left
-    xdotool key Tab Tab  # past the offset field to the first one
+    xdotool key shift+Tab  # the checked radio button, the only one Tab reaches
+    xdotool key Left
+    click_in_window 300 86
   fi
   xdotool key End shift+Home
   xdotool type --delay 20 "$(windows_path "$tree/Plugin/effects.txt")"
@@ -129,6 +122,7 @@ start_window_run() {
   xdotool type --delay 20 "$(windows_path "$tree/Plugin/bindings.txt")"
   xdotool key Tab
   xdotool type --delay 20 "$(windows_path "$tree/Envir")"
+  [[ ${press_start:-yes} == yes ]] || return 0
   xdotool key Tab Return
   backup_question=$(wait_for_window "确认信息" 20) || fail "the backup question was not asked"
   answer_box "$backup_question" Return
@@ -146,7 +140,8 @@ prepare "$work/cli" "$root/examples"
   --bindings Plugin/bindings.txt --esp --offset 20000 --yes --no-backup >/dev/null 2>&1) ||
   fail "larkspan-cli failed"
 same_as_cli() {
-  diff -r -q --exclude=Logs --exclude=wine.out --exclude=.larkspan "$work/cli" "$work/window" >/dev/null 2>&1 &&
+  diff -r -q --exclude=Logs --exclude=wine.out --exclude=.larkspan --exclude='Envir-备份-*' \
+    "$work/cli" "$work/window" >/dev/null 2>&1 &&
     compgen -G "$work/window/Logs/*.log" >/dev/null &&
     diff -q <(normalised_log "$work/cli"/Logs/*.log "$work/cli") \
       <(normalised_log "$work/window"/Logs/*.log "$(windows_path "$work/window")") >/dev/null 2>&1
@@ -158,7 +153,8 @@ for ((i = 0; i < 1200; ++i)); do
   sleep 0.1
 done
 if ! same_as_cli; then
-  diff -r --exclude=Logs --exclude=wine.out --exclude=.larkspan "$work/cli" "$work/window" >&2 || true
+  diff -r --exclude=Logs --exclude=wine.out --exclude=.larkspan --exclude='Envir-备份-*' \
+    "$work/cli" "$work/window" >&2 || true
   fail "the window's conversion or log differs from larkspan-cli's"
 fi
 answer_log_notice
@@ -203,7 +199,8 @@ prepare "$work/stopped" "$work/generated"
 prepare "$work/reference" "$work/generated"
 (cd "$work/reference" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
   --bindings Plugin/bindings.txt --yes --no-backup >/dev/null 2>&1) || fail "larkspan-cli failed"
-start_window_run "$work/stopped"
+# Without the backup: a run that kept one is not finished later, but restored and run again.
+start_window_run "$work/stopped" other "" nobackup
 close_window
 stop_question=$(wait_for_window "确认信息" 20) || fail "closing during the run asked nothing"
 answer_box "$stop_question" Return  # Yes, the default: stop after the file in hand
@@ -244,7 +241,7 @@ tree_sum() {
     xargs -0 md5sum 2>/dev/null)
 }
 before=$(tree_sum "$work/stopped")
-start_window_run "$work/stopped"
+start_window_run "$work/stopped" other "" nobackup
 question=$(wait_for_window "确认信息" 20 "$backup_question") || fail "the unfinished run was not asked about"
 answer_box "$question" Return  # No, the default
 sleep 2
@@ -252,7 +249,7 @@ sleep 2
 close_window
 wait_for_exit "$window_pid" 30 || fail "the window did not close"
 
-start_window_run "$work/stopped"
+start_window_run "$work/stopped" other "" nobackup
 question=$(wait_for_window "确认信息" 20 "$backup_question") || fail "the unfinished run was not asked about"
 answer_box "$question" y  # Yes: finish the run
 finished() {
@@ -272,3 +269,89 @@ answer_log_notice
 close_window
 wait_for_exit "$window_pid" 30 || fail "the window did not close"
 echo "window: asked before finishing the stopped run; finished, it matches an uninterrupted run"
+
+echo "== 预览, 开始转换 with the backup, and 还原 put the tree back byte for byte =="
+prepare "$work/safe" "$root/examples"
+cp -r "$work/safe/Envir" "$work/pristine"
+press_start=no start_window_run "$work/safe"
+click_in_window 739 127  # 预览
+for ((i = 0; i < 300; ++i)); do
+  compgen -G "$work/safe/Logs/*.log" >/dev/null && break
+  sleep 0.1
+done
+compgen -G "$work/safe/Logs/*.log" >/dev/null || fail "the preview wrote no log"
+sleep 1
+diff -r "$work/pristine" "$work/safe/Envir" >&2 || fail "the preview changed the Envir directory"
+[[ -z $(compgen -G "$work/safe/Envir-备份-*") ]] || fail "the preview kept a backup"
+LC_ALL=C grep -q '^.*preview: the steps ran' "$work/safe"/Logs/*.log || fail "the preview's log does not say it is one"
+echo "window: 预览 changed nothing and wrote its log"
+
+click_in_window 603 127  # 开始转换
+confirmation=$(wait_for_window "确认信息" 20) || fail "the conversion asked nothing"
+answer_box "$confirmation" Return  # Yes, the default
+for ((i = 0; i < 600; ++i)); do
+  [[ $(ls "$work/safe"/Logs/*.log | wc -l) -ge 2 ]] && break
+  sleep 0.1
+done
+answer_log_notice
+backups=("$work"/safe/Envir-备份-*)
+[[ ${#backups[@]} -eq 1 && -d ${backups[0]} ]] || fail "the conversion kept no backup beside the Envir directory"
+cmp -s "${backups[0]}/Market_Def/QFunction-0.txt" "$work/pristine/Market_Def/QFunction-0.txt" ||
+  fail "the backup does not hold the trigger file's original"
+! diff -r -q "$work/pristine" "$work/safe/Envir" >/dev/null 2>&1 || fail "the conversion changed nothing"
+echo "window: converted, with the originals kept in ${backups[0]##*/}"
+
+click_in_window 864 127  # 还原
+question=$(wait_for_window "确认信息" 20) || fail "还原 asked nothing"
+answer_box "$question" Return  # Yes, the default
+report=$(wait_for_window "提示信息" 20) || fail "还原 did not report what it did"
+answer_box "$report" Return
+diff -r --exclude=.larkspan "$work/pristine" "$work/safe/Envir" >&2 || fail "还原 did not put the tree back byte for byte"
+[[ -z $(find "$work/safe/Envir/.larkspan" -type f ! -name lock 2>/dev/null) ]] ||
+  fail "还原 left the record of the run"
+close_window
+wait_for_exit "$window_pid" 30 || fail "the window did not close"
+echo "window: 还原 put every file back as it was"
+
+echo "== A light-pillar step left out, converted later alone =="
+# Beside the tree as larkspan-cli converts it in one run, the restored tree converted first
+# without the plug-in files (Yes to going on without the light-pillar step, whose default is
+# No), then with them: the window offers that step alone, and the tree is the one run's.
+prepare "$work/whole" "$root/examples"
+(cd "$work/whole" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
+  --bindings Plugin/bindings.txt --yes >/dev/null 2>&1) || fail "larkspan-cli failed"
+log_count() { compgen -G "$work/safe/Logs/*.log" | wc -l; }
+# Types $1 into the effect file's field, starts the run, says Yes to its confirmation and to
+# the question that follows, and waits for the run's log.
+run_with_effect_file() {
+  local logs_before question
+  logs_before=$(log_count)
+  start_window "$work/safe"
+  click_in_window 300 86
+  xdotool key End shift+Home
+  xdotool type --delay 20 "$1"
+  click_in_window 300 58
+  xdotool key End shift+Home
+  xdotool type --delay 20 "$(windows_path "$work/safe/Plugin/bindings.txt")"
+  click_in_window 300 30
+  xdotool key End shift+Home
+  xdotool type --delay 20 "$(windows_path "$work/safe/Envir")"
+  click_in_window 603 127
+  confirmation=$(wait_for_window "确认信息" 20) || fail "the conversion asked nothing"
+  answer_box "$confirmation" Return
+  question=$(wait_for_window "确认信息" 20 "$confirmation") || fail "$2 was not asked"
+  answer_box "$question" y
+  for ((i = 0; i < 600; ++i)); do
+    (($(log_count) > logs_before)) && break
+    sleep 0.1
+  done
+  answer_log_notice
+  close_window
+  wait_for_exit "$window_pid" 30 || fail "the window did not close"
+}
+run_with_effect_file "$(windows_path "$work/safe/Plugin/missing.txt")" "going on without the light-pillar step"
+[[ ! -e $work/safe/Envir/DropEffectList.txt ]] || fail "the light-pillar step ran without its files"
+run_with_effect_file "$(windows_path "$work/safe/Plugin/effects.txt")" "the light-pillar step alone"
+diff -r --exclude=.larkspan "$work/whole/Envir" "$work/safe/Envir" >&2 ||
+  fail "the light-pillar step converted later differs from one whole conversion"
+echo "window: the light-pillar step left out was converted later alone, no index raised twice"

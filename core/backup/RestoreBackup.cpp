@@ -78,6 +78,16 @@ RestoreRefused::RestoreRefused(std::vector<fs::path> changed)
     : MessageError(Message(MessageId::ChangedAfterRun), RefusalText(changed)),
       changed_(std::move(changed)) {}
 
+fs::path RecordedBackupFolder(core::FileCalls& files, const fs::path& envirDir) {
+  const fs::path record = envirDir / kRecordFolderName / kRecordFileName;
+  std::optional<RunRecordContents> latest =
+      ReadRunRecord(core::RootedTree(envirDir, files), record);
+  if (!latest || latest->header.backupFolder.empty()) {
+    throw MessageError(Message(MessageId::RecordNamesNoBackup, {record}));
+  }
+  return latest->header.backupFolder;
+}
+
 RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirDir, bool force,
                             BackupNamedBy namedBy, core::FileCalls& files) {
   const core::RootedTree tree(envirDir, files);

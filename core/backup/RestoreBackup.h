@@ -48,4 +48,9 @@ RestoreReport RestoreBackup(const std::filesystem::path& backupFolder,
                             const std::filesystem::path& envirDir, bool force,
                             BackupNamedBy namedBy, core::FileCalls& files);
 
+// The backup folder that the record of the latest run on `envirDir` names, read through
+// `files`. Raises MessageError when the record is missing or names none.
+std::filesystem::path RecordedBackupFolder(core::FileCalls& files,
+                                           const std::filesystem::path& envirDir);
+
 }  // namespace larkspan::core

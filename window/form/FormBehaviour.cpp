@@ -4,11 +4,14 @@
 #include <exception>
 #include <optional>
 
+#include "core/backup/DefaultBackupFolder.h"
+#include "core/backup/RestoreBackup.h"
 #include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
 #include "core/messages/MessageError.h"
 #include "core/messages/MessageWording.h"
 #include "core/run/ConversionRun.h"
+#include "core/run/EnvirDir.h"
 #include "core/run/LogFolder.h"
 #include "core/run/ProductVersion.h"
 #include "core/steps/OffsetText.h"
@@ -25,6 +28,14 @@ fs::path PathInField(const FormView& view, FormEdit edit) {
   return core::PathFromExactText(view.EditText(edit));
 }
 
+core::Utf8String Quoted(const fs::path& path) {
+  return "'"_utf8 + core::DisplayFromPath(path) + "'"_utf8;
+}
+
+core::Utf8String Chinese(const core::Message& message) {
+  return core::Worded(message, core::MessageLanguage::Chinese);
+}
+
 }  // namespace
 
 FormBehaviour::FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCalls& files)
@@ -32,6 +43,8 @@ FormBehaviour::FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCal
 
 void FormBehaviour::FormCreate() {
   view_.SetStatus(core::kStatusIdle);
+  view_.SetActionAvailable(FormAction::OpenLog, false);
+  view_.SetActionAvailable(FormAction::OpenFolder, false);
   const core::LogFolderChoice logs = core::CreateLogFolder(files_);
   if (!logs.workingFolderFailure) return;
   const core::Utf8String workingFailure =
@@ -141,8 +154,7 @@ void FormBehaviour::RzButtonStartClick() {
 
   core::RunResult result;
   try {
-    core::DiskWriter disk;
-    result = core::PerformConversionRun(inputs, state_, *this, disk, nullptr, files_);
+    result = Perform(inputs);
   } catch (const std::exception& failure) {
     result.outcome = core::RunOutcome::Failed;
     result.failures = {core::MessageOf(failure)};
@@ -153,17 +165,10 @@ void FormBehaviour::RzButtonStartClick() {
     view_.SetEditText(FormEdit::EnvirDir, core::ExactTextFromPath(*result.envirSubfolder));
   }
   ShowOutcome(result);
+  ShowRunPlaces(result);
   view_.SetRunning(false);
   if (closeRequested_) view_.CloseWindow();
 }
-
-namespace {
-
-core::Utf8String Quoted(const fs::path& path) {
-  return "'"_utf8 + core::DisplayFromPath(path) + "'"_utf8;
-}
-
-}  // namespace
 
 void FormBehaviour::ShowOutcome(const core::RunResult& result) {
   // The list keeps only this run's entries once the script step has begun.
@@ -233,6 +238,11 @@ bool FormBehaviour::CloseRequested() {
 }
 
 bool FormBehaviour::AskYesNo(core::Utf8View text, core::Utf8View caption) {
+  // The run asks one question of this kind, its confirmation: with a backup, it names the
+  // folder the originals go to instead of asking whether the scripts are backed up.
+  if (pendingBackup_) {
+    return dialogs_.AskYesNo(kBackupConfirm + Quoted(*pendingBackup_) + kBackupConfirmEnd, caption);
+  }
   return dialogs_.AskYesNo(text, caption);
 }
 
@@ -268,6 +278,8 @@ void FormBehaviour::ProcessPendingEvents() {
 }
 
 void FormBehaviour::OpenDocument(const fs::path& document) {
+  // A preview's log stays closed: the pane shows what the preview found, and 打开日志 opens it.
+  if (previewing_) return;
   // The run opens only its log: without it the operator could not find what the run did.
   if (!dialogs_.OpenDocument(document)) {
     dialogs_.ShowInformation(kLogNotOpened + "\n"_utf8 + Quoted(document), kInformationCaption);
@@ -292,6 +304,159 @@ core::EarlierRunAnswer FormBehaviour::AnswerEarlierRun(core::EarlierRun earlier,
 bool FormBehaviour::AnswerRunQuestion(core::RunQuestion, core::Utf8View text,
                                       core::Utf8View caption) {
   return dialogs_.AskYesNoDefaultNo(text, caption);
+}
+
+core::BackupRequest FormBehaviour::BackupRequestFor(const fs::path& envirPath, std::time_t now) {
+  pendingBackup_.reset();
+  if (!view_.BackupChosen()) return {};
+  const std::tm localTime = *std::localtime(&now);
+  const fs::path envir =
+      core::MakeEnvirDir(files_, envirPath).parent_path();  // without the separator
+  core::BackupRequest request;
+  if (backupPlace_) {
+    request.kind = core::BackupRequest::Kind::Folder;
+    request.folder = core::DefaultBackupFolder(*backupPlace_ / envir.filename(), localTime, files_);
+    pendingBackup_ = request.folder;
+  } else {
+    // The run names the folder beside the Envir directory it converts by the same time, so
+    // that it is the one the confirmation names.
+    request.kind = core::BackupRequest::Kind::BesideEnvir;
+    pendingBackup_ = core::DefaultBackupFolder(envir, localTime, files_);
+  }
+  return request;
+}
+
+core::RunResult FormBehaviour::Perform(core::RunInputs& inputs) {
+  if (previewing_) {
+    previewed_.clear();
+    core::PreviewWriter preview;
+    return core::PerformConversionRun(inputs, state_, *this, preview, this, files_);
+  }
+  const std::time_t now = std::time(nullptr);
+  inputs.backup = BackupRequestFor(inputs.envirPath, now);
+  core::DiskWriter disk;
+  core::RunResult result = core::PerformConversionRun(inputs, state_, *this, disk, nullptr, files_,
+                                                      [now] { return now; });
+  pendingBackup_.reset();
+  return result;
+}
+
+void FormBehaviour::ShowRunPlaces(const core::RunResult& result) {
+  if (result.logPath) {
+    lastLog_ = result.logPath;
+    core::Utf8String text = kStatusLog + Quoted(*result.logPath);
+    if (result.backupFolder) text += kStatusBackup + Quoted(*result.backupFolder);
+    view_.SetStatusLog(text);
+  }
+  view_.SetActionAvailable(FormAction::OpenLog, lastLog_.has_value());
+  view_.SetActionAvailable(FormAction::OpenFolder, !state_.EnvirDir.empty());
+  // A preview that reached its steps shows what they would change.
+  if (previewing_ && result.logPath) ShowPreview();
+}
+
+void FormBehaviour::OnFileChanged(const core::FileChange& change) {
+  previewed_.push_back({change.relative, change.kind == core::FileChangeKind::Created,
+                        std::string(change.before), std::string(change.after),
+                        Chinese(core::ChangeLineMessage(change))});
+}
+
+void FormBehaviour::ShowPreview() {
+  std::vector<core::Utf8String> entries;
+  for (const PreviewedFile& file : previewed_) entries.push_back(file.line);
+  view_.SetPreviewEntries(entries);
+  core::Utf8String summary =
+      previewed_.empty()
+          ? core::Utf8String(kPreviewNothing)
+          : Chinese(core::Message(core::MessageId::PreviewSummary, {previewed_.size()}));
+  if (!manualFix_.empty()) {
+    summary += "\n"_utf8 + kPreviewManualFix +
+               core::Utf8String::Decimal(static_cast<std::int64_t>(manualFix_.size())) +
+               kPreviewManualFixEnd;
+  }
+  view_.ShowPreviewSummary(summary);
+  if (previewed_.empty()) {
+    view_.ShowDiff({});
+    return;
+  }
+  view_.SelectPreviewEntry(0);
+  ListBoxPreviewClick();
+}
+
+void FormBehaviour::RzButtonPreviewClick() {
+  if (runInProgress_) return;
+  previewing_ = true;
+  RzButtonStartClick();
+  previewing_ = false;
+}
+
+void FormBehaviour::ListBoxPreviewClick() {
+  std::optional<std::size_t> selected = view_.SelectedPreviewEntry();
+  if (!selected || *selected >= previewed_.size()) return;
+  const PreviewedFile& file = previewed_[*selected];
+  view_.ShowDiff(
+      core::DiffRows({core::PatchName(file.relative), file.created, file.before, file.after}));
+}
+
+void FormBehaviour::RzButtonRestoreClick() {
+  if (runInProgress_) return;
+  const fs::path given = PathInField(view_, FormEdit::EnvirDir);
+  if (given.empty() || !core::IsExistingDirectory(files_, given)) {
+    dialogs_.ShowInformation(core::kMissingEnvirText + "\n"_utf8 + Quoted(given),
+                             core::kMissingEnvirCaption);
+    return;
+  }
+  try {
+    const fs::path envirDir = core::MakeEnvirDir(files_, given);
+    const fs::path backup = core::RecordedBackupFolder(files_, envirDir);
+    if (!dialogs_.AskYesNo(kRestoreQuestion + Quoted(backup) + kRestoreQuestionMiddle +
+                               Quoted(envirDir) + kRestoreQuestionEnd,
+                           kRestoreCaption)) {
+      return;
+    }
+    core::RestoreReport done;
+    try {
+      done = core::RestoreBackup(backup, envirDir, false, core::BackupNamedBy::Record, files_);
+    } catch (const core::RestoreRefused& refused) {
+      core::Utf8String question = Chinese(refused.message());
+      for (const fs::path& file : refused.changed()) question += "\n  "_utf8 + Quoted(file);
+      question += "\n\n"_utf8 + kRestoreForceQuestion;
+      if (!dialogs_.AskYesNoDefaultNo(question, kRestoreCaption)) return;
+      done = core::RestoreBackup(backup, envirDir, true, core::BackupNamedBy::Record, files_);
+    }
+    const core::Utf8String report = Chinese(core::Message(
+        core::MessageId::RestoreSummary, {done.restored.size(), done.removed.size(), backup}));
+    view_.SetStatus(report);
+    dialogs_.ShowInformation(report, kInformationCaption);
+  } catch (const std::exception& failure) {
+    dialogs_.ShowError(Chinese(core::MessageOf(failure)));
+  }
+}
+
+void FormBehaviour::RzButtonBackupFolderClick() {
+  if (runInProgress_) return;
+  const fs::path start =
+      backupPlace_
+          ? *backupPlace_
+          : NearestExistingFolder(files_, PathInField(view_, FormEdit::EnvirDir).parent_path());
+  if (auto chosen = dialogs_.ChooseFolder(kBackupFolderCaption, start)) {
+    backupPlace_ = *chosen;
+    view_.ShowBackupPlace(kBackupPlaceChosen + Quoted(*chosen));
+  }
+}
+
+void FormBehaviour::RzButtonOpenLogClick() {
+  if (!lastLog_) return;
+  if (!dialogs_.OpenDocument(*lastLog_)) {
+    dialogs_.ShowInformation(kLogNotOpened + "\n"_utf8 + Quoted(*lastLog_), kInformationCaption);
+  }
+}
+
+void FormBehaviour::RzButtonOpenFolderClick() {
+  if (state_.EnvirDir.empty()) return;
+  const fs::path folder = state_.EnvirDir.parent_path();  // without the trailing separator
+  if (!dialogs_.OpenDocument(folder)) {
+    dialogs_.ShowInformation(kFolderNotOpened + "\n"_utf8 + Quoted(folder), kInformationCaption);
+  }
 }
 
 }  // namespace larkspan::form

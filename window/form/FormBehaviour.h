@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,7 +18,7 @@
 
 namespace larkspan::form {
 
-class FormBehaviour : private core::FrontEnd {
+class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
  public:
   // Every file access of the window (the log folder, the runs) goes through `files`.
   FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCalls& files);
@@ -32,6 +33,18 @@ class FormBehaviour : private core::FrontEnd {
   void RzButtonStartClick();
   // Opens the selected entry of the manual-fix list by its real path.
   void ListBoxTransformDblClick();
+  // 预览: a run that writes nothing under the Envir directory. The pane lists each file it
+  // would change, with the counts, and shows the first one's diff.
+  void RzButtonPreviewClick();
+  // The preview pane's selection changed: its diff is shown.
+  void ListBoxPreviewClick();
+  // 还原: puts back the originals that the backup of the latest run on the Envir directory
+  // holds, asking before a forced restore when files changed since the run.
+  void RzButtonRestoreClick();
+  // Where backups go: each run's backup becomes a new folder in the folder chosen.
+  void RzButtonBackupFolderClick();
+  void RzButtonOpenLogClick();
+  void RzButtonOpenFolderClick();
   // The offset field lost the focus: it shows the offset its text gives, within bounds, or,
   // for text that is no number, the offset it showed before, which a run then uses.
   void SpinEdit1Exit();
@@ -58,6 +71,14 @@ class FormBehaviour : private core::FrontEnd {
   // The offset a run started now uses, shown in the field; none when the field's text is no
   // number (told) or the user does not want a run with offset 0.
   std::optional<std::int32_t> OffsetForRun();
+  // What the window's backup option asks of a run whose inputs name `envirPath`, at `now`.
+  core::BackupRequest BackupRequestFor(const std::filesystem::path& envirPath, std::time_t now);
+  // Performs the run: a preview, or a conversion that keeps the backup the window asks for.
+  core::RunResult Perform(core::RunInputs& inputs);
+  // The log and backup of the run in the status bar, the buttons they make available, and a
+  // preview's pane.
+  void ShowRunPlaces(const core::RunResult& result);
+  void ShowPreview();
   // The status and the boxes that tell the run's outcome.
   void ShowOutcome(const core::RunResult& result);
 
@@ -74,6 +95,16 @@ class FormBehaviour : private core::FrontEnd {
                                           core::Utf8View caption) override;
   bool AnswerRunQuestion(core::RunQuestion question, core::Utf8View text,
                          core::Utf8View caption) override;
+  void OnFileChanged(const core::FileChange& change) override;
+
+  // A file a preview would change, kept until the next preview.
+  struct PreviewedFile {
+    std::filesystem::path relative;
+    bool created;
+    std::string before;
+    std::string after;
+    core::Utf8String line;  // its entry in the pane
+  };
 
   FormView& view_;
   FormDialogs& dialogs_;
@@ -87,6 +118,14 @@ class FormBehaviour : private core::FrontEnd {
   std::vector<std::filesystem::path> shownManualFix_;
   // What the offset field showed last as a number: what it falls back to.
   std::int32_t offset_ = core::kDefaultIdOffset;
+  std::vector<PreviewedFile> previewed_;
+  // The folder the backups go in, when the operator chose one; beside the Envir directory
+  // otherwise.
+  std::optional<std::filesystem::path> backupPlace_;
+  // The folder the run about to start backs up to, named by its confirmation.
+  std::optional<std::filesystem::path> pendingBackup_;
+  std::optional<std::filesystem::path> lastLog_;
+  bool previewing_ = false;
   bool runInProgress_ = false;
   bool closeRequested_ = false;
   bool stopRequested_ = false;

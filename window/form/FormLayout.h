@@ -25,7 +25,10 @@ enum class ControlKind {
   Button,
   ProgressBar,
   ListBox,
-  StatusBar
+  StatusBar,
+  CheckBox,
+  // Read-only lines, each marked by its kind (see core::DiffRow).
+  DiffView
 };
 
 struct FontChoice {
@@ -53,9 +56,12 @@ struct ControlRow {
 };
 
 inline constexpr std::string_view kCaption = "Veyra 版本转换工具";
-inline constexpr int kClientWidth = 692;
+// The first 692 pixels hold the conversion's inputs; the panel to their right holds the
+// backup, the preview and the run's log and folder.
+inline constexpr int kClientWidth = 1192;
 inline constexpr int kClientHeight = 412;
 inline constexpr int kBrowseButtonWidth = 15;
+// Panels 0 and 1; panel 2, the log of the latest run and its backup, takes the rest.
 inline constexpr std::array<int, 2> kStatusPanelWidths = {300, 50};
 
 inline constexpr std::string_view kHelpText =
@@ -67,7 +73,7 @@ inline constexpr std::string_view kHelpText =
     "[@PickUpItemX]，转换IDX+10000 ";
 
 // In the order in which they are created; the tab order is a field of each.
-inline constexpr std::array<ControlRow, 16> kControls = {{
+inline constexpr std::array<ControlRow, 26> kControls = {{
     {"RzLabel4",
      ControlKind::Label,
      {39, 22, 91, 15},
@@ -137,8 +143,73 @@ inline constexpr std::array<ControlRow, 16> kControls = {{
     {"ProgressBar1", ControlKind::ProgressBar, {138, 135, 391, 13}, "", kWindowFont, false, 5},
     {"ListBoxTransform", ControlKind::ListBox, {22, 160, 639, 121}, "", kWindowFont, false, 6},
     {"RzLabel5", ControlKind::Label, {22, 301, 639, 75}, kHelpText, kSmallLabelFont, true, -1},
-    {"StatusBar1", ControlKind::StatusBar, {0, 393, 692, 19}, "", kWindowFont, false, -1},
+    {"StatusBar1", ControlKind::StatusBar, {0, 393, kClientWidth, 19}, "", kWindowFont, false, -1},
+    {"CheckBoxBackup",
+     ControlKind::CheckBox,
+     {680, 19, 125, 22},
+     "转换前自动备份",
+     kWindowFont,
+     false,
+     11},
+    {"RzButtonBackupFolder",
+     ControlKind::Button,
+     {810, 19, 90, 22},
+     "备份位置…",
+     kWindowFont,
+     false,
+     12},
+    {"RzLabelBackupFolder",
+     ControlKind::Label,
+     {905, 22, 275, 15},
+     "备份位置：Envir 目录旁",
+     kSmallLabelFont,
+     false,
+     -1},
+    {"RzButtonOpenLog",
+     ControlKind::Button,
+     {680, 47, 125, 22},
+     "打开日志",
+     kWindowFont,
+     false,
+     13},
+    {"RzButtonOpenFolder",
+     ControlKind::Button,
+     {810, 47, 125, 22},
+     "打开目录",
+     kWindowFont,
+     false,
+     14},
+    {"RzButtonPreview", ControlKind::Button, {680, 107, 119, 41}, "预览", kWindowFont, false, 4},
+    {"RzButtonRestore", ControlKind::Button, {805, 107, 119, 41}, "还原", kWindowFont, false, 10},
+    {"RzLabelPreview",
+     ControlKind::Label,
+     {932, 107, 248, 41},
+     "预览列出将改变的文件，选中一个查看其改动",
+     kSmallLabelFont,
+     false,
+     -1},
+    {"ListBoxPreview", ControlKind::ListBox, {680, 160, 500, 90}, "", kWindowFont, false, 15},
+    {"MemoDiff", ControlKind::DiffView, {680, 256, 500, 132}, "", kEditFont, false, 16},
 }};
+
+// How the diff pane marks each kind of line (core::DiffRow::Kind, in its order): colours as
+// 0xRRGGBB, and -1 for the pane's own.
+struct DiffRowLook {
+  int foreground;
+  int background;
+  bool bold;
+};
+inline constexpr std::array<DiffRowLook, 6> kDiffRowLooks = {{
+    {-1, -1, true},               // Header
+    {0x0060A0, -1, false},        // Hunk
+    {-1, -1, false},              // Kept
+    {0xB00000, 0xFFE8E8, false},  // Removed
+    {0x006000, 0xE4FFE4, false},  // Added
+    {0x808080, -1, false},        // Note
+}};
+
+// The backup option is on when the window opens.
+inline constexpr bool kBackupCheckedAtStart = true;
 
 // The control of that name; every name a view asks for is in the table.
 const ControlRow& ControlNamed(std::string_view name);
@@ -177,5 +248,30 @@ inline constexpr core::Utf8View kScriptNotOpened{"无法打开脚本文件："};
 // Heads the list of what a failed run had already written.
 inline constexpr core::Utf8View kAlreadyWritten{"失败前已写入："};
 inline constexpr core::Utf8View kScriptsAlreadyWritten{"失败前已转换的脚本（见转换日志）"};
+// The run's confirmation when it keeps a backup: followed by the backup folder, quoted, and
+// kBackupConfirmEnd.
+inline constexpr core::Utf8View kBackupConfirm{"转换前将把要改变的文件备份到 "};
+inline constexpr core::Utf8View kBackupConfirmEnd{"\n开始转换吗？"};
+inline constexpr core::Utf8View kBackupFolderCaption{"选择存放备份的文件夹"};
+// Followed by the folder chosen, quoted: each run's backup is a new folder in it.
+inline constexpr core::Utf8View kBackupPlaceChosen{"备份位置："};
+// Panel 2 of the status bar after a run: followed by the log, quoted, and, when the run kept
+// a backup, kStatusBackup and the backup folder, quoted.
+inline constexpr core::Utf8View kStatusLog{"日志："};
+inline constexpr core::Utf8View kStatusBackup{"  备份："};
+// The preview's summary when it found nothing to change.
+inline constexpr core::Utf8View kPreviewNothing{"预览：没有文件会改变"};
+// Followed by the number of scripts in the manual-fix list and kPreviewManualFixEnd.
+inline constexpr core::Utf8View kPreviewManualFix{"需手动修改的脚本："};
+inline constexpr core::Utf8View kPreviewManualFixEnd{" 个（见左侧列表）"};
+// The 还原 button's question: followed by the backup folder, quoted, kRestoreQuestionMiddle,
+// the Envir directory, quoted, and kRestoreQuestionEnd.
+inline constexpr core::Utf8View kRestoreQuestion{"将用备份 "};
+inline constexpr core::Utf8View kRestoreQuestionMiddle{" 还原Envir目录 "};
+inline constexpr core::Utf8View kRestoreQuestionEnd{"，撤销转换所做的改动。继续吗？"};
+// After the files changed since the run, one a line.
+inline constexpr core::Utf8View kRestoreForceQuestion{"仍要还原吗？这些文件中的改动将会丢失。"};
+inline constexpr core::Utf8View kRestoreCaption{"确认信息"};
+inline constexpr core::Utf8View kFolderNotOpened{"无法打开文件夹："};
 
 }  // namespace larkspan::form

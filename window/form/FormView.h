@@ -6,12 +6,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "core/encoding/TextKinds.h"
+#include "core/outputs/UnifiedDiff.h"
 
 namespace larkspan::form {
 
 enum class FormEdit { EnvirDir, DropEffectList, DropItemEffectList };
+
+// Buttons that do something only once a run has given them a log or a folder.
+enum class FormAction { OpenLog, OpenFolder };
 
 class FormView {
  public:
@@ -40,6 +45,21 @@ class FormView {
   virtual std::optional<std::size_t> SelectedListEntry() const = 0;
   virtual void ProcessPendingEvents() = 0;
   virtual void CloseWindow() = 0;
+
+  // Whether "转换前自动备份" is checked, and the text beside it that says where backups go.
+  virtual bool BackupChosen() const = 0;
+  virtual void ShowBackupPlace(core::Utf8View text) = 0;
+  // Panel 2 of the status bar: the latest run's log and backup; its whole text also in a
+  // tooltip.
+  virtual void SetStatusLog(core::Utf8View text) = 0;
+  virtual void SetActionAvailable(FormAction action, bool available) = 0;
+  // The preview pane: the summary beside the preview button, one entry per file the preview
+  // would change, and the diff of the entry selected.
+  virtual void ShowPreviewSummary(core::Utf8View text) = 0;
+  virtual void SetPreviewEntries(const std::vector<core::Utf8String>& entries) = 0;
+  virtual std::optional<std::size_t> SelectedPreviewEntry() const = 0;
+  virtual void SelectPreviewEntry(std::size_t index) = 0;
+  virtual void ShowDiff(const std::vector<core::DiffRow>& rows) = 0;
 };
 
 class FormDialogs {
@@ -61,7 +81,8 @@ class FormDialogs {
       core::Utf8View title, const std::filesystem::path& startFolder) = 0;
   virtual std::optional<std::filesystem::path> ChooseFolder(
       core::Utf8View caption, const std::filesystem::path& startFolder) = 0;
-  // Opens the file with the system's program for its kind; false when the system could not.
+  // Opens the file with the system's program for its kind, or a folder in the system's file
+  // manager; false when the system could not.
   virtual bool OpenDocument(const std::filesystem::path& path) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "window/qt/MainForm.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -7,10 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 #include <algorithm>
 #include <vector>
@@ -139,14 +144,52 @@ void TMainForm::CreateControls() {
   StatusPanel0->setFixedWidth(form::kStatusPanelWidths[0]);
   StatusPanel1 = new QLabel(StatusBar1);
   StatusPanel1->setFixedWidth(form::kStatusPanelWidths[1]);
+  StatusPanel2 = new QLabel(StatusBar1);
   StatusBar1->addWidget(StatusPanel0);
   StatusBar1->addWidget(StatusPanel1);
+  StatusBar1->addWidget(StatusPanel2, 1);
+  CreatePanelControls();
 
   connect(EditDropEffectList, &TRzButtonEdit::buttonClicked, this,
           &TMainForm::EditDropEffectListButtonClick);
   connect(EditDropItemEffectList, &TRzButtonEdit::buttonClicked, this,
           &TMainForm::EditDropItemEffectListButtonClick);
   connect(EditEnvirDir, &TRzButtonEdit::buttonClicked, this, &TMainForm::EditEnvirDirButtonClick);
+}
+
+void TMainForm::CreatePanelControls() {
+  CheckBoxBackup = Place(new QCheckBox(TextOf("CheckBoxBackup"), this), "CheckBoxBackup");
+  CheckBoxBackup->setChecked(form::kBackupCheckedAtStart);
+  RzLabelBackupFolder =
+      Place(new QLabel(TextOf("RzLabelBackupFolder"), this), "RzLabelBackupFolder");
+  auto makeButton = [this](std::string_view name, void (form::FormBehaviour::*handler)()) {
+    auto* button = Place(new QPushButton(TextOf(name), this), name);
+    button->setAutoDefault(true);  // Enter presses it when it has the focus
+    connect(button, &QPushButton::clicked, this, [this, handler] { (behaviour_.*handler)(); });
+    return button;
+  };
+  RzButtonBackupFolder =
+      makeButton("RzButtonBackupFolder", &form::FormBehaviour::RzButtonBackupFolderClick);
+  RzButtonOpenLog = makeButton("RzButtonOpenLog", &form::FormBehaviour::RzButtonOpenLogClick);
+  RzButtonOpenFolder =
+      makeButton("RzButtonOpenFolder", &form::FormBehaviour::RzButtonOpenFolderClick);
+  RzButtonPreview = makeButton("RzButtonPreview", &form::FormBehaviour::RzButtonPreviewClick);
+  RzButtonRestore = makeButton("RzButtonRestore", &form::FormBehaviour::RzButtonRestoreClick);
+  RzLabelPreview = Place(new QLabel(TextOf("RzLabelPreview"), this), "RzLabelPreview");
+  RzLabelPreview->setWordWrap(true);
+  RzLabelPreview->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+  ListBoxPreview = Place(new QListWidget(this), "ListBoxPreview");
+  ListBoxPreview->setUniformItemSizes(true);
+  ListBoxPreview->setTextElideMode(Qt::ElideMiddle);
+  connect(ListBoxPreview, &QListWidget::currentRowChanged, this,
+          [this] { behaviour_.ListBoxPreviewClick(); });
+
+  MemoDiff = Place(new QPlainTextEdit(this), "MemoDiff");
+  MemoDiff->setReadOnly(true);
+  MemoDiff->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Tab leaves the pane rather than being typed into it.
+  MemoDiff->setTabChangesFocus(true);
 }
 
 void TMainForm::KeepCheckedRadioButtonInTabOrder() {
@@ -188,6 +231,14 @@ void TMainForm::RzButtonStartClick() {
 
 void TMainForm::ListBoxTransformDblClick() {
   behaviour_.ListBoxTransformDblClick();
+}
+
+void TMainForm::RzButtonPreviewClick() {
+  behaviour_.RzButtonPreviewClick();
+}
+
+void TMainForm::RzButtonRestoreClick() {
+  behaviour_.RzButtonRestoreClick();
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -246,6 +297,9 @@ void TMainForm::ShowOffset(std::int32_t offset) {
 
 void TMainForm::SetRunning(bool running) {
   RzButtonStart->setEnabled(!running);
+  for (QPushButton* button : {RzButtonPreview, RzButtonRestore, RzButtonBackupFolder}) {
+    button->setEnabled(!running);
+  }
   // A file dialog opened during a run would hold the run until it is closed.
   for (TRzButtonEdit* edit : {EditEnvirDir, EditDropItemEffectList, EditDropEffectList}) {
     edit->button()->setEnabled(!running);
@@ -327,6 +381,67 @@ std::optional<std::filesystem::path> TMainForm::ChooseFolder(
 
 bool TMainForm::OpenDocument(const std::filesystem::path& path) {
   return dialogs_->OpenDocument(path);
+}
+
+bool TMainForm::BackupChosen() const {
+  return CheckBoxBackup->isChecked();
+}
+
+void TMainForm::ShowBackupPlace(core::Utf8View text) {
+  RzLabelBackupFolder->setText(FromUtf8(text));
+  RzLabelBackupFolder->setToolTip(RzLabelBackupFolder->text());
+}
+
+void TMainForm::SetStatusLog(core::Utf8View text) {
+  StatusPanel2->setText(FromUtf8(text));
+  StatusPanel2->setToolTip(StatusPanel2->text());
+}
+
+void TMainForm::SetActionAvailable(form::FormAction action, bool available) {
+  (action == form::FormAction::OpenLog ? RzButtonOpenLog : RzButtonOpenFolder)
+      ->setEnabled(available);
+}
+
+void TMainForm::ShowPreviewSummary(core::Utf8View text) {
+  RzLabelPreview->setText(FromUtf8(text));
+}
+
+void TMainForm::SetPreviewEntries(const std::vector<core::Utf8String>& entries) {
+  const QSignalBlocker quiet(ListBoxPreview);
+  ListBoxPreview->clear();
+  for (const core::Utf8String& entry : entries) {
+    auto* item = new QListWidgetItem(FromUtf8(entry));
+    item->setToolTip(item->text());
+    ListBoxPreview->addItem(item);
+  }
+}
+
+std::optional<std::size_t> TMainForm::SelectedPreviewEntry() const {
+  const int row = ListBoxPreview->currentRow();
+  if (row < 0) return std::nullopt;
+  return static_cast<std::size_t>(row);
+}
+
+void TMainForm::SelectPreviewEntry(std::size_t index) {
+  const QSignalBlocker quiet(ListBoxPreview);
+  ListBoxPreview->setCurrentRow(static_cast<int>(index));
+}
+
+void TMainForm::ShowDiff(const std::vector<core::DiffRow>& rows) {
+  MemoDiff->clear();
+  QTextCursor cursor(MemoDiff->document());
+  bool first = true;
+  for (const core::DiffRow& row : rows) {
+    const form::DiffRowLook& look = form::kDiffRowLooks[static_cast<std::size_t>(row.kind)];
+    QTextCharFormat format;
+    if (look.foreground >= 0) format.setForeground(QColor::fromRgb(QRgb(look.foreground)));
+    if (look.background >= 0) format.setBackground(QColor::fromRgb(QRgb(look.background)));
+    if (look.bold) format.setFontWeight(QFont::Bold);
+    if (!first) cursor.insertBlock();
+    first = false;
+    cursor.insertText(FromUtf8(row.text), format);
+  }
+  MemoDiff->moveCursor(QTextCursor::Start);
 }
 
 }  // namespace larkspan::ui

@@ -9,8 +9,10 @@
 #include "window/form/FormView.h"
 #include "window/qt/WindowDialogs.h"
 
+class QCheckBox;
 class QLabel;
 class QListWidget;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -43,6 +45,17 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
   QStatusBar* StatusBar1;
   QLabel* StatusPanel0;
   QLabel* StatusPanel1;
+  QLabel* StatusPanel2;
+  QCheckBox* CheckBoxBackup;
+  QPushButton* RzButtonBackupFolder;
+  QLabel* RzLabelBackupFolder;
+  QPushButton* RzButtonOpenLog;
+  QPushButton* RzButtonOpenFolder;
+  QPushButton* RzButtonPreview;
+  QPushButton* RzButtonRestore;
+  QLabel* RzLabelPreview;
+  QListWidget* ListBoxPreview;
+  QPlainTextEdit* MemoDiff;
 
  public slots:
   void EditDropEffectListButtonClick();
@@ -50,6 +63,8 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
   void EditEnvirDirButtonClick();
   void RzButtonStartClick();
   void ListBoxTransformDblClick();
+  void RzButtonPreviewClick();
+  void RzButtonRestoreClick();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -57,6 +72,8 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
 
  private:
   void CreateControls();
+  // The panel beside the inputs: backup, preview, log and folder.
+  void CreatePanelControls();
   void SetTabOrder();
   // Tab reaches the checked radio button of the group; the arrow keys move within it.
   void KeepCheckedRadioButtonInTabOrder();
@@ -77,6 +94,15 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
   std::optional<std::size_t> SelectedListEntry() const override;
   void ProcessPendingEvents() override;
   void CloseWindow() override;
+  bool BackupChosen() const override;
+  void ShowBackupPlace(core::Utf8View text) override;
+  void SetStatusLog(core::Utf8View text) override;
+  void SetActionAvailable(form::FormAction action, bool available) override;
+  void ShowPreviewSummary(core::Utf8View text) override;
+  void SetPreviewEntries(const std::vector<core::Utf8String>& entries) override;
+  std::optional<std::size_t> SelectedPreviewEntry() const override;
+  void SelectPreviewEntry(std::size_t index) override;
+  void ShowDiff(const std::vector<core::DiffRow>& rows) override;
 
   // form::FormDialogs, carried out by the Qt dialogs seam
   bool AskYesNo(core::Utf8View text, core::Utf8View caption) override;

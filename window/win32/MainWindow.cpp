@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 #include "core/encoding/Wtf8.h"
 #include "window/form/FormLayout.h"
 #include "window/win32/ControlIds.h"
@@ -21,6 +23,7 @@ MainWindow::MainWindow(form::FormDialogs& dialogs)
 
 MainWindow::~MainWindow() {
   for (auto& [name, font] : fonts_) DeleteObject(font);
+  if (boldDiffFont_ != nullptr) DeleteObject(boldDiffFont_);
 }
 
 bool MainWindow::Create(HINSTANCE instance, int showCommand) {
@@ -122,10 +125,16 @@ bool MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
       result = TRUE;
       return true;
     }
-    case WM_DRAWITEM:
-      DrawListEntry(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (item.hwndItem == Control("MemoDiff")) {
+        DrawDiffRow(item);
+      } else {
+        DrawListEntry(item);
+      }
       result = TRUE;
       return true;
+    }
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (header->code != TTN_GETDISPINFOW) return false;
@@ -144,8 +153,19 @@ bool MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
 
 void MainWindow::OnEnter() {
   HWND focus = GetFocus();
-  if (focus == Control("RzButtonStart")) behaviour_.RzButtonStartClick();
+  for (const form::ControlRow& row : form::kControls) {
+    if (row.kind == form::ControlKind::Button && focus == Control(row.name)) PressButton(row.name);
+  }
   if (focus == Control("ListBoxTransform")) behaviour_.ListBoxTransformDblClick();
+}
+
+void MainWindow::PressButton(std::string_view name) {
+  if (name == "RzButtonStart") behaviour_.RzButtonStartClick();
+  if (name == "RzButtonPreview") behaviour_.RzButtonPreviewClick();
+  if (name == "RzButtonRestore") behaviour_.RzButtonRestoreClick();
+  if (name == "RzButtonBackupFolder") behaviour_.RzButtonBackupFolderClick();
+  if (name == "RzButtonOpenLog") behaviour_.RzButtonOpenLogClick();
+  if (name == "RzButtonOpenFolder") behaviour_.RzButtonOpenFolderClick();
 }
 
 void MainWindow::OnCommand(int id, int notification) {
@@ -163,12 +183,13 @@ void MainWindow::OnCommand(int id, int notification) {
   }
   if (id < kFirstControlId) return;
   std::string_view name = form::kControls[static_cast<std::size_t>(id - kFirstControlId)].name;
-  if (name == "RzButtonStart" && notification == BN_CLICKED) behaviour_.RzButtonStartClick();
+  if (name.starts_with("RzButton") && notification == BN_CLICKED) PressButton(name);
   if (name == "SpinEdit1" && notification == EN_KILLFOCUS) behaviour_.SpinEdit1Exit();
   if (name == "ListBoxTransform" && notification == LBN_DBLCLK) {
     behaviour_.ListBoxTransformDblClick();
   }
   if (name.starts_with("RzRadioButton") && notification == BN_CLICKED) UpdateRadioTabStops();
+  if (name == "ListBoxPreview" && notification == LBN_SELCHANGE) behaviour_.ListBoxPreviewClick();
 }
 
 HWND MainWindow::Control(std::string_view name) const {
@@ -218,7 +239,10 @@ void MainWindow::ShowOffset(std::int32_t offset) {
 }
 
 void MainWindow::SetRunning(bool running) {
-  EnableWindow(Control("RzButtonStart"), running ? FALSE : TRUE);
+  for (std::string_view name :
+       {"RzButtonStart", "RzButtonPreview", "RzButtonRestore", "RzButtonBackupFolder"}) {
+    EnableWindow(Control(name), running ? FALSE : TRUE);
+  }
   for (auto& [name, button] : browseButtons_) EnableWindow(button, running ? FALSE : TRUE);
 }
 
@@ -272,6 +296,70 @@ void MainWindow::ProcessPendingEvents() {
 
 void MainWindow::CloseWindow() {
   if (window_ != nullptr) DestroyWindow(window_);
+}
+
+bool MainWindow::BackupChosen() const {
+  return SendMessageW(Control("CheckBoxBackup"), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void MainWindow::ShowBackupPlace(core::Utf8View text) {
+  SetWindowTextW(Control("RzLabelBackupFolder"), LabelText(text.bytes()).c_str());
+}
+
+void MainWindow::SetStatusLog(core::Utf8View text) {
+  const std::wstring wide = Wide(text);
+  SendMessageW(Control("StatusBar1"), SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(wide.c_str()));
+  SendMessageW(Control("StatusBar1"), SB_SETTIPTEXTW, 2, reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
+void MainWindow::SetActionAvailable(form::FormAction action, bool available) {
+  EnableWindow(
+      Control(action == form::FormAction::OpenLog ? "RzButtonOpenLog" : "RzButtonOpenFolder"),
+      available ? TRUE : FALSE);
+}
+
+void MainWindow::ShowPreviewSummary(core::Utf8View text) {
+  SetWindowTextW(Control("RzLabelPreview"), LabelText(text.bytes()).c_str());
+}
+
+void MainWindow::SetPreviewEntries(const std::vector<core::Utf8String>& entries) {
+  HWND list = Control("ListBoxPreview");
+  SendMessageW(list, LB_RESETCONTENT, 0, 0);
+  for (const core::Utf8String& entry : entries) {
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(entry).c_str()));
+  }
+}
+
+std::optional<std::size_t> MainWindow::SelectedPreviewEntry() const {
+  LRESULT selected = SendMessageW(Control("ListBoxPreview"), LB_GETCURSEL, 0, 0);
+  if (selected == LB_ERR) return std::nullopt;
+  return static_cast<std::size_t>(selected);
+}
+
+void MainWindow::SelectPreviewEntry(std::size_t index) {
+  SendMessageW(Control("ListBoxPreview"), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void MainWindow::ShowDiff(const std::vector<core::DiffRow>& rows) {
+  HWND pane = Control("MemoDiff");
+  SendMessageW(pane, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(pane, LB_RESETCONTENT, 0, 0);
+  HDC dc = GetDC(pane);
+  HGDIOBJ oldFont = SelectObject(dc, boldDiffFont_);
+  int widest = 0;
+  for (const core::DiffRow& row : rows) {
+    const std::wstring text = Wide(row.text);
+    const LRESULT at = SendMessageW(pane, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageW(pane, LB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(row.kind));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    widest = std::max(widest, static_cast<int>(size.cx));
+  }
+  SelectObject(dc, oldFont);
+  ReleaseDC(pane, dc);
+  SendMessageW(pane, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + Scaled(8)), 0);
+  SendMessageW(pane, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(pane, nullptr, TRUE);
 }
 
 }  // namespace larkspan::win32

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "window/form/FormBehaviour.h"
 #include "window/form/FormView.h"
@@ -55,8 +56,12 @@ class MainWindow : private form::FormView {
   std::wstring ToolTipText(HWND control) const;
   // A list entry with the middle of a long path left out, so that its end shows.
   void DrawListEntry(const DRAWITEMSTRUCT& item);
-  // Enter: presses the focused start button, or opens the focused list's entry.
+  // A line of the diff pane, marked as its kind is in the layout's looks.
+  void DrawDiffRow(const DRAWITEMSTRUCT& item);
+  // Enter: presses the focused button, or opens the focused list's entry.
   void OnEnter();
+  // The behaviour's handler of the button of that name, when it has one.
+  void PressButton(std::string_view name);
 
   // form::FormView
   core::ExactPathText EditText(form::FormEdit edit) const override;
@@ -73,12 +78,22 @@ class MainWindow : private form::FormView {
   std::optional<std::size_t> SelectedListEntry() const override;
   void ProcessPendingEvents() override;
   void CloseWindow() override;
+  bool BackupChosen() const override;
+  void ShowBackupPlace(core::Utf8View text) override;
+  void SetStatusLog(core::Utf8View text) override;
+  void SetActionAvailable(form::FormAction action, bool available) override;
+  void ShowPreviewSummary(core::Utf8View text) override;
+  void SetPreviewEntries(const std::vector<core::Utf8String>& entries) override;
+  std::optional<std::size_t> SelectedPreviewEntry() const override;
+  void SelectPreviewEntry(std::size_t index) override;
+  void ShowDiff(const std::vector<core::DiffRow>& rows) override;
 
   HWND window_ = nullptr;
   UINT dpi_ = 96;
   std::map<std::string_view, HWND> controls_;
   std::map<std::string_view, HWND> browseButtons_;  // by the name of their edit
   std::map<std::string_view, HFONT> fonts_;         // by the name of their control
+  HFONT boldDiffFont_ = nullptr;                    // the diff pane's headers
   HWND spinButtons_ = nullptr;
   HWND toolTips_ = nullptr;
   ListToolTip listToolTip_;

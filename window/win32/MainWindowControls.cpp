@@ -67,6 +67,15 @@ LRESULT CALLBACK ListToolTipProcedure(HWND list, UINT message, WPARAM wParam, LP
   return DefSubclassProc(list, message, wParam, lParam);
 }
 
+// The text of a list box's entry.
+std::wstring EntryText(HWND list, WPARAM entry) {
+  std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, entry, 0)) + 1,
+                    L'\0');
+  text.resize(static_cast<std::size_t>(
+      SendMessageW(list, LB_GETTEXT, entry, reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
 int CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
   return 0;
@@ -160,6 +169,19 @@ void MainWindow::CreateControls() {
                                       LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
                                   0, 0, 0, 0, window_, id, nullptr, nullptr);
         break;
+      case form::ControlKind::CheckBox:
+        control = CreateWindowExW(0, L"BUTTON", Wide(row.text).c_str(), child | BS_AUTOCHECKBOX, 0,
+                                  0, 0, 0, window_, id, nullptr, nullptr);
+        SendMessageW(control, BM_SETCHECK,
+                     form::kBackupCheckedAtStart ? BST_CHECKED : BST_UNCHECKED, 0);
+        break;
+      case form::ControlKind::DiffView:
+        // Read-only lines that scroll both ways; each keeps its kind as its item data.
+        control = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", L"",
+                                  child | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT |
+                                      LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOSEL,
+                                  0, 0, 0, 0, window_, id, nullptr, nullptr);
+        break;
       case form::ControlKind::StatusBar:
         control = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_TOOLTIPS,
                                   0, 0, 0, 0, window_, id, nullptr, nullptr);
@@ -211,8 +233,14 @@ void MainWindow::PlaceControls() {
     }
     if (row.kind == form::ControlKind::StatusBar) {
       int edges[] = {Scaled(form::kStatusPanelWidths[0]),
-                     Scaled(form::kStatusPanelWidths[0] + form::kStatusPanelWidths[1])};
-      SendMessageW(control, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+                     Scaled(form::kStatusPanelWidths[0] + form::kStatusPanelWidths[1]), -1};
+      SendMessageW(control, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges));
+    }
+    if (row.kind == form::ControlKind::DiffView) {
+      if (boldDiffFont_ != nullptr) DeleteObject(boldDiffFont_);
+      boldDiffFont_ = CreateFontW(-Scaled(row.font.pixelHeight), 0, 0, 0, FW_BOLD, FALSE, FALSE,
+                                  FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                  CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, fontFace_.c_str());
     }
     if (oldFont != nullptr) DeleteObject(oldFont);
   }
@@ -256,11 +284,7 @@ std::wstring MainWindow::ToolTipText(HWND control) const {
   LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(cursor.x, cursor.y));
   if (HIWORD(hit) != 0) return {};  // outside every entry
   auto entry = static_cast<WPARAM>(LOWORD(hit));
-  std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, entry, 0)) + 1,
-                    L'\0');
-  text.resize(static_cast<std::size_t>(
-      SendMessageW(list, LB_GETTEXT, entry, reinterpret_cast<LPARAM>(text.data()))));
-  return text;
+  return EntryText(list, entry);
 }
 
 void MainWindow::DrawListEntry(const DRAWITEMSTRUCT& item) {
@@ -272,11 +296,7 @@ void MainWindow::DrawListEntry(const DRAWITEMSTRUCT& item) {
   FillRect(item.hDC, &item.rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
   SetTextColor(item.hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   SetBkMode(item.hDC, TRANSPARENT);
-  std::wstring text(
-      static_cast<std::size_t>(SendMessageW(item.hwndItem, LB_GETTEXTLEN, item.itemID, 0)) + 1,
-      L'\0');
-  text.resize(static_cast<std::size_t>(
-      SendMessageW(item.hwndItem, LB_GETTEXT, item.itemID, reinterpret_cast<LPARAM>(text.data()))));
+  const std::wstring text = EntryText(item.hwndItem, item.itemID);
   RECT textPlace = item.rcItem;
   textPlace.left += Scaled(2);
   DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &textPlace,
@@ -284,6 +304,35 @@ void MainWindow::DrawListEntry(const DRAWITEMSTRUCT& item) {
   if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
     DrawFocusRect(item.hDC, &item.rcItem);
   }
+}
+
+namespace {
+
+COLORREF ColourOf(int rgb, int systemColour) {
+  if (rgb < 0) return GetSysColor(systemColour);
+  return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+}  // namespace
+
+void MainWindow::DrawDiffRow(const DRAWITEMSTRUCT& item) {
+  if (item.itemID == static_cast<UINT>(-1)) return;
+  auto kind = static_cast<std::size_t>(SendMessageW(item.hwndItem, LB_GETITEMDATA, item.itemID, 0));
+  if (kind >= form::kDiffRowLooks.size())
+    kind = static_cast<std::size_t>(core::DiffRow::Kind::Kept);
+  const form::DiffRowLook& look = form::kDiffRowLooks[kind];
+  HBRUSH background = CreateSolidBrush(ColourOf(look.background, COLOR_WINDOW));
+  FillRect(item.hDC, &item.rcItem, background);
+  DeleteObject(background);
+  SetTextColor(item.hDC, ColourOf(look.foreground, COLOR_WINDOWTEXT));
+  SetBkMode(item.hDC, TRANSPARENT);
+  HGDIOBJ oldFont = look.bold ? SelectObject(item.hDC, boldDiffFont_) : nullptr;
+  const std::wstring text = EntryText(item.hwndItem, item.itemID);
+  RECT textPlace = item.rcItem;
+  textPlace.left += Scaled(2);
+  DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &textPlace,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EXPANDTABS);
+  if (oldFont != nullptr) SelectObject(item.hDC, oldFont);
 }
 
 }  // namespace larkspan::win32

@@ -12,6 +12,7 @@
 
 #include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
+#include "core/run/EnvirDir.h"
 #include "support/ScriptedFileCalls.h"
 #include "support/TempDir.h"
 #include "support/UserLogFolder.h"
@@ -54,6 +55,15 @@ class FakeView : public FormView, public FormDialogs {
   bool closed = false;
   bool opens = true;
   int truncations = 0;  // how often entries were taken off the list
+  // Off unless a test checks it, so that the other tests see the window's question of old.
+  bool backup = false;
+  std::string backupPlace;
+  std::string statusLog;
+  std::map<FormAction, bool> available;
+  std::string previewSummary;
+  std::vector<std::string> previewEntries;
+  std::optional<std::size_t> previewSelected;
+  std::vector<std::pair<core::DiffRow::Kind, std::string>> diff;
 
   core::ExactPathText EditText(FormEdit edit) const override {
     return core::ExactPathText(edits.at(edit));
@@ -83,6 +93,22 @@ class FakeView : public FormView, public FormDialogs {
     if (onPendingEvents) onPendingEvents();
   }
   void CloseWindow() override { closed = true; }
+  bool BackupChosen() const override { return backup; }
+  void ShowBackupPlace(core::Utf8View text) override { backupPlace = Bytes(text); }
+  void SetStatusLog(core::Utf8View text) override { statusLog = Bytes(text); }
+  void SetActionAvailable(FormAction action, bool value) override { available[action] = value; }
+  void ShowPreviewSummary(core::Utf8View text) override { previewSummary = Bytes(text); }
+  void SetPreviewEntries(const std::vector<core::Utf8String>& entries) override {
+    previewEntries.clear();
+    for (const core::Utf8String& entry : entries) previewEntries.push_back(entry.bytes());
+    previewSelected.reset();
+  }
+  std::optional<std::size_t> SelectedPreviewEntry() const override { return previewSelected; }
+  void SelectPreviewEntry(std::size_t index) override { previewSelected = index; }
+  void ShowDiff(const std::vector<core::DiffRow>& rows) override {
+    diff.clear();
+    for (const core::DiffRow& row : rows) diff.push_back({row.kind, row.text.bytes()});
+  }
 
   bool AskYesNo(core::Utf8View text, core::Utf8View caption) override {
     calls.push_back("ask: " + Bytes(caption) + ": " + Bytes(text));
@@ -574,15 +600,37 @@ TEST_F(FormBehaviourTest, TheManualFixListDoesNotBlinkEmptyWhenARunFindsTheSameS
 TEST(FormLayout, HoldsEveryControlOfTheWindowWithItsTabOrder) {
   EXPECT_EQ(ControlNamed("RzButtonStart").place.left, 544);
   EXPECT_EQ(ControlNamed("EditEnvirDir").text, "D:\\Xelserver\\Xel200\\Envir");
-  std::vector<std::string_view> tabOrder(10);
+  std::vector<std::string_view> tabOrder(17);
   for (const ControlRow& control : kControls) {
     if (control.tabOrder >= 0)
       tabOrder.at(static_cast<std::size_t>(control.tabOrder)) = control.name;
   }
+  // The panel beside the inputs follows them, the preview button right after the start button.
   EXPECT_EQ(tabOrder, (std::vector<std::string_view>{
                           "EditDropEffectList", "EditDropItemEffectList", "EditEnvirDir",
-                          "RzButtonStart", "", "ProgressBar1", "ListBoxTransform",
-                          "RzRadioButtonDropESPlugin", "RzRadioButtonDropPlugin", "SpinEdit1"}));
+                          "RzButtonStart", "RzButtonPreview", "ProgressBar1", "ListBoxTransform",
+                          "RzRadioButtonDropESPlugin", "RzRadioButtonDropPlugin", "SpinEdit1",
+                          "RzButtonRestore", "CheckBoxBackup", "RzButtonBackupFolder",
+                          "RzButtonOpenLog", "RzButtonOpenFolder", "ListBoxPreview", "MemoDiff"}));
+  // The panel lies beside the inputs, and the status bar spans the window.
+  for (const ControlRow& control : kControls) {
+    const Rect& place = control.place;
+    EXPECT_LE(place.left + place.width, kClientWidth) << control.name;
+    EXPECT_LE(place.top + place.height, kClientHeight) << control.name;
+    if (control.name.starts_with("RzButton") && control.name != "RzButtonStart") {
+      EXPECT_GE(place.left, 680) << control.name;
+    }
+  }
+  EXPECT_EQ(ControlNamed("StatusBar1").place.width, kClientWidth);
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
+           b.top < a.top + a.height;
+  };
+  for (const ControlRow& a : kControls) {
+    for (const ControlRow& b : kControls) {
+      if (&a < &b) EXPECT_FALSE(overlap(a.place, b.place)) << a.name << " and " << b.name;
+    }
+  }
   EXPECT_THROW(ControlNamed("NoSuchControl"), std::logic_error);
 }
 
@@ -642,6 +690,206 @@ TEST_F(FormBehaviourTest, AnUnfinishedRunIsFinishedOnlyWhenTheUserSaysYes) {
   EXPECT_TRUE(view.status.starts_with("完成")) << view.status;  // no plug-in files here
   EXPECT_EQ(view.list.size(), 1u) << "the manual-fix list of the whole conversion";
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+}
+
+// A tree with a trigger to renumber, a script the run converts (its item in GBK, 甲) and one
+// it lists for a manual fix; the bytes of each file as it was.
+class FormSafePathTest : public FormBehaviourTest {
+ protected:
+  FormSafePathTest() {
+    envir = MakeEnvir();
+    WriteBytes(envir / "QuestDiary" / "b.txt", "[@main]\n<ItemShow:5:\xBC\xD7>\n");
+    for (const fs::path& file : Files()) pristine.emplace_back(file, ReadBytes(file));
+  }
+
+  std::vector<fs::path> Files() const {
+    return {envir / "Market_Def" / "QFunction-0.txt",
+            envir / "Npc_def" / ScriptFolderName() / "a.txt", envir / "QuestDiary" / "b.txt"};
+  }
+
+  void ExpectPristine(const std::string& when) const {
+    for (const auto& [file, bytes] : pristine) EXPECT_EQ(ReadBytes(file), bytes) << when;
+    EXPECT_FALSE(fs::exists(envir / ".larkspan" / "run-record")) << when;
+  }
+
+  // The folders beside the Envir directory whose names say they hold a backup of it.
+  std::vector<fs::path> BackupsBeside() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(work.path())) {
+      if (entry.path().filename().string().starts_with("Envir-备份-"))
+        found.push_back(entry.path());
+    }
+    return found;
+  }
+
+  fs::path envir;
+  std::vector<std::pair<fs::path, std::string>> pristine;
+};
+
+TEST_F(FormSafePathTest, APreviewListsTheChangesShowsEachDiffDecodedAndWritesNothing) {
+  view.backup = true;  // a preview keeps no backup, since it changes nothing
+  behaviour.RzButtonPreviewClick();
+  ExpectPristine("after the preview");
+  EXPECT_TRUE(BackupsBeside().empty());
+  EXPECT_EQ(std::count_if(view.calls.begin(), view.calls.end(),
+                          [](const std::string& call) { return call.starts_with("ask"); }),
+            0)
+      << "a preview asks nothing";
+  // In the order the run reports them: the scripts as converted, the files steps share at
+  // the end.
+  // The entries name paths as the system spells them; the diffs as patch tools do.
+  const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+  EXPECT_EQ(view.previewEntries,
+            (std::vector<std::string>{"替换  QuestDiary" + separator + "b.txt  -2 +2",
+                                      "替换  Market_Def" + separator + "QFunction-0.txt  -1 +1"}));
+  EXPECT_EQ(view.previewSummary,
+            "将有 2 个文件改变；Envir目录中未写入任何内容\n需手动修改的脚本：1 个（见左侧列表）");
+  EXPECT_EQ(view.list.size(), 1u) << "the manual-fix list is the preview's";
+  EXPECT_TRUE(view.opened.empty()) << "a preview's log stays closed";
+  EXPECT_TRUE(view.statusLog.starts_with("日志：'")) << view.statusLog;
+  EXPECT_EQ(view.statusLog.find("备份"), std::string::npos) << view.statusLog;
+
+  using Kind = core::DiffRow::Kind;
+  ASSERT_EQ(view.previewSelected, std::optional<std::size_t>(0)) << "the first file is shown";
+  const std::vector<std::pair<Kind, std::string>> script = {
+      {Kind::Header, "--- a/QuestDiary/b.txt"}, {Kind::Header, "+++ b/QuestDiary/b.txt"},
+      {Kind::Hunk, "@@ -1,2 +1,2 @@"},          {Kind::Removed, "-[@main]"},
+      {Kind::Removed, "-<ItemShow:5:甲>"},      {Kind::Added, "+[@main]"},
+      {Kind::Added, "+<ItemShow:10005:甲>"},
+  };
+  EXPECT_EQ(view.diff, script) << "LF became CR LF on every line; GBK shows as UTF-8";
+  view.previewSelected = 1;
+  behaviour.ListBoxPreviewClick();
+  const std::vector<std::pair<Kind, std::string>> trigger = {
+      {Kind::Header, "--- a/Market_Def/QFunction-0.txt"},
+      {Kind::Header, "+++ b/Market_Def/QFunction-0.txt"},
+      {Kind::Hunk, "@@ -1,1 +1,1 @@"},
+      {Kind::Removed, "-[@DropItem1]"},
+      {Kind::Added, "+[@DropItem10001]"},
+  };
+  EXPECT_EQ(view.diff, trigger);
+
+  view.previewSelected = 5;
+  behaviour.ListBoxPreviewClick();
+  EXPECT_EQ(view.diff, trigger) << "an entry past the list shows nothing else";
+}
+
+TEST_F(FormSafePathTest, WithTheBackupTheConfirmationNamesItsFolderAndRestoreUndoesTheRun) {
+  view.backup = true;
+  behaviour.RzButtonStartClick();
+  const std::vector<fs::path> backups = BackupsBeside();
+  ASSERT_EQ(backups.size(), 1u);
+  const std::string folder = "'" + core::DisplayFromPath(backups[0]).bytes() + "'";
+  EXPECT_EQ(view.calls.at(1),
+            "ask: 确认信息: 转换前将把要改变的文件备份到 " + folder + "\n开始转换吗？");
+  EXPECT_EQ(backups[0].filename().string().size(), std::string("Envir-备份-20261230120000").size());
+  EXPECT_EQ(ReadBytes(backups[0] / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]\n");
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+  EXPECT_NE(view.statusLog.find("  备份：" + folder), std::string::npos) << view.statusLog;
+
+  view.calls.clear();
+  behaviour.RzButtonRestoreClick();
+  ExpectPristine("after 还原");
+  ASSERT_EQ(view.calls.size(), 2u);
+  EXPECT_EQ(view.calls[0], "ask: 确认信息: 将用备份 " + folder + " 还原Envir目录 '" +
+                               core::DisplayFromPath(core::MakeEnvirDir(files, envir)).bytes() +
+                               "'，撤销转换所做的改动。继续吗？");
+  const std::string report =
+      "已还原 2 个，已删除 0 个，来自 " + core::DisplayFromPath(backups[0]).bytes();
+  EXPECT_EQ(view.calls[1], "info: 提示信息: " + report);
+  EXPECT_EQ(view.status, report);
+}
+
+TEST_F(FormSafePathTest, ARestoreOverLaterChangesAsksWithNoAsItsDefault) {
+  view.backup = true;
+  behaviour.RzButtonStartClick();
+  WriteBytes(envir / "QuestDiary" / "b.txt", "edited by hand\n");
+
+  view.answerYes = false;  // the restore's first question
+  behaviour.RzButtonRestoreClick();
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n")
+      << "No to the restore restores nothing";
+
+  view.answerYes = true;
+  view.calls.clear();
+  behaviour.RzButtonRestoreClick();
+  ASSERT_EQ(view.calls.size(), 2u);
+  EXPECT_TRUE(
+      view.calls[1].starts_with("ask, No by default: 确认信息: "
+                                "转换之后Envir目录又被改动过；还原会丢失以下文件中的改动："))
+      << view.calls[1];
+  EXPECT_NE(view.calls[1].find("b.txt'\n\n仍要还原吗？"), std::string::npos) << view.calls[1];
+  EXPECT_EQ(ReadBytes(envir / "QuestDiary" / "b.txt"), "edited by hand\n") << "No: nothing";
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+
+  view.answerYesByDefaultNo = true;
+  behaviour.RzButtonRestoreClick();
+  ExpectPristine("after the forced restore");
+  EXPECT_TRUE(view.calls.back().starts_with("info: 提示信息: 已还原 2 个")) << view.calls.back();
+}
+
+TEST_F(FormSafePathTest, WithoutTheBackupTheOldQuestionStandsAndThereIsNothingToRestore) {
+  behaviour.RzButtonStartClick();
+  EXPECT_EQ(view.calls.at(1), "ask: 确认信息: 转换前请确认是否备份好脚本？");
+  EXPECT_TRUE(BackupsBeside().empty());
+  EXPECT_TRUE(view.statusLog.starts_with("日志：'")) << view.statusLog;
+  EXPECT_EQ(view.statusLog.find("备份"), std::string::npos);
+
+  view.calls.clear();
+  behaviour.RzButtonRestoreClick();
+  ASSERT_EQ(view.calls.size(), 1u);
+  EXPECT_TRUE(view.calls[0].starts_with("error: ")) << view.calls[0];
+  EXPECT_NE(view.calls[0].find("run-record"), std::string::npos) << view.calls[0];
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+
+  fs::remove_all(envir);
+  view.calls.clear();
+  behaviour.RzButtonRestoreClick();
+  EXPECT_EQ(view.calls, std::vector<std::string>{"info: 提示信息: 版本Envir目录不存在！\n'" +
+                                                 envir.string() + "'"});
+}
+
+TEST_F(FormSafePathTest, ABackupFolderChosenGetsEachRunsBackupAsAFolderOfItsOwn) {
+  view.backup = true;
+  fs::create_directories(work / "backups");
+  view.chosen = work / "backups";
+  behaviour.RzButtonBackupFolderClick();
+  EXPECT_EQ(view.calls.back(), "folder: 选择存放备份的文件夹 | " + work.path().string());
+  EXPECT_EQ(view.backupPlace, "备份位置：'" + (work / "backups").string() + "'");
+  behaviour.RzButtonStartClick();
+  EXPECT_TRUE(BackupsBeside().empty());
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(work / "backups")) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].filename().string().starts_with("Envir-备份-"));
+  EXPECT_EQ(ReadBytes(kept[0] / "QuestDiary" / "b.txt"), "[@main]\n<ItemShow:5:\xBC\xD7>\n");
+  behaviour.RzButtonRestoreClick();
+  ExpectPristine("after 还原 from the folder chosen");
+}
+
+TEST_F(FormSafePathTest, TheLogAndTheFolderOpenOnceARunHasGivenThem) {
+  EXPECT_FALSE(view.available.at(FormAction::OpenLog));
+  EXPECT_FALSE(view.available.at(FormAction::OpenFolder));
+  behaviour.RzButtonOpenLogClick();
+  behaviour.RzButtonOpenFolderClick();
+  EXPECT_TRUE(view.opened.empty());
+
+  behaviour.RzButtonStartClick();
+  EXPECT_TRUE(view.available.at(FormAction::OpenLog));
+  EXPECT_TRUE(view.available.at(FormAction::OpenFolder));
+  ASSERT_EQ(view.opened.size(), 1u);
+  const fs::path log = view.opened[0];
+  EXPECT_EQ(view.statusLog, "日志：'" + log.string() + "'");
+  view.opened.clear();
+  behaviour.RzButtonOpenLogClick();
+  behaviour.RzButtonOpenFolderClick();
+  EXPECT_EQ(view.opened, (std::vector<fs::path>{log, envir}));
+
+  view.opens = false;
+  view.calls.clear();
+  behaviour.RzButtonOpenFolderClick();
+  EXPECT_EQ(view.calls,
+            std::vector<std::string>{"info: 提示信息: 无法打开文件夹：\n'" + envir.string() + "'"});
 }
 
 }  // namespace

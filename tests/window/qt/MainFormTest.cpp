@@ -4,16 +4,19 @@
 #include <sys/wait.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolButton>
 #include <cstdlib>
 #include <utility>
@@ -73,7 +76,7 @@ QString TextOf(QWidget* widget) {
 TEST_F(MainFormTest, HasTheControlsOfTheLayoutTable) {
   form->show();
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Veyra 版本转换工具"));
-  EXPECT_EQ(form->size(), QSize(692, 412));
+  EXPECT_EQ(form->size(), QSize(1192, 412));
   EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "fixed size";
   const ControlPlace places[] = {
       {"RzLabel4", {39, 22, 91, 15}, QStringLiteral("Envir 版本目录：")},
@@ -90,7 +93,7 @@ TEST_F(MainFormTest, HasTheControlsOfTheLayoutTable) {
       {"RzLabel3", {22, 131, 108, 17}, QStringLiteral("以下脚本需手动修改")},
       {"ProgressBar1", {138, 135, 391, 13}, {}},
       {"ListBoxTransform", {22, 160, 639, 121}, {}},
-      {"StatusBar1", {0, 393, 692, 19}, {}},
+      {"StatusBar1", {0, 393, 1192, 19}, {}},
   };
   for (const ControlPlace& place : places) {
     auto* widget = form->findChild<QWidget*>(QString::fromLatin1(place.name));
@@ -183,9 +186,79 @@ TEST_F(MainFormTest, AFullRunConvertsTheExamplesAsTheCommandLineToolDoes) {
             QString::fromStdString((byWindow / "Envir" / "Market_Def" / "杂货店-3.txt").string()));
   ASSERT_EQ(record.opened.size(), 1u);
   EXPECT_EQ(record.opened[0].parent_path(), work / "Logs");
-  EXPECT_EQ(record.calls,
-            QStringList{QStringLiteral("ask: 确认信息: 转换前请确认是否备份好脚本？")});
+  ASSERT_EQ(record.calls.size(), 1);
+  EXPECT_TRUE(
+      record.calls[0].startsWith(QStringLiteral("ask: 确认信息: 转换前将把要改变的文件备份到 '") +
+                                 QString::fromStdString((byWindow / "Envir-备份-").string())))
+      << record.calls[0].toStdString();
   EXPECT_TRUE(form->RzButtonStart->isEnabled());
+}
+
+// What an operator does from the window alone: look at what a run would change, convert with
+// the backup the window keeps by default, and undo that conversion.
+TEST_F(MainFormTest, PreviewConvertWithTheBackupAndRestoreByteForByte) {
+  fs::path examples = CopyOfExamples("examples");
+  const std::string pristine = DescribeTree(examples / "Envir");
+  form->EditEnvirDir->setText(QString::fromStdString((examples / "Envir").string()));
+  form->EditDropEffectList->setText(
+      QString::fromStdString((examples / "Plugin" / "特效ID文件.txt").string()));
+  form->EditDropItemEffectList->setText(
+      QString::fromStdString((examples / "Plugin" / "绑定特效文件.txt").string()));
+  EXPECT_TRUE(form->CheckBoxBackup->isChecked()) << "the backup is on by default";
+  EXPECT_FALSE(form->RzButtonOpenLog->isEnabled());
+
+  form->RzButtonPreview->click();
+  EXPECT_EQ(DescribeTree(examples / "Envir"), pristine) << "a preview writes nothing";
+  EXPECT_TRUE(record.calls.isEmpty()) << record.calls.join(QLatin1Char('\n')).toStdString();
+  ASSERT_EQ(form->ListBoxPreview->count(), 8);
+  EXPECT_TRUE(form->RzLabelPreview->text().startsWith(QStringLiteral("将有 8 个文件改变")));
+  const QList<QListWidgetItem*> trigger = form->ListBoxPreview->findItems(
+      QStringLiteral("替换  Market_Def/QFunction-0.txt  -6 +6"), Qt::MatchExactly);
+  ASSERT_EQ(trigger.size(), 1);
+  form->ListBoxPreview->setCurrentItem(trigger[0]);
+  EXPECT_TRUE(form->MemoDiff->toPlainText().startsWith(
+      QStringLiteral("--- a/Market_Def/QFunction-0.txt\n+++ b/Market_Def/QFunction-0.txt\n@@")))
+      << form->MemoDiff->toPlainText().toStdString();
+  bool removedInRed = false;
+  for (QTextBlock block = form->MemoDiff->document()->begin(); block.isValid();
+       block = block.next()) {
+    if (block.text().startsWith(QLatin1Char('-')) && !block.text().startsWith("---")) {
+      removedInRed =
+          block.begin().fragment().charFormat().foreground().color() == QColor::fromRgb(0xB00000);
+    }
+  }
+  EXPECT_TRUE(removedInRed);
+
+  form->RzButtonStart->click();
+  ASSERT_EQ(record.calls.size(), 1);
+  EXPECT_NE(DescribeTree(examples / "Envir"), pristine);
+  EXPECT_TRUE(form->StatusPanel2->text().startsWith(QStringLiteral("日志：'")));
+  EXPECT_TRUE(form->StatusPanel2->text().contains(QStringLiteral("  备份：'")));
+  ASSERT_TRUE(form->RzButtonOpenLog->isEnabled());
+  record.opened.clear();
+  form->RzButtonOpenLog->click();
+  form->RzButtonOpenFolder->click();
+  ASSERT_EQ(record.opened.size(), 2u);
+  EXPECT_EQ(record.opened[0].parent_path(), work / "Logs");
+  EXPECT_EQ(record.opened[1], examples / "Envir");
+
+  form->RzButtonRestore->click();
+  EXPECT_EQ(DescribeTree(examples / "Envir"), pristine) << "还原 undoes the run";
+  EXPECT_TRUE(Status().startsWith(QStringLiteral("已还原 6 个，已删除 2 个")))
+      << Status().toStdString();
+}
+
+TEST_F(MainFormTest, TheCommandLineRestoresAWindowRunFromTheBackupItsRecordNames) {
+  fs::path examples = CopyOfExamples("examples");
+  const std::string pristine = DescribeTree(examples / "Envir");
+  form->EditEnvirDir->setText(QString::fromStdString((examples / "Envir").string()));
+  form->RzButtonStart->click();
+  ASSERT_NE(DescribeTree(examples / "Envir"), pristine);
+  std::string command = "'" LARKSPAN_CLI_PATH "' --restore --envir '" +
+                        (examples / "Envir").string() + "' >/dev/null 2>&1";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(DescribeTree(examples / "Envir"), pristine);
 }
 
 TEST_F(MainFormTest, ADeclinedRunChangesNothing) {
@@ -233,6 +306,7 @@ TEST_F(MainFormTest, ASecondClickOrACloseDuringARunWaitsForItsEnd) {
     dialogs->answerYes = true;
     EXPECT_TRUE(form->isVisible());
   };
+  form->CheckBoxBackup->setChecked(false);  // the question of a run without a backup
   form->RzButtonStart->click();
   EXPECT_EQ(record.calls.filter(QStringLiteral("ask:")),
             QStringList({QStringLiteral("ask: 确认信息: 转换前请确认是否备份好脚本？"),

@@ -1,4 +1,4 @@
-#include "UnifiedDiff.h"
+#include "core/outputs/UnifiedDiff.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 
 namespace {
 
-using larkspan::cli::CountChangedLines;
-using larkspan::cli::DiffFile;
-using larkspan::cli::UnifiedDiff;
+using larkspan::core::CountChangedLines;
+using larkspan::core::DiffFile;
+using larkspan::core::UnifiedDiff;
 using larkspan::core::Utf8String;
 
 struct DiffCase {

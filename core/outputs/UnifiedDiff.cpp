@@ -1,18 +1,17 @@
-#include "UnifiedDiff.h"
+#include "core/outputs/UnifiedDiff.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "core/encoding/AnsiCodePage.h"
 #include "core/encoding/ByteOrderMark.h"
+#include "core/encoding/PathText.h"
 #include "core/encoding/Utf16.h"
 #include "core/lines/LineDiff.h"
 #include "core/lines/LineFile.h"
 
-namespace larkspan::cli {
+namespace larkspan::core {
 namespace {
-
-using core::TextEncoding;
 
 // The lines of a file's bytes, each with its line break (the last may have none), and the
 // encoding its byte-order mark names. A UTF-8 mark stays on the first line, whose bytes are
@@ -134,7 +133,7 @@ ChangedLineCounts CountChangedLines(std::string_view before, std::string_view af
           static_cast<std::size_t>(std::count(diff.added.begin(), diff.added.end(), true))};
 }
 
-core::Utf8String UnifiedDiff(const DiffFile& file, bool colour) {
+Utf8String UnifiedDiff(const DiffFile& file, bool colour) {
   if (file.before == file.after && !file.created) return {};
   const Colours& c = colour ? kColours : kNoColours;
   RawLines oldLines = SplitKeepingBreaks(file.before);
@@ -208,7 +207,45 @@ core::Utf8String UnifiedDiff(const DiffFile& file, bool colour) {
     for (std::size_t k = first; k < end; ++k) printLine(edits[k]);
     at = end;
   }
-  return core::Utf8String(std::move(out));
+  return Utf8String(std::move(out));
 }
 
-}  // namespace larkspan::cli
+std::vector<DiffRow> DiffRows(const DiffFile& file) {
+  const std::string diff = UnifiedDiff(file, false).bytes();
+  std::vector<DiffRow> rows;
+  std::size_t start = 0;
+  while (start < diff.size()) {
+    std::size_t end = diff.find('\n', start);
+    if (end == std::string::npos) end = diff.size();
+    std::string line = diff.substr(start, end - start);
+    start = end + 1;
+    if (line.ends_with('\r')) line.pop_back();
+    // The first two lines are the "---" and "+++" headers, whatever a name holds.
+    DiffRow::Kind kind = rows.size() < 2          ? DiffRow::Kind::Header
+                         : line.starts_with("@@") ? DiffRow::Kind::Hunk
+                         : line.starts_with('-')  ? DiffRow::Kind::Removed
+                         : line.starts_with('+')  ? DiffRow::Kind::Added
+                         : line.starts_with('\\') ? DiffRow::Kind::Note
+                                                  : DiffRow::Kind::Kept;
+    rows.push_back({kind, Utf8String(std::move(line))});
+  }
+  return rows;
+}
+
+Utf8String PatchName(const std::filesystem::path& relative) {
+  Utf8String name;
+  for (const std::filesystem::path& part : relative) {
+    if (!name.empty()) name += "/"_utf8;
+    name += TextFromPath(part);
+  }
+  return name;
+}
+
+Message ChangeLineMessage(const FileChange& change) {
+  ChangedLineCounts counts = CountChangedLines(change.before, change.after);
+  const MessageId kind = change.kind == FileChangeKind::Created ? MessageId::PreviewCreateLine
+                                                                : MessageId::PreviewReplaceLine;
+  return Message(kind, {change.relative, counts.removed, counts.added});
+}
+
+}  // namespace larkspan::core
