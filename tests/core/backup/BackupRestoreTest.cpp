@@ -394,6 +394,60 @@ TEST(DefaultBackupFolder, ARunKeepsItsBackupBesideTheEnvirDirectoryAndTakesOverN
   EXPECT_EQ(FilesBelow(envir), treeBefore);
 }
 
+// A run that asks and is told No, or is refused, or previews, leaves no folder beside the
+// Envir directory; one whose folder cannot be made changes nothing and records nothing, so
+// that the next run starts as if it had not been.
+TEST_F(BackupRestoreTest, NoBackupFolderIsLeftByADeclinedRunNorARecordByOneThatCannotBeMade) {
+  const fs::path besideEnvir = envir.path().parent_path();
+  auto backupsBeside = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(besideEnvir)) {
+      if (entry.path().filename().string().starts_with(envir.path().filename().string() + "-"))
+        found.push_back(entry.path());
+    }
+    return found;
+  };
+  const FileTree treeBefore = FilesBelow(envir.path());
+  inputs.backup.kind = BackupRequest::Kind::BesideEnvir;
+  host.answerYes = false;
+  EXPECT_EQ(Run().outcome, RunOutcome::Declined);
+  host.answerYes = true;
+  PreviewWriter preview;
+  RunResults previewState;
+  EXPECT_EQ(PerformConversionRun(inputs, previewState, host, preview, nullptr, files).outcome,
+            RunOutcome::Complete);
+  EXPECT_EQ(backupsBeside(), std::vector<fs::path>());
+
+  files.FailNth(1, std::make_error_code(std::errc::no_space_on_device),
+                [](std::string_view call, const fs::path&) { return call == "CreateFolderAt"; });
+  RunResult failed = Run();
+  EXPECT_EQ(failed.outcome, RunOutcome::Failed);
+  EXPECT_FALSE(failed.backupFolder.has_value());
+  EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+  EXPECT_FALSE(fs::exists(envir / ".larkspan" / "run-record"));
+
+  ASSERT_EQ(Run().outcome, RunOutcome::Complete);
+  ASSERT_EQ(backupsBeside().size(), 1u);
+  // Converted now: the question about it is answered No, and no second folder is made.
+  EXPECT_EQ(Run().outcome, RunOutcome::Refused);
+  EXPECT_EQ(backupsBeside().size(), 1u);
+}
+
+// An Envir directory at a root has no folder beside it: its default backup is refused, never
+// made inside it, and the root is told apart by its own identity.
+TEST(DefaultBackupFolder, AnEnvirDirectoryAtARootGetsNoneAndItsIdentityIsKnown) {
+  testing::ScriptedFileCalls files;
+  const fs::path root = fs::current_path().root_path();
+  EXPECT_TRUE(IdentityOf(files, root).has_value()) << root;
+  try {
+    DefaultBackupFolder(root, SomeLocalTime(), files);
+    ADD_FAILURE() << "a backup folder was named for " << root;
+  } catch (const MessageError& refused) {
+    EXPECT_NE(std::string(refused.what()).find("has no folder above it"), std::string::npos)
+        << refused.what();
+  }
+}
+
 #ifndef _WIN32
 TEST(BackupManifest, NamesWithBackslashesTabsAndLineBreaksComeBackExactly) {
   TempDir folder;
