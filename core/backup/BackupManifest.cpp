@@ -2,11 +2,11 @@
 
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
 #include "core/lines/FieldEscaping.h"
-#include "core/lines/LineFile.h"
 
 namespace larkspan::core {
 namespace fs = std::filesystem;
@@ -49,17 +49,28 @@ std::string ManifestWroteLine(const fs::path& relative, const std::string& diges
 
 BackupManifest ReadBackupManifest(core::FileCalls& files, const fs::path& backupFolder) {
   const fs::path path = backupFolder / kBackupManifestName;
-  core::LineList list;
-  core::ParseLines(core::ReadWholeFile(files, path), list);
+  const std::string contents = core::ReadWholeFile(files, path);
+  // Whole lines only: a run killed while it noted a file leaves its last line cut short. The
+  // file is noted before it is replaced, and its digest after: without the line, the original
+  // is kept again, or put back without the check that nothing changed it since.
+  std::vector<std::string_view> lines;
+  std::size_t wholeBytes = 0;
+  for (std::size_t end; (end = contents.find('\n', wholeBytes)) != std::string::npos;
+       wholeBytes = end + 1) {
+    std::string_view line(contents.data() + wholeBytes, end - wholeBytes);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+  }
   auto broken = [&](std::size_t line) {
     return core::FileError(MessageId::CannotRestoreFrom, path,
                            core::Message(core::MessageId::NotABackupManifest, {line}));
   };
-  if (list.lines.empty() || list.lines[0] != kHeader) throw broken(1);
+  if (lines.empty() || lines[0] != kHeader) throw broken(1);
   BackupManifest manifest;
+  manifest.wholeBytes = wholeBytes;
   std::map<fs::path::string_type, std::size_t> indexOf;
-  for (std::size_t i = 1; i < list.lines.size(); ++i) {
-    std::string_view line = list.lines[i];
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
     std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos) throw broken(i + 1);
     std::string_view kind = line.substr(0, tab);

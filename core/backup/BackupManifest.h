@@ -2,6 +2,7 @@
 // copied there, which files it created, and a digest of what it wrote last to each.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,10 +34,12 @@ struct BackedUpFile {
 struct BackupManifest {
   std::filesystem::path envirDir;
   std::vector<BackedUpFile> files;  // in the order the run first touched them
+  // The bytes of the manifest's whole lines: a line that a kill cut short follows them.
+  std::uint64_t wholeBytes = 0;
 };
 
-// Reads the manifest of `backupFolder`. Raises FileError when it is missing, cannot be
-// read, or is no manifest of this tool.
+// Reads the manifest of `backupFolder`, up to its last whole line. Raises FileError when it is
+// missing, cannot be read, or is no manifest of this tool.
 BackupManifest ReadBackupManifest(core::FileCalls& files,
                                   const std::filesystem::path& backupFolder);
 

@@ -17,7 +17,7 @@ namespace {
 // either.
 bool LiesInside(core::FileCalls& calls, const fs::path& folder, const fs::path& envirDir) {
   std::optional<core::FileIdentity> envir = core::IdentityOf(calls, envirDir);
-  if (!envir) return false;
+  if (!envir) return true;  // what cannot be told apart from the Envir directory is not used
   std::error_code unresolved;
   const fs::path resolved = fs::weakly_canonical(folder, unresolved);
   for (const fs::path& spelling : {folder, resolved}) {
@@ -51,6 +51,7 @@ void BackupFolder::CheckUsable() const {
   if (LiesInside(calls_, folder_, envirDir_)) {
     throw core::FileError(MessageId::CannotBackUpTo, folder_, MessageId::BackupFolderInsideEnvir);
   }
+  if (made_ == Made::Continued) return;
   const fs::path manifest = folder_ / kBackupManifestName;
   if (made_ == Made::New ? NameTaken(calls_, folder_)
                          : core::FileKindOf(calls_, manifest) != core::FileKind::Missing) {
@@ -59,7 +60,12 @@ void BackupFolder::CheckUsable() const {
 }
 
 void BackupFolder::Open() {
+  if (manifest_) return;
   CheckUsable();
+  if (made_ == Made::Continued) {
+    Continue();
+    return;
+  }
   const fs::path manifest = folder_ / kBackupManifestName;
   if (made_ == Made::New) {
     // Made here and now, in the folder above it: a name that appeared since is not taken over.
@@ -79,6 +85,41 @@ void BackupFolder::Open() {
   Note(ManifestEnvirLine(envirDir_));
 }
 
+void BackupFolder::Continue() {
+  BackupManifest earlier;
+  try {
+    earlier = ReadBackupManifest(calls_, folder_);
+  } catch (const core::FileError& failure) {
+    throw core::FileError(MessageId::CannotContinueBackup, failure.path(), failure.reason());
+  }
+  // As a restore from the folder that a record names: of this very Envir directory.
+  const std::optional<core::FileIdentity> backedUp = core::IdentityOf(calls_, earlier.envirDir);
+  if (!backedUp || backedUp != core::IdentityOf(calls_, envirDir_)) {
+    throw core::FileError(MessageId::CannotContinueBackup, folder_,
+                          Message(MessageId::BackupOfAnotherEnvir, {earlier.envirDir, envirDir_}));
+  }
+  // Kept or created by the earlier run: those files may be converted already.
+  for (const BackedUpFile& file : earlier.files) {
+    if (file.original || file.created) seen_.insert(file.relative.native());
+  }
+  tree_.emplace(folder_, calls_);
+  manifest_.emplace(
+      core::AppendingFile::Continue(*tree_, folder_ / kBackupManifestName, earlier.wholeBytes));
+}
+
+void BackupFolder::RemoveIfUnused() {
+  if (made_ != Made::New || !manifest_ || noted_) return;
+  manifest_.reset();
+  // What cannot be removed stays: a folder with the start of a manifest, which names no file.
+  core::platform::Folder folder;
+  core::platform::Folder parent;
+  if (!calls_.OpenFolder(folder_, folder) && !calls_.RemoveAt(folder, kBackupManifestName) &&
+      !calls_.OpenFolder(folder_.parent_path(), parent)) {
+    calls_.RemoveFolderAt(parent, folder_.filename());
+  }
+  tree_.reset();
+}
+
 void BackupFolder::Note(const std::string& line) {
   manifest_->Append(line + "\r\n");
 }
@@ -86,6 +127,7 @@ void BackupFolder::Note(const std::string& line) {
 void BackupFolder::BeforeWriting(const OutputFile& file) {
   if (!manifest_) Open();
   if (!seen_.insert(file.relative.native()).second) return;
+  noted_ = true;
   if (!file.exists) {
     Note(ManifestCreatedLine(file.relative));
     return;
@@ -106,9 +148,10 @@ void BackupFolder::Written(const OutputFile& file, std::string_view contents) {
 }
 
 std::string BackingUpWriter::Replace(const OutputFile& file, std::string_view contents) {
-  backup_.BeforeWriting(file);
+  if (!backup_) return inner_.Replace(file, contents);
+  backup_->BeforeWriting(file);
   std::string notKept = inner_.Replace(file, contents);
-  backup_.Written(file, contents);
+  backup_->Written(file, contents);
   return notKept;
 }
 

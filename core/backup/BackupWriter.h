@@ -15,14 +15,15 @@ namespace larkspan::core {
 
 class BackupFolder {
  public:
-  // The folder and its manifest are created when the first file is about to be written, so
-  // that a run which writes nothing leaves no folder. The copies and the manifest are written
-  // through `calls`.
+  // The folder and its manifest are created by Open, or when the first file is about to be
+  // written. The copies and the manifest are written through `calls`.
   BackupFolder(const std::filesystem::path& folder, const std::filesystem::path& envirDir,
                core::FileCalls& calls);
-  // A folder that the run names itself: it must not exist yet, not even as a link, and is
-  // made anew, so that a name planted there cannot take the copies elsewhere.
-  enum class Made { ByTheOperator, New };
+  // New: a folder that the run names itself: it must not exist yet, not even as a link, and is
+  // made anew, so that a name planted there cannot take the copies elsewhere. Continued: the
+  // backup of the unfinished run that this run finishes, as its record names it: it must hold
+  // a manifest of this very Envir directory, which goes on after its last whole line.
+  enum class Made { ByTheOperator, New, Continued };
   BackupFolder(const std::filesystem::path& folder, const std::filesystem::path& envirDir,
                core::FileCalls& calls, Made made);
 
@@ -33,16 +34,24 @@ class BackupFolder {
   // (any name at all, for a folder made anew). Raises FileError.
   void CheckUsable() const;
 
+  // Makes the folder and starts its manifest, or, for a continued backup, reads its manifest
+  // and writes on after it: a file the earlier run kept or created keeps that first entry.
+  // Checks the folder as CheckUsable does first. Raises FileError.
+  void Open();
+  // Removes a folder made anew by Open that holds nothing but the start of its manifest, for a
+  // run that ends before its record names the folder.
+  void RemoveIfUnused();
+
   // Keeps the original of a file about to be replaced, or notes that the run creates it; once
   // per file, so that a file written by two steps keeps its first original. Raises
-  // FileError when the copy fails: the file must then not be touched. Checks the folder
-  // as CheckUsable does first.
+  // FileError when the copy fails: the file must then not be touched. Opens the folder
+  // first when Open was not called.
   void BeforeWriting(const OutputFile& file);
   // Notes the digest of what was written. Raises FileError.
   void Written(const OutputFile& file, std::string_view contents);
 
  private:
-  void Open();
+  void Continue();
   void Note(const std::string& line);
 
   std::filesystem::path folder_;
@@ -52,15 +61,22 @@ class BackupFolder {
   std::optional<core::AppendingFile> manifest_;
   std::optional<core::RootedTree> tree_;  // the backup folder, once it exists
   std::set<std::filesystem::path::string_type> seen_;
+  bool noted_ = false;  // a file was kept or noted since Open
 };
 
+// Passes everything on to `inner`, keeping the originals in a backup once KeepIn has named
+// one: the run decides where they go only after its questions are answered.
 class BackingUpWriter : public EnvirWriter {
  public:
-  BackingUpWriter(EnvirWriter& inner, BackupFolder& backup) : inner_(inner), backup_(backup) {}
+  explicit BackingUpWriter(EnvirWriter& inner) : inner_(inner) {}
+  BackingUpWriter(EnvirWriter& inner, BackupFolder& backup) : inner_(inner), backup_(&backup) {}
+
+  void KeepIn(BackupFolder& backup) { backup_ = &backup; }
 
   bool ChangesTree() const override { return inner_.ChangesTree(); }
-  std::filesystem::path OriginalsFolder() const override { return backup_.path(); }
-  void Prepare() override { backup_.CheckUsable(); }
+  std::filesystem::path OriginalsFolder() const override {
+    return backup_ ? backup_->path() : inner_.OriginalsFolder();
+  }
   std::string Replace(const OutputFile& file, std::string_view contents) override;
   // The leftovers of a killed run are the tool's own files: they are not kept.
   void Remove(const core::RootedTree& tree, const std::filesystem::path& path) override {
@@ -74,7 +90,7 @@ class BackingUpWriter : public EnvirWriter {
 
  private:
   EnvirWriter& inner_;
-  BackupFolder& backup_;
+  BackupFolder* backup_ = nullptr;
 };
 
 }  // namespace larkspan::core

@@ -5,6 +5,7 @@
 
 #include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
+#include "core/messages/MessageError.h"
 
 namespace larkspan::core {
 namespace fs = std::filesystem;
@@ -20,10 +21,12 @@ bool NameTaken(core::FileCalls& calls, const fs::path& path) {
 fs::path DefaultBackupFolder(const fs::path& envirDir, const std::tm& localTime,
                              core::FileCalls& calls) {
   // The folder's own name, also for "Envir/", "Envir/." or a relative path: beside it, never
-  // in it. The root has no name, and the backup then refuses a folder inside the Envir
-  // directory.
+  // in it. A root ("/", "D:\\") has no name and nothing beside it.
   fs::path envir = core::AbsolutePath(envirDir).lexically_normal();
   while (!envir.has_filename() && envir.has_relative_path()) envir = envir.parent_path();
+  if (!envir.has_filename()) {
+    throw MessageError(Message(MessageId::NoFolderBesideEnvir, {envirDir}));
+  }
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d%02d%02d%02d", localTime.tm_year + 1900,
                 localTime.tm_mon + 1, localTime.tm_mday, localTime.tm_hour, localTime.tm_min,

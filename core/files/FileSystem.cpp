@@ -133,6 +133,13 @@ std::optional<FileIdentity> IdentityOf(FileCalls& calls, const fs::path& path) {
     return IdentityOf(calls, path.parent_path());
   platform::Folder folder;
   platform::FileFacts facts;
+  // A root has no name to look up in a folder above it: it is asked itself.
+  if (!path.has_filename()) {
+    if (path.empty() || calls.OpenFolder(path, folder) || calls.FolderFactsOf(folder, facts)) {
+      return std::nullopt;
+    }
+    return facts.identity;
+  }
   if (calls.OpenFolder(FolderOf(path), folder) || calls.FactsAt(folder, path.filename(), facts) ||
       facts.kind == FileKind::Missing) {
     return std::nullopt;

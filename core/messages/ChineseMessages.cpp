@@ -34,6 +34,7 @@ constexpr MessageTable kChinese = {{
     {CannotBackUpTo, "无法备份到"},
     {CannotRestore, "无法还原"},
     {CannotRestoreFrom, "无法从此还原"},
+    {CannotContinueBackup, "无法继续未完成的转换的备份"},
 
     {NotRegularFile, "不是普通文件"},
     {FileMissing, "文件不存在"},
@@ -98,9 +99,15 @@ constexpr MessageTable kChinese = {{
     {OtherLayout, "其他插件的布局"},
     {LockedByAnotherRun, "另一个转换正在处理此Envir目录：{}。未作任何改动"},
     {LockHolderStarting, "一个正在启动的进程"},
-    {ResumeBeyondBackup,
-     "未完成的转换已将其改动的文件的原文件保存在 '{}'，完成它会改动没有备份的其他文件：请先"
-     "还原那个备份再转换"},
+    {ResumeKeepsItsBackup,
+     "无法以另一个备份继续：未完成的转换将其改动的文件的原文件保存在 '{}'，完成它会继续保存在那里。"
+     "请不指定备份继续；未作任何改动"},
+    {ResumeKeptNoBackup,
+     "无法以备份继续：未完成的转换没有保存原文件，现在开始的备份无法还原它已改动的文件。"
+     "请不指定备份继续；未作任何改动"},
+    {NoFolderBesideEnvir,
+     "Envir目录 '{}' 之上没有可在其旁保存备份的文件夹：请指定备份文件夹（larkspan-cli --backup "
+     "DIR，或在窗口中选择）。未作任何改动"},
     {ResumeOfHashRecord,
      "未完成的转换由较早版本的Larkspan记录，其记录无法说明哪些文件已完成：请从备份还原Envir目录后"
      "再转换，或按现状重新转换"},

@@ -34,6 +34,7 @@ constexpr MessageTable kEnglish = {{
     {CannotBackUpTo, "cannot back up to"},
     {CannotRestore, "cannot restore"},
     {CannotRestoreFrom, "cannot restore from"},
+    {CannotContinueBackup, "cannot continue the backup of the unfinished run in"},
 
     {NotRegularFile, "not a regular file"},
     {FileMissing, "the file is missing"},
@@ -102,9 +103,18 @@ constexpr MessageTable kEnglish = {{
     {OtherLayout, "the other plug-ins' layout"},
     {LockedByAnotherRun, "another run is converting this Envir directory: {}. Nothing was changed"},
     {LockHolderStarting, "a process that is just starting"},
-    {ResumeBeyondBackup,
-     "the unfinished run kept the originals of the files it changed in '{}', and finishing it "
-     "would change other files that no backup holds: restore that backup and run again"},
+    {ResumeKeepsItsBackup,
+     "cannot resume with another backup: the unfinished run keeps the originals of the files it "
+     "changes in '{}', and finishing it goes on keeping them there. Resume without naming a "
+     "backup; nothing was changed"},
+    {ResumeKeptNoBackup,
+     "cannot resume with a backup: the unfinished run kept no originals, and a backup begun now "
+     "would not give back the files it changed. Resume without naming a backup; nothing was "
+     "changed"},
+    {NoFolderBesideEnvir,
+     "the Envir directory '{}' has no folder above it to keep its backup beside it: name a "
+     "backup folder (larkspan-cli --backup DIR, or choose one in the window). Nothing was "
+     "changed"},
     {ResumeOfHashRecord,
      "the unfinished run was recorded by an earlier version of Larkspan, whose record cannot "
      "tell which files it finished: restore the Envir directory from a backup and run again, or "

@@ -35,6 +35,7 @@ enum class MessageId {
   CannotBackUpTo,
   CannotRestore,
   CannotRestoreFrom,
+  CannotContinueBackup,
 
   // Why, where the system gives no reason.
   NotRegularFile,
@@ -96,7 +97,9 @@ enum class MessageId {
   OtherLayout,
   LockedByAnotherRun,  // who holds the lock
   LockHolderStarting,
-  ResumeBeyondBackup,  // the unfinished run's backup folder
+  ResumeKeepsItsBackup,  // the unfinished run's backup folder
+  ResumeKeptNoBackup,
+  NoFolderBesideEnvir,  // the Envir directory
   ResumeOfHashRecord,
   UnexpectedFailure,             // the failure's own text
   NotAnEnvirDirectory,           // the folder

@@ -30,9 +30,6 @@ class EnvirWriter {
   virtual bool ChangesTree() const = 0;
   // Where the originals are kept, when the writer keeps them.
   virtual std::filesystem::path OriginalsFolder() const { return {}; }
-  // Checks, before the run changes anything, that the writer can do its work. Raises
-  // FileError.
-  virtual void Prepare() {}
   // Replaces or creates the file (see ReplaceFile). Returns what the new file could not
   // keep (UTF-8, one item a line). Raises FileError, leaving the file untouched.
   virtual std::string Replace(const OutputFile& file, std::string_view contents) = 0;

@@ -34,6 +34,41 @@ namespace larkspan::core {
 namespace fs = std::filesystem;
 using namespace conversion_run;
 
+namespace {
+
+// Where the run keeps its originals. A run that finishes an unfinished one goes on with that
+// run's backup, or with none when it kept none: a backup begun halfway would not give back
+// what the first part changed. Gives the reason when the request and the record disagree.
+std::optional<Message> ChooseBackup(const RunInputs& inputs, const RunRecordContents* resumes,
+                                    const fs::path& envirDir, const std::tm& localTime,
+                                    core::FileCalls& files, std::optional<BackupFolder>& backup) {
+  const BackupRequest& request = inputs.backup;
+  if (resumes) {
+    const fs::path& kept = resumes->header.backupFolder;
+    if (kept.empty()) {
+      if (request.kind == BackupRequest::Kind::Folder)
+        return Message(MessageId::ResumeKeptNoBackup);
+      return std::nullopt;
+    }
+    if (request.kind == BackupRequest::Kind::None ||
+        (request.kind == BackupRequest::Kind::Folder &&
+         core::IdentityOf(files, request.folder) != core::IdentityOf(files, kept))) {
+      return Message(MessageId::ResumeKeepsItsBackup, {kept});
+    }
+    backup.emplace(kept, envirDir, files, BackupFolder::Made::Continued);
+    return std::nullopt;
+  }
+  if (request.kind == BackupRequest::Kind::Folder) {
+    backup.emplace(request.folder, envirDir, files);
+  } else if (request.kind == BackupRequest::Kind::BesideEnvir) {
+    backup.emplace(DefaultBackupFolder(envirDir, localTime, files), envirDir, files,
+                   BackupFolder::Made::New);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontEnd& host,
                                EnvirWriter& diskOrPreview, FileChangeObserver* changes,
                                core::FileCalls& files, const Clock& clock) {
@@ -64,21 +99,10 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
     state.FileNotices.push_back(LogLabels().notice + kPreviewLogText);
   }
 
-  // The originals go beside the Envir directory unless the operator names a folder or none.
+  // Where the originals go is known once the questions are answered (see ChooseBackup).
   std::optional<BackupFolder> backup;
-  std::optional<BackingUpWriter> backingUp;
-  EnvirWriter* writer = &diskOrPreview;
-  if (diskOrPreview.ChangesTree() && inputs.backup.kind != BackupRequest::Kind::None) {
-    if (inputs.backup.kind == BackupRequest::Kind::Folder) {
-      backup.emplace(inputs.backup.folder, state.EnvirDir, files);
-    } else {
-      backup.emplace(DefaultBackupFolder(state.EnvirDir, localTime, files), state.EnvirDir, files,
-                     BackupFolder::Made::New);
-    }
-    writer = &backingUp.emplace(diskOrPreview, *backup);
-    result.backupFolder = backup->path();
-  }
-  RunOutputs outputs(*writer, changes);
+  BackingUpWriter backingUp(diskOrPreview);
+  RunOutputs outputs(backingUp, changes);
 
   // The lock, the record and the log exist before the first change: a run that cannot keep
   // them changes nothing.
@@ -99,7 +123,6 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
     } else {
       return result;
     }
-    writer->Prepare();
     // A preview leaves the Envir directory as it is: no record, and so no lock in it either.
     if (outputs.ChangesTree()) recordFolder = PrepareRecordFolder(outputs.Tree(), state.EnvirDir);
     std::string heldBy;
@@ -127,6 +150,23 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
     addsDropEffects = std::move(decision.addsDropEffects);
     if (addsDropEffects) steps = StepsToRun::DropEffectsOnly;
     result.dropEffectsOnly = addsDropEffects.has_value();
+    if (outputs.ChangesTree()) {
+      if (std::optional<Message> refusal = ChooseBackup(inputs, resumes ? &*resumes : nullptr,
+                                                        state.EnvirDir, localTime, files, backup)) {
+        result.outcome = RunOutcome::Refused;
+        result.refusal = RunRefusal::OtherSettings;
+        result.error = RecordedText({*refusal}, inputs.language);
+        result.failures = {*refusal};
+        return result;
+      }
+    }
+    // Made before the log and the record: a backup that cannot be made changes nothing and
+    // leaves no record of a failed run.
+    if (backup) {
+      backup->Open();
+      backingUp.KeepIn(*backup);
+      result.backupFolder = backup->path();
+    }
     const fs::path logFolder = UsableLogFolder(files);
     try {
       log.emplace(files, MakeLogPath(logFolder, localTime));
@@ -136,6 +176,8 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
       log.emplace(files, MakeLogPath(fs::absolute(kLogFolderName), localTime));
     }
   } catch (const std::exception& failure) {
+    if (backup) backup->RemoveIfUnused();
+    result.backupFolder.reset();
     Fail(result, {MessageOf(failure)}, inputs.language);
     return result;
   }
@@ -153,9 +195,13 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
     if (outputs.ChangesTree()) {
       record.emplace(OpenRunRecord(
           outputs.Tree(), recordFolder / kRecordFileName, inputs, resumes ? &*resumes : nullptr,
-          addsDropEffects ? &*addsDropEffects : nullptr, now, writer->OriginalsFolder()));
+          addsDropEffects ? &*addsDropEffects : nullptr, now, backingUp.OriginalsFolder()));
     }
   } catch (const std::exception& failure) {
+    if (!record && backup) {
+      backup->RemoveIfUnused();
+      result.backupFolder.reset();
+    }
     Fail(result, {MessageOf(failure)}, inputs.language);
     WriteFailureIntoLog(*log, result, inputs.language);
     return result;
@@ -209,7 +255,7 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
     }
   }
   if (std::optional<Message> failure =
-          SyncWhatWasWritten(outputs.Tree(), logPath.parent_path(), writer->OriginalsFolder())) {
+          SyncWhatWasWritten(outputs.Tree(), logPath.parent_path(), backingUp.OriginalsFolder())) {
     failures.push_back(std::move(*failure));
   }
   // The outcome is recorded once the files are on disk: a complete record stands for a

@@ -38,12 +38,8 @@ StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInp
     } else if (earlier->olderFormat) {
       decision.refusal = RunRefusal::OtherSettings;
       decision.reason = Message(MessageId::ResumeOfHashRecord);
-    } else if (!earlier->header.backupFolder.empty()) {
-      // Its backup holds the originals of the files it changed only: the files a resume
-      // changed would stay changed when the tree is restored from it.
-      decision.refusal = RunRefusal::OtherSettings;
-      decision.reason = Message(MessageId::ResumeBeyondBackup, {earlier->header.backupFolder});
     } else {
+      // One that kept a backup goes on keeping its originals there (see the run).
       decision.resumes = std::move(earlier);
     }
   }

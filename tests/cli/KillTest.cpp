@@ -85,9 +85,12 @@ class KillTest : public ::testing::Test {
     std::string envir = (root / "Envir").string();
     std::string effects = (root / "Plugin" / "特效ID文件.txt").string();
     std::string bindings = (root / "Plugin" / "绑定特效文件.txt").string();
-    const char* arguments[] = {LARKSPAN_CLI_PATH, "--envir",    envir.c_str(),    "--effects",
-                               effects.c_str(),   "--bindings", bindings.c_str(), "--yes",
-                               "--no-backup",     "--json",     option,           nullptr};
+    std::vector<const char*> arguments = {LARKSPAN_CLI_PATH, "--envir",       envir.c_str(),
+                                          "--effects",       effects.c_str(), "--bindings",
+                                          bindings.c_str(),  "--yes",         "--json"};
+    if (!keepBackup) arguments.push_back("--no-backup");
+    arguments.push_back(option);
+    arguments.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
@@ -97,7 +100,7 @@ class KillTest : public ::testing::Test {
     posix_spawn_file_actions_addchdir_np(&actions, logsDir.c_str());
     pid_t pid = -1;
     int error = posix_spawn(&pid, LARKSPAN_CLI_PATH, &actions, nullptr,
-                            const_cast<char**>(arguments), environ);
+                            const_cast<char**>(arguments.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(error, 0);
     return pid;
@@ -117,6 +120,8 @@ class KillTest : public ::testing::Test {
 
   TempDir pristine;
   TempDir work;
+  // Whether the program keeps its backup beside the Envir directory, as it does by default.
+  bool keepBackup = false;
 };
 
 TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
@@ -295,6 +300,48 @@ class ResumeAfterKillTest : public KillTest {
  protected:
   ResumeAfterKillTest() : KillTest(2000) {}
 
+  // Kills runs on the tree below `root` at points spread over the run, each time resuming,
+  // then resumes it to the end; returns how many runs were killed. `wholeRecord` is the size of
+  // the record of a run never killed. The kills follow the run's progress in its record, not
+  // the clock, so that a busy machine moves them no later in the run.
+  int KillAndResume(const fs::path& root, const fs::path& report, double wholeRecord) {
+    const fs::path record = root / "Envir" / ".larkspan" / "run-record";
+    // Shares of the whole record that each run adds before it is killed; 0 kills it at once.
+    // They add up to well below one, so that every run is killed before it could finish.
+    const double shares[] = {0.0, 0.03, 0.1, 0.05, 0.15, 0.0, 0.08, 0.12, 0.02, 0.1};
+    int kills = 0;
+    int status = -1;
+    // The record's size, 0 while there is none.
+    auto recordSize = [&record] {
+      std::error_code missing;
+      const std::uintmax_t size = fs::file_size(record, missing);
+      return missing ? 0.0 : static_cast<double>(size);
+    };
+    for (double share : shares) {
+      const double sizeAtStart = recordSize();
+      pid_t pid = Start(root, report, "--resume");
+      bool exited = false;
+      while (share > 0 && !exited) {
+        if (recordSize() - sizeAtStart >= share * wholeRecord) break;
+        exited = waitpid(pid, &status, WNOHANG) == pid;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      if (exited) {
+        status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        break;
+      }
+      kill(pid, SIGKILL);
+      status = ExitStatusOf(pid);
+      EXPECT_NE(status, 8) << "a killed run leaves no lock behind";
+      if (status == 0) break;
+      ++kills;
+    }
+    if (status != 0) {
+      EXPECT_EQ(ExitStatusOf(Start(root, report, "--resume")), 0) << ReadBytes(report);
+    }
+    return kills;
+  }
+
   Conversion ConversionAt(const fs::path& root, const fs::path& report) {
     auto summary = nlohmann::json::parse(ReadBytes(report));
     return {FilesBelow(root / "Envir"), ReadBytes(summary["logPath"].get<std::string>()),
@@ -303,8 +350,7 @@ class ResumeAfterKillTest : public KillTest {
 };
 
 // Killed again and again at points spread over the run, each time resumed: the end is that
-// of a run never killed, byte for byte, its log included. The kills follow the run's progress
-// in its record, not the clock, so that a busy machine moves them no later in the run.
+// of a run never killed, byte for byte, its log included.
 TEST_F(ResumeAfterKillTest, AKilledRunResumedEndsAsOneNeverKilled) {
   const fs::path report = work / "report.json";
   fs::path root = FreshCopy("tree");
@@ -317,45 +363,46 @@ TEST_F(ResumeAfterKillTest, AKilledRunResumedEndsAsOneNeverKilled) {
   // The same path again, so that the logs name the same files.
   fs::remove_all(root);
   root = FreshCopy("tree");
-  // Shares of the whole record that each run adds before it is killed; 0 kills it at once.
-  // They add up to well below one, so that every run is killed before it could finish.
-  const double shares[] = {0.0, 0.03, 0.1, 0.05, 0.15, 0.0, 0.08, 0.12, 0.02, 0.1};
-  int kills = 0;
-  int status = -1;
-  // The record's size, 0 while there is none.
-  auto recordSize = [&record] {
-    std::error_code missing;
-    const std::uintmax_t size = fs::file_size(record, missing);
-    return missing ? 0.0 : static_cast<double>(size);
-  };
-  for (double share : shares) {
-    const double sizeAtStart = recordSize();
-    pid_t pid = Start(root, report, "--resume");
-    bool exited = false;
-    while (share > 0 && !exited) {
-      if (recordSize() - sizeAtStart >= share * wholeRecord) break;
-      exited = waitpid(pid, &status, WNOHANG) == pid;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    if (exited) {
-      status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      break;
-    }
-    kill(pid, SIGKILL);
-    status = ExitStatusOf(pid);
-    ASSERT_NE(status, 8) << "a killed run leaves no lock behind";
-    if (status == 0) break;
-    ++kills;
-  }
-  if (status != 0) {
-    ASSERT_EQ(ExitStatusOf(Start(root, report, "--resume")), 0) << ReadBytes(report);
-  }
-  EXPECT_GE(kills, 6) << "the run was killed at many points";
+  EXPECT_GE(KillAndResume(root, report, wholeRecord), 6) << "the run was killed at many points";
   const Conversion resumed = ConversionAt(root, report);
   EXPECT_TRUE(resumed.tree == uninterrupted.tree) << "the tree differs";
   EXPECT_TRUE(resumed.log == uninterrupted.log) << "the log differs";
   EXPECT_EQ(resumed.manualFix, uninterrupted.manualFix);
   EXPECT_EQ(ExitStatusOf(Start(root, report)), 6) << "the tree is converted once";
+}
+
+// With the backup at its default, killed again and again, also while it notes a file in its
+// manifest: each resume goes on with the first run's backup, and the restore gives back the
+// tree from before the first run, byte for byte.
+TEST_F(ResumeAfterKillTest, AKilledRunWithItsBackupResumedIsRestoredAsItWasBeforeTheFirstRun) {
+  keepBackup = true;
+  const fs::path report = work / "report.json";
+  fs::path root = FreshCopy("tree");
+  const Tree before = FilesBelow(root / "Envir");
+  const fs::path record = root / "Envir" / ".larkspan" / "run-record";
+  ASSERT_EQ(ExitStatusOf(Start(root, report)), 0);
+  const auto wholeRecord = static_cast<double>(fs::file_size(record));
+  fs::remove_all(root);
+  root = FreshCopy("tree");
+
+  EXPECT_GE(KillAndResume(root, report, wholeRecord), 6) << "the run was killed at many points";
+  // A run killed before its record began may have left a folder holding only the start of
+  // its manifest; every original is in the one that the resumes went on with.
+  const fs::path backup = nlohmann::json::parse(ReadBytes(report))["backup"].get<std::string>();
+  for (const auto& entry : fs::directory_iterator(root)) {
+    if (entry.path() == backup || !entry.path().filename().string().starts_with("Envir-")) continue;
+    EXPECT_EQ(std::distance(fs::directory_iterator(entry.path()), fs::directory_iterator()), 1)
+        << entry.path();
+  }
+
+  const std::string envir = (root / "Envir").string();
+  const char* restore[] = {LARKSPAN_CLI_PATH, "--restore", "--envir", envir.c_str(), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(
+      posix_spawn(&pid, LARKSPAN_CLI_PATH, nullptr, nullptr, const_cast<char**>(restore), environ),
+      0);
+  ASSERT_EQ(ExitStatusOf(pid), 0);
+  EXPECT_TRUE(FilesBelow(root / "Envir") == before) << "the tree differs from the first one";
 }
 
 // Two runs started at once on one tree: one converts, the other changes nothing.

@@ -63,11 +63,14 @@ class BackupRestoreTest : public ::testing::Test {
   }
 
   RunResult RunWithBackup(const fs::path& folder) {
+    inputs.backup = {BackupRequest::Kind::Folder, folder};
+    return Run();
+  }
+
+  RunResult Run() {
     DiskWriter disk;
-    BackupFolder backup(folder, MakeEnvirDir(files, envir.path()), files);
-    BackingUpWriter writer(disk, backup);
     RunResults state;
-    return PerformConversionRun(inputs, state, host, writer, &changes, files);
+    return PerformConversionRun(inputs, state, host, disk, &changes, files);
   }
 
   RestoreReport Restore(bool force = false) {
@@ -178,20 +181,80 @@ TEST_F(BackupRestoreTest, TheBackupIsPutOnDiskBeforeTheRunEnds) {
   EXPECT_NE(std::find(synced.begin(), synced.end(), backupDir), synced.end());
 }
 
-TEST_F(BackupRestoreTest, AnUnfinishedRunThatKeptABackupIsNotResumedPastIt) {
-  // The copy of the trigger file fails, after the image list was replaced.
-  WriteBytes(backupDir / "Market_Def", "in the way");
+// A run stopped half way (a replace that fails, as a kill would leave it) and resumed keeps
+// every original in the one backup: the restore gives back the tree from before the first run.
+TEST_F(BackupRestoreTest, AResumedRunGoesOnWithItsBackupAndTheRestoreGivesBackTheFirstTree) {
+  const FileTree treeBefore = FilesBelow(envir.path());
+  files.FailNth(1, std::make_error_code(std::errc::io_error),
+                [](std::string_view call, const fs::path& path) {
+                  return call == "ReplaceAt" && path.filename() == "QFunction-0.txt";
+                });
   ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Failed);
-  const FileTree treeAfterFailure = FilesBelow(envir.path());
+  ASSERT_NE(FilesBelow(envir.path()), treeBefore);
+  // A kill while the last file was noted leaves its line cut short.
+  const fs::path manifest = backupDir / kBackupManifestName;
+  const std::string noted = ReadBytes(manifest);
+  WriteBytes(manifest, noted + "original\tNpc_d");
+
+  // Another folder, or none, is no way to finish it.
   host.earlierRunAnswer = EarlierRunAnswer::Resume;
-  DiskWriter disk;
-  RunResults state;
-  RunResult resumed = PerformConversionRun(inputs, state, host, disk, &changes, files);
-  EXPECT_EQ(resumed.outcome, RunOutcome::Refused);
-  EXPECT_EQ(resumed.refusal, RunRefusal::OtherSettings);
-  EXPECT_NE(resumed.error.bytes().find("restore that backup and run again"), std::string::npos)
-      << resumed.error.bytes();
-  EXPECT_EQ(FilesBelow(envir.path()), treeAfterFailure);
+  const FileTree treeStopped = FilesBelow(envir.path());
+  for (BackupRequest other : {BackupRequest{BackupRequest::Kind::None, {}},
+                              BackupRequest{BackupRequest::Kind::Folder, workDir / "other"}}) {
+    inputs.backup = other;
+    RunResult refused = Run();
+    EXPECT_EQ(refused.outcome, RunOutcome::Refused);
+    EXPECT_NE(refused.error.bytes().find("finishing it goes on keeping them there"),
+              std::string::npos)
+        << refused.error.bytes();
+    EXPECT_EQ(FilesBelow(envir.path()), treeStopped);
+    EXPECT_FALSE(fs::exists(workDir / "other"));
+  }
+
+  inputs.backup.kind = BackupRequest::Kind::BesideEnvir;
+  RunResult resumed = Run();
+  ASSERT_EQ(resumed.outcome, RunOutcome::Complete) << resumed.error.bytes();
+  EXPECT_TRUE(resumed.resumed);
+  EXPECT_EQ(resumed.backupFolder, backupDir);
+  std::optional<RunRecordContents> record =
+      ReadRunRecord(RootedTree(envir.path(), files), envir / ".larkspan" / "run-record");
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->header.backupFolder, backupDir);
+  // The originals of the files the stopped run replaced were not taken again from the
+  // converted files; the cut line was written over.
+  EXPECT_EQ(ReadBytes(backupDir / "EffectImageList.txt"),
+            treeBefore.at(fs::path("EffectImageList.txt")));
+  EXPECT_EQ(ReadBytes(manifest).find("Npc_d\r\n"), std::string::npos);
+  EXPECT_EQ(ReadBytes(backupDir / "Npc_def" / "a.txt"),
+            treeBefore.at(fs::path("Npc_def/a.txt").make_preferred()));
+
+  RestoreBackup(backupDir, MakeEnvirDir(files, envir.path()), false, BackupNamedBy::Record, files);
+  EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+}
+
+TEST_F(BackupRestoreTest, ABackupThatIsNoLongerTheStoppedRunsIsNotContinued) {
+  files.FailNth(1, std::make_error_code(std::errc::io_error),
+                [](std::string_view call, const fs::path& path) {
+                  return call == "ReplaceAt" && path.filename() == "QFunction-0.txt";
+                });
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Failed);
+  const fs::path manifest = backupDir / kBackupManifestName;
+  const std::string noted = ReadBytes(manifest);
+  const FileTree treeStopped = FilesBelow(envir.path());
+  host.earlierRunAnswer = EarlierRunAnswer::Resume;
+  inputs.backup.kind = BackupRequest::Kind::BesideEnvir;
+  TempDir other;
+  for (const std::string& planted :
+       {std::string("not a manifest\r\n"),
+        "larkspan backup 1\r\nenvir\t" + other.path().generic_string() + "\r\n"}) {
+    WriteBytes(manifest, planted);
+    RunResult refused = Run();
+    EXPECT_EQ(refused.outcome, RunOutcome::Failed);
+    EXPECT_NE(refused.error.bytes().find("cannot continue the backup"), std::string::npos)
+        << refused.error.bytes();
+    EXPECT_EQ(FilesBelow(envir.path()), treeStopped);
+    EXPECT_EQ(ReadBytes(manifest), planted);
+  }
 }
 
 TEST_F(BackupRestoreTest, ARestoreWhileARunHoldsTheLockChangesNothing) {
@@ -329,6 +392,60 @@ TEST(DefaultBackupFolder, ARunKeepsItsBackupBesideTheEnvirDirectoryAndTakesOverN
   EXPECT_EQ(record->header.backupFolder, kept);
   RestoreBackup(kept, MakeEnvirDir(files, envir), false, BackupNamedBy::Operator, files);
   EXPECT_EQ(FilesBelow(envir), treeBefore);
+}
+
+// A run that asks and is told No, or is refused, or previews, leaves no folder beside the
+// Envir directory; one whose folder cannot be made changes nothing and records nothing, so
+// that the next run starts as if it had not been.
+TEST_F(BackupRestoreTest, NoBackupFolderIsLeftByADeclinedRunNorARecordByOneThatCannotBeMade) {
+  const fs::path besideEnvir = envir.path().parent_path();
+  auto backupsBeside = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(besideEnvir)) {
+      if (entry.path().filename().string().starts_with(envir.path().filename().string() + "-"))
+        found.push_back(entry.path());
+    }
+    return found;
+  };
+  const FileTree treeBefore = FilesBelow(envir.path());
+  inputs.backup.kind = BackupRequest::Kind::BesideEnvir;
+  host.answerYes = false;
+  EXPECT_EQ(Run().outcome, RunOutcome::Declined);
+  host.answerYes = true;
+  PreviewWriter preview;
+  RunResults previewState;
+  EXPECT_EQ(PerformConversionRun(inputs, previewState, host, preview, nullptr, files).outcome,
+            RunOutcome::Complete);
+  EXPECT_EQ(backupsBeside(), std::vector<fs::path>());
+
+  files.FailNth(1, std::make_error_code(std::errc::no_space_on_device),
+                [](std::string_view call, const fs::path&) { return call == "CreateFolderAt"; });
+  RunResult failed = Run();
+  EXPECT_EQ(failed.outcome, RunOutcome::Failed);
+  EXPECT_FALSE(failed.backupFolder.has_value());
+  EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+  EXPECT_FALSE(fs::exists(envir / ".larkspan" / "run-record"));
+
+  ASSERT_EQ(Run().outcome, RunOutcome::Complete);
+  ASSERT_EQ(backupsBeside().size(), 1u);
+  // Converted now: the question about it is answered No, and no second folder is made.
+  EXPECT_EQ(Run().outcome, RunOutcome::Refused);
+  EXPECT_EQ(backupsBeside().size(), 1u);
+}
+
+// An Envir directory at a root has no folder beside it: its default backup is refused, never
+// made inside it, and the root is told apart by its own identity.
+TEST(DefaultBackupFolder, AnEnvirDirectoryAtARootGetsNoneAndItsIdentityIsKnown) {
+  testing::ScriptedFileCalls files;
+  const fs::path root = fs::current_path().root_path();
+  EXPECT_TRUE(IdentityOf(files, root).has_value()) << root;
+  try {
+    DefaultBackupFolder(root, SomeLocalTime(), files);
+    ADD_FAILURE() << "a backup folder was named for " << root;
+  } catch (const MessageError& refused) {
+    EXPECT_NE(std::string(refused.what()).find("has no folder above it"), std::string::npos)
+        << refused.what();
+  }
 }
 
 #ifndef _WIN32
