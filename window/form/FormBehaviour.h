@@ -72,8 +72,7 @@ class FormBehaviour : private core::FrontEnd {
   bool StopRequested() override;
   core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, core::Utf8View question,
                                           core::Utf8View caption) override;
-  bool AnswerRunQuestion(core::RunQuestion question, core::Utf8View text,
-                         core::Utf8View caption) override;
+  bool AnswerRunQuestion(core::RunQuestion question, const core::Message& text) override;
 
   FormView& view_;
   FormDialogs& dialogs_;

@@ -362,19 +362,22 @@ TEST_F(FormBehaviourTest, ALeftOutLightPillarStepIsAskedAboutAndAddedLaterAlone)
   WriteBytes(work / "bindings.txt", "");
   view.edits[FormEdit::DropEffectList] = (work / "effects.txt").string();
   view.edits[FormEdit::DropItemEffectList] = (work / "bindings.txt").string();
+  // The question names the conversion that left the step out.
   const std::string addAlone =
-      "ask, No by default: 确认信息: 此目录已转换，光柱特效尚未转换：现在只转换光柱特效？";
+      "ask, No by default: 确认信息: "
+      "此目录已转换，光柱特效尚未转换：现在只转换光柱特效？\n（那次转换：";
   view.calls.clear();
   behaviour.RzButtonStartClick();
   ASSERT_EQ(view.calls.size(), 5u);
-  EXPECT_EQ(view.calls[2], addAlone);
+  EXPECT_TRUE(view.calls[2].starts_with(addAlone)) << view.calls[2];
+  EXPECT_TRUE(view.calls[2].ends_with("，偏移10000）")) << view.calls[2];
   EXPECT_TRUE(view.calls[3].ends_with("再次转换会重复增加编号。仍要转换吗？")) << view.calls[3];
   EXPECT_FALSE(fs::exists(envir / "DropEffectList.txt"));
 
   view.calls.clear();
   view.answerYesByDefaultNo = true;
   behaviour.RzButtonStartClick();
-  EXPECT_EQ(view.calls[2], addAlone);
+  EXPECT_TRUE(view.calls[2].starts_with(addAlone)) << view.calls[2];
   EXPECT_EQ(view.status, "完成（只转换了光柱特效）");
   EXPECT_TRUE(fs::exists(envir / "DropEffectList.txt"));
   EXPECT_TRUE(fs::exists(envir / "DropItemEffectList.txt"));
