@@ -13,6 +13,7 @@
 #include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
 #include "support/ScriptedFileCalls.h"
+#include "support/SystemFacts.h"
 #include "support/TempDir.h"
 #include "support/UserLogFolder.h"
 #include "window/form/FormLayout.h"
@@ -330,6 +331,26 @@ TEST_F(FormBehaviourTest, AFolderThatIsNoEnvirDirectoryWritesNothingAndItsEnvirS
                                "' 不是Envir目录：其中没有 Market_Def、Npc_def、QuestDiary 或 "
                                "EffectImageList.txt。未做任何更改");
   EXPECT_TRUE(fs::is_empty(work / "plain"));
+}
+
+// A subfolder Envir that is a link is not offered: Yes would convert, under that name, the
+// folder it leads to.
+TEST_F(FormBehaviourTest, AnEnvirSubfolderThatIsALinkIsNotOffered) {
+  const std::string why = testing::WhyNoSymbolicLinks(work.path());
+  if (!why.empty()) GTEST_SKIP() << why;
+  const fs::path outside = work / "outside" / "Envir";
+  WriteBytes(outside / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
+  fs::create_directories(work / "srv2");
+  fs::create_directory_symlink(outside, work / "srv2" / "Envir");
+  view.edits[FormEdit::EnvirDir] = (work / "srv2").string();
+  view.answerYesByDefaultNo = true;
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(view.calls.size(), 4u);
+  EXPECT_TRUE(view.calls[2].starts_with("error: '")) << view.calls[2];
+  EXPECT_TRUE(view.calls[2].ends_with("。未做任何更改")) << view.calls[2];
+  EXPECT_EQ(view.calls[2].find("但其子文件夹"), std::string::npos) << view.calls[2];
+  EXPECT_EQ(ReadBytes(outside / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]\n");
+  EXPECT_EQ(view.edits[FormEdit::EnvirDir], (work / "srv2").string());
 }
 
 // Missing plug-in files are a question, No by default: No converts nothing. A run that left
