@@ -121,7 +121,9 @@ core::Utf8String PlainReport(const ConvertRequest& request, const core::RunResul
               "\n"_utf8;
   }
   if (result.outcome == RunOutcome::Complete && result.dropEffectsOnly) {
-    report += words(Message(MessageId::DropEffectsOnlyLine)) + "\n"_utf8;
+    report += words(Message(MessageId::DropEffectsOnlyLine,
+                            {result.convertedBefore, result.convertedBeforeOffset})) +
+              "\n"_utf8;
   }
   return report;
 }
@@ -133,7 +135,7 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
                   const volatile std::sig_atomic_t& stopRequested, core::FileCalls& files) {
   // The record keeps a failure in the language the run speaks.
   request.inputs.language = words.language();
-  TerminalHost host(platform::ReadInputLine, messages, request.assumeYes, stopRequested);
+  TerminalHost host(platform::ReadInputLine, messages, words, request.assumeYes, stopRequested);
   host.SetEarlierRunChoice(request.again, request.resume);
   core::RunResults state;
   core::RunResult result;

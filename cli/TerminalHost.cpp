@@ -7,10 +7,12 @@ namespace larkspan::cli {
 
 using namespace core::text_literals;
 
-TerminalHost::TerminalHost(AnswerSource answers, platform::ConsoleStream& messages, bool assumeYes,
+TerminalHost::TerminalHost(AnswerSource answers, platform::ConsoleStream& messages,
+                           const TerminalWords& words, bool assumeYes,
                            const volatile std::sig_atomic_t& stopRequested)
     : answers_(std::move(answers)),
       messages_(messages),
+      words_(words),
       assumeYes_(assumeYes),
       live_(messages.SupportsLiveLine()),
       stopRequested_(stopRequested) {}
@@ -87,13 +89,13 @@ core::EarlierRunAnswer TerminalHost::AnswerEarlierRun(core::EarlierRun earlier, 
   return convertAgain_ ? EarlierRunAnswer::ConvertAgain : EarlierRunAnswer::Stop;
 }
 
-bool TerminalHost::AnswerRunQuestion(core::RunQuestion question, core::Utf8View text,
-                                     core::Utf8View caption) {
+bool TerminalHost::AnswerRunQuestion(core::RunQuestion question, const core::Message& text) {
   switch (question) {
     case core::RunQuestion::UseEnvirSubfolder:
       return false;
     case core::RunQuestion::SkipDropEffects:
-      return assumeYes_ || Ask(text, caption);
+      return assumeYes_ ||
+             Ask(words_(text), words_(core::Message(core::MessageId::QuestionCaption)));
     case core::RunQuestion::DropEffectsOnly:
       return !convertAgain_;
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TerminalWords.h"
 #include "core/outputs/FrontEnd.h"
 #include "platform/Console.h"
 
@@ -22,9 +23,10 @@ class TerminalHost : public core::FrontEnd {
 
   // `assumeYes` answers the confirmation without asking. Where `messages` supports it, one
   // status line with a progress bar is redrawn; otherwise each status is a plain line. The
-  // run stops once `stopRequested` is set (by a signal handler).
-  TerminalHost(AnswerSource answers, platform::ConsoleStream& messages, bool assumeYes,
-               const volatile std::sig_atomic_t& stopRequested);
+  // run stops once `stopRequested` is set (by a signal handler). The run's questions are
+  // worded by `words`, which must outlive the host.
+  TerminalHost(AnswerSource answers, platform::ConsoleStream& messages, const TerminalWords& words,
+               bool assumeYes, const volatile std::sig_atomic_t& stopRequested);
 
   bool AskYesNo(core::Utf8View text, core::Utf8View caption) override;
   void ShowInformation(core::Utf8View text, core::Utf8View caption) override;
@@ -43,8 +45,7 @@ class TerminalHost : public core::FrontEnd {
   // Asked on the terminal (default No) whether to go on without the light-pillar step, unless
   // --yes; a converted tree's left-out step alone is added unless --again asks for a whole run
   // again; the Envir subfolder is never taken on its own, only named in the refusal.
-  bool AnswerRunQuestion(core::RunQuestion question, core::Utf8View text,
-                         core::Utf8View caption) override;
+  bool AnswerRunQuestion(core::RunQuestion question, const core::Message& text) override;
 
   // What --again and --resume ask for.
   void SetEarlierRunChoice(bool convertAgain, bool resume) {
@@ -65,6 +66,7 @@ class TerminalHost : public core::FrontEnd {
 
   AnswerSource answers_;
   platform::ConsoleStream& messages_;
+  const TerminalWords& words_;
   bool assumeYes_;
   bool live_;
   const volatile std::sig_atomic_t& stopRequested_;

@@ -115,13 +115,25 @@ std::optional<FileIdentity> IdentityOf(const RootedTree& tree, const fs::path& p
   return facts.identity;
 }
 
-FileKind FileKindOf(FileCalls& calls, const fs::path& path) {
+namespace {
+
+FileKind KindAt(FileCalls& calls, const fs::path& path, bool followLink) {
   platform::Folder folder;
   platform::FileFacts facts;
-  if (calls.OpenFolder(FolderOf(path), folder) || calls.FactsAt(folder, path.filename(), facts)) {
-    return FileKind::Missing;
-  }
-  return facts.kind;
+  if (calls.OpenFolder(FolderOf(path), folder)) return FileKind::Missing;
+  const std::error_code error = followLink ? calls.FactsAt(folder, path.filename(), facts)
+                                           : calls.OwnFactsAt(folder, path.filename(), facts);
+  return error ? FileKind::Missing : facts.kind;
+}
+
+}  // namespace
+
+FileKind FileKindOf(FileCalls& calls, const fs::path& path) {
+  return KindAt(calls, path, true);
+}
+
+FileKind OwnFileKindOf(FileCalls& calls, const fs::path& path) {
+  return KindAt(calls, path, false);
 }
 
 fs::path AbsolutePath(const fs::path& path) {
@@ -154,6 +166,26 @@ bool IsExistingFile(FileCalls& calls, const fs::path& path) {
 bool IsExistingDirectory(FileCalls& calls, const fs::path& path) {
   platform::Folder folder;
   return !path.empty() && !calls.OpenFolder(path, folder);
+}
+
+bool LiesWithin(FileCalls& calls, const fs::path& path, const fs::path& folder) {
+  const std::optional<FileIdentity> outer = IdentityOf(calls, folder);
+  if (!outer) return false;
+  std::error_code unresolved;
+  const fs::path resolved = fs::weakly_canonical(path, unresolved);
+  for (const fs::path& spelling : {path, resolved}) {
+    for (fs::path at = spelling; !at.empty(); at = at.parent_path()) {
+      if (IdentityOf(calls, at) == outer) return true;
+      if (at == at.parent_path()) break;
+    }
+  }
+  const RootedTree tree(folder, calls);
+  for (fs::path at = path; !at.empty(); at = at.parent_path()) {
+    platform::Folder existing;
+    if (!calls.OpenFolder(at, existing)) return tree.Holds(existing);
+    if (at == at.parent_path()) break;
+  }
+  return false;
 }
 
 void CreateDirectories(FileCalls& calls, const fs::path& path) {

@@ -200,7 +200,9 @@ using platform::MessageOf;
 
 // What is at `path`, a link followed: Missing, Regular, Directory or Other.
 FileKind FileKindOf(FileCalls& calls, const std::filesystem::path& path);
-// The same for a path of `tree`, through its calls.
+// What the entry at `path` is itself, a link not followed: a link or a junction is Other.
+FileKind OwnFileKindOf(FileCalls& calls, const std::filesystem::path& path);
+// The same as FileKindOf for a path of `tree`, through its calls.
 FileKind FileKindOf(const RootedTree& tree, const std::filesystem::path& path);
 bool IsExistingFile(const RootedTree& tree, const std::filesystem::path& path);
 // How many names (hard links) the file at `path` of `tree` has, a link followed; 0 when missing.
@@ -221,6 +223,13 @@ std::optional<FileIdentity> IdentityOf(FileCalls& calls, const std::filesystem::
 
 bool IsExistingFile(FileCalls& calls, const std::filesystem::path& path);
 bool IsExistingDirectory(FileCalls& calls, const std::filesystem::path& path);
+
+// Whether `path`, which need not exist, is `folder` or lies below it: told by identity, so
+// that another spelling is no way round; by the folders above `path` as spelled and with its
+// links followed, so that a link into `folder` counts too; and by the place on disk of the
+// nearest of them that exists. False when `folder` does not exist.
+bool LiesWithin(FileCalls& calls, const std::filesystem::path& path,
+                const std::filesystem::path& folder);
 
 // Creates the folder and any missing parents, from the nearest folder that exists down, each
 // through `calls`. Raises FileError naming `path` when that fails.

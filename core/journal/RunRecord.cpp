@@ -158,6 +158,10 @@ bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& re
     record.addedBackupFolder.clear();
     record.outcome = RecordedOutcome::Unfinished;
     record.failure.clear();
+  } else if (kind == "trigger-file" && count == 2) {
+    std::optional<std::string> digest = DigestFrom(fields[1], record);
+    if (!digest) return false;
+    record.triggerFileLeft = KnownDigest(std::move(digest));
   } else if (kind == "walked") {
     record.walkEntries = EntriesFrom(fields, 1);
   } else if (kind == "writing" && count >= 4) {
@@ -321,6 +325,10 @@ void RunRecordWriter::ScriptDone(const fs::path& script, bool manualFix,
                                   manualFix ? "1" : "0"};
   for (const AnsiString& entry : entries) fields.push_back(core::EscapedField(entry));
   Write(fields);
+}
+
+void RunRecordWriter::TriggerFileLeft(const std::string& digest) {
+  Write({"trigger-file", digest});
 }
 
 void RunRecordWriter::Ended(RecordedOutcome outcome, Utf8View failure) {

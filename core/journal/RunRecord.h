@@ -84,6 +84,9 @@ struct RunRecordContents {
   std::optional<std::uint64_t> recordBeforeAdded;
   // Where that run kept its originals, when it did.
   std::filesystem::path addedBackupFolder;
+  // The digest of the trigger file's contents as the run that converted it left them, when its
+  // record says.
+  std::optional<std::string> triggerFileLeft;
 };
 
 // The digest that the record keeps of a file's contents (SHA-256, as the backup's manifest).
@@ -122,6 +125,8 @@ class RunRecordWriter {
                      bool manualFix, const std::vector<AnsiString>& entries);
   void ScriptDone(const std::filesystem::path& script, bool manualFix,
                   const std::vector<AnsiString>& entries);
+  // What the trigger file holds once the run has written it, before its outcome.
+  void TriggerFileLeft(const std::string& digest);
   void Ended(RecordedOutcome outcome, Utf8View failure = {});
 
   bool broken() const { return broken_; }

@@ -52,6 +52,7 @@ constexpr MessageTable kChinese = {{
     {EveryLogNameTaken, "这一秒的所有日志名称都已被占用"},
     {NoEnvirDirectoryNamed, "未指定Envir目录"},
     {BackupFolderInsideEnvir, "该文件夹位于Envir目录之内"},
+    {LogFolderInsideEnvir, "日志文件夹位于Envir目录之内，其中的链接可以把日志引到任何地方"},
     {BackupFolderTaken, "该文件夹已存有备份；请选择一个空文件夹"},
     {NotABackupManifest, "不是本工具的备份清单（第 {} 行）"},
     {BackupOfAnotherEnvir, "其中保存的是Envir目录 '{}' 的原文件，而不是 '{}' 的"},
@@ -119,6 +120,14 @@ constexpr MessageTable kChinese = {{
      "'{}' 不是Envir目录：其中没有 Market_Def、Npc_def、QuestDiary 或 EffectImageList.txt，"
      "但其子文件夹 '{}' 是。未做任何更改"},
 
+    {QuestionCaption, "确认信息"},
+    {UseEnvirSubfolderQuestion,
+     "此文件夹不是Envir目录：'{}'\n其中没有 Market_Def、Npc_def、QuestDiary 或 "
+     "EffectImageList.txt。\n改为转换其中的 '{}' 吗？"},
+    {SkipDropEffectsQuestion, "找不到光柱插件文件 '{}'：不转换光柱特效，只转换其他内容吗？"},
+    {DropEffectsOnlyQuestion,
+     "此目录已转换，光柱特效尚未转换：现在只转换光柱特效？\n（那次转换：{}，偏移{}）"},
+
     {EnvirMissing, "Envir目录 '{}' 不存在"},
     {RecordNamesNoBackup,
      "此Envir目录最近一次转换的记录没有指明备份（{}）：请给出备份文件夹，--restore 文件夹"},
@@ -137,7 +146,8 @@ constexpr MessageTable kChinese = {{
     {DropEffectsSkippedLine,
      "未转换光柱特效：找不到 "
      "'{}'。以后给出插件文件（--effects、--bindings）再转换时，只转换光柱特效"},
-    {DropEffectsOnlyLine, "此目录已转换，只转换了尚未转换的光柱特效；物品编号和触发编号未再增加"},
+    {DropEffectsOnlyLine,
+     "此目录已于{}转换过（偏移{}），只转换了尚未转换的光柱特效；物品编号和触发编号未再增加"},
     {DropEffectsNotLeftOut,
      "未转换：找不到光柱插件文件 '{}'。请用 --effects 和 --bindings 给出插件文件，或用 --yes "
      "不转换光柱特效"},

@@ -52,6 +52,8 @@ constexpr MessageTable kEnglish = {{
     {EveryLogNameTaken, "every name of this second is taken"},
     {NoEnvirDirectoryNamed, "no Envir directory was named"},
     {BackupFolderInsideEnvir, "the folder is inside the Envir directory"},
+    {LogFolderInsideEnvir,
+     "the log folder is inside the Envir directory, where a link could lead the log anywhere"},
     {BackupFolderTaken, "the folder holds a backup already; choose an empty folder"},
     {NotABackupManifest, "not a backup manifest of this tool (line {})"},
     {BackupOfAnotherEnvir, "it holds the originals of the Envir directory '{}', not of '{}'"},
@@ -127,6 +129,17 @@ constexpr MessageTable kEnglish = {{
      "'{}' is not an Envir directory: it holds none of Market_Def, Npc_def, QuestDiary and "
      "EffectImageList.txt, but its subfolder '{}' does. Nothing was changed"},
 
+    {QuestionCaption, "Confirm"},
+    {UseEnvirSubfolderQuestion,
+     "This folder is not an Envir directory: '{}'\nIt holds none of Market_Def, Npc_def, "
+     "QuestDiary and EffectImageList.txt.\nConvert its subfolder '{}' instead?"},
+    {SkipDropEffectsQuestion,
+     "The light-pillar plug-in file '{}' was not found: convert everything else, without the "
+     "light-pillar step?"},
+    {DropEffectsOnlyQuestion,
+     "This directory was converted without the light-pillar step: convert only that step now?"
+     "\n(That conversion: {}, offset {})"},
+
     {EnvirMissing, "the Envir directory '{}' does not exist"},
     {RecordNamesNoBackup,
      "the record of the Envir directory's latest run names no backup ({}): give the backup "
@@ -148,8 +161,8 @@ constexpr MessageTable kEnglish = {{
      "The light-pillar step was left out: '{}' was not found. A later run given the plug-in "
      "files (--effects, --bindings) converts that step alone"},
     {DropEffectsOnlyLine,
-     "The Envir directory was converted before without the light-pillar step: only that step "
-     "was converted now, and no index or label was raised again"},
+     "The Envir directory was converted on {} with offset {} without the light-pillar step: only "
+     "that step was converted now, and no index or label was raised again"},
     {DropEffectsNotLeftOut,
      "Nothing was converted: the light-pillar plug-in file '{}' was not found. Give the plug-in "
      "files with --effects and --bindings, or --yes to convert without that step"},

@@ -54,6 +54,7 @@ enum class MessageId {
   EveryLogNameTaken,
   NoEnvirDirectoryNamed,
   BackupFolderInsideEnvir,
+  LogFolderInsideEnvir,
   BackupFolderTaken,
   NotABackupManifest,      // line number
   BackupOfAnotherEnvir,    // the backed-up Envir directory, this one
@@ -105,6 +106,12 @@ enum class MessageId {
   NotAnEnvirDirectory,           // the folder
   NotAnEnvirDirectorySubfolder,  // the folder, its subfolder that is one
 
+  // The run's questions, whose default answer is No.
+  QuestionCaption,
+  UseEnvirSubfolderQuestion,  // the folder, its subfolder that is one
+  SkipDropEffectsQuestion,    // the missing plug-in file
+  DropEffectsOnlyQuestion,    // when the earlier run started, its offset
+
   // The restore.
   EnvirMissing,         // the Envir directory
   RecordNamesNoBackup,  // the record
@@ -122,10 +129,10 @@ enum class MessageId {
   BackupLine,              // folder
   LogLine,                 // log
   DropEffectsSkippedLine,  // the missing plug-in file
-  DropEffectsOnlyLine,
-  DropEffectsNotLeftOut,  // the missing plug-in file
-  UseEnvirSubfolder,      // the subfolder
-  ReportNotWritten,       // reason
+  DropEffectsOnlyLine,     // when the earlier run started, its offset
+  DropEffectsNotLeftOut,   // the missing plug-in file
+  UseEnvirSubfolder,       // the subfolder
+  ReportNotWritten,        // reason
   SeeHelp,
   OffsetNotANumber,  // the text given
   OffsetOutOfRange,  // the text given, least, most

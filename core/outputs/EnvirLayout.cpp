@@ -11,12 +11,7 @@ namespace {
 
 fs::path ResolveName(core::FileCalls& calls, const fs::path& folder, std::string_view name) {
   fs::path exact = folder / fs::path(name);
-  core::platform::Folder open;
-  core::platform::FileFacts own;
-  if (!calls.OpenFolder(folder, open) && !calls.OwnFactsAt(open, exact.filename(), own) &&
-      own.kind != core::FileKind::Missing) {
-    return exact;
-  }
+  if (core::OwnFileKindOf(calls, exact) != core::FileKind::Missing) return exact;
   for (const core::DirectoryEntry& entry : core::ListDirectory(calls, folder)) {
     if (core::EqualsIgnoringAsciiCase(core::ExactTextFromPath(entry.name).bytes(), name))
       return folder / entry.name;
@@ -58,7 +53,9 @@ bool EnvirLayout::HoldsEnvirFiles(core::FileCalls& calls) const {
 
 std::optional<fs::path> EnvirSubfolderOf(const fs::path& folder, core::FileCalls& calls) {
   const fs::path subfolder = ResolveEnvirPath(folder, {"Envir"}, calls);
-  if (!core::IsExistingDirectory(calls, subfolder) ||
+  // Only a folder of its own: a link would have the run convert, under this name, a folder
+  // it leads to anywhere.
+  if (core::OwnFileKindOf(calls, subfolder) != core::FileKind::Directory ||
       !EnvirLayout::Of(subfolder, calls).HoldsEnvirFiles(calls)) {
     return std::nullopt;
   }

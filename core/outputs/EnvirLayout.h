@@ -49,8 +49,9 @@ struct EnvirLayout {
   }
 };
 
-// The subfolder named Envir (in any letter case) of `folder`, when it holds an Envir
-// directory's files. Raises FileError when `folder` cannot be listed through `calls`.
+// The subfolder named Envir (in any letter case) of `folder`, when it is a folder itself (no
+// link or junction) and holds an Envir directory's files. Raises FileError when `folder` cannot be
+// listed through `calls`.
 std::optional<std::filesystem::path> EnvirSubfolderOf(const std::filesystem::path& folder,
                                                       core::FileCalls& calls);
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/encoding/TextKinds.h"
+#include "core/messages/Message.h"
 
 namespace larkspan::core {
 
@@ -47,8 +48,8 @@ class FrontEnd {
   // `caption` ask whether to convert again or to finish that run; its default answer is No.
   virtual EarlierRunAnswer AnswerEarlierRun(EarlierRun earlier, Utf8View question,
                                             Utf8View caption) = 0;
-  // Whether the run goes on as `text` asks; see RunQuestion.
-  virtual bool AnswerRunQuestion(RunQuestion question, Utf8View text, Utf8View caption) = 0;
+  // Whether the run goes on as `text` asks, which the front end words; see RunQuestion.
+  virtual bool AnswerRunQuestion(RunQuestion question, const Message& text) = 0;
 };
 
 }  // namespace larkspan::core

@@ -136,8 +136,9 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
       decision.refusal = RunRefusal::Locked;
       decision.reason = LockedReason(heldBy);
     } else {
-      decision = DecideStart(ReadRunRecord(outputs.Tree(), recordFolder / kRecordFileName), inputs,
-                             steps == StepsToRun::All, host);
+      decision =
+          DecideStart(ReadRunRecord(outputs.Tree(), recordFolder / kRecordFileName), inputs,
+                      steps == StepsToRun::All, outputs.Tree(), outputs.Layout().triggerFile, host);
     }
     if (decision.refusal != RunRefusal::None) {
       result.outcome = RunOutcome::Refused;
@@ -148,8 +149,14 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
     }
     resumes = std::move(decision.resumes);
     addsDropEffects = std::move(decision.addsDropEffects);
-    if (addsDropEffects) steps = StepsToRun::DropEffectsOnly;
-    result.dropEffectsOnly = addsDropEffects.has_value();
+    if (addsDropEffects) {
+      steps = StepsToRun::DropEffectsOnly;
+      result.dropEffectsOnly = true;
+      result.convertedBefore = Utf8String(addsDropEffects->header.started);
+      result.convertedBeforeOffset = addsDropEffects->header.idOffset;
+      // Its log says why it holds no script's entries.
+      state.FileNotices.push_back(LogLabels().notice + kDropEffectsOnlyLogText);
+    }
     if (outputs.ChangesTree()) {
       if (std::optional<Message> refusal = ChooseBackup(inputs, resumes ? &*resumes : nullptr,
                                                         state.EnvirDir, localTime, files, backup)) {
@@ -167,14 +174,7 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
       backingUp.KeepIn(*backup);
       result.backupFolder = backup->path();
     }
-    const fs::path logFolder = UsableLogFolder(files);
-    try {
-      log.emplace(files, MakeLogPath(logFolder, localTime));
-    } catch (const core::FileError&) {
-      // Neither folder takes the log: the failure told is the working directory's.
-      if (logFolder == fs::absolute(kLogFolderName)) throw;
-      log.emplace(files, MakeLogPath(fs::absolute(kLogFolderName), localTime));
-    }
+    log.emplace(CreateRunLog(files, state.EnvirDir, localTime));
   } catch (const std::exception& failure) {
     if (backup) backup->RemoveIfUnused();
     result.backupFolder.reset();
@@ -258,6 +258,17 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
           SyncWhatWasWritten(outputs.Tree(), logPath.parent_path(), backingUp.OriginalsFolder())) {
     failures.push_back(std::move(*failure));
   }
+  // What a later run that adds a left-out step checks the tree by.
+  std::optional<std::string> triggerFileLeft;
+  if (record && failures.empty() && end == StepsEnd::Finished &&
+      steps != StepsToRun::DropEffectsOnly) {
+    try {
+      triggerFileLeft =
+          ContentsDigest(core::ReadWholeFile(outputs.Tree(), outputs.Layout().triggerFile));
+    } catch (const std::exception& failure) {
+      failures.push_back(MessageOf(failure));
+    }
+  }
   // The outcome is recorded once the files are on disk: a complete record stands for a
   // complete tree.
   try {
@@ -265,9 +276,11 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
       // a preview keeps no record
     } else if (!failures.empty()) {
       record->Ended(RecordedOutcome::Failed, RecordedText(failures, inputs.language));
+    } else if (end == StepsEnd::Stopped) {
+      record->Ended(RecordedOutcome::Interrupted);
     } else {
-      record->Ended(end == StepsEnd::Stopped ? RecordedOutcome::Interrupted
-                                             : RecordedOutcome::Complete);
+      if (triggerFileLeft) record->TriggerFileLeft(*triggerFileLeft);
+      record->Ended(RecordedOutcome::Complete);
     }
   } catch (const std::exception& failure) {
     failures.push_back(MessageOf(failure));

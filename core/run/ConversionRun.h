@@ -60,8 +60,11 @@ struct RunResult {
   // The plug-in files that were missing, so that the light-pillar step was skipped.
   std::vector<std::filesystem::path> missingPluginFiles;
   bool dropEffectsSkipped = false;
-  // The tree was converted before without the light-pillar step, and this run did only that.
+  // The tree was converted before without the light-pillar step, and this run did only that:
+  // when that conversion started, as its record says, and its offset.
   bool dropEffectsOnly = false;
+  Utf8String convertedBefore;
+  std::int32_t convertedBeforeOffset = 0;
   // The Envir subfolder of the folder given, when the host chose to convert it instead.
   std::optional<std::filesystem::path> envirSubfolder;
   // Where the originals of the changed files were kept, when they were.
@@ -93,22 +96,15 @@ inline constexpr Utf8View kStatusDone = "完成"_utf8;
 // Followed by the missing plug-in file's name, quoted, and "）".
 inline constexpr Utf8View kStatusDropEffectsSkipped = "完成（未转换光柱特效：找不到 "_utf8;
 inline constexpr Utf8View kStatusDropEffectsOnly = "完成（只转换了光柱特效）"_utf8;
-inline constexpr Utf8View kDropEffectsOnlyText =
-    "此目录已转换，光柱特效尚未转换：现在只转换光柱特效？"_utf8;
-// Followed by the missing plug-in file's path, quoted, and kSkipDropEffectsTextEnd.
-inline constexpr Utf8View kSkipDropEffectsText = "找不到光柱插件文件 "_utf8;
-inline constexpr Utf8View kSkipDropEffectsTextEnd = "：不转换光柱特效，只转换其他内容吗？"_utf8;
-// Followed by the folder given, quoted, kEnvirSubfolderTextMiddle, the subfolder, quoted, and
-// kEnvirSubfolderTextEnd.
-inline constexpr Utf8View kEnvirSubfolderText = "此文件夹不是Envir目录："_utf8;
-inline constexpr Utf8View kEnvirSubfolderTextMiddle =
-    "\n其中没有 Market_Def、Npc_def、QuestDiary 或 EffectImageList.txt。\n改为转换其中的 "_utf8;
-inline constexpr Utf8View kEnvirSubfolderTextEnd = " 吗？"_utf8;
-inline constexpr Utf8View kRunQuestionCaption = "确认信息"_utf8;
 // The first entry of a preview's log, after the notice label.
 inline constexpr AnsiView kPreviewLogText =
     "preview: the steps ran as a real run would, and nothing in the Envir directory was "
     "created, replaced or removed"_ansi;
+// The first entry of the log of a run that added a converted tree's left-out light-pillar step
+// alone, after the notice label.
+inline constexpr AnsiView kDropEffectsOnlyLogText =
+    "light-pillar step only: the Envir directory was converted before without it, and no "
+    "index or label was raised again"_ansi;
 
 using Clock = std::function<std::time_t()>;
 

@@ -76,14 +76,29 @@ LogFolderChoice CreateLogFolder(FileCalls& calls) {
   return choice;
 }
 
-fs::path UsableLogFolder(FileCalls& calls) {
-  try {
-    MakeFolderUnlessExists(calls, fs::absolute(kLogFolderName));
-  } catch (const core::FileError&) {
-    const fs::path user = UserLogFolder();
-    if (!user.empty()) return user;
+RunLog CreateRunLog(FileCalls& calls, const fs::path& envirDir, const std::tm& localTime) {
+  const fs::path working = fs::absolute(kLogFolderName);
+  std::optional<core::FileError> workingFailure;
+  if (core::LiesWithin(calls, working, envirDir)) {
+    workingFailure.emplace(MessageId::CannotCreateFolder, working, MessageId::LogFolderInsideEnvir);
+  } else {
+    try {
+      MakeFolderUnlessExists(calls, working);
+    } catch (const core::FileError& failure) {
+      workingFailure = failure;
+    }
+    if (!workingFailure) return RunLog(calls, MakeLogPath(working, localTime));
   }
-  return fs::absolute(kLogFolderName);
+  const fs::path user = UserLogFolder();
+  if (user.empty()) throw *workingFailure;
+  if (core::LiesWithin(calls, user, envirDir)) {
+    throw core::FileError(MessageId::CannotCreateFolder, user, MessageId::LogFolderInsideEnvir);
+  }
+  try {
+    return RunLog(calls, MakeLogPath(user, localTime));
+  } catch (const core::FileError&) {
+    throw *workingFailure;  // neither takes the log: the failure told is the working directory's
+  }
 }
 
 }  // namespace larkspan::core

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/files/FileCalls.h"
+#include "core/journal/RunLog.h"
 #include "core/messages/Message.h"
 
 namespace larkspan::core {
@@ -24,9 +25,13 @@ std::filesystem::path MakeLogPath(const std::tm& localTime);
 // The same name in `folder`.
 std::filesystem::path MakeLogPath(const std::filesystem::path& folder, const std::tm& localTime);
 
-// The folder a run's log goes to: Logs below the working directory, made when missing, or the
-// user's own folder (not made yet) when Logs cannot be made. Looks through `calls`.
-std::filesystem::path UsableLogFolder(FileCalls& calls);
+// Creates a run's log in Logs below the working directory (made when missing), or, when that
+// cannot be made, in the user's own folder. A folder that lies inside the Envir directory
+// `envirDir` is passed over: a link planted in the tree would lead the log out of it. Looks
+// through `calls`. Raises FileError when neither folder takes the log: the user's own folder's
+// when it lies inside, otherwise the working directory's.
+RunLog CreateRunLog(FileCalls& calls, const std::filesystem::path& envirDir,
+                    const std::tm& localTime);
 
 // What the window found at its start.
 struct LogFolderChoice {

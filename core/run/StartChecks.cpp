@@ -20,9 +20,7 @@ bool ChooseEnvirDirectory(RunInputs& inputs, RunResult& result, RunResults& stat
   const std::optional<fs::path> subfolder = EnvirSubfolderOf(given, files);
   if (subfolder &&
       host.AnswerRunQuestion(RunQuestion::UseEnvirSubfolder,
-                             kEnvirSubfolderText + QuotedPath(given) + kEnvirSubfolderTextMiddle +
-                                 QuotedPath(*subfolder) + kEnvirSubfolderTextEnd,
-                             kRunQuestionCaption)) {
+                             Message(MessageId::UseEnvirSubfolderQuestion, {given, *subfolder}))) {
     inputs.envirPath = *subfolder;
     result.envirSubfolder = *subfolder;
     return true;
@@ -47,11 +45,9 @@ std::optional<StepsToRun> StepsThePluginFilesAllow(const RunInputs& inputs, bool
   // A preview shows the run without the step. The question names the file where it was
   // looked for, the working folder for a name alone.
   if (changesTree &&
-      !host.AnswerRunQuestion(
-          RunQuestion::SkipDropEffects,
-          kSkipDropEffectsText + QuotedPath(core::AbsolutePath(result.missingPluginFiles.front())) +
-              kSkipDropEffectsTextEnd,
-          kRunQuestionCaption)) {
+      !host.AnswerRunQuestion(RunQuestion::SkipDropEffects,
+                              Message(MessageId::SkipDropEffectsQuestion,
+                                      {core::AbsolutePath(result.missingPluginFiles.front())}))) {
     return std::nullopt;
   }
   return StepsToRun::AllButDropEffects;

@@ -2,19 +2,39 @@
 
 #include <utility>
 
+#include "core/files/FileSystem.h"
 #include "core/run/EarlierRunMessages.h"
 
 namespace larkspan::core::conversion_run {
+namespace {
+
+bool LeftOnlyDropEffectsOut(const RunRecordContents& earlier, const core::RootedTree& tree,
+                            const std::filesystem::path& triggerFile) {
+  if (!earlier.skipped.contains(RecordedStep::DropEffects)) return false;
+  for (RecordedStep step :
+       {RecordedStep::EffectImages, RecordedStep::Triggers, RecordedStep::Scripts}) {
+    auto found = earlier.steps.find(step);
+    if (found == earlier.steps.end() || !found->second.done) return false;
+  }
+  return !earlier.triggerFileLeft ||
+         (core::IsExistingFile(tree, triggerFile) &&
+          ContentsDigest(core::ReadWholeFile(tree, triggerFile)) == *earlier.triggerFileLeft);
+}
+
+}  // namespace
 
 StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInputs& inputs,
-                          bool pluginFilesFound, FrontEnd& host) {
+                          bool pluginFilesFound, const core::RootedTree& tree,
+                          const std::filesystem::path& triggerFile, FrontEnd& host) {
   StartDecision decision;
   if (!earlier) return decision;
   if (earlier->outcome == RecordedOutcome::Complete) {
     // Only the step that run left out: its labels and indexes are not raised a second time.
-    if (pluginFilesFound && earlier->skipped.contains(RecordedStep::DropEffects) &&
-        host.AnswerRunQuestion(RunQuestion::DropEffectsOnly, kDropEffectsOnlyText,
-                               kRunQuestionCaption)) {
+    if (pluginFilesFound && LeftOnlyDropEffectsOut(*earlier, tree, triggerFile) &&
+        host.AnswerRunQuestion(
+            RunQuestion::DropEffectsOnly,
+            Message(MessageId::DropEffectsOnlyQuestion,
+                    {Utf8String(earlier->header.started), earlier->header.idOffset}))) {
       decision.addsDropEffects = std::move(earlier);
       return decision;
     }

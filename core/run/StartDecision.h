@@ -2,8 +2,10 @@
 // use outside core/run.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 
+#include "core/files/RootedTree.h"
 #include "core/journal/RunRecord.h"
 #include "core/messages/Message.h"
 #include "core/outputs/FrontEnd.h"
@@ -21,8 +23,13 @@ struct StartDecision {
 };
 
 // Asks the host about a completed or unfinished earlier run; nothing to decide without one.
-// `pluginFilesFound` tells whether the light-pillar step can run now.
+// `pluginFilesFound` tells whether the light-pillar step can run now. The step alone is offered
+// only when the record says that run did every other step, and `triggerFile` of `tree` still
+// holds what it left there where the record says what that was: a record is found in the tree,
+// where anyone may have planted it, and a planted one would otherwise keep every script from
+// being converted.
 StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInputs& inputs,
-                          bool pluginFilesFound, FrontEnd& host);
+                          bool pluginFilesFound, const core::RootedTree& tree,
+                          const std::filesystem::path& triggerFile, FrontEnd& host);
 
 }  // namespace larkspan::core::conversion_run

@@ -399,8 +399,9 @@ TEST_F(CliTest, AFolderThatIsNoEnvirDirectoryIsRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(ReadBytes(work / "lower" / "market_def" / "qfunction-0.txt"), "[@DropItem10001]\r\n");
 }
 
-// Missing plug-in files are a question whose default is No, and without an answer no run; a
-// run that leaves the step out says so, and a later run given the files adds that step alone.
+// Missing plug-in files are a question whose default is No, asked in the run's language, and
+// without an answer no run; a run that leaves the step out says so, and a later run given the
+// files adds that step alone, naming the conversion that left it out.
 TEST_F(CliTest, ALeftOutLightPillarStepIsAskedToldAndAddedLaterWithoutASecondOffset) {
   fs::path examples = CopyOfExamples();
   WriteBytes(examples / "Envir" / "Npc_def" / "index.txt", "<ItemShow:30:a>\n");
@@ -408,7 +409,12 @@ TEST_F(CliTest, ALeftOutLightPillarStepIsAskedToldAndAddedLaterWithoutASecondOff
   for (std::string answers : {"y\n", "y\nn\n"}) {
     ProgramResult result = Run({"--envir", "examples/Envir"}, answers);
     EXPECT_EQ(result.exitStatus, 4) << answers;
-    EXPECT_NE(result.err.find("找不到光柱插件文件 '"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Confirm: The light-pillar plug-in file '" +
+                              Utf8FromPath(work / fs::path(u8"特效ID文件.txt")).bytes() +
+                              "' was not found: convert everything else, without the "
+                              "light-pillar step? [y/N]"),
+              std::string::npos)
+        << result.err;
     EXPECT_NE(result.err.find("Give the plug-in files with --effects and --bindings, or --yes"),
               std::string::npos)
         << result.err;
@@ -435,6 +441,10 @@ TEST_F(CliTest, ALeftOutLightPillarStepIsAskedToldAndAddedLaterWithoutASecondOff
   EXPECT_FALSE(fs::exists(examples / "Envir" / "DropEffectList.txt"));
   ASSERT_EQ(ReadBytes(examples / "Envir" / "Npc_def" / "index.txt"), "<ItemShow:10030:a>\r\n");
   const std::string converted = larkspan::testing::DescribeTree(examples / "Envir");
+  const std::string record = ReadBytes(examples / "Envir" / ".larkspan" / "run-record");
+  const std::size_t started = record.find("\nstarted\t") + 9;
+  const std::string startedAt = record.substr(started, record.find('\n', started) - started);
+  fs::copy(examples / "Envir", examples / "Envir2", fs::copy_options::recursive);
 
   // Given the plug-in files now: only that step, without --again, and told.
   const Arguments withPlugin = {"--envir",    "examples/Envir",
@@ -456,6 +466,16 @@ TEST_F(CliTest, ALeftOutLightPillarStepIsAskedToldAndAddedLaterWithoutASecondOff
       << "no index raised a second time";
   std::string withLists = larkspan::testing::DescribeTree(examples / "Envir");
   EXPECT_NE(withLists, converted);
+  Arguments second = withPlugin;
+  second[1] = "examples/Envir2";
+  result = Run(second);
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  out = result.out;
+  std::erase(out, '\r');
+  EXPECT_TRUE(out.ends_with("The Envir directory was converted on " + startedAt +
+                            " with offset 10000 without the light-pillar step: only that step "
+                            "was converted now, and no index or label was raised again\n"))
+      << result.out;
 
   // Now the tree is converted whole: a further run is refused as one.
   result = Run(withPlugin);

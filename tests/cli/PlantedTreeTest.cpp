@@ -26,6 +26,7 @@
 #include "support/SmallEnvir.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
+#include "support/UserLogFolder.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ using Arguments = std::vector<std::string>;
 
 constexpr int kComplete = 0;
 constexpr int kFailed = 1;
+constexpr int kNotEnvir = 3;
 constexpr int kConvertedAlready = 6;
 constexpr int kUnfinishedRun = 7;
 
@@ -118,12 +120,19 @@ std::set<std::string> NamesIn(const fs::path& folder) {
   return names;
 }
 
-// The logs that runs wrote in their working directory, one after the other.
+// Where a row's runs find the user's own log folder, below the test's folder.
+const fs::path kUserLogBase = "state";
+
+// The logs that runs wrote in their working directory, or in the user's own folder, one after
+// the other.
 std::string LogsIn(const fs::path& work) {
   std::string logs;
-  if (!fs::is_directory(work / "Logs")) return logs;
-  for (const fs::directory_entry& entry : fs::directory_iterator(work / "Logs")) {
-    logs += ReadBytes(entry.path());
+  for (const fs::path& folder :
+       {work / "Logs", larkspan::testing::UserLogFolderBase::LogsBelow(work / kUserLogBase)}) {
+    if (fs::symlink_status(folder).type() != fs::file_type::directory) continue;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      logs += ReadBytes(entry.path());
+    }
   }
   return logs;
 }
@@ -232,6 +241,9 @@ struct Row {
   Needs needs = Needs::Nothing;
   Plant plant = {};
   Arguments arguments = {};
+  // Below the test's folder: where the program runs, and where the user's own logs go.
+  fs::path workingDirectory = {};
+  fs::path userLogBase = kUserLogBase;
   int exitStatus = kComplete;
   // In the messages of a run that ended early; in the log of one that completed.
   std::string told = {};
@@ -254,6 +266,20 @@ const std::string kLinkOutside = " (link leading outside the Envir directory)";
 const std::string kNotOwnFile = "': not a regular file with a single name";
 const std::string kNoManifest = "not a backup manifest of this tool";
 const std::string kOtherNames = "it has other names (hard links) that may lie outside";
+const std::string kConvertedOn = "was converted on 2026-01-01 00:00:00 with offset 10000";
+const std::string kLogFolderInside = "the log folder is inside the Envir directory";
+
+// A record of a complete conversion that left the light-pillar step out, ending `lines`.
+void PlantRecordOfALeftOutStep(const fs::path& work, const std::string& lines) {
+  PlantRecord(work, "2026-01-01 00:00:00", {},
+              "skipped\tdrop-effects\n" + lines + "outcome\tcomplete\n");
+}
+
+// Runs in the Envir directory itself, so that its Logs is the working directory's.
+const Arguments kConvertInTheTree = {"--envir",    ".",
+                                     "--effects",  "../plugin/effects.txt",
+                                     "--bindings", "../plugin/bindings.txt",
+                                     "--yes",      "--no-backup"};
 
 const Row kRows[] = {
     {
@@ -685,6 +711,75 @@ const Row kRows[] = {
         .kept = Kept::TreeFiles,
         .check = [](const fs::path&, const ProgramResult& run) { ExpectNoEscapeByte(run); },
     },
+    {
+        // Taken at its word, it would have the run add that step alone and convert no script.
+        .name = "RecordOfAConversionThatLeftTheLightPillarStepOutAndDidNoOtherStep",
+        .plant = [](const fs::path& work) { PlantRecordOfALeftOutStep(work, ""); },
+        .arguments = kConvert,
+        .exitStatus = kConvertedAlready,
+        .told = kConvertedOn,
+        .kept = Kept::TreeFiles,
+    },
+    {
+        .name = "RecordOfAConversionThatLeftTheLightPillarStepOutWhoseTriggerFileDiffers",
+        .plant =
+            [](const fs::path& work) {
+              PlantRecordOfALeftOutStep(
+                  work, "done\teffect-images\ndone\ttriggers\ndone\tscripts\ntrigger-file\t" +
+                            larkspan::core::Sha256Hex("[@DropItem10001]\r\n") + "\n");
+            },
+        .arguments = kConvert,
+        .exitStatus = kConvertedAlready,
+        .told = kConvertedOn,
+        .kept = Kept::TreeFiles,
+    },
+    {
+        // Offered and taken, the run would convert the folder the link leads to.
+        .name = "EnvirSubfolderLinksOut",
+        .needs = Needs::SymbolicLinks,
+        .plant =
+            [](const fs::path& work) {
+              fs::create_directory_symlink(work / "canary", work / "Envir" / "Npc_def" / "Envir");
+            },
+        .arguments = {"--envir", "Envir/Npc_def", "--yes", "--no-backup"},
+        .exitStatus = kNotEnvir,
+        .told = "is not an Envir directory: it holds none of Market_Def, Npc_def, QuestDiary and "
+                "EffectImageList.txt. Nothing was changed",
+        .kept = Kept::Everything,
+        .check =
+            [](const fs::path&, const ProgramResult& run) {
+              EXPECT_EQ(run.err.find("--envir"), std::string::npos) << run.err;
+            },
+    },
+    {
+        .name = "WorkingDirectoryLogsInTheTreeLinksOut",
+        .needs = Needs::SymbolicLinks,
+        .plant =
+            [](const fs::path& work) {
+              fs::create_directory_symlink("../canary", work / "Envir" / "Logs");
+            },
+        .arguments = kConvertInTheTree,
+        .workingDirectory = "Envir",
+        .told = "a.txt",
+        .besideTree = {"state"},
+    },
+    {
+        .name = "UserLogFolderInTheTreeLinksOut",
+        .needs = Needs::SymbolicLinks,
+        .plant =
+            [](const fs::path& work) {
+              WriteBytes(work / "Logs", "a file where the folder would be made");
+              const fs::path userLogs =
+                  larkspan::testing::UserLogFolderBase::LogsBelow(work / "Envir" / "state");
+              fs::create_directories(userLogs.parent_path().parent_path());
+              fs::create_directory_symlink(work / "canary", userLogs.parent_path());
+            },
+        .arguments = kConvert,
+        .userLogBase = "Envir/state",
+        .exitStatus = kFailed,
+        .told = kLogFolderInside,
+        .besideTree = {"Logs"},
+    },
 };
 
 // Who runs the program: the test's own user (root, where the test runs as root), or a user
@@ -779,7 +874,8 @@ TEST_P(PlantedTreeTest, NothingBesideTheEnvirDirectoryChanges) {
   }
   const std::string envirBefore = Describe(work / "Envir", row.kept == Kept::Everything);
 
-  const ProgramResult run = RunAs(pass, row.arguments, work.path());
+  const larkspan::testing::UserLogFolderBase userLogs(work / row.userLogBase);
+  const ProgramResult run = RunAs(pass, row.arguments, work / row.workingDirectory);
 
   EXPECT_EQ(Describe(canary), canaryBefore) << run.err;
   std::set<std::string> beside = {"Envir", "canary", "plugin"};

@@ -1,5 +1,7 @@
 #include "RecordingHost.h"
 
+#include "core/messages/MessageWording.h"
+
 namespace larkspan::testing {
 
 using namespace core::text_literals;
@@ -52,8 +54,9 @@ core::EarlierRunAnswer RecordingHost::AnswerEarlierRun(core::EarlierRun, core::U
   return earlierRunAnswer;
 }
 
-bool RecordingHost::AnswerRunQuestion(core::RunQuestion, core::Utf8View text, core::Utf8View) {
-  calls.push_back("question: " + std::string(text.bytes()));
+bool RecordingHost::AnswerRunQuestion(core::RunQuestion, const core::Message& text) {
+  calls.push_back("question: " +
+                  std::string(core::Worded(text, core::MessageLanguage::Chinese).bytes()));
   return runQuestionAnswer;
 }
 

@@ -36,10 +36,9 @@ class RecordingHost : public core::FrontEnd {
   core::EarlierRunAnswer earlierRunAnswer = core::EarlierRunAnswer::Stop;
   core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, core::Utf8View question,
                                           core::Utf8View caption) override;
-  // Answers the run's questions whose default is No; records "question: text".
+  // Answers the run's questions whose default is No; records "question: text", in Chinese.
   bool runQuestionAnswer = true;
-  bool AnswerRunQuestion(core::RunQuestion question, core::Utf8View text,
-                         core::Utf8View caption) override;
+  bool AnswerRunQuestion(core::RunQuestion question, const core::Message& text) override;
 };
 
 }  // namespace larkspan::testing

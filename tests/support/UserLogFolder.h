@@ -20,11 +20,12 @@ class UserLogFolderBase {
   UserLogFolderBase& operator=(const UserLogFolderBase&) = delete;
 
   // The folder the logs then go to.
-  std::filesystem::path logs() const {
+  std::filesystem::path logs() const { return LogsBelow(base_); }
+  static std::filesystem::path LogsBelow(const std::filesystem::path& base) {
 #ifdef _WIN32
-    return base_ / "Larkspan" / "Logs";
+    return base / "Larkspan" / "Logs";
 #else
-    return base_ / "larkspan" / "logs";
+    return base / "larkspan" / "logs";
 #endif
   }
 

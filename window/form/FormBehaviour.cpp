@@ -301,9 +301,9 @@ core::EarlierRunAnswer FormBehaviour::AnswerEarlierRun(core::EarlierRun earlier,
                                                 : core::EarlierRunAnswer::Resume;
 }
 
-bool FormBehaviour::AnswerRunQuestion(core::RunQuestion, core::Utf8View text,
-                                      core::Utf8View caption) {
-  return dialogs_.AskYesNoDefaultNo(text, caption);
+bool FormBehaviour::AnswerRunQuestion(core::RunQuestion, const core::Message& text) {
+  return dialogs_.AskYesNoDefaultNo(core::Worded(text, core::MessageLanguage::Chinese),
+                                    core::kConfirmCaption);
 }
 
 core::BackupRequest FormBehaviour::BackupRequestFor(const fs::path& envirPath, std::time_t now) {

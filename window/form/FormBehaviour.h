@@ -93,8 +93,7 @@ class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
   bool StopRequested() override;
   core::EarlierRunAnswer AnswerEarlierRun(core::EarlierRun earlier, core::Utf8View question,
                                           core::Utf8View caption) override;
-  bool AnswerRunQuestion(core::RunQuestion question, core::Utf8View text,
-                         core::Utf8View caption) override;
+  bool AnswerRunQuestion(core::RunQuestion question, const core::Message& text) override;
   void OnFileChanged(const core::FileChange& change) override;
 
   // A file a preview would change, kept until the next preview.

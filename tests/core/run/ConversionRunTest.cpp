@@ -261,6 +261,7 @@ TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {
                                             "status: " + skipped.bytes()}));
 }
 
+// The step left out is added alone later; its log says why it holds no script's entries.
 TEST_F(ConversionRunTest, ConvertsDropEffectsOnlyWhenBothPluginFilesExist) {
   WriteBytes(TriggerPath(), "");
   WriteBytes(workDir / fs::path(u8"特效ID文件.txt"), "Glow 1 2 3 4 5 6 7\n");
@@ -269,11 +270,15 @@ TEST_F(ConversionRunTest, ConvertsDropEffectsOnlyWhenBothPluginFilesExist) {
   EXPECT_EQ(host.statuses.front(), kStatusEffectImages);
 
   host.statuses.clear();
-  host.earlierRunAnswer = EarlierRunAnswer::ConvertAgain;
   WriteBytes(workDir / fs::path(u8"绑定特效文件.txt"), "Sword Glow\n");
   inputs.pluginKind = PluginKind::Esp;
-  Run();
+  RunResult result = Run();
+  EXPECT_TRUE(result.dropEffectsOnly);
   EXPECT_EQ(host.statuses.front(), kStatusDropEffects);
+  ASSERT_TRUE(result.logPath);
+  EXPECT_EQ(ReadBytes(*result.logPath),
+            "\xD7\xA2\xD2\xE2\xA3\xBAlight-pillar step only: the Envir directory was converted "
+            "before without it, and no index or label was raised again\r\n");
   EXPECT_NE(
       ReadBytes(envir / "DropEffectList.txt").find("10000\t2\t3\t4\t7\t5\t6\t0\t1\t0\tGlow\r\n"),
       std::string::npos);

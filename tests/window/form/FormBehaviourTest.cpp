@@ -14,6 +14,7 @@
 #include "core/files/FileSystem.h"
 #include "core/run/EnvirDir.h"
 #include "support/ScriptedFileCalls.h"
+#include "support/SystemFacts.h"
 #include "support/TempDir.h"
 #include "support/UserLogFolder.h"
 #include "window/form/FormLayout.h"
@@ -358,6 +359,26 @@ TEST_F(FormBehaviourTest, AFolderThatIsNoEnvirDirectoryWritesNothingAndItsEnvirS
   EXPECT_TRUE(fs::is_empty(work / "plain"));
 }
 
+// A subfolder Envir that is a link is not offered: Yes would convert, under that name, the
+// folder it leads to.
+TEST_F(FormBehaviourTest, AnEnvirSubfolderThatIsALinkIsNotOffered) {
+  const std::string why = testing::WhyNoSymbolicLinks(work.path());
+  if (!why.empty()) GTEST_SKIP() << why;
+  const fs::path outside = work / "outside" / "Envir";
+  WriteBytes(outside / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
+  fs::create_directories(work / "srv2");
+  fs::create_directory_symlink(outside, work / "srv2" / "Envir");
+  view.edits[FormEdit::EnvirDir] = (work / "srv2").string();
+  view.answerYesByDefaultNo = true;
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(view.calls.size(), 4u);
+  EXPECT_TRUE(view.calls[2].starts_with("error: '")) << view.calls[2];
+  EXPECT_TRUE(view.calls[2].ends_with("。未做任何更改")) << view.calls[2];
+  EXPECT_EQ(view.calls[2].find("但其子文件夹"), std::string::npos) << view.calls[2];
+  EXPECT_EQ(ReadBytes(outside / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]\n");
+  EXPECT_EQ(view.edits[FormEdit::EnvirDir], (work / "srv2").string());
+}
+
 // Missing plug-in files are a question, No by default: No converts nothing. A run that left
 // the step out is later asked to add it alone, which raises no index a second time.
 TEST_F(FormBehaviourTest, ALeftOutLightPillarStepIsAskedAboutAndAddedLaterAlone) {
@@ -388,19 +409,22 @@ TEST_F(FormBehaviourTest, ALeftOutLightPillarStepIsAskedAboutAndAddedLaterAlone)
   WriteBytes(work / "bindings.txt", "");
   view.edits[FormEdit::DropEffectList] = (work / "effects.txt").string();
   view.edits[FormEdit::DropItemEffectList] = (work / "bindings.txt").string();
+  // The question names the conversion that left the step out.
   const std::string addAlone =
-      "ask, No by default: 确认信息: 此目录已转换，光柱特效尚未转换：现在只转换光柱特效？";
+      "ask, No by default: 确认信息: "
+      "此目录已转换，光柱特效尚未转换：现在只转换光柱特效？\n（那次转换：";
   view.calls.clear();
   behaviour.RzButtonStartClick();
   ASSERT_EQ(view.calls.size(), 5u);
-  EXPECT_EQ(view.calls[2], addAlone);
+  EXPECT_TRUE(view.calls[2].starts_with(addAlone)) << view.calls[2];
+  EXPECT_TRUE(view.calls[2].ends_with("，偏移10000）")) << view.calls[2];
   EXPECT_TRUE(view.calls[3].ends_with("再次转换会重复增加编号。仍要转换吗？")) << view.calls[3];
   EXPECT_FALSE(fs::exists(envir / "DropEffectList.txt"));
 
   view.calls.clear();
   view.answerYesByDefaultNo = true;
   behaviour.RzButtonStartClick();
-  EXPECT_EQ(view.calls[2], addAlone);
+  EXPECT_TRUE(view.calls[2].starts_with(addAlone)) << view.calls[2];
   EXPECT_EQ(view.status, "完成（只转换了光柱特效）");
   EXPECT_TRUE(fs::exists(envir / "DropEffectList.txt"));
   EXPECT_TRUE(fs::exists(envir / "DropItemEffectList.txt"));
