@@ -50,13 +50,18 @@ using larkspan::testing::TempDir;
 using larkspan::testing::FilesBelow;
 using Tree = larkspan::testing::FileTree;
 
-// The write times of the files below `root`, while the program may be replacing them.
+// The write times of the files below `root`, while the program may be replacing them: the
+// files FilesBelow compares, so without the run's own record and lock.
 std::map<fs::path, fs::file_time_type> WriteTimes(const fs::path& root) {
   std::map<fs::path, fs::file_time_type> times;
   std::error_code error;
   for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
        it.increment(error)) {
     std::error_code gone;
+    if (it.depth() == 0 && it->path().filename() == ".larkspan") {
+      it.disable_recursion_pending();
+      continue;
+    }
     bool file = it->is_regular_file(gone);
     auto time = it->last_write_time(gone);
     if (file && !gone && it->path().filename().string().find(".larkspan-") == std::string::npos) {
