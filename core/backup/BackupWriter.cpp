@@ -11,29 +11,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether `folder`, or a folder above it, is the Envir directory: told by identity, so that
-// another spelling of the path is no way round; and the folders above are those of the path
-// with its links followed, so that a link to a folder inside the Envir directory is none
-// either.
+// Whether the backup folder would lie inside the Envir directory (see LiesWithin).
 bool LiesInside(core::FileCalls& calls, const fs::path& folder, const fs::path& envirDir) {
-  std::optional<core::FileIdentity> envir = core::IdentityOf(calls, envirDir);
-  if (!envir) return true;  // what cannot be told apart from the Envir directory is not used
-  std::error_code unresolved;
-  const fs::path resolved = fs::weakly_canonical(folder, unresolved);
-  for (const fs::path& spelling : {folder, resolved}) {
-    for (fs::path at = spelling; !at.empty(); at = at.parent_path()) {
-      if (core::IdentityOf(calls, at) == envir) return true;
-      if (at == at.parent_path()) break;
-    }
-  }
-  // The nearest folder of the path that exists, by its place on disk.
-  const core::RootedTree tree(envirDir, calls);
-  for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
-    core::platform::Folder existing;
-    if (!calls.OpenFolder(at, existing)) return tree.Holds(existing);
-    if (at == at.parent_path()) break;
-  }
-  return false;
+  // What cannot be told apart from the Envir directory is not used.
+  return !core::IdentityOf(calls, envirDir) || core::LiesWithin(calls, folder, envirDir);
 }
 
 }  // namespace
