@@ -36,6 +36,18 @@ using namespace conversion_run;
 
 namespace {
 
+// The confirmation of a run that keeps a backup: the folder the originals go to. A run that
+// finishes an unfinished one goes on with that run's backup instead, which the question
+// about that run names.
+Utf8String BackupConfirmText(const BackupRequest& request, const fs::path& envirDir,
+                             const std::tm& localTime, core::FileCalls& files) {
+  const fs::path folder = request.kind == BackupRequest::Kind::Folder
+                              ? request.folder
+                              : DefaultBackupFolder(envirDir, localTime, files);
+  return kBackupConfirmText + "'"_utf8 + core::DisplayFromPath(core::AbsolutePath(folder)) +
+         "'"_utf8 + kBackupConfirmTextEnd;
+}
+
 // Where the run keeps its originals. A run that finishes an unfinished one goes on with that
 // run's backup, or with none when it kept none: a backup begun halfway would not give back
 // what the first part changed. Gives the reason when the request and the record disagree.
@@ -74,8 +86,14 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
                                core::FileCalls& files, const Clock& clock) {
   RunResult result;
   RunInputs inputs = given;
-  // A preview changes nothing, so there is nothing to have backed up.
-  if (diskOrPreview.ChangesTree() && !host.AskYesNo(kConfirmText, kConfirmCaption)) return result;
+  // A preview changes nothing, so there is nothing to have backed up. A run that keeps a
+  // backup asks instead, once the Envir directory is chosen, naming the folder it goes to.
+  const bool keepsBackup =
+      diskOrPreview.ChangesTree() && inputs.backup.kind != BackupRequest::Kind::None;
+  if (diskOrPreview.ChangesTree() && !keepsBackup &&
+      !host.AskYesNo(kConfirmText, kConfirmCaption)) {
+    return result;
+  }
 
   std::time_t now = clock();
   const std::tm localTime = *std::localtime(&now);
@@ -94,6 +112,17 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
     return result;
   }
   state.EnvirDir = MakeEnvirDir(files, inputs.envirPath);
+  if (keepsBackup) {
+    try {
+      if (!host.AskYesNo(BackupConfirmText(inputs.backup, state.EnvirDir, localTime, files),
+                         kConfirmCaption)) {
+        return result;
+      }
+    } catch (const std::exception& failure) {
+      Fail(result, {MessageOf(failure)}, inputs.language);
+      return result;
+    }
+  }
   state.FileNotices.clear();
   if (!diskOrPreview.ChangesTree()) {
     state.FileNotices.push_back(LogLabels().notice + kPreviewLogText);

@@ -83,6 +83,10 @@ struct RunResult {
 
 // Texts the run shows.
 inline constexpr Utf8View kConfirmText = "转换前请确认是否备份好脚本？"_utf8;
+// Followed by the backup folder, quoted, and kBackupConfirmTextEnd: the confirmation of a run
+// that keeps a backup.
+inline constexpr Utf8View kBackupConfirmText = "转换前将把要改变的文件备份到 "_utf8;
+inline constexpr Utf8View kBackupConfirmTextEnd = "\n开始转换吗？"_utf8;
 inline constexpr Utf8View kConfirmCaption = "确认信息"_utf8;
 // Followed by the path looked for, quoted, so that a stray space can be seen.
 inline constexpr Utf8View kMissingEnvirText = "版本Envir目录不存在！"_utf8;

@@ -36,8 +36,15 @@ Utf8String ConvertedAlreadyQuestion(const RunRecordContents& record) {
 }
 
 Utf8String UnfinishedRunQuestion(const RunRecordContents& record) {
-  return "此Envir目录于"_utf8 + StartedText(record) + "开始的转换（偏移"_utf8 +
-         Utf8String::Decimal(record.header.idOffset) + "）没有完成。要继续完成这次转换吗？"_utf8;
+  Utf8String question = "此Envir目录于"_utf8 + StartedText(record) + "开始的转换（偏移"_utf8 +
+                        Utf8String::Decimal(record.header.idOffset) +
+                        "）没有完成。要继续完成这次转换吗？"_utf8;
+  // Finishing it goes on with its backup, whatever folder the confirmation named.
+  if (!record.header.backupFolder.empty()) {
+    question += "\n继续完成时，原文件仍备份到 '"_utf8 +
+                DisplayFromPath(record.header.backupFolder) + "'"_utf8;
+  }
+  return question;
 }
 
 Message ConvertedAlreadyReason(const RunRecordContents& record) {

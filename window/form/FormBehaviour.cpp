@@ -238,11 +238,6 @@ bool FormBehaviour::CloseRequested() {
 }
 
 bool FormBehaviour::AskYesNo(core::Utf8View text, core::Utf8View caption) {
-  // The run asks one question of this kind, its confirmation: with a backup, it names the
-  // folder the originals go to instead of asking whether the scripts are backed up.
-  if (pendingBackup_) {
-    return dialogs_.AskYesNo(kBackupConfirm + Quoted(*pendingBackup_) + kBackupConfirmEnd, caption);
-  }
   return dialogs_.AskYesNo(text, caption);
 }
 
@@ -307,21 +302,16 @@ bool FormBehaviour::AnswerRunQuestion(core::RunQuestion, const core::Message& te
 }
 
 core::BackupRequest FormBehaviour::BackupRequestFor(const fs::path& envirPath, std::time_t now) {
-  pendingBackup_.reset();
   if (!view_.BackupChosen()) return {};
-  const std::tm localTime = *std::localtime(&now);
-  const fs::path envir =
-      core::MakeEnvirDir(files_, envirPath).parent_path();  // without the separator
   core::BackupRequest request;
   if (backupPlace_) {
+    const std::tm localTime = *std::localtime(&now);
+    const fs::path envir =
+        core::MakeEnvirDir(files_, envirPath).parent_path();  // without the separator
     request.kind = core::BackupRequest::Kind::Folder;
     request.folder = core::DefaultBackupFolder(*backupPlace_ / envir.filename(), localTime, files_);
-    pendingBackup_ = request.folder;
   } else {
-    // The run names the folder beside the Envir directory it converts by the same time, so
-    // that it is the one the confirmation names.
     request.kind = core::BackupRequest::Kind::BesideEnvir;
-    pendingBackup_ = core::DefaultBackupFolder(envir, localTime, files_);
   }
   return request;
 }
@@ -335,10 +325,9 @@ core::RunResult FormBehaviour::Perform(core::RunInputs& inputs) {
   const std::time_t now = std::time(nullptr);
   inputs.backup = BackupRequestFor(inputs.envirPath, now);
   core::DiskWriter disk;
-  core::RunResult result = core::PerformConversionRun(inputs, state_, *this, disk, nullptr, files_,
-                                                      [now] { return now; });
-  pendingBackup_.reset();
-  return result;
+  // The backup folder and the log are named by the time of the click.
+  return core::PerformConversionRun(inputs, state_, *this, disk, nullptr, files_,
+                                    [now] { return now; });
 }
 
 void FormBehaviour::ShowRunPlaces(const core::RunResult& result) {

@@ -121,8 +121,6 @@ class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
   // The folder the backups go in, when the operator chose one; beside the Envir directory
   // otherwise.
   std::optional<std::filesystem::path> backupPlace_;
-  // The folder the run about to start backs up to, named by its confirmation.
-  std::optional<std::filesystem::path> pendingBackup_;
   std::optional<std::filesystem::path> lastLog_;
   bool previewing_ = false;
   bool runInProgress_ = false;

@@ -248,10 +248,6 @@ inline constexpr core::Utf8View kScriptNotOpened{"无法打开脚本文件："};
 // Heads the list of what a failed run had already written.
 inline constexpr core::Utf8View kAlreadyWritten{"失败前已写入："};
 inline constexpr core::Utf8View kScriptsAlreadyWritten{"失败前已转换的脚本（见转换日志）"};
-// The run's confirmation when it keeps a backup: followed by the backup folder, quoted, and
-// kBackupConfirmEnd.
-inline constexpr core::Utf8View kBackupConfirm{"转换前将把要改变的文件备份到 "};
-inline constexpr core::Utf8View kBackupConfirmEnd{"\n开始转换吗？"};
 inline constexpr core::Utf8View kBackupFolderCaption{"选择存放备份的文件夹"};
 // Followed by the folder chosen, quoted: each run's backup is a new folder in it.
 inline constexpr core::Utf8View kBackupPlaceChosen{"备份位置："};

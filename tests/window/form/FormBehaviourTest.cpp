@@ -359,6 +359,27 @@ TEST_F(FormBehaviourTest, AFolderThatIsNoEnvirDirectoryWritesNothingAndItsEnvirS
   EXPECT_TRUE(fs::is_empty(work / "plain"));
 }
 
+// With the backup on, the confirmation comes once the Envir directory is chosen: it names the
+// folder beside the subfolder converted, where the originals do go.
+TEST_F(FormBehaviourTest, TheConfirmationNamesTheBackupBesideTheEnvirSubfolderTaken) {
+  const fs::path server = work / "srv";
+  WriteBytes(server / "Envir" / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
+  view.edits[FormEdit::EnvirDir] = server.string();
+  view.backup = true;
+  view.answerYesByDefaultNo = true;
+  behaviour.RzButtonStartClick();
+  std::vector<fs::path> backups;
+  for (const auto& entry : fs::directory_iterator(server)) {
+    if (entry.path().filename().string().starts_with("Envir-备份-")) backups.push_back(entry);
+  }
+  ASSERT_EQ(backups.size(), 1u);
+  ASSERT_GE(view.calls.size(), 3u);
+  EXPECT_TRUE(view.calls[1].starts_with("ask, No by default: 确认信息: 此文件夹不是Envir目录"));
+  EXPECT_EQ(view.calls[2], "ask: 确认信息: 转换前将把要改变的文件备份到 '" +
+                               core::DisplayFromPath(backups[0]).bytes() + "'\n开始转换吗？");
+  EXPECT_EQ(ReadBytes(backups[0] / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]\n");
+}
+
 // A subfolder Envir that is a link is not offered: Yes would convert, under that name, the
 // folder it leads to.
 TEST_F(FormBehaviourTest, AnEnvirSubfolderThatIsALinkIsNotOffered) {

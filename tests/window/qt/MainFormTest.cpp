@@ -471,6 +471,7 @@ TEST_F(MainFormTest, TheKeyboardReachesEveryCommand) {
     QTest::keyClick(form->EditEnvirDir, Qt::Key_F4);
   };
   dialogs->answerYes = false;
+  form->CheckBoxBackup->setChecked(false);  // the question a run without a backup asks first
   form->RzButtonStart->setFocus();
   record.calls.clear();
   QTest::keyClick(form->RzButtonStart, Qt::Key_Return);
