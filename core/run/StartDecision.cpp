@@ -16,9 +16,10 @@ bool LeftOnlyDropEffectsOut(const RunRecordContents& earlier, const core::Rooted
     auto found = earlier.steps.find(step);
     if (found == earlier.steps.end() || !found->second.done) return false;
   }
-  return !earlier.triggerFileLeft ||
-         (core::IsExistingFile(tree, triggerFile) &&
-          ContentsDigest(core::ReadWholeFile(tree, triggerFile)) == *earlier.triggerFileLeft);
+  // Every run that left the step out notes what it left in the trigger file: a record without
+  // it was not written by such a run.
+  return earlier.triggerFileLeft && core::IsExistingFile(tree, triggerFile) &&
+         ContentsDigest(core::ReadWholeFile(tree, triggerFile)) == *earlier.triggerFileLeft;
 }
 
 }  // namespace

@@ -734,6 +734,19 @@ const Row kRows[] = {
         .kept = Kept::TreeFiles,
     },
     {
+        // Every run that leaves the step out notes what it left in the trigger file.
+        .name = "RecordOfAConversionThatLeftTheLightPillarStepOutWithoutItsTriggerFile",
+        .plant =
+            [](const fs::path& work) {
+              PlantRecordOfALeftOutStep(work,
+                                        "done\teffect-images\ndone\ttriggers\ndone\tscripts\n");
+            },
+        .arguments = kConvert,
+        .exitStatus = kConvertedAlready,
+        .told = kConvertedOn,
+        .kept = Kept::TreeFiles,
+    },
+    {
         // Offered and taken, the run would convert the folder the link leads to.
         .name = "EnvirSubfolderLinksOut",
         .needs = Needs::SymbolicLinks,
