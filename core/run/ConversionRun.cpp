@@ -36,16 +36,38 @@ using namespace conversion_run;
 
 namespace {
 
-// The confirmation of a run that keeps a backup: the folder the originals go to. A run that
-// finishes an unfinished one goes on with that run's backup instead, which the question
-// about that run names.
+// The folder a run that starts afresh keeps its originals in (see BackupRequest).
+fs::path NewBackupFolder(const BackupRequest& request, const fs::path& envirDir,
+                         const std::tm& localTime, core::FileCalls& files) {
+  if (request.kind == BackupRequest::Kind::Folder) return request.folder;
+  if (request.kind == BackupRequest::Kind::InFolder) {
+    fs::path name = envirDir.parent_path().filename();  // envirDir ends in a separator
+    if (name.empty()) name = "Envir";
+    return DefaultBackupFolder(request.folder / name, localTime, files);
+  }
+  return DefaultBackupFolder(envirDir, localTime, files);
+}
+
+// The confirmation of a run that keeps a backup: the folder the originals go to.
 Utf8String BackupConfirmText(const BackupRequest& request, const fs::path& envirDir,
                              const std::tm& localTime, core::FileCalls& files) {
-  const fs::path folder = request.kind == BackupRequest::Kind::Folder
-                              ? request.folder
-                              : DefaultBackupFolder(envirDir, localTime, files);
+  const fs::path folder = NewBackupFolder(request, envirDir, localTime, files);
   return kBackupConfirmText + "'"_utf8 + core::DisplayFromPath(core::AbsolutePath(folder)) +
          "'"_utf8 + kBackupConfirmTextEnd;
+}
+
+// Whether the Envir directory's record tells of a run that did not finish. The question about
+// that run, which names the backup finishing it goes on with, then stands for the
+// confirmation. A record that cannot be read here is told by the run's own reading of it.
+bool RecordsUnfinishedRun(const fs::path& envirDir, core::FileCalls& files) {
+  try {
+    const core::RootedTree tree(envirDir, files);
+    const std::optional<RunRecordContents> record =
+        ReadRunRecord(tree, envirDir / kRecordFolderName / kRecordFileName);
+    return record && record->outcome != RecordedOutcome::Complete;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 // Where the run keeps its originals. A run that finishes an unfinished one goes on with that
@@ -72,8 +94,8 @@ std::optional<Message> ChooseBackup(const RunInputs& inputs, const RunRecordCont
   }
   if (request.kind == BackupRequest::Kind::Folder) {
     backup.emplace(request.folder, envirDir, files);
-  } else if (request.kind == BackupRequest::Kind::BesideEnvir) {
-    backup.emplace(DefaultBackupFolder(envirDir, localTime, files), envirDir, files,
+  } else if (request.kind != BackupRequest::Kind::None) {
+    backup.emplace(NewBackupFolder(request, envirDir, localTime, files), envirDir, files,
                    BackupFolder::Made::New);
   }
   return std::nullopt;
@@ -112,7 +134,7 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
     return result;
   }
   state.EnvirDir = MakeEnvirDir(files, inputs.envirPath);
-  if (keepsBackup) {
+  if (keepsBackup && !RecordsUnfinishedRun(state.EnvirDir, files)) {
     try {
       if (!host.AskYesNo(BackupConfirmText(inputs.backup, state.EnvirDir, localTime, files),
                          kConfirmCaption)) {

@@ -20,10 +20,13 @@
 namespace larkspan::core {
 
 // Where a run keeps the originals of the files it changes (a preview keeps none).
+// Folder: that very folder. BesideEnvir: a new `<Envir>-备份-<time>` beside the Envir
+// directory; InFolder: one of that name in `folder`. A run that finishes an unfinished one goes
+// on with that run's backup for either of the two.
 struct BackupRequest {
-  enum class Kind { None, BesideEnvir, Folder };
+  enum class Kind { None, BesideEnvir, Folder, InFolder };
   Kind kind = Kind::None;
-  std::filesystem::path folder;  // for Folder
+  std::filesystem::path folder;  // for Folder and InFolder
 };
 
 struct RunInputs {

@@ -301,15 +301,12 @@ bool FormBehaviour::AnswerRunQuestion(core::RunQuestion, const core::Message& te
                                     core::kConfirmCaption);
 }
 
-core::BackupRequest FormBehaviour::BackupRequestFor(const fs::path& envirPath, std::time_t now) {
+core::BackupRequest FormBehaviour::BackupRequestFor() const {
   if (!view_.BackupChosen()) return {};
   core::BackupRequest request;
   if (backupPlace_) {
-    const std::tm localTime = *std::localtime(&now);
-    const fs::path envir =
-        core::MakeEnvirDir(files_, envirPath).parent_path();  // without the separator
-    request.kind = core::BackupRequest::Kind::Folder;
-    request.folder = core::DefaultBackupFolder(*backupPlace_ / envir.filename(), localTime, files_);
+    request.kind = core::BackupRequest::Kind::InFolder;
+    request.folder = *backupPlace_;
   } else {
     request.kind = core::BackupRequest::Kind::BesideEnvir;
   }
@@ -323,7 +320,7 @@ core::RunResult FormBehaviour::Perform(core::RunInputs& inputs) {
     return core::PerformConversionRun(inputs, state_, *this, preview, this, files_);
   }
   const std::time_t now = std::time(nullptr);
-  inputs.backup = BackupRequestFor(inputs.envirPath, now);
+  inputs.backup = BackupRequestFor();
   core::DiskWriter disk;
   // The backup folder and the log are named by the time of the click.
   return core::PerformConversionRun(inputs, state_, *this, disk, nullptr, files_,
@@ -336,6 +333,15 @@ void FormBehaviour::ShowRunPlaces(const core::RunResult& result) {
     core::Utf8String text = kStatusLog + Quoted(*result.logPath);
     if (result.backupFolder) text += kStatusBackup + Quoted(*result.backupFolder);
     view_.SetStatusLog(text);
+  } else {
+    view_.SetStatusLog(kStatusNoLog);
+  }
+  // What a preview showed is no longer what a run would change once a run has changed it.
+  if (!previewing_ && result.logPath && !previewed_.empty()) {
+    previewed_.clear();
+    view_.SetPreviewEntries({});
+    view_.ShowPreviewSummary({});
+    view_.ShowDiff({});
   }
   view_.SetActionAvailable(FormAction::OpenLog, lastLog_.has_value());
   view_.SetActionAvailable(FormAction::OpenFolder, !state_.EnvirDir.empty());
@@ -382,8 +388,18 @@ void FormBehaviour::ListBoxPreviewClick() {
   std::optional<std::size_t> selected = view_.SelectedPreviewEntry();
   if (!selected || *selected >= previewed_.size()) return;
   const PreviewedFile& file = previewed_[*selected];
-  view_.ShowDiff(
-      core::DiffRows({core::PatchName(file.relative), file.created, file.before, file.after}));
+  std::vector<core::DiffRow> rows =
+      core::DiffRows({core::PatchName(file.relative), file.created, file.before, file.after});
+  // A view lays out every row it is given: a script of a million lines would hold the window.
+  if (rows.size() > kMaxDiffRows) {
+    const std::size_t leftOut = rows.size() - kMaxDiffRows;
+    rows.resize(kMaxDiffRows);
+    rows.push_back({core::DiffRow::Kind::Note,
+                    kDiffRowsLeftOut +
+                        core::Utf8String::Decimal(static_cast<std::int64_t>(leftOut)) +
+                        kDiffRowsLeftOutEnd});
+  }
+  view_.ShowDiff(rows);
 }
 
 void FormBehaviour::RzButtonRestoreClick() {

@@ -71,8 +71,8 @@ class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
   // The offset a run started now uses, shown in the field; none when the field's text is no
   // number (told) or the user does not want a run with offset 0.
   std::optional<std::int32_t> OffsetForRun();
-  // What the window's backup option asks of a run whose inputs name `envirPath`, at `now`.
-  core::BackupRequest BackupRequestFor(const std::filesystem::path& envirPath, std::time_t now);
+  // What the window's backup option asks of a run.
+  core::BackupRequest BackupRequestFor() const;
   // Performs the run: a preview, or a conversion that keeps the backup the window asks for.
   core::RunResult Perform(core::RunInputs& inputs);
   // The log and backup of the run in the status bar, the buttons they make available, and a

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "core/encoding/TextKinds.h"
@@ -257,6 +258,14 @@ inline constexpr core::Utf8View kStatusLog{"日志："};
 inline constexpr core::Utf8View kStatusBackup{"  备份："};
 // The preview's summary when it found nothing to change.
 inline constexpr core::Utf8View kPreviewNothing{"预览：没有文件会改变"};
+// The status panel after a run that wrote no log.
+inline constexpr core::Utf8View kStatusNoLog{"本次未写转换日志"};
+// The rows of a diff the pane shows at most; followed by the number of rows left out and
+// kDiffRowsLeftOutEnd, in a note row after them.
+inline constexpr std::size_t kMaxDiffRows = 5000;
+inline constexpr core::Utf8View kDiffRowsLeftOut{"……另有 "};
+inline constexpr core::Utf8View kDiffRowsLeftOutEnd{
+    " 行未显示；完整的差异：larkspan-cli --dry-run --diff"};
 // Followed by the number of scripts in the manual-fix list and kPreviewManualFixEnd.
 inline constexpr core::Utf8View kPreviewManualFix{"需手动修改的脚本："};
 inline constexpr core::Utf8View kPreviewManualFixEnd{" 个（见左侧列表）"};

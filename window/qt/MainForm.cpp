@@ -430,6 +430,8 @@ void TMainForm::SelectPreviewEntry(std::size_t index) {
 void TMainForm::ShowDiff(const std::vector<core::DiffRow>& rows) {
   MemoDiff->clear();
   QTextCursor cursor(MemoDiff->document());
+  // One edit, so that the pane is laid out once rather than after every row.
+  cursor.beginEditBlock();
   bool first = true;
   for (const core::DiffRow& row : rows) {
     const form::DiffRowLook& look = form::kDiffRowLooks[static_cast<std::size_t>(row.kind)];
@@ -441,6 +443,7 @@ void TMainForm::ShowDiff(const std::vector<core::DiffRow>& rows) {
     first = false;
     cursor.insertText(FromUtf8(row.text), format);
   }
+  cursor.endEditBlock();
   MemoDiff->moveCursor(QTextCursor::Start);
 }
 

@@ -819,6 +819,25 @@ TEST_F(FormSafePathTest, APreviewListsTheChangesShowsEachDiffDecodedAndWritesNot
   EXPECT_EQ(view.diff, trigger) << "an entry past the list shows nothing else";
 }
 
+// A script of many changed lines shows the start of its diff and how much is left out, so that
+// the pane stays quick; a real run then clears what the preview showed.
+TEST_F(FormSafePathTest, ALongDiffIsShownInPartAndARunClearsThePreview) {
+  std::string many;
+  for (int line = 0; line < 3000; ++line) many += "<ItemShow:5:a>\n";
+  WriteBytes(envir / "QuestDiary" / "b.txt", many);
+  behaviour.RzButtonPreviewClick();
+  ASSERT_FALSE(view.previewEntries.empty());
+  ASSERT_EQ(view.diff.size(), kMaxDiffRows + 1);
+  EXPECT_EQ(view.diff.back().first, core::DiffRow::Kind::Note);
+  EXPECT_EQ(view.diff.back().second,
+            "……另有 1003 行未显示；完整的差异：larkspan-cli --dry-run --diff");
+
+  behaviour.RzButtonStartClick();
+  EXPECT_TRUE(view.previewEntries.empty());
+  EXPECT_TRUE(view.diff.empty());
+  EXPECT_EQ(view.previewSummary, "");
+}
+
 TEST_F(FormSafePathTest, WithTheBackupTheConfirmationNamesItsFolderAndRestoreUndoesTheRun) {
   view.backup = true;
   behaviour.RzButtonStartClick();
@@ -910,6 +929,47 @@ TEST_F(FormSafePathTest, ABackupFolderChosenGetsEachRunsBackupAsAFolderOfItsOwn)
   EXPECT_EQ(ReadBytes(kept[0] / "QuestDiary" / "b.txt"), "[@main]\n<ItemShow:5:\xBC\xD7>\n");
   behaviour.RzButtonRestoreClick();
   ExpectPristine("after 还原 from the folder chosen");
+}
+
+// A run stopped with its backup in a folder chosen is finished from the window: it goes on
+// with that backup, which the question about the stopped run names in place of the
+// confirmation, and 还原 then gives back the tree from before the first run.
+TEST_F(FormSafePathTest, AStoppedRunWithItsBackupInAFolderChosenIsFinishedWithThatBackup) {
+  view.backup = true;
+  fs::create_directories(work / "backups");
+  view.chosen = work / "backups";
+  behaviour.RzButtonBackupFolderClick();
+  bool asked = false;
+  view.onPendingEvents = [&] {
+    if (std::exchange(asked, true)) return;
+    view.answerYes = true;
+    EXPECT_FALSE(behaviour.CloseRequested());
+  };
+  behaviour.RzButtonStartClick();
+  ASSERT_TRUE(asked);
+  view.onPendingEvents = nullptr;
+  view.closed = false;
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(work / "backups")) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+
+  view.calls.clear();
+  view.answerYesByDefaultNo = true;
+  behaviour.RzButtonStartClick();
+  for (const std::string& call : view.calls) {
+    EXPECT_EQ(call.rfind("error: ", 0), std::string::npos) << call;
+    EXPECT_EQ(call.find("转换前将把要改变的文件备份到"), std::string::npos) << call;
+  }
+  const std::string folder = "'" + core::DisplayFromPath(kept[0]).bytes() + "'";
+  EXPECT_TRUE(std::any_of(view.calls.begin(), view.calls.end(), [&](const std::string& call) {
+    return call.find("继续完成时，原文件仍备份到 " + folder) != std::string::npos;
+  }));
+  EXPECT_EQ(ReadBytes(envir / "QuestDiary" / "b.txt"), "[@main]\r\n<ItemShow:10005:\xBC\xD7>\r\n");
+  std::size_t folders = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(work / "backups")) ++folders;
+  EXPECT_EQ(folders, 1u) << "no second backup";
+  behaviour.RzButtonRestoreClick();
+  ExpectPristine("after 还原 of the finished run");
 }
 
 TEST_F(FormSafePathTest, TheLogAndTheFolderOpenOnceARunHasGivenThem) {
