@@ -673,7 +673,9 @@ TEST(FormLayout, HoldsEveryControlOfTheWindowWithItsTabOrder) {
   };
   for (const ControlRow& a : kControls) {
     for (const ControlRow& b : kControls) {
-      if (&a < &b) EXPECT_FALSE(overlap(a.place, b.place)) << a.name << " and " << b.name;
+      if (&a < &b) {
+        EXPECT_FALSE(overlap(a.place, b.place)) << a.name << " and " << b.name;
+      }
     }
   }
   EXPECT_THROW(ControlNamed("NoSuchControl"), std::logic_error);
