@@ -168,6 +168,17 @@ class FormBehaviourTest : public ::testing::Test {
     return envir;
   }
 
+  // The first time the run lets events run, the user closes the window and answers Yes: the
+  // run stops after the file in hand. `asked` tells whether that happened.
+  void CloseWithYesAtFirstEvents(bool& asked) {
+    asked = false;
+    view.onPendingEvents = [this, &asked] {
+      if (std::exchange(asked, true)) return;
+      view.answerYes = true;
+      EXPECT_FALSE(behaviour.CloseRequested());
+    };
+  }
+
   TempDir work;
   testing::WorkingDirectory inWork{work.path()};
   testing::ScriptedFileCalls files;
@@ -543,11 +554,7 @@ TEST_F(FormBehaviourTest, ClosingDuringARunWithYesStopsItAfterTheFileInHand) {
   fs::path envir = MakeEnvir();
   WriteBytes(envir / "QuestDiary" / "c.txt", "<ItemShow:1:c>\n");
   bool asked = false;
-  view.onPendingEvents = [&] {
-    if (std::exchange(asked, true)) return;
-    view.answerYes = true;
-    EXPECT_FALSE(behaviour.CloseRequested());
-  };
+  CloseWithYesAtFirstEvents(asked);
   behaviour.RzButtonStartClick();
   EXPECT_TRUE(asked);
   EXPECT_EQ(ReadBytes(envir / "QuestDiary" / "c.txt"), "<ItemShow:1:c>\n")
@@ -942,11 +949,7 @@ TEST_F(FormSafePathTest, AStoppedRunWithItsBackupInAFolderChosenIsFinishedWithTh
   view.chosen = work / "backups";
   behaviour.RzButtonBackupFolderClick();
   bool asked = false;
-  view.onPendingEvents = [&] {
-    if (std::exchange(asked, true)) return;
-    view.answerYes = true;
-    EXPECT_FALSE(behaviour.CloseRequested());
-  };
+  CloseWithYesAtFirstEvents(asked);
   behaviour.RzButtonStartClick();
   ASSERT_TRUE(asked);
   view.onPendingEvents = nullptr;
