@@ -72,10 +72,6 @@ std::optional<std::int32_t> FormBehaviour::OffsetInField(core::Utf8View typed) {
       std::clamp<std::int64_t>(*number, core::kMinIdOffset, core::kMaxIdOffset));
 }
 
-std::int32_t FormBehaviour::OffsetFromText(core::Utf8View typed) {
-  return OffsetInField(typed).value_or(0);
-}
-
 std::optional<std::int32_t> FormBehaviour::OffsetForRun() {
   const core::Utf8String typed = view_.OffsetText();
   const std::optional<std::int32_t> offset = OffsetInField(typed);

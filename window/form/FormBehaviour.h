@@ -58,8 +58,6 @@ class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
   // The offset as the field's text gives it: a whole decimal number, full-width digits
   // taken as ASCII ones, clamped to its bounds; none for text that is no number (empty too).
   static std::optional<std::int32_t> OffsetInField(core::Utf8View typed);
-  // The same, with 0 for text that is no number.
-  static std::int32_t OffsetFromText(core::Utf8View typed);
 
   // Where a dialog for the typed path starts: the nearest folder of it, or above it, that
   // exists; empty when none does, so that the dialog makes its own choice.

@@ -266,21 +266,21 @@ TEST_F(FormBehaviourTest, ARunReadsTheInputsConfirmsAndListsScriptsByTheirRealPa
 }
 
 TEST_F(FormBehaviourTest, ReadsTheOffsetAsAWholeDecimalNumberWithinItsBounds) {
-  const std::pair<std::string, std::int32_t> cases[] = {
+  const std::pair<std::string, std::optional<std::int32_t>> cases[] = {
       {"250", 250},
       {"+7", 7},
       {"010000", 10000},
       {"2000000", 1000000},
       {"-5", 0},
-      {"", 0},
-      {"1.5", 0},
-      {"--", 0},
+      {"", std::nullopt},
+      {"1.5", std::nullopt},
+      {"--", std::nullopt},
       {"２００００", 20000},
       {"＋３", 3},
       {"99999999999999999999", 1000000},
   };
   for (const auto& [typed, offset] : cases) {
-    EXPECT_EQ(FormBehaviour::OffsetFromText(core::Utf8View(typed)), offset) << typed;
+    EXPECT_EQ(FormBehaviour::OffsetInField(core::Utf8View(typed)), offset) << typed;
   }
   // Leaving the field shows the value within bounds.
   view.offsetText = "2000000";
