@@ -398,13 +398,15 @@ TEST_F(ConversionRunTest, AFullLogFolderFailsTheRunBeforeAnyChange) {
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:1:a>\n");
 }
 
-// Each script's entries reach the log before the next script is changed: a log that stops
-// taking entries stops the run, and the log keeps the record of what was changed.
+// The scripts' entries reach the log once their new contents are in place, before the next
+// batch of scripts is changed: a log that stops taking entries stops the run, and the log keeps
+// the record of what was changed.
 TEST_F(ConversionRunTest, TheLogIsWrittenAsTheRunGoesOn) {
   WriteBytes(TriggerPath(), "");
   WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
   WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:b>\n");
   WriteBytes(envir / "Npc_def" / "c.txt", "<ItemShow:3:c>\n");
+  inputs.scriptBatch.files = 1;
   // The second write to the log (not to the probe that checks its folder's space).
   files.FailNth(2, testing::InjectedError("No space left on device"),
                 [&](std::string_view call, const fs::path& path) {
