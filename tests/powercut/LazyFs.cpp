@@ -57,11 +57,17 @@ struct State {
 State state;
 volatile std::sig_atomic_t cutAsked = 0;
 
-void AskForCut(int) { cutAsked = 1; }
+void AskForCut(int) {
+  cutAsked = 1;
+}
 
-const char* Relative(const char* path) { return path[1] == '\0' ? "." : path + 1; }
+const char* Relative(const char* path) {
+  return path[1] == '\0' ? "." : path + 1;
+}
 
-InodeKey KeyOf(const struct stat& facts) { return {facts.st_dev, facts.st_ino}; }
+InodeKey KeyOf(const struct stat& facts) {
+  return {facts.st_dev, facts.st_ino};
+}
 
 void Forget(const InodeKey& key) {
   auto found = state.unsynced.find(key);
@@ -93,12 +99,14 @@ int Mutating() {
   return 0;
 }
 
-int Failed() { return -errno; }
+int Failed() {
+  return -errno;
+}
 
 bool WriteAllAt(int descriptor, const std::string& bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
-    ssize_t count = pwrite(descriptor, bytes.data() + done, bytes.size() - done,
-                           static_cast<off_t>(done));
+    ssize_t count =
+        pwrite(descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) return false;
     done += static_cast<std::size_t>(count);
@@ -265,8 +273,7 @@ int SymLink(const char* target, const char* path) {
 int Rename(const char* from, const char* to, unsigned int flags) {
   if (int error = Mutating()) return error;
   if (!(flags & RENAME_EXCHANGE)) ForgetIfLastName(to);
-  return renameat2(state.root, Relative(from), state.root, Relative(to), flags) == 0 ? 0
-                                                                                    : Failed();
+  return renameat2(state.root, Relative(from), state.root, Relative(to), flags) == 0 ? 0 : Failed();
 }
 
 int Link(const char* from, const char* to) {
@@ -369,8 +376,7 @@ int Read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_
   return static_cast<int>(count);
 }
 
-int Write(const char*, const char* buffer, size_t size, off_t offset,
-          struct fuse_file_info* info) {
+int Write(const char*, const char* buffer, size_t size, off_t offset, struct fuse_file_info* info) {
   if (int error = Mutating()) return error;
   int descriptor = static_cast<int>(info->fh);
   struct stat facts;
@@ -396,7 +402,9 @@ int Fsync(const char*, int datasync, struct fuse_file_info* info) {
   return (datasync ? fdatasync(descriptor) : fsync(descriptor)) == 0 ? 0 : Failed();
 }
 
-int Flush(const char*, struct fuse_file_info*) { return Powered(); }
+int Flush(const char*, struct fuse_file_info*) {
+  return Powered();
+}
 
 int Release(const char*, struct fuse_file_info* info) {
   int descriptor = static_cast<int>(info->fh);
@@ -461,8 +469,11 @@ int Usage() {
 
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
-  std::vector<char*> fuseArguments{argv[0], argv[2], const_cast<char*>("-f"),
-                                   const_cast<char*>("-s"), const_cast<char*>("-o"),
+  std::vector<char*> fuseArguments{argv[0],
+                                   argv[2],
+                                   const_cast<char*>("-f"),
+                                   const_cast<char*>("-s"),
+                                   const_cast<char*>("-o"),
                                    const_cast<char*>("fsname=lazyfs,subtype=lazyfs")};
   for (int i = 3; i < argc; ++i) {
     std::string argument = argv[i];

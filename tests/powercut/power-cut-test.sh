@@ -31,8 +31,14 @@ unmount() {
     mounted=
   fi
   if [[ -n $lazyfs_pid ]]; then
-    wait "$lazyfs_pid" 2>/dev/null
+    local status=0
+    wait "$lazyfs_pid" 2>/dev/null || status=$?
     lazyfs_pid=
+    if ((status != 0)); then
+      echo "lazyfs ended with status $status:" >&2
+      cat "$work/lazyfs.err" >&2
+      return 1
+    fi
   fi
 }
 cleanup() {
@@ -66,7 +72,7 @@ mount_lazyfs() {
   exit 1
 }
 
-# Every file of a tree with its digest, the run's record, its backup folders and leftovers aside.
+# Every file of a tree with its digest, the run's record and its backup folders aside.
 digests() {
   (cd "$1" && find . -path ./Envir/.larkspan -prune -o -path './Envir-备份-*' -prune \
     -o -type f -print0 | sort -z | xargs -0 -r sha256sum)
@@ -78,6 +84,28 @@ convert() {
   (cd "$work/logs" && timeout 120 "$cli" --envir "$tree/Envir" --yes \
     --effects "$tree/Plugin/特效ID文件.txt" --bindings "$tree/Plugin/绑定特效文件.txt" "$@")
 }
+
+# lazyfs itself first: after a cut asked for by signal, a synced file keeps its data, and data
+# written since the last sync is gone, also that of a file renamed over another.
+probe="$work/probe"
+mkdir -p "$probe"
+mount_lazyfs "$probe"
+printf kept | dd of="$probe/synced" conv=fsync status=none
+printf lost >"$probe/unsynced"
+printf old | dd of="$probe/target" conv=fsync status=none
+printf new >"$probe/new" && mv "$probe/new" "$probe/target"
+printf half | dd of="$probe/grown" conv=fdatasync status=none && printf ' more' >>"$probe/grown"
+seen=$(cat "$probe/unsynced" "$probe/target" "$probe/grown")
+kill -USR1 "$lazyfs_pid"
+after_cut=$(cat "$probe/synced" 2>&1)
+unmount || exit 1
+got="$(cat "$probe/synced")|$(cat "$probe/unsynced")|$(cat "$probe/target")|$(cat "$probe/grown")"
+if [[ $seen != "lostnewhalf more" || $after_cut != *"Input/output error"* ||
+  $got != "kept|||half" ]]; then
+  echo "lazyfs does not drop unsynced data as it should: read before the cut '$seen'," \
+    "after it '$after_cut', left 'synced|unsynced|target|grown' as '$got'" >&2
+  exit 1
+fi
 
 # A tree of scripts that change and scripts that do not, some with GBK names and one GBK folder.
 mkdir -p "$work/logs"
@@ -113,7 +141,7 @@ cp -a "$work/original" "$work/counted"
 mount_lazyfs "$work/counted" --count-file "$work/count"
 convert "$work/counted" >/dev/null 2>"$work/counted.err"
 status=$?
-unmount
+unmount || exit 1
 if ((status != 0)); then
   echo "the run on lazyfs failed with status $status:" >&2
   cat "$work/counted.err" "$work/lazyfs.err" >&2
@@ -182,7 +210,7 @@ for point in "${points[@]}"; do
   mount_lazyfs "$tree" --cut-at "$point"
   convert "$tree" >/dev/null 2>"$tree.err"
   status=$?
-  unmount
+  unmount || exit 1
   problems=()
   grep -q 'power cut' "$work/lazyfs.err" || problems+=("the run ended (status $status) before operation $point")
   mapfile -t -O "${#problems[@]}" problems < <(check_whole "$tree")
