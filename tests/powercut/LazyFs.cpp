@@ -11,8 +11,9 @@
 //   lazyfs BACKING MOUNTPOINT [--cut-at N] [--count-file FILE] [FUSE options]
 //
 // BACKING may be MOUNTPOINT itself: it is opened before the mount covers it. The cut comes at
-// the N-th mutating operation (create, mknod, mkdir, write, truncate, rename, unlink, rmdir,
-// link, symlink, fsync, fsyncdir), which fails with EIO and is not carried out, or on SIGUSR1.
+// the N-th mutating operation (create, mknod, mkdir, write, truncate or an open that empties
+// the file, rename, unlink, rmdir, link, symlink, fsync, fsyncdir), which fails with EIO and is
+// not carried out, or on SIGUSR1 (from the next operation on, or at unmount).
 // At unmount the number of mutating operations seen goes to FILE, so that a test can spread
 // its cut points over a whole run. Runs in the foreground with one thread.
 #define FUSE_USE_VERSION 35
