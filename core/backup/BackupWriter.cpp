@@ -122,6 +122,31 @@ void BackupFolder::BeforeWriting(const OutputFile& file) {
     throw;
   }
   Note(ManifestOriginalLine(file.relative));
+  notOnDisk_.push_back(copy);
+}
+
+void BackupFolder::PutOnDisk() {
+  if (!manifest_ || !tree_) return;
+  core::FileCalls& calls = tree_->calls();
+  const platform::Folder root = tree_->OpenRoot();
+  const platform::Durability durability = calls.DurabilityOf(root);
+  if (durability == platform::Durability::WholeFileSystem) {
+    if (std::error_code error = calls.SyncFileSystemOf(root)) {
+      throw FileError(MessageId::CannotWriteFile, folder_, error);
+    }
+  } else if (durability == platform::Durability::EachFile) {
+    for (const fs::path& copy : notOnDisk_) {
+      const platform::Folder folder = tree_->OpenFolderOf(copy, MessageId::CannotWriteFile);
+      platform::File file;
+      platform::FileFacts facts;
+      std::error_code error = calls.OpenForReadingAt(folder, copy.filename(), file, facts);
+      if (!error) error = calls.FlushToDisk(file);
+      if (!error) error = calls.FlushFolder(folder);
+      if (error) throw FileError(MessageId::CannotWriteFile, copy, error);
+    }
+  }
+  manifest_->PutOnDisk();
+  notOnDisk_.clear();
 }
 
 void BackupFolder::Written(const OutputFile& file, std::string_view contents) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/files/AppendingFile.h"
 #include "core/outputs/EnvirWriter.h"
@@ -49,6 +50,8 @@ class BackupFolder {
   void BeforeWriting(const OutputFile& file);
   // Notes the digest of what was written. Raises FileError.
   void Written(const OutputFile& file, std::string_view contents);
+  // Puts the originals kept and the manifest on disk. Raises FileError.
+  void PutOnDisk();
 
  private:
   void Continue();
@@ -61,6 +64,9 @@ class BackupFolder {
   std::optional<core::AppendingFile> manifest_;
   std::optional<core::RootedTree> tree_;  // the backup folder, once it exists
   std::set<std::filesystem::path::string_type> seen_;
+  // The originals kept since they were last put on disk, on a file system that is not synced
+  // as a whole.
+  std::vector<std::filesystem::path> notOnDisk_;
   bool noted_ = false;  // a file was kept or noted since Open
 };
 
@@ -78,6 +84,10 @@ class BackingUpWriter : public EnvirWriter {
     return backup_ ? backup_->path() : inner_.OriginalsFolder();
   }
   std::string Replace(const OutputFile& file, std::string_view contents) override;
+  void PutKeptOnDisk() override {
+    if (backup_) backup_->PutOnDisk();
+    inner_.PutKeptOnDisk();
+  }
   // The leftovers of a killed run are the tool's own files: they are not kept.
   void Remove(const core::RootedTree& tree, const std::filesystem::path& path) override {
     inner_.Remove(tree, path);

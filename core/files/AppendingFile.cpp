@@ -107,4 +107,10 @@ void AppendingFile::Append(std::string_view bytes) {
   }
 }
 
+void AppendingFile::PutOnDisk() {
+  if (std::error_code error = calls_->FlushToDisk(file_)) {
+    throw FileError(MessageId::CannotWriteFile, path_, error);
+  }
+}
+
 }  // namespace larkspan::core

@@ -34,6 +34,8 @@ class AppendingFile {
 
   // Raises FileError naming the file.
   void Append(std::string_view bytes);
+  // Puts what was appended on disk. Raises FileError naming the file.
+  void PutOnDisk();
 
   const std::filesystem::path& path() const { return path_; }
 

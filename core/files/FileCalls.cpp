@@ -135,6 +135,18 @@ std::error_code FileCalls::SyncFileSystem(const Path& folder) {
   return platform::SyncFileSystem(folder);
 }
 
+platform::Durability FileCalls::DurabilityOf(const Folder& folder) {
+  return platform::DurabilityOf(folder);
+}
+
+std::error_code FileCalls::SyncFileSystemOf(const Folder& folder) {
+  return platform::SyncFileSystemOf(folder);
+}
+
+std::error_code FileCalls::FlushFolder(const Folder& folder) {
+  return platform::FlushFolder(folder);
+}
+
 FileCalls& NativeFileCalls() {
   static FileCalls calls;
   return calls;

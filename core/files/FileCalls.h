@@ -63,6 +63,9 @@ class FileCalls {
   virtual std::error_code RemoveAt(const Folder& folder, const Path& name);
   virtual std::error_code CopyFileTimes(const Path& from, const Path& to);
   virtual std::error_code SyncFileSystem(const Path& folder);
+  virtual platform::Durability DurabilityOf(const Folder& folder);
+  virtual std::error_code SyncFileSystemOf(const Folder& folder);
+  virtual std::error_code FlushFolder(const Folder& folder);
 };
 
 // The system's own calls.

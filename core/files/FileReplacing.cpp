@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/files/FileLayerParts.h"
+#include "core/files/ReplacementBatch.h"
 
 namespace larkspan::core {
 namespace fs = std::filesystem;
@@ -18,6 +19,7 @@ FileSink::FileSink(FileCalls& calls, platform::File& file, const fs::path& targe
 }
 
 void FileSink::Write(std::string_view bytes) {
+  taken_ += bytes.size();
   if (buffer_.size() + bytes.size() > buffer_.capacity()) Finish();
   if (bytes.size() >= buffer_.capacity()) {
     if (std::error_code error = calls_.WriteFully(file_, bytes)) {
@@ -53,7 +55,8 @@ struct OtherNames {
 // Replaces the file; with a tree, only when it, and what a link at its name leads to, lie in
 // the tree.
 std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names,
-                      const fs::path& path, const std::function<void(FileSink&)>& produce) {
+                      const fs::path& path, const std::function<void(FileSink&)>& produce,
+                      ReplacementBatch* batch = nullptr) {
   platform::Folder linkFolder = tree ? tree->OpenFolderOf(path, MessageId::CannotWriteFile)
                                      : OpenFolderOf(calls, path, MessageId::CannotWriteFile);
   platform::Folder folder;
@@ -84,6 +87,7 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
     throw FileError(MessageId::CannotWriteFile, path, error);
   }
   bool keepTemporary = false;
+  bool handedOver = false;  // to a batch, which removes it when it fails
   try {
     FileSink sink(calls, file, path);
     produce(sink);
@@ -119,6 +123,7 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
           throw FileError(MessageId::CannotWriteFile, path, error);
         }
       }
+      if (batch) batch->BeforeChanges();
       keepTemporary = true;
       if (std::error_code error = calls.OverwriteWith(rewritten, file)) {
         throw FileError(
@@ -132,14 +137,25 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
       calls.RemoveAt(folder, temporary);
     } else {
       if (exists) calls.CarryOverOwnership(folder, name, file, notKept);
-      file.Close();
-      if (std::error_code error = calls.ReplaceAt(folder, temporary, name, notKept)) {
-        keepTemporary = platform::KeepsReplacement(error);
-        throw FileError(MessageId::CannotReplaceFile, path, error);
+      std::uint64_t volume = target.identity.volume;
+      if (!exists) {
+        platform::FileFacts facts;
+        if (std::error_code error = calls.FolderFactsOf(folder, facts)) {
+          throw FileError(MessageId::CannotWriteFile, path, error);
+        }
+        volume = facts.identity.volume;
+      }
+      ReplacementBatch alone(calls);
+      ReplacementBatch& into = batch ? *batch : alone;
+      handedOver = true;
+      into.Add(std::move(folder), temporary, name, path, std::move(file), volume, sink.taken());
+      if (!batch) {
+        alone.Commit([&notKept](std::size_t, std::string lost) { notKept += lost; });
       }
     }
     return notKept;
   } catch (...) {
+    if (handedOver) throw;
     file.Close();
     if (!keepTemporary) calls.RemoveAt(folder, temporary);
     throw;
@@ -153,9 +169,10 @@ std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileS
 }
 
 std::string ReplaceFile(const RootedTree& tree, const fs::path& path, std::string_view contents,
-                        const NamesInTree& namesInTree) {
-  return ReplaceIn(tree.calls(), &tree, {&namesInTree, false}, path,
-                   [contents](FileSink& sink) { sink.Write(contents); });
+                        const NamesInTree& namesInTree, ReplacementBatch* batch) {
+  return ReplaceIn(
+      tree.calls(), &tree, {&namesInTree, false}, path,
+      [contents](FileSink& sink) { sink.Write(contents); }, batch);
 }
 
 std::string ReplaceOwnFile(const RootedTree& tree, const fs::path& path,

@@ -94,13 +94,18 @@ class FileSink {
   void Write(std::string_view bytes);
   // Writes what is still buffered.
   void Finish();
+  // The bytes taken so far.
+  std::uint64_t taken() const { return taken_; }
 
  private:
   FileCalls& calls_;
   platform::File& file_;
   const std::filesystem::path& target_;
   std::string buffer_;
+  std::uint64_t taken_ = 0;
 };
+
+class ReplacementBatch;
 
 // Replaces the file's contents as a whole, or creates it. When `path` is a link, the file it
 // leads to is replaced and the link stays. The bytes go to a temporary file with a short name
@@ -109,8 +114,9 @@ class FileSink {
 // or the new file, never half of one, also when the process is killed. A file with more names
 // (hard links) is rewritten in place, so that every name still shows it, and only once its new
 // contents are whole on disk in the temporary file. On failure the target is untouched, no
-// temporary file remains, and FileError names the target. Returns what could not be carried
-// over to the new file (UTF-8, one item a line), or nothing.
+// temporary file remains, and FileError names the target. The new contents are on disk before
+// they take the target's place, and the folder once they have. Returns what could not be
+// carried over to the new file (UTF-8, one item a line), or nothing.
 std::string ReplaceFile(const std::filesystem::path& path, std::string_view contents);
 std::string ReplaceFileWith(const std::filesystem::path& path,
                             const std::function<void(FileSink&)>& produce);
@@ -123,8 +129,13 @@ using platform::FileIdentity;
 // How many names (hard links) of the file with this identity are known to lie in the tree;
 // when not given, one.
 using NamesInTree = std::function<std::uint64_t(const FileIdentity&)>;
+//
+// With a `batch`, a file replaced by renaming is put in place when the batch is committed, and
+// what its rename could not keep is told then; a file rewritten in place is written at once,
+// after what the batch must have on disk before any file changes.
 std::string ReplaceFile(const RootedTree& tree, const std::filesystem::path& path,
-                        std::string_view contents, const NamesInTree& namesInTree = {});
+                        std::string_view contents, const NamesInTree& namesInTree = {},
+                        ReplacementBatch* batch = nullptr);
 // The same for a file the tool keeps for itself in `tree` (the run record) or puts back (a
 // restore): the name is always replaced, so that a second name, wherever it is, keeps the file
 // it showed, which is never written.

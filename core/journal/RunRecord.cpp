@@ -331,6 +331,16 @@ void RunRecordWriter::TriggerFileLeft(const std::string& digest) {
   Write({"trigger-file", digest});
 }
 
+void RunRecordWriter::PutOnDisk() {
+  if (broken_) return;
+  try {
+    file_.PutOnDisk();
+  } catch (...) {
+    broken_ = true;
+    throw;
+  }
+}
+
 void RunRecordWriter::Ended(RecordedOutcome outcome, Utf8View failure) {
   switch (outcome) {
     case RecordedOutcome::Complete:

@@ -128,6 +128,8 @@ class RunRecordWriter {
   // What the trigger file holds once the run has written it, before its outcome.
   void TriggerFileLeft(const std::string& digest);
   void Ended(RecordedOutcome outcome, Utf8View failure = {});
+  // Puts the lines written so far on disk, before the changes they describe. Raises FileError.
+  void PutOnDisk();
 
   bool broken() const { return broken_; }
 

@@ -4,7 +4,7 @@ namespace larkspan::core {
 
 std::string DiskWriter::Replace(const OutputFile& file, std::string_view contents) {
   return core::ReplaceFile(file.tree, file.path, contents,
-                           file.namesInTree ? *file.namesInTree : core::NamesInTree());
+                           file.namesInTree ? *file.namesInTree : core::NamesInTree(), file.batch);
 }
 
 void DiskWriter::Remove(const core::RootedTree& tree, const std::filesystem::path& path) {

@@ -20,6 +20,9 @@ struct OutputFile {
   const core::RootedTree& tree;           // the Envir directory, the only place written
   // The names (hard links) of the file known to lie in the tree: one with more is not written.
   const core::NamesInTree* namesInTree = nullptr;
+  // Where a replacement waits to be put in place with others (see ReplaceFile); none puts it
+  // in place at once.
+  core::ReplacementBatch* batch = nullptr;
 };
 
 class EnvirWriter {
@@ -33,6 +36,9 @@ class EnvirWriter {
   // Replaces or creates the file (see ReplaceFile). Returns what the new file could not
   // keep (UTF-8, one item a line). Raises FileError, leaving the file untouched.
   virtual std::string Replace(const OutputFile& file, std::string_view contents) = 0;
+  // Puts on disk what the writer keeps beside the files it writes (the originals), before a
+  // file changes. Raises FileError.
+  virtual void PutKeptOnDisk() {}
   // Removes a file of `tree` that a killed run left. Raises FileError.
   virtual void Remove(const core::RootedTree& tree, const std::filesystem::path& path) = 0;
   // Finishes a rewrite in place that a killed run left (see FinishInterruptedRewrite).

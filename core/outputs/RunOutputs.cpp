@@ -115,16 +115,31 @@ Utf8String RunOutputs::Write(const fs::path& path, const std::vector<AnsiString>
   return Write(path, contents, before);
 }
 
+void RunOutputs::BeforeChanges() {
+  if (putOnDisk_) putOnDisk_();
+  writer_.PutKeptOnDisk();
+}
+
+std::unique_ptr<core::ReplacementBatch> RunOutputs::NewBatch() {
+  return std::make_unique<core::ReplacementBatch>(
+      Tree().calls(), [this] { BeforeChanges(); }, batchLimits_);
+}
+
 Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
-                             const std::string* before, const core::NamesInTree* namesInTree) {
+                             const std::string* before, const core::NamesInTree* namesInTree,
+                             core::ReplacementBatch* batch) {
   const fs::path relative = RelativeOf(path);
+  core::ReplacementBatch alone(Tree().calls(), [this] { BeforeChanges(); });
+  std::string notKept;
+  auto lost = [&notKept](std::size_t, std::string more) { notKept += more; };
   if (HeldFile* held = HeldAt(path)) {
-    Utf8String notKept(writer_.Replace({path, relative, true, Tree()}, contents));
+    notKept = writer_.Replace({path, relative, true, Tree(), nullptr, &alone}, contents);
+    alone.Commit(lost);
     held->current = contents;
     // A replaced file is a new file: the old one's identity is free for the next file made,
     // which must not be taken for this one.
     if (auto identity = core::IdentityOf(Tree(), path)) held->identity = *identity;
-    return notKept;
+    return Utf8String(std::move(notKept));
   }
   std::string readBefore;
   std::optional<std::string_view> original;
@@ -134,10 +149,12 @@ Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
     core::ReadWholeFile(Tree(), path, readBefore);
     original = readBefore;
   }
-  Utf8String notKept(
-      writer_.Replace({path, relative, original.has_value(), Tree(), namesInTree}, contents));
+  notKept = writer_.Replace(
+      {path, relative, original.has_value(), Tree(), namesInTree, batch ? batch : &alone},
+      contents);
+  alone.Commit(lost);
   Report(path, original, contents);
-  return notKept;
+  return Utf8String(std::move(notKept));
 }
 
 void RunOutputs::Report(const fs::path& path, std::optional<std::string_view> before,

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 
 #include "core/encoding/TextKinds.h"
 #include "core/files/FileSystem.h"
+#include "core/files/ReplacementBatch.h"
 #include "core/lines/LineFile.h"
 #include "core/outputs/EnvirLayout.h"
 #include "core/outputs/EnvirWriter.h"
@@ -71,13 +74,25 @@ class RunOutputs {
   Utf8String Write(const std::filesystem::path& path, const std::vector<AnsiString>& lines,
                    const std::string* before = nullptr);
   // `namesInTree`: the file's names (hard links) known to lie in the tree (see OutputFile).
+  // With a `batch` (one of NewBatch), the file is put in place when the batch is committed, and
+  // what its rename could not keep is told then; the file is reported as changed at once.
   Utf8String Write(const std::filesystem::path& path, const std::string& contents,
                    const std::string* before = nullptr,
-                   const core::NamesInTree* namesInTree = nullptr);
+                   const core::NamesInTree* namesInTree = nullptr,
+                   core::ReplacementBatch* batch = nullptr);
   Utf8String Write(const std::filesystem::path& path, const core::LineList& list,
                    const std::string* before = nullptr) {
     return Write(path, core::JoinLines(list), before);
   }
+
+  // What must be on disk before any file of the tree changes, besides what the writer keeps:
+  // the run's record.
+  void PutOnDiskBeforeChanges(std::function<void()> putOnDisk) {
+    putOnDisk_ = std::move(putOnDisk);
+  }
+  // A batch of replacements that puts on disk first what must be there before a file changes.
+  std::unique_ptr<core::ReplacementBatch> NewBatch();
+  void SetBatchLimits(core::BatchLimits limits) { batchLimits_ = limits; }
 
   void Remove(const std::filesystem::path& path) { writer_.Remove(Tree(), path); }
   core::InterruptedRewrite FinishInterruptedRewrite(const std::filesystem::path& copy,
@@ -103,12 +118,15 @@ class RunOutputs {
   std::filesystem::path RelativeOf(const std::filesystem::path& path) const;
   void Report(const std::filesystem::path& path, std::optional<std::string_view> before,
               std::string_view after);
+  void BeforeChanges();
 
   EnvirWriter& writer_;
   FileChangeObserver* observer_;
   EnvirLayout layout_;
   std::optional<core::RootedTree> tree_;
   std::vector<HeldFile> held_;  // in the order Begin named them
+  std::function<void()> putOnDisk_;
+  core::BatchLimits batchLimits_;
 };
 
 }  // namespace larkspan::core

@@ -154,6 +154,7 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
   std::optional<BackupFolder> backup;
   BackingUpWriter backingUp(diskOrPreview);
   RunOutputs outputs(backingUp, changes);
+  outputs.SetBatchLimits(inputs.scriptBatch);
 
   // The lock, the record and the log exist before the first change: a run that cannot keep
   // them changes nothing.
@@ -259,6 +260,10 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
   }
   result.resumed = resumes.has_value();
   RunJournal journal{record ? &*record : nullptr, resumes ? &*resumes : nullptr};
+  // What the record says a step or a script is about to change is on disk before it changes.
+  outputs.PutOnDiskBeforeChanges([&record] {
+    if (record) record->PutOnDisk();
+  });
 
   // The log holds what this run did, also when it failed or was stopped: the notices of the
   // fixed files, then the script step's entries, written as they come.
@@ -333,6 +338,7 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
       if (triggerFileLeft) record->TriggerFileLeft(*triggerFileLeft);
       record->Ended(RecordedOutcome::Complete);
     }
+    if (record) record->PutOnDisk();
   } catch (const std::exception& failure) {
     failures.push_back(MessageOf(failure));
   }

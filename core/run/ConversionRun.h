@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/encoding/TextKinds.h"
+#include "core/files/ReplacementBatch.h"
 #include "core/messages/Message.h"
 #include "core/messages/MessageTexts.h"
 #include "core/outputs/EnvirWriter.h"
@@ -41,6 +42,8 @@ struct RunInputs {
   std::string toolVersion;
   std::string programName;
   BackupRequest backup;
+  // How many scripts are put in place together (see ReplacementBatch).
+  core::BatchLimits scriptBatch;
 };
 
 // Stopped: the Envir directory is missing. Refused: the Envir directory's record or lock

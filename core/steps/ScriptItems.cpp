@@ -1,6 +1,7 @@
 #include "core/steps/ScriptItems.h"
 
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -113,16 +114,104 @@ void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, Scrip
   converted += lines.tail();
 }
 
+// What a script gave, held until the new contents of the scripts before it and its own are in
+// place: only then do its entries reach the log and the record call it finished, so that the
+// log and the record never tell of a change that a power cut can still undo.
+struct WaitingScript {
+  fs::path script;
+  std::vector<AnsiString> entries;
+  // The script's block of entries is closed once the script is written (or failed to be).
+  std::optional<ScriptCounters> toClose;
+  AnsiString notWritten;
+  std::string notKept;
+  bool inBatch = false;  // its new contents wait in the batch
+  bool placed = false;
+  bool manualFix = false;
+  bool recordFinished = false;
+  std::exception_ptr failure;  // a write that failed: the step stops with it
+};
+
+// The scripts that wait for the batch, and what has to be done with them once it is committed.
+class WaitingScripts {
+ public:
+  WaitingScripts(RunResults& state, FrontEnd& host, ScriptProgress* progress,
+                 core::ReplacementBatch& batch, const std::function<void()>& entriesAdded)
+      : state_(state),
+        host_(host),
+        progress_(progress),
+        batch_(batch),
+        entriesAdded_(entriesAdded) {}
+
+  core::ReplacementBatch& batch() { return batch_; }
+  void Add(WaitingScript script) { waiting_.push_back(std::move(script)); }
+  bool empty() const { return waiting_.empty() && batch_.empty(); }
+
+  // Puts the batch in place, then logs and records the scripts in their order, up to one whose
+  // contents could not be put in place; rethrows its failure, or that of a write that failed.
+  void Commit() {
+    std::vector<WaitingScript*> inBatch;
+    for (WaitingScript& each : waiting_) {
+      if (each.inBatch) inBatch.push_back(&each);
+    }
+    std::exception_ptr failure;
+    try {
+      batch_.Commit([&inBatch](std::size_t index, std::string notKept) {
+        inBatch[index]->notKept += notKept;
+        inBatch[index]->placed = true;
+      });
+    } catch (const std::exception& error) {
+      failure = std::current_exception();
+      for (WaitingScript* each : inBatch) {
+        if (each->placed) continue;
+        each->notWritten = core::AnsiFromUtf8(Utf8View(error.what()));
+        break;
+      }
+    }
+    for (WaitingScript& each : waiting_) {
+      const bool notPlaced = each.inBatch && !each.placed;
+      if (notPlaced && each.notWritten.empty()) break;  // after the one that failed
+      if (each.manualFix) host_.AddManualFixEntry(each.script);
+      if (each.toClose) {
+        CloseScriptBlock(each.script, *each.toClose, each.notWritten, Utf8View(each.notKept),
+                         each.entries);
+      }
+      state_.ConvertLog.insert(state_.ConvertLog.end(), each.entries.begin(), each.entries.end());
+      if (notPlaced) break;
+      if (each.failure) {
+        failure = each.failure;
+        break;
+      }
+      if (progress_ && each.recordFinished && !each.entries.empty()) {
+        progress_->Finished(each.script, each.toClose && each.toClose->failed > 0, each.entries);
+      }
+    }
+    waiting_.clear();
+    if (entriesAdded_) entriesAdded_();
+    if (failure) std::rethrow_exception(failure);
+  }
+
+ private:
+  RunResults& state_;
+  FrontEnd& host_;
+  ScriptProgress* progress_;
+  core::ReplacementBatch& batch_;
+  const std::function<void()>& entriesAdded_;
+  std::vector<WaitingScript> waiting_;
+};
+
 void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std::int32_t idOffset,
-                   RunResults& state, FrontEnd& host, RunOutputs& outputs, ScriptBuffers& buffers,
-                   const core::NamesInTree& namesInTree, ScriptProgress* progress) {
+                   RunOutputs& outputs, ScriptBuffers& buffers,
+                   const core::NamesInTree& namesInTree, ScriptProgress* progress,
+                   WaitingScripts& waiting) {
   const core::FileIdentity identity = buffers.reader.Read(script, buffers.contents);
   // Another file under the name since the walk (a link put in its place could show a file
   // from anywhere): it is not read into the tree.
   if (identity != core::FileIdentity{} && identity != walked) {
-    host.AddManualFixEntry(script);
-    state.ConvertLog.push_back(LogLabels().skipped + LogPathText(script) +
-                               " (replaced during the run; not converted)"_ansi);
+    WaitingScript skipped{script};
+    skipped.manualFix = true;
+    skipped.entries.push_back(LogLabels().skipped + LogPathText(script) +
+                              " (replaced during the run; not converted)"_ansi);
+    waiting.Add(std::move(skipped));
     return;
   }
   // A fixed file that an earlier step rewrote is read as that step left it.
@@ -131,59 +220,63 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
   if (!MayHoldItemIndexes(contents)) return;
   // The rules go over the lines once for the counters and the log; only a script that
   // converts anything is gone over again, for its new contents.
+  WaitingScript done{script};
   ScriptCounters counters;
-  std::vector<AnsiString> entries;
   core::LineCursor lines(contents);
   std::string_view line;
   for (int number = 1; lines.Next(line); ++number) {
     std::string_view working = core::ToWorkingForm(line, lines.encoding(), buffers.workingLine);
-    LineFailureLog failures{entries, number, lines.encoding()};
+    LineFailureLog failures{done.entries, number, lines.encoding()};
     ConvertScriptLine(working, idOffset, counters, failures, nullptr);
   }
-  Utf8String notKept;
-  std::exception_ptr writeFailure;
-  AnsiString notWritten;
+  done.toClose = counters;
+  done.manualFix = counters.failed > 0;
+  done.recordFinished = true;
   if (counters.converted > 0) {
     if (progress) {
-      std::vector<AnsiString> written = entries;
+      std::vector<AnsiString> written = done.entries;
       CloseScriptBlock(script, counters, {}, {}, written);
       progress->Writing(script, ContentsDigest(buffers.contents), counters.failed > 0, written);
     }
-    // A failed write still closes the script's block of entries, with its path, below.
+    // A failed write still closes the script's block of entries, with its path.
+    core::ReplacementBatch& batch = waiting.batch();
+    const std::size_t waitingBefore = batch.size();
     try {
       MakeConvertedScript(contents, idOffset, buffers, buffers.converted);
-      notKept = outputs.Write(script, buffers.converted, &buffers.contents, &namesInTree);
+      done.notKept =
+          outputs.Write(script, buffers.converted, &buffers.contents, &namesInTree, &batch).bytes();
+      done.inBatch = batch.size() > waitingBefore;
     } catch (const core::FileError& failure) {
-      notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
+      done.notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
       // A script with names beyond the folders walked is left for the operator, not written
       // through a name that may lie outside the tree.
       if (failure.Because(core::kNamesOutsideTree)) {
-        if (counters.failed == 0) host.AddManualFixEntry(script);
+        done.manualFix = true;
       } else {
-        writeFailure = std::current_exception();
+        done.failure = std::current_exception();
       }
     } catch (const std::exception& failure) {
-      notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
-      writeFailure = std::current_exception();
+      done.notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
+      done.failure = std::current_exception();
     }
   }
-  if (counters.failed > 0) host.AddManualFixEntry(script);
-  CloseScriptBlock(script, counters, notWritten, notKept, entries);
-  state.ConvertLog.insert(state.ConvertLog.end(), entries.begin(), entries.end());
-  if (writeFailure) std::rethrow_exception(writeFailure);
-  if (progress && !entries.empty()) progress->Finished(script, counters.failed > 0, entries);
+  const bool failed = done.failure != nullptr;
+  waiting.Add(std::move(done));
+  if (failed) waiting.Commit();
 }
 
 // Whether a script that an earlier run recorded is finished: then its entries are taken over.
 // One that the record shows being written was written if its contents changed since.
 bool TakeOverFinishedScript(const fs::path& script, const RecordedScript& recorded,
-                            RunResults& state, FrontEnd& host, ScriptBuffers& buffers) {
+                            ScriptBuffers& buffers, WaitingScripts& waiting) {
   if (recorded.digestBefore) {
     core::ReadWholeFile(buffers.tree, script, buffers.contents);
     if (ContentsDigest(buffers.contents) == *recorded.digestBefore) return false;
   }
-  if (recorded.manualFix) host.AddManualFixEntry(script);
-  state.ConvertLog.insert(state.ConvertLog.end(), recorded.entries.begin(), recorded.entries.end());
+  WaitingScript taken{script};
+  taken.manualFix = recorded.manualFix;
+  taken.entries = recorded.entries;
+  waiting.Add(std::move(taken));
   return true;
 }
 
@@ -387,8 +480,11 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
   if (entriesAdded) entriesAdded();
   ScriptBuffers buffers(outputs.Tree());
   const core::NamesInTree namesInTree = NamesSeen(collected);
+  std::unique_ptr<core::ReplacementBatch> batch = outputs.NewBatch();
+  WaitingScripts waiting(state, host, progress, *batch, entriesAdded);
   for (int k = 0; k < count; ++k) {
     if (host.StopRequested()) {
+      waiting.Commit();
       state.ConvertLog.push_back(LogLabels().stopped + "stopped after "_ansi +
                                  AnsiString::Decimal(k) + " of "_ansi + AnsiString::Decimal(count) +
                                  " scripts"_ansi);
@@ -398,17 +494,23 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
     fs::path script(state.ScriptFiles[static_cast<std::size_t>(k)]);
     try {
       const RecordedScript* recorded = progress ? progress->EarlierScript(script) : nullptr;
-      if (recorded == nullptr || !TakeOverFinishedScript(script, *recorded, state, host, buffers)) {
-        ConvertScript(script, collected.identities[static_cast<std::size_t>(k)], idOffset, state,
-                      host, outputs, buffers, namesInTree, progress);
+      if (recorded == nullptr || !TakeOverFinishedScript(script, *recorded, buffers, waiting)) {
+        ConvertScript(script, collected.identities[static_cast<std::size_t>(k)], idOffset, outputs,
+                      buffers, namesInTree, progress, waiting);
       }
+      if (batch->full()) waiting.Commit();
     } catch (const std::bad_alloc&) {
       buffers.Release();
+      // What the scripts before it gave is put in place and logged first.
+      if (!waiting.empty()) waiting.Commit();
       throw core::FileError(MessageId::CannotConvertFile, script, MessageId::OutOfMemory);
+    } catch (...) {
+      if (!waiting.empty()) waiting.Commit();
+      throw;
     }
-    if (entriesAdded) entriesAdded();
     host.ProcessPendingEvents();
   }
+  waiting.Commit();
   return true;
 }
 

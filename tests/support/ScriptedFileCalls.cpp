@@ -289,4 +289,18 @@ std::error_code ScriptedFileCalls::SyncFileSystem(const Path& folder) {
   return FileCalls::SyncFileSystem(folder);
 }
 
+core::platform::Durability ScriptedFileCalls::DurabilityOf(const Folder& folder) {
+  return durability ? *durability : FileCalls::DurabilityOf(folder);
+}
+
+std::error_code ScriptedFileCalls::SyncFileSystemOf(const Folder& folder) {
+  if (std::error_code error = Before("SyncFileSystemOf", PathOf(folder))) return error;
+  return FileCalls::SyncFileSystemOf(folder);
+}
+
+std::error_code ScriptedFileCalls::FlushFolder(const Folder& folder) {
+  if (std::error_code error = Before("FlushFolder", PathOf(folder))) return error;
+  return FileCalls::FlushFolder(folder);
+}
+
 }  // namespace larkspan::testing

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -77,6 +78,12 @@ class ScriptedFileCalls : public core::FileCalls {
   std::error_code RemoveAt(const Folder& folder, const Path& name) override;
   std::error_code CopyFileTimes(const Path& from, const Path& to) override;
   std::error_code SyncFileSystem(const Path& folder) override;
+  core::platform::Durability DurabilityOf(const Folder& folder) override;
+  std::error_code SyncFileSystemOf(const Folder& folder) override;
+  std::error_code FlushFolder(const Folder& folder) override;
+
+  // How every file system is told to put new files on disk; the system's own answer when empty.
+  std::optional<core::platform::Durability> durability;
 
  private:
   std::error_code Before(std::string_view call, const Path& path);

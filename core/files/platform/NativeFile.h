@@ -211,6 +211,24 @@ std::uint64_t CurrentProcessId();
 // Asks the system to put everything written to the file system that holds `folder` on disk.
 std::error_code SyncFileSystem(const std::filesystem::path& folder);
 
+// How new files on the file system that holds a folder are put on disk before they are renamed
+// into place, so that a power cut leaves each file either as it was or whole in its new form.
+enum class Durability {
+  // One sync of the whole file system puts every file written to it on disk.
+  WholeFileSystem,
+  // Each file is put on disk itself: file systems whose whole-system sync may return without
+  // reaching the disk (those served by a process in user space) and systems that have none.
+  EachFile,
+  // The system is not asked: it writes closed files back by itself (Windows, where flushing
+  // files one by one costs as much as the run and a whole volume needs administrator rights).
+  NotAsked,
+};
+Durability DurabilityOf(const Folder& folder);
+// Puts everything written to the file system that holds the open folder on disk.
+std::error_code SyncFileSystemOf(const Folder& folder);
+// Puts the folder's entries (names created, renamed or removed in it) on disk.
+std::error_code FlushFolder(const Folder& folder);
+
 // Whether an error of the calls above means that the path, or a folder on the way, does not
 // exist (or is no folder where one was expected).
 bool IsMissing(const std::error_code& error);

@@ -2,6 +2,9 @@
 #include "core/files/platform/NativePartsPosix.h"
 
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 
 #include <cerrno>
 
@@ -19,6 +22,37 @@ std::error_code SyncFileSystem(const fs::path& path) {
   sync();
 #endif
   return {};
+}
+
+Durability DurabilityOf(const Folder& folder) {
+#ifdef __linux__
+  // A file system in user space is not told of a whole-system sync (the kernel passes it on
+  // only to a few kinds of them), so its files are flushed one by one.
+  constexpr decltype(statfs::f_type) kUserSpaceFileSystem = 0x65735546;
+  struct statfs facts {};
+  if (fstatfs(FolderAccess::Get(folder), &facts) == 0 && facts.f_type != kUserSpaceFileSystem) {
+    return Durability::WholeFileSystem;
+  }
+#else
+  (void)folder;
+#endif
+  return Durability::EachFile;
+}
+
+std::error_code SyncFileSystemOf(const Folder& folder) {
+  errno = 0;
+#ifdef __linux__
+  if (syncfs(FolderAccess::Get(folder)) != 0) return LastError();
+#else
+  (void)folder;
+  sync();
+#endif
+  return {};
+}
+
+std::error_code FlushFolder(const Folder& folder) {
+  errno = 0;
+  return fsync(FolderAccess::Get(folder)) == 0 ? std::error_code() : LastError();
 }
 
 }  // namespace larkspan::core::platform

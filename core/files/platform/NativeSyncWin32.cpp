@@ -10,4 +10,16 @@ std::error_code SyncFileSystem(const fs::path&) {
   return {};
 }
 
+Durability DurabilityOf(const Folder&) {
+  return Durability::NotAsked;
+}
+
+std::error_code SyncFileSystemOf(const Folder&) {
+  return {};
+}
+
+std::error_code FlushFolder(const Folder&) {
+  return {};
+}
+
 }  // namespace larkspan::core::platform

@@ -398,13 +398,41 @@ TEST_F(ConversionRunTest, AFullLogFolderFailsTheRunBeforeAnyChange) {
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:1:a>\n");
 }
 
-// Each script's entries reach the log before the next script is changed: a log that stops
-// taking entries stops the run, and the log keeps the record of what was changed.
+// What the record says a run is about to change is on disk before the change: a power cut can
+// leave no converted file that the record does not know of.
+TEST_F(ConversionRunTest, TheRecordIsOnDiskBeforeEachFileIsPutInPlace) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  for (int i = 0; i < 30; ++i) {
+    WriteBytes(envir / "Npc_def" / ("s" + std::to_string(i) + ".txt"), "<ItemShow:1:a>\n");
+  }
+  inputs.scriptBatch.files = 7;
+  const fs::path record = envir / ".larkspan" / "run-record";
+  bool recordWritten = false;  // since it was last put on disk
+  int replaced = 0;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "WriteFully" && path == record) recordWritten = true;
+    if (call == "FlushToDisk" && path == record) recordWritten = false;
+    if (call == "ReplaceAt" && path.parent_path() == envir / "Npc_def") {
+      ++replaced;
+      EXPECT_FALSE(recordWritten) << path << " is put in place before the record is on disk";
+    }
+    return std::error_code();
+  };
+  RunResult result = Run();
+  files.before = nullptr;
+  EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
+  EXPECT_EQ(replaced, 30);
+}
+
+// The scripts' entries reach the log once their new contents are in place, before the next
+// batch of scripts is changed: a log that stops taking entries stops the run, and the log keeps
+// the record of what was changed.
 TEST_F(ConversionRunTest, TheLogIsWrittenAsTheRunGoesOn) {
   WriteBytes(TriggerPath(), "");
   WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
   WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:b>\n");
   WriteBytes(envir / "Npc_def" / "c.txt", "<ItemShow:3:c>\n");
+  inputs.scriptBatch.files = 1;
   // The second write to the log (not to the probe that checks its folder's space).
   files.FailNth(2, testing::InjectedError("No space left on device"),
                 [&](std::string_view call, const fs::path& path) {

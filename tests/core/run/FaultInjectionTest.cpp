@@ -55,7 +55,8 @@ bool IsFileOperation(std::string_view call, const fs::path& path) {
   static const std::set<std::string_view> kOperations{
       "OpenForReadingAt", "CreateNewAt", "OpenToContinueAt", "OpenSharedAt",   "OpenToOverwriteAt",
       "ReadFully",        "WriteFully",  "SetContents",      "FlushToDisk",    "ReplaceAt",
-      "OverwriteWith",    "RemoveAt",    "ListFolder",       "SyncFileSystem", "CreateFolderAt"};
+      "OverwriteWith",    "RemoveAt",    "ListFolder",       "SyncFileSystem", "CreateFolderAt",
+      "SyncFileSystemOf", "FlushFolder"};
   return kOperations.count(call) != 0;
 }
 

@@ -1,0 +1,172 @@
+#include "core/files/ReplacementBatch.h"
+
+#include <set>
+#include <utility>
+
+#include "core/files/FileSystem.h"
+
+namespace larkspan::core {
+namespace fs = std::filesystem;
+using platform::Durability;
+
+namespace {
+
+// A batch of up to this many new files flushes each on its own; one of more syncs its file
+// system once, which costs less than many flushes and does not wait for unrelated writes
+// only when the batch is large.
+constexpr std::size_t kFlushedOnTheirOwn = 8;
+
+}  // namespace
+
+ReplacementBatch::ReplacementBatch(FileCalls& calls, std::function<void()> beforeChanges,
+                                   Limits limits)
+    : calls_(calls), beforeChanges_(std::move(beforeChanges)), limits_(limits) {}
+
+ReplacementBatch::~ReplacementBatch() {
+  Abandon();
+}
+
+Durability ReplacementBatch::DurabilityFor(const platform::Folder& folder, std::uint64_t volume) {
+  auto [known, added] = durability_.try_emplace(volume, Durability::EachFile);
+  if (added) known->second = calls_.DurabilityOf(folder);
+  return known->second;
+}
+
+void ReplacementBatch::Add(platform::Folder folder, fs::path temporary, fs::path name,
+                           fs::path path, platform::File file, std::uint64_t volume,
+                           std::uint64_t bytes) {
+  const Durability durability = DurabilityFor(folder, volume);
+  if (durability == Durability::EachFile) {
+    if (std::error_code error = calls_.FlushToDisk(file)) {
+      file.Close();
+      calls_.RemoveAt(folder, temporary);
+      throw FileError(MessageId::CannotWriteFile, path, error);
+    }
+  }
+  if (durability != Durability::WholeFileSystem) file.Close();
+  waiting_.push_back({std::move(folder), std::move(temporary), std::move(name), std::move(path),
+                      std::move(file), volume});
+  bytes_ += bytes;
+  if (durability != Durability::WholeFileSystem) return;
+  // Past a few files the file system is synced as a whole: none needs its handle any more.
+  if (++onWholeFileSystems_ == kFlushedOnTheirOwn + 1) {
+    for (Waiting& each : waiting_) each.file.Close();
+  } else if (onWholeFileSystems_ > kFlushedOnTheirOwn) {
+    waiting_.back().file.Close();
+  }
+}
+
+void ReplacementBatch::BeforeChanges() {
+  if (beforeChanges_) beforeChanges_();
+}
+
+void ReplacementBatch::PutNewFilesOnDisk() {
+  std::map<std::uint64_t, std::size_t> toSync;  // volume, and a file waiting on it
+  for (std::size_t i = 0; i < waiting_.size(); ++i) {
+    Waiting& each = waiting_[i];
+    if (each.file.isOpen()) {
+      if (std::error_code error = calls_.FlushToDisk(each.file)) {
+        const fs::path path = each.path;
+        RemoveFrom(0);
+        throw FileError(MessageId::CannotWriteFile, path, error);
+      }
+      each.file.Close();
+    } else if (durability_.at(each.volume) == Durability::WholeFileSystem) {
+      toSync.try_emplace(each.volume, i);
+    }
+  }
+  for (const auto& [volume, index] : toSync) {
+    if (std::error_code error = calls_.SyncFileSystemOf(waiting_[index].folder)) {
+      const fs::path path = waiting_[index].path;
+      RemoveFrom(0);
+      throw FileError(MessageId::CannotWriteFile, path, error);
+    }
+    synced_.insert(volume);
+  }
+}
+
+void ReplacementBatch::PutFoldersOnDisk() {
+  std::set<std::uint64_t> synced;
+  std::set<fs::path> flushed;
+  for (const Waiting& each : waiting_) {
+    std::error_code error;
+    if (durability_.at(each.volume) == Durability::NotAsked) continue;
+    if (synced_.count(each.volume) != 0) {
+      if (synced.insert(each.volume).second) error = calls_.SyncFileSystemOf(each.folder);
+    } else if (flushed.insert(each.path.parent_path()).second) {
+      error = calls_.FlushFolder(each.folder);
+    }
+    if (error) throw FileError(MessageId::CannotWriteFile, each.path.parent_path(), error);
+  }
+}
+
+void ReplacementBatch::Commit(
+    const std::function<void(std::size_t index, std::string notKept)>& placed) {
+  if (waiting_.empty()) return;
+  PutNewFilesOnDisk();
+  try {
+    BeforeChanges();
+  } catch (...) {
+    RemoveFrom(0);
+    throw;
+  }
+  std::vector<std::string> notKept(waiting_.size());
+  std::size_t done = 0;
+  std::error_code failure;
+  for (; done < waiting_.size(); ++done) {
+    Waiting& each = waiting_[done];
+    failure = calls_.ReplaceAt(each.folder, each.temporary, each.name, notKept[done]);
+    if (failure) break;
+  }
+  if (failure) {
+    const fs::path path = waiting_[done].path;
+    // Where the new file is the one copy of the contents left, it stays for the next run.
+    if (platform::KeepsReplacement(failure)) waiting_[done].temporary.clear();
+    RemoveFrom(done);
+    waiting_.resize(done);
+    // The failure to put the file in place is what the caller hears of; the files before it
+    // are in place all the same.
+    try {
+      PutFoldersOnDisk();
+    } catch (const FileError&) {
+    }
+    Clear();
+    if (placed) {
+      for (std::size_t i = 0; i < done; ++i) placed(i, std::move(notKept[i]));
+    }
+    throw FileError(MessageId::CannotReplaceFile, path, failure);
+  }
+  // The folders go on disk before anyone is told that a file is in place.
+  try {
+    PutFoldersOnDisk();
+  } catch (...) {
+    Clear();
+    throw;
+  }
+  Clear();
+  if (placed) {
+    for (std::size_t i = 0; i < done; ++i) placed(i, std::move(notKept[i]));
+  }
+}
+
+void ReplacementBatch::Clear() {
+  waiting_.clear();
+  bytes_ = 0;
+  onWholeFileSystems_ = 0;
+  synced_.clear();
+}
+
+void ReplacementBatch::RemoveFrom(std::size_t first) {
+  for (std::size_t i = first; i < waiting_.size(); ++i) {
+    Waiting& each = waiting_[i];
+    each.file.Close();
+    if (!each.temporary.empty()) calls_.RemoveAt(each.folder, each.temporary);
+  }
+  if (first == 0) Clear();
+}
+
+void ReplacementBatch::Abandon() {
+  RemoveFrom(0);
+}
+
+}  // namespace larkspan::core

@@ -1,0 +1,89 @@
+// Files replaced together: each new file is written whole beside the one it replaces, and the
+// batch puts them all in place at once, so that a power cut at any moment leaves every file
+// either as it was or whole in its new form. The new files' data goes on disk first (one sync
+// of each file system for a large batch, one flush a file for a few), then what must be on
+// disk before any file changes (the run's record, the originals kept), then every file is
+// renamed into place and the folders that hold them go on disk.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/files/FileCalls.h"
+
+namespace larkspan::core {
+
+// How much a batch takes before it is to be put in place: memory stays flat, and so does the
+// work a power cut can undo.
+struct BatchLimits {
+  std::size_t files = 256;
+  std::uint64_t bytes = std::uint64_t{64} << 20;
+};
+
+class ReplacementBatch {
+ public:
+  using Limits = BatchLimits;
+
+  // `beforeChanges` is called once the new files are on disk, before the first one is put in
+  // place, and before a file is written over in place.
+  explicit ReplacementBatch(FileCalls& calls, std::function<void()> beforeChanges = {},
+                            Limits limits = {});
+  ReplacementBatch(const ReplacementBatch&) = delete;
+  ReplacementBatch& operator=(const ReplacementBatch&) = delete;
+  // Removes the new files of a batch never put in place.
+  ~ReplacementBatch();
+
+  // For the file layer: takes the new file `temporary`, written whole and still open, that is
+  // to replace `name` in `folder` (the file at `path`, on the file system `volume`).
+  void Add(platform::Folder folder, std::filesystem::path temporary, std::filesystem::path name,
+           std::filesystem::path path, platform::File file, std::uint64_t volume,
+           std::uint64_t bytes);
+  // What must be on disk before a file changes (see the constructor).
+  void BeforeChanges();
+
+  std::size_t size() const { return waiting_.size(); }
+  bool empty() const { return waiting_.empty(); }
+  bool full() const { return waiting_.size() >= limits_.files || bytes_ >= limits_.bytes; }
+
+  // Puts every file added since the last commit in place, in the order added, and tells
+  // `placed` of each with what the new file could not keep. Raises FileError naming the file
+  // that could not be put on disk or in place: the files before it are in place, it and those
+  // after it are left as they were, and their new files are removed.
+  void Commit(const std::function<void(std::size_t index, std::string notKept)>& placed = {});
+  // Removes the new files added since the last commit; their files are left as they were.
+  void Abandon();
+
+ private:
+  struct Waiting {
+    platform::Folder folder;
+    std::filesystem::path temporary;
+    std::filesystem::path name;
+    std::filesystem::path path;
+    platform::File file;  // open while it may still be flushed on its own
+    std::uint64_t volume = 0;
+  };
+  // How the file system `volume`, which holds `folder`, puts new files on disk.
+  platform::Durability DurabilityFor(const platform::Folder& folder, std::uint64_t volume);
+  void PutNewFilesOnDisk();
+  void PutFoldersOnDisk();
+  // Removes the new files from `first` on; from the first, the batch is empty again.
+  void RemoveFrom(std::size_t first);
+  void Clear();
+
+  FileCalls& calls_;
+  std::function<void()> beforeChanges_;
+  Limits limits_;
+  std::vector<Waiting> waiting_;
+  std::uint64_t bytes_ = 0;
+  std::size_t onWholeFileSystems_ = 0;  // new files on file systems synced as a whole
+  std::map<std::uint64_t, platform::Durability> durability_;
+  std::set<std::uint64_t> synced_;  // file systems synced as a whole for this batch
+};
+
+}  // namespace larkspan::core

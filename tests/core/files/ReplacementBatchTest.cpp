@@ -1,0 +1,184 @@
+#include "core/files/ReplacementBatch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/files/FileSystem.h"
+#include "core/files/RootedTree.h"
+#include "support/ScriptedFileCalls.h"
+#include "support/TempDir.h"
+
+namespace larkspan::core {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Durability;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+struct Call {
+  std::string name;
+  fs::path path;
+};
+
+// The calls of a batch, in order, with the batch's own events among them.
+class RecordedBatch {
+ public:
+  explicit RecordedBatch(Durability durability) {
+    calls.durability = durability;
+    calls.before = [this](std::string_view call, const fs::path& path) {
+      log.push_back({std::string(call), path});
+      return failing && call == "ReplaceAt" && path == *failing
+                 ? testing::InjectedError("injected fault")
+                 : std::error_code();
+    };
+  }
+
+  std::size_t IndexOf(std::string_view name, const fs::path& path, std::size_t from = 0) const {
+    for (std::size_t i = from; i < log.size(); ++i) {
+      if (log[i].name == name && log[i].path == path) return i;
+    }
+    return log.size();
+  }
+  std::size_t LastIndexOf(std::string_view name, const fs::path& path) const {
+    for (std::size_t i = log.size(); i-- > 0;) {
+      if (log[i].name == name && log[i].path == path) return i;
+    }
+    return log.size();
+  }
+  std::vector<fs::path> TemporariesMade() const {
+    std::vector<fs::path> made;
+    for (const Call& call : log) {
+      if (call.name == "CreateNewAt") made.push_back(call.path);
+    }
+    return made;
+  }
+
+  testing::ScriptedFileCalls calls;
+  std::vector<Call> log;
+  std::optional<fs::path> failing;
+};
+
+struct BatchCase {
+  const char* name;
+  Durability durability;
+  int files;
+};
+
+class ReplacementBatchTest : public ::testing::TestWithParam<BatchCase> {};
+
+// Whatever the moment of a power cut, each file is whole in one form or the other: every new
+// file is on disk before the record (the hook) and before any rename, and the folders are on
+// disk before anyone is told that a file is in place.
+TEST_P(ReplacementBatchTest, EveryNewFileIsOnDiskBeforeAnyFileIsRenamedIntoPlace) {
+  const BatchCase& given = GetParam();
+  TempDir dir;
+  std::vector<fs::path> targets;
+  for (int i = 0; i < given.files; ++i) {
+    targets.push_back(dir.path() / ("s" + std::to_string(i) + ".txt"));
+    WriteBytes(targets.back(), "old " + std::to_string(i));
+  }
+  RecordedBatch recorded(given.durability);
+  RootedTree tree(dir.path(), recorded.calls);
+  ReplacementBatch batch(recorded.calls, [&] { recorded.log.push_back({"before changes", {}}); });
+  for (int i = 0; i < given.files; ++i) {
+    ReplaceFile(tree, targets[i], "new " + std::to_string(i), {}, &batch);
+  }
+  EXPECT_EQ(ReadBytes(targets.front()), "old 0") << "nothing is in place before the commit";
+  batch.Commit([&](std::size_t index, std::string) {
+    recorded.log.push_back({"placed", targets[index]});
+  });
+
+  const std::vector<fs::path> temporaries = recorded.TemporariesMade();
+  ASSERT_EQ(temporaries.size(), targets.size());
+  const std::size_t hook = recorded.IndexOf("before changes", {});
+  ASSERT_LT(hook, recorded.log.size());
+  std::size_t lastRename = 0;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    SCOPED_TRACE(targets[i].string());
+    EXPECT_EQ(ReadBytes(targets[i]), "new " + std::to_string(i));
+    const std::size_t written = recorded.LastIndexOf("WriteFully", temporaries[i]);
+    const std::size_t renamed = recorded.IndexOf("ReplaceAt", targets[i]);
+    ASSERT_LT(renamed, recorded.log.size());
+    EXPECT_LT(hook, renamed);
+    lastRename = std::max(lastRename, renamed);
+    if (given.durability == Durability::NotAsked) continue;
+    const std::size_t flushed = recorded.IndexOf("FlushToDisk", temporaries[i], written);
+    const std::size_t synced = recorded.IndexOf("SyncFileSystemOf", dir.path(), written);
+    EXPECT_LT(std::min(flushed, synced), hook) << "its data is on disk before anything changes";
+  }
+  for (const Call& call : recorded.log) {
+    if (call.name == "placed") EXPECT_GT(recorded.IndexOf("placed", call.path), lastRename);
+  }
+  const std::size_t firstPlaced = recorded.IndexOf("placed", targets.front());
+  bool folderOnDisk = false;
+  for (std::size_t i = lastRename; i < firstPlaced; ++i) {
+    const std::string& name = recorded.log[i].name;
+    folderOnDisk = folderOnDisk || name == "FlushFolder" || name == "SyncFileSystemOf";
+  }
+  EXPECT_EQ(folderOnDisk, given.durability != Durability::NotAsked);
+  if (given.durability == Durability::NotAsked) {
+    for (const Call& call : recorded.log) {
+      EXPECT_NE(call.name, "FlushToDisk");
+      EXPECT_NE(call.name, "SyncFileSystemOf");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, ReplacementBatchTest,
+    ::testing::Values(BatchCase{"OneFileFlushedOnItsOwn", Durability::WholeFileSystem, 1},
+                      BatchCase{"ManyFilesOneSync", Durability::WholeFileSystem, 20},
+                      BatchCase{"EachFileFlushed", Durability::EachFile, 20},
+                      BatchCase{"SystemNotAsked", Durability::NotAsked, 3}),
+    [](const ::testing::TestParamInfo<BatchCase>& info) { return info.param.name; });
+
+// A rename that fails stops the batch there: the files before it are in place and told, it
+// and those after it keep their contents, and no new file is left behind.
+TEST(ReplacementBatch, ARenameThatFailsLeavesTheRestAsTheyWere) {
+  TempDir dir;
+  std::vector<fs::path> targets;
+  for (int i = 0; i < 12; ++i) {
+    targets.push_back(dir.path() / ("s" + std::to_string(i) + ".txt"));
+    WriteBytes(targets.back(), "old");
+  }
+  RecordedBatch recorded(Durability::WholeFileSystem);
+  recorded.failing = targets[5];
+  RootedTree tree(dir.path(), recorded.calls);
+  ReplacementBatch batch(recorded.calls);
+  for (const fs::path& target : targets) ReplaceFile(tree, target, "new", {}, &batch);
+  std::vector<std::size_t> placed;
+  try {
+    batch.Commit([&](std::size_t index, std::string) { placed.push_back(index); });
+    FAIL() << "the failed rename is raised";
+  } catch (const FileError& failure) {
+    EXPECT_NE(std::string(failure.what()).find(targets[5].string()), std::string::npos);
+  }
+  EXPECT_EQ(placed, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    EXPECT_EQ(ReadBytes(targets[i]), i < 5 ? "new" : "old") << targets[i];
+  }
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    EXPECT_EQ(entry.path().extension(), ".txt") << "left behind: " << entry.path();
+  }
+}
+
+// A batch dropped before its commit changes nothing and leaves nothing.
+TEST(ReplacementBatch, ABatchNeverCommittedLeavesNothing) {
+  TempDir dir;
+  WriteBytes(dir.path() / "a.txt", "old");
+  testing::ScriptedFileCalls calls;
+  RootedTree tree(dir.path(), calls);
+  {
+    ReplacementBatch batch(calls);
+    ReplaceFile(tree, dir.path() / "a.txt", "new", {}, &batch);
+  }
+  EXPECT_EQ(ReadBytes(dir.path() / "a.txt"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+}  // namespace
+}  // namespace larkspan::core
