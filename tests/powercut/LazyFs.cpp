@@ -8,14 +8,15 @@
 // synced is empty), and every operation after it fails with EIO. A clean unmount writes the
 // images out, as a clean shutdown would.
 //
-//   lazyfs BACKING MOUNTPOINT [--cut-at N] [--count-file FILE] [FUSE options]
+//   lazyfs BACKING MOUNTPOINT [--cut-at N] [--count-file FILE] [--trace] [FUSE options]
 //
 // BACKING may be MOUNTPOINT itself: it is opened before the mount covers it. The cut comes at
 // the N-th mutating operation (create, mknod, mkdir, write, truncate or an open that empties
 // the file, rename, unlink, rmdir, link, symlink, fsync, fsyncdir), which fails with EIO and is
 // not carried out, or on SIGUSR1 (from the next operation on, or at unmount).
 // At unmount the number of mutating operations seen goes to FILE, so that a test can spread
-// its cut points over a whole run. Runs in the foreground with one thread.
+// its cut points over a whole run; --trace prints each one with its number and path. Runs in
+// the foreground with one thread.
 #define FUSE_USE_VERSION 35
 #include <dirent.h>
 #include <fcntl.h>
@@ -50,6 +51,7 @@ struct State {
   long long operations = 0;
   long long cutAt = 0;  // 0: only on SIGUSR1
   std::string countFile;
+  bool trace = false;
   bool cut = false;
   std::map<InodeKey, Unsynced> unsynced;
   std::map<InodeKey, int> openHandles;
@@ -90,9 +92,12 @@ int Powered() {
 }
 
 // A mutating operation: counted, and the one that cuts the power when its number comes up.
-int Mutating() {
+int Mutating(const char* operation, const char* path) {
   if (int error = Powered()) return error;
   ++state.operations;
+  if (state.trace) {
+    std::fprintf(stderr, "lazyfs: %lld %s %s\n", state.operations, operation, path ? path : "");
+  }
   if (state.cutAt > 0 && state.operations == state.cutAt) {
     CutPower();
     return -EIO;
@@ -239,46 +244,46 @@ int ReleaseDir(const char*, struct fuse_file_info* info) {
   return 0;
 }
 
-int FsyncDir(const char*, int datasync, struct fuse_file_info* info) {
-  if (int error = Mutating()) return error;
+int FsyncDir(const char* path, int datasync, struct fuse_file_info* info) {
+  if (int error = Mutating("fsyncdir", path)) return error;
   int descriptor = static_cast<int>(info->fh);
   return (datasync ? fdatasync(descriptor) : fsync(descriptor)) == 0 ? 0 : Failed();
 }
 
 int MakeNode(const char* path, mode_t mode, dev_t device) {
-  if (int error = Mutating()) return error;
+  if (int error = Mutating("mknod", path)) return error;
   return mknodat(state.root, Relative(path), mode, device) == 0 ? 0 : Failed();
 }
 
 int MakeDir(const char* path, mode_t mode) {
-  if (int error = Mutating()) return error;
+  if (int error = Mutating("mkdir", path)) return error;
   return mkdirat(state.root, Relative(path), mode) == 0 ? 0 : Failed();
 }
 
 int Unlink(const char* path) {
-  if (int error = Mutating()) return error;
+  if (int error = Mutating("unlink", path)) return error;
   ForgetIfLastName(path);
   return unlinkat(state.root, Relative(path), 0) == 0 ? 0 : Failed();
 }
 
 int RemoveDir(const char* path) {
-  if (int error = Mutating()) return error;
+  if (int error = Mutating("rmdir", path)) return error;
   return unlinkat(state.root, Relative(path), AT_REMOVEDIR) == 0 ? 0 : Failed();
 }
 
 int SymLink(const char* target, const char* path) {
-  if (int error = Mutating()) return error;
+  if (int error = Mutating("symlink", path)) return error;
   return symlinkat(target, state.root, Relative(path)) == 0 ? 0 : Failed();
 }
 
 int Rename(const char* from, const char* to, unsigned int flags) {
-  if (int error = Mutating()) return error;
+  if (int error = Mutating("rename", from)) return error;
   if (!(flags & RENAME_EXCHANGE)) ForgetIfLastName(to);
   return renameat2(state.root, Relative(from), state.root, Relative(to), flags) == 0 ? 0 : Failed();
 }
 
 int Link(const char* from, const char* to) {
-  if (int error = Mutating()) return error;
+  if (int error = Mutating("link", from)) return error;
   return linkat(state.root, Relative(from), state.root, Relative(to), 0) == 0 ? 0 : Failed();
 }
 
@@ -319,7 +324,7 @@ int Resize(int descriptor, off_t size) {
 }
 
 int Truncate(const char* path, off_t size, struct fuse_file_info* info) {
-  if (int error = Mutating()) return error;
+  if (int error = Mutating("truncate", path)) return error;
   if (info) return Resize(static_cast<int>(info->fh), size);
   int descriptor = openat(state.root, Relative(path), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (descriptor < 0) return Failed();
@@ -350,13 +355,14 @@ int OpenBacking(const char* path, int flags, mode_t mode, struct fuse_file_info*
 }
 
 int Open(const char* path, struct fuse_file_info* info) {
-  if (int error = (info->flags & O_TRUNC) ? Mutating() : Powered()) return error;
+  if (int error = (info->flags & O_TRUNC) ? Mutating("open-truncate", path) : Powered())
+    return error;
   if (int error = OpenBacking(path, info->flags, 0, info)) return error;
   return (info->flags & O_TRUNC) ? Resize(static_cast<int>(info->fh), 0) : 0;
 }
 
 int Create(const char* path, mode_t mode, struct fuse_file_info* info) {
-  if (int error = Mutating()) return error;
+  if (int error = Mutating("create", path)) return error;
   return OpenBacking(path, info->flags, mode, info);
 }
 
@@ -377,8 +383,9 @@ int Read(const char*, char* buffer, size_t size, off_t offset, struct fuse_file_
   return static_cast<int>(count);
 }
 
-int Write(const char*, const char* buffer, size_t size, off_t offset, struct fuse_file_info* info) {
-  if (int error = Mutating()) return error;
+int Write(const char* path, const char* buffer, size_t size, off_t offset,
+          struct fuse_file_info* info) {
+  if (int error = Mutating("write", path)) return error;
   int descriptor = static_cast<int>(info->fh);
   struct stat facts;
   if (fstat(descriptor, &facts) != 0) return Failed();
@@ -390,8 +397,8 @@ int Write(const char*, const char* buffer, size_t size, off_t offset, struct fus
   return static_cast<int>(size);
 }
 
-int Fsync(const char*, int datasync, struct fuse_file_info* info) {
-  if (int error = Mutating()) return error;
+int Fsync(const char* path, int datasync, struct fuse_file_info* info) {
+  if (int error = Mutating("fsync", path)) return error;
   int descriptor = static_cast<int>(info->fh);
   struct stat facts;
   if (fstat(descriptor, &facts) != 0) return Failed();
@@ -461,8 +468,8 @@ struct fuse_operations Operations() {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: lazyfs BACKING MOUNTPOINT [--cut-at N] [--count-file FILE] [FUSE "
-               "options]\n");
+               "usage: lazyfs BACKING MOUNTPOINT [--cut-at N] [--count-file FILE] [--trace] "
+               "[FUSE options]\n");
   return 2;
 }
 
@@ -478,7 +485,9 @@ int main(int argc, char** argv) {
                                    const_cast<char*>("fsname=lazyfs,subtype=lazyfs")};
   for (int i = 3; i < argc; ++i) {
     std::string argument = argv[i];
-    if ((argument == "--cut-at" || argument == "--count-file") && i + 1 < argc) {
+    if (argument == "--trace") {
+      state.trace = true;
+    } else if ((argument == "--cut-at" || argument == "--count-file") && i + 1 < argc) {
       if (argument == "--cut-at") {
         char* end = nullptr;
         state.cutAt = std::strtoll(argv[++i], &end, 10);

@@ -2,7 +2,8 @@
 # Cuts the power at many points of a larkspan-cli run over a generated tree, on lazyfs, which
 # keeps what was not made durable in memory and drops it at the cut. After each cut every file
 # must be whole (as it was, as the run converts it, or as the run left it between two of its
-# writes), and a --resume on the plain folder must end with the tree of an uninterrupted run.
+# writes), a --resume on the plain folder must end with the tree of an uninterrupted run, and a
+# --restore after it must give back the tree of before the run.
 #
 #   power-cut-test.sh LAZYFS LARKSPAN_CLI GENERATE_ENVIR
 #
@@ -155,11 +156,15 @@ fi
 total=$(cat "$work/count")
 echo "an uninterrupted run takes $total mutating operations"
 
-# Cut points over the whole run, and the last few.
+# Cut points over the whole run, closer together while it sets up its lock, record and
+# backup, and the last few.
 points=()
 for ((i = 0; i < cuts; ++i)); do points+=($((1 + i * (total - 1) / (cuts - 1)))); done
+for ((point = 2; point <= 50 && point < total; point += 3)); do points+=("$point"); done
 for ((back = 3; back >= 1; --back)); do ((total - back > 0)) && points+=($((total - back))); done
 mapfile -t points < <(printf '%s\n' "${points[@]}" | sort -n -u)
+# LARKSPAN_POWER_CUT_AT="17 21" cuts at those operations alone, to look into a failure.
+if [[ -n ${LARKSPAN_POWER_CUT_AT:-} ]]; then read -r -a points <<<"$LARKSPAN_POWER_CUT_AT"; fi
 
 # Lists each file that is not whole after the cut: neither its original nor its converted form
 # nor a state the run passed through, or missing, or a file that no run leaves.
@@ -203,6 +208,14 @@ check_whole() {
     done
 }
 
+# The names whose digests differ between two lists (a name missing from one list counts).
+differing() {
+  LC_ALL=C join -t $'\t' -a 1 -a 2 -e none -o 0,1.2,2.2 \
+    <(awk '{ print substr($0, 67) "\t" $1 }' "$1" | LC_ALL=C sort) \
+    <(awk '{ print substr($0, 67) "\t" $1 }' "$2" | LC_ALL=C sort) |
+    awk -F'\t' '$2 != $3 { print $1 }'
+}
+
 failed=0
 for point in "${points[@]}"; do
   tree="$work/cut-$point"
@@ -220,12 +233,23 @@ for point in "${points[@]}"; do
     problems+=("the resume on the plain folder failed with status $resumed: $(tail -n 2 "$tree.resume.err" | tr '\n' ' ')")
   fi
   digests "$tree" >"$tree.sums"
+  resumed_whole=1
   if ! cmp -s "$work/reference.sums" "$tree.sums"; then
-    mapfile -t -O "${#problems[@]}" problems < <(
-      LC_ALL=C join -t $'\t' -a 1 -a 2 -e none -o 0,1.2,2.2 \
-        <(awk '{ print substr($0, 67) "\t" $1 }' "$work/reference.sums" | LC_ALL=C sort) \
-        <(awk '{ print substr($0, 67) "\t" $1 }' "$tree.sums" | LC_ALL=C sort) |
-        awk -F'\t' '$2 != $3 { print "after the resume " $1 " is not as the uninterrupted run left it" }')
+    resumed_whole=0
+    mapfile -t -O "${#problems[@]}" problems < <(differing "$work/reference.sums" "$tree.sums" |
+      sed 's/^/after the resume /; s/$/ is not as the uninterrupted run left it/')
+  fi
+  # The backup the run began, and the resume went on with, gives back the tree of before.
+  if ((resumed_whole && (resumed == 0 || resumed == 6))); then
+    (cd "$work/logs" && "$cli" --restore --envir "$tree/Envir") >"$tree.restore.out" 2>&1
+    restored=$?
+    digests "$tree" >"$tree.sums"
+    if ((restored != 0)); then
+      problems+=("the restore after the resume failed with status $restored: $(tail -n 2 "$tree.restore.out" | tr '\n' ' ')")
+    elif ! cmp -s "$work/original.sums" "$tree.sums"; then
+      mapfile -t -O "${#problems[@]}" problems < <(differing "$work/original.sums" "$tree.sums" |
+        sed 's/^/after the restore /; s/$/ is not as it was before the run/')
+    fi
   fi
   if ((${#problems[@]})); then
     # A cut point whose only note is a run that ended before it is no failure.
@@ -238,7 +262,7 @@ for point in "${points[@]}"; do
       ((${#problems[@]} > 8)) && echo "  … and $((${#problems[@]} - 8)) more"
     fi
   else
-    echo "cut at $point: every file whole, resumed to the uninterrupted tree"
+    echo "cut at $point: every file whole, resumed to the uninterrupted tree, restored to the original"
   fi
   rm -rf "$tree" "$tree".*
 done
