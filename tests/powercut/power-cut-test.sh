@@ -148,9 +148,10 @@ if ((status != 0)); then
   cat "$work/counted.err" "$work/lazyfs.err" >&2
   exit 1
 fi
-if ! cmp -s "$work/reference.sums" <(digests "$work/counted"); then
+digests "$work/counted" >"$work/counted.sums"
+if ! cmp -s "$work/reference.sums" "$work/counted.sums"; then
   echo "the run on lazyfs left another tree than the run on the plain folder:" >&2
-  diff "$work/reference.sums" <(digests "$work/counted") >&2
+  diff "$work/reference.sums" "$work/counted.sums" >&2
   exit 1
 fi
 total=$(cat "$work/count")
