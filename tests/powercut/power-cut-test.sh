@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Cuts the power at many points of a larkspan-cli run over a generated tree, on lazyfs, which
+# Cuts the power at many points of a larkspan-cli run over a generated tree, on unsynced-fs, which
 # keeps what was not made durable in memory and drops it at the cut. After each cut every file
 # must be whole (as it was, as the run converts it, or as the run left it between two of its
 # writes), a --resume on the plain folder must end with the tree of an uninterrupted run, and a
 # --restore after it must give back the tree of before the run.
 #
-#   power-cut-test.sh LAZYFS LARKSPAN_CLI GENERATE_ENVIR
+#   power-cut-test.sh UNSYNCED_FS LARKSPAN_CLI GENERATE_ENVIR
 #
-# Exits 77 (skipped) where lazyfs was not built or the system does not let it mount.
+# Exits 77 (skipped) where unsynced-fs was not built or the system does not let it mount.
 set -uo pipefail
 
-lazyfs=${1:-}
+unsynced_fs=${1:-}
 cli=${2:?larkspan-cli}
 generator=${3:?generate-envir}
 cuts=${LARKSPAN_POWER_CUTS:-32}
@@ -20,24 +20,24 @@ skip() {
   echo "SKIPPED: $*"
   exit 77
 }
-[[ -n $lazyfs && -x $lazyfs ]] || skip "lazyfs was not built (libfuse3 was not found by pkg-config fuse3)"
+[[ -n $unsynced_fs && -x $unsynced_fs ]] || skip "unsynced-fs was not built (libfuse3 was not found by pkg-config fuse3)"
 [[ -c /dev/fuse ]] || skip "/dev/fuse is missing"
 
 work=$(mktemp -d /tmp/larkspan-power-cut.XXXXXX)
-lazyfs_pid=
+unsynced_fs_pid=
 mounted=
 unmount() {
   if [[ -n $mounted ]]; then
     umount "$mounted" 2>/dev/null || fusermount3 -u "$mounted" 2>/dev/null || umount -l "$mounted"
     mounted=
   fi
-  if [[ -n $lazyfs_pid ]]; then
+  if [[ -n $unsynced_fs_pid ]]; then
     local status=0
-    wait "$lazyfs_pid" 2>/dev/null || status=$?
-    lazyfs_pid=
+    wait "$unsynced_fs_pid" 2>/dev/null || status=$?
+    unsynced_fs_pid=
     if ((status != 0)); then
-      echo "lazyfs ended with status $status:" >&2
-      cat "$work/lazyfs.err" >&2
+      echo "unsynced-fs ended with status $status:" >&2
+      cat "$work/unsynced-fs.err" >&2
       return 1
     fi
   fi
@@ -48,28 +48,28 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# lazyfs over the folder itself: the run sees the same paths as the resume after it, and its
+# unsynced-fs over the folder itself: the run sees the same paths as the resume after it, and its
 # record's backup folder is found there again.
-mount_lazyfs() {
+mount_unsynced_fs() {
   local folder=$1
   shift
-  "$lazyfs" "$folder" "$folder" "$@" 2>"$work/lazyfs.err" &
-  lazyfs_pid=$!
+  "$unsynced_fs" "$folder" "$folder" "$@" 2>"$work/unsynced-fs.err" &
+  unsynced_fs_pid=$!
   for _ in $(seq 100); do
     if mountpoint -q "$folder"; then
       mounted=$folder
       return 0
     fi
-    kill -0 "$lazyfs_pid" 2>/dev/null || break
+    kill -0 "$unsynced_fs_pid" 2>/dev/null || break
     sleep 0.05
   done
-  wait "$lazyfs_pid" 2>/dev/null
-  lazyfs_pid=
-  if grep -qiE 'permission denied|operation not permitted|device not found|/dev/fuse' "$work/lazyfs.err"; then
-    skip "lazyfs could not mount: $(tr '\n' ' ' <"$work/lazyfs.err")"
+  wait "$unsynced_fs_pid" 2>/dev/null
+  unsynced_fs_pid=
+  if grep -qiE 'permission denied|operation not permitted|device not found|/dev/fuse' "$work/unsynced-fs.err"; then
+    skip "unsynced-fs could not mount: $(tr '\n' ' ' <"$work/unsynced-fs.err")"
   fi
-  echo "lazyfs did not mount on $folder:" >&2
-  cat "$work/lazyfs.err" >&2
+  echo "unsynced-fs did not mount on $folder:" >&2
+  cat "$work/unsynced-fs.err" >&2
   exit 1
 }
 
@@ -86,24 +86,24 @@ convert() {
     --effects "$tree/Plugin/特效ID文件.txt" --bindings "$tree/Plugin/绑定特效文件.txt" "$@")
 }
 
-# lazyfs itself first: after a cut asked for by signal, a synced file keeps its data, and data
+# unsynced-fs itself first: after a cut asked for by signal, a synced file keeps its data, and data
 # written since the last sync is gone, also that of a file renamed over another.
 probe="$work/probe"
 mkdir -p "$probe"
-mount_lazyfs "$probe"
+mount_unsynced_fs "$probe"
 printf kept | dd of="$probe/synced" conv=fsync status=none
 printf lost >"$probe/unsynced"
 printf old | dd of="$probe/target" conv=fsync status=none
 printf new >"$probe/new" && mv "$probe/new" "$probe/target"
 printf half | dd of="$probe/grown" conv=fdatasync status=none && printf ' more' >>"$probe/grown"
 seen=$(cat "$probe/unsynced" "$probe/target" "$probe/grown")
-kill -USR1 "$lazyfs_pid"
+kill -USR1 "$unsynced_fs_pid"
 after_cut=$(cat "$probe/synced" 2>&1)
 unmount || exit 1
 got="$(cat "$probe/synced")|$(cat "$probe/unsynced")|$(cat "$probe/target")|$(cat "$probe/grown")"
 if [[ $seen != "lostnewhalf more" || $after_cut != *"Input/output error"* ||
   $got != "kept|||half" ]]; then
-  echo "lazyfs does not drop unsynced data as it should: read before the cut '$seen'," \
+  echo "unsynced-fs does not drop unsynced data as it should: read before the cut '$seen'," \
     "after it '$after_cut', left 'synced|unsynced|target|grown' as '$got'" >&2
   exit 1
 fi
@@ -137,20 +137,20 @@ digests "$work/reference" >"$work/reference.sums"
 awk -F'\t' '$1 == "writing" { print $3 "  ./Envir/" $2 }' \
   "$work/reference/Envir/.larkspan/run-record" >"$work/between.sums"
 
-# The same run on lazyfs, uninterrupted: lazyfs itself changes nothing, and counts the run.
+# The same run on unsynced-fs, uninterrupted: unsynced-fs itself changes nothing, and counts the run.
 cp -a "$work/original" "$work/counted"
-mount_lazyfs "$work/counted" --count-file "$work/count"
+mount_unsynced_fs "$work/counted" --count-file "$work/count"
 convert "$work/counted" >/dev/null 2>"$work/counted.err"
 status=$?
 unmount || exit 1
 if ((status != 0)); then
-  echo "the run on lazyfs failed with status $status:" >&2
-  cat "$work/counted.err" "$work/lazyfs.err" >&2
+  echo "the run on unsynced-fs failed with status $status:" >&2
+  cat "$work/counted.err" "$work/unsynced-fs.err" >&2
   exit 1
 fi
 digests "$work/counted" >"$work/counted.sums"
 if ! cmp -s "$work/reference.sums" "$work/counted.sums"; then
-  echo "the run on lazyfs left another tree than the run on the plain folder:" >&2
+  echo "the run on unsynced-fs left another tree than the run on the plain folder:" >&2
   diff "$work/reference.sums" "$work/counted.sums" >&2
   exit 1
 fi
@@ -221,12 +221,12 @@ failed=0
 for point in "${points[@]}"; do
   tree="$work/cut-$point"
   cp -a "$work/original" "$tree"
-  mount_lazyfs "$tree" --cut-at "$point"
+  mount_unsynced_fs "$tree" --cut-at "$point"
   convert "$tree" >/dev/null 2>"$tree.err"
   status=$?
   unmount || exit 1
   problems=()
-  grep -q 'power cut' "$work/lazyfs.err" || problems+=("the run ended (status $status) before operation $point")
+  grep -q 'power cut' "$work/unsynced-fs.err" || problems+=("the run ended (status $status) before operation $point")
   mapfile -t -O "${#problems[@]}" problems < <(check_whole "$tree")
   convert "$tree" --resume >"$tree.resume.out" 2>"$tree.resume.err"
   resumed=$?

@@ -1,4 +1,4 @@
-// lazyfs: a FUSE file system over a backing folder that loses, on a simulated power cut, every
+// unsynced-fs: a FUSE file system over a backing folder that loses, on a simulated power cut, every
 // write that was not made durable.
 //
 // Names, folders, modes, owners and times go to the backing folder at once; the data written
@@ -8,7 +8,7 @@
 // synced is empty), and every operation after it fails with EIO. A clean unmount writes the
 // images out, as a clean shutdown would.
 //
-//   lazyfs BACKING MOUNTPOINT [--cut-at N] [--count-file FILE] [--trace] [FUSE options]
+//   unsynced-fs BACKING MOUNTPOINT [--cut-at N] [--count-file FILE] [--trace] [FUSE options]
 //
 // BACKING may be MOUNTPOINT itself: it is opened before the mount covers it. The cut comes at
 // the N-th mutating operation (create, mknod, mkdir, write, truncate or an open that empties
@@ -82,7 +82,7 @@ void Forget(const InodeKey& key) {
 void CutPower() {
   while (!state.unsynced.empty()) Forget(state.unsynced.begin()->first);
   state.cut = true;
-  std::fprintf(stderr, "lazyfs: power cut after %lld mutating operations\n", state.operations);
+  std::fprintf(stderr, "unsynced-fs: power cut after %lld mutating operations\n", state.operations);
 }
 
 // Every operation starts here; EIO once the power is cut.
@@ -96,7 +96,7 @@ int Mutating(const char* operation, const char* path) {
   if (int error = Powered()) return error;
   ++state.operations;
   if (state.trace) {
-    std::fprintf(stderr, "lazyfs: %lld %s %s\n", state.operations, operation, path ? path : "");
+    std::fprintf(stderr, "unsynced-fs: %lld %s %s\n", state.operations, operation, path ? path : "");
   }
   if (state.cutAt > 0 && state.operations == state.cutAt) {
     CutPower();
@@ -176,7 +176,7 @@ void Destroy(void*) {
   if (cutAsked && !state.cut) CutPower();
   for (auto& [key, image] : state.unsynced) {
     if (!WriteAllAt(image.descriptor, image.bytes) || fsync(image.descriptor) != 0) {
-      std::perror("lazyfs: writing out at unmount");
+      std::perror("unsynced-fs: writing out at unmount");
     }
   }
   while (!state.unsynced.empty()) Forget(state.unsynced.begin()->first);
@@ -468,7 +468,7 @@ struct fuse_operations Operations() {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: lazyfs BACKING MOUNTPOINT [--cut-at N] [--count-file FILE] [--trace] "
+               "usage: unsynced-fs BACKING MOUNTPOINT [--cut-at N] [--count-file FILE] [--trace] "
                "[FUSE options]\n");
   return 2;
 }
@@ -482,7 +482,7 @@ int main(int argc, char** argv) {
                                    const_cast<char*>("-f"),
                                    const_cast<char*>("-s"),
                                    const_cast<char*>("-o"),
-                                   const_cast<char*>("fsname=lazyfs,subtype=lazyfs")};
+                                   const_cast<char*>("fsname=unsynced-fs,subtype=unsynced-fs")};
   for (int i = 3; i < argc; ++i) {
     std::string argument = argv[i];
     if (argument == "--trace") {
@@ -501,7 +501,7 @@ int main(int argc, char** argv) {
   }
   state.root = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (state.root < 0) {
-    std::fprintf(stderr, "lazyfs: cannot open '%s': %s\n", argv[1], std::strerror(errno));
+    std::fprintf(stderr, "unsynced-fs: cannot open '%s': %s\n", argv[1], std::strerror(errno));
     return 1;
   }
   struct sigaction action {};
