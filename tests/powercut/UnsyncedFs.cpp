@@ -96,7 +96,8 @@ int Mutating(const char* operation, const char* path) {
   if (int error = Powered()) return error;
   ++state.operations;
   if (state.trace) {
-    std::fprintf(stderr, "unsynced-fs: %lld %s %s\n", state.operations, operation, path ? path : "");
+    std::fprintf(stderr, "unsynced-fs: %lld %s %s\n", state.operations, operation,
+                 path ? path : "");
   }
   if (state.cutAt > 0 && state.operations == state.cutAt) {
     CutPower();
