@@ -28,6 +28,8 @@ if [[ $mode == test ]]; then
   packages+=(g++-mingw-w64-x86-64-posix wine wine64 locales)
   # A virtual display and a keyboard for driving the Windows window under Wine.
   packages+=(xvfb xdotool x11-apps)
+  # libfuse3 for unsynced-fs, the file system of the power-cut test, and fusermount3 to unmount it.
+  packages+=(libfuse3-dev fuse3)
 fi
 missing=()
 for package in "${packages[@]}"; do

@@ -57,6 +57,11 @@ void BackupFolder::Open() {
       throw core::FileError(MessageId::CannotBackUpTo, folder_, core::MessageId::BackupFolderTaken);
     }
     if (error) throw core::FileError(MessageId::CannotCreateFolder, folder_, error);
+    // The record names the folder before the first original is kept in it: the folder's name
+    // must be on disk by then.
+    if (std::error_code notOnDisk = calls_.FlushFolder(parent)) {
+      throw core::FileError(MessageId::CannotCreateFolder, folder_, notOnDisk);
+    }
   } else {
     core::CreateDirectories(calls_, folder_);
   }
@@ -64,6 +69,13 @@ void BackupFolder::Open() {
   manifest_.emplace(calls_, manifest);
   Note(ManifestHeaderLine());
   Note(ManifestEnvirLine(envirDir_));
+  // A resume takes up the backup that the record names only when its manifest says whose it
+  // is, so the manifest's start is on disk before the record is.
+  manifest_->PutOnDisk();
+  const core::platform::Folder folder = tree_->OpenRoot();
+  if (std::error_code error = calls_.FlushFolder(folder)) {
+    throw core::FileError(MessageId::CannotWriteFile, manifest, error);
+  }
 }
 
 void BackupFolder::Continue() {

@@ -7,6 +7,7 @@
 #include "core/files/FileCopy.h"
 #include "core/files/FileSystem.h"
 #include "core/files/ProcessLock.h"
+#include "core/files/ReplacementBatch.h"
 #include "core/files/Sha256.h"
 #include "core/journal/RunRecord.h"
 #include "core/messages/MessageWording.h"
@@ -113,6 +114,28 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
     if (!changed.empty()) throw RestoreRefused(std::move(changed));
   }
   RestoreReport report;
+  // The originals are put back in batches, each on disk before it takes its file's place;
+  // their times and permissions follow once they are in place.
+  core::ReplacementBatch batch(files);
+  std::vector<const BackedUpFile*> waiting;
+  auto putBack = [&] {
+    std::size_t placed = 0;
+    auto finish = [&] {
+      for (std::size_t i = 0; i < placed; ++i) {
+        core::CopyTimesAndPermissions(tree, backupFolder / waiting[i]->relative,
+                                      envirDir / waiting[i]->relative);
+        report.restored.push_back(waiting[i]->relative);
+      }
+      waiting.clear();
+    };
+    try {
+      batch.Commit([&placed](std::size_t, std::string) { ++placed; });
+    } catch (...) {
+      finish();
+      throw;
+    }
+    finish();
+  };
   for (const BackedUpFile& file : manifest.files) {
     const fs::path target = envirDir / file.relative;
     if (file.original) {
@@ -122,9 +145,15 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
       core::RequireOwnFile(backup, original, MessageId::CannotRestoreFrom);
       const std::string contents = core::ReadWholeFile(backup, original);
       core::CreateDirectories(tree, target.parent_path());
-      core::ReplaceOwnFile(tree, target, contents);
-      core::CopyTimesAndPermissions(tree, original, target);
-      report.restored.push_back(file.relative);
+      const std::size_t before = batch.size();
+      core::ReplaceOwnFile(tree, target, contents, &batch);
+      if (batch.size() > before) {
+        waiting.push_back(&file);
+      } else {
+        core::CopyTimesAndPermissions(tree, original, target);
+        report.restored.push_back(file.relative);
+      }
+      if (batch.full()) putBack();
     } else if (file.created && file.digest &&
                core::FileKindOf(tree, target) != core::FileKind::Missing) {
       // Only a file the run did write: a creation that failed left none of its own.
@@ -132,6 +161,7 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
       report.removed.push_back(file.relative);
     }
   }
+  putBack();
   ClearRunRecord(tree, envirDir, backupFolder, lock);
   return report;
 }

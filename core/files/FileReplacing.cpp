@@ -175,10 +175,11 @@ std::string ReplaceFile(const RootedTree& tree, const fs::path& path, std::strin
       [contents](FileSink& sink) { sink.Write(contents); }, batch);
 }
 
-std::string ReplaceOwnFile(const RootedTree& tree, const fs::path& path,
-                           std::string_view contents) {
-  return ReplaceIn(tree.calls(), &tree, {nullptr, true}, path,
-                   [contents](FileSink& sink) { sink.Write(contents); });
+std::string ReplaceOwnFile(const RootedTree& tree, const fs::path& path, std::string_view contents,
+                           ReplacementBatch* batch) {
+  return ReplaceIn(
+      tree.calls(), &tree, {nullptr, true}, path,
+      [contents](FileSink& sink) { sink.Write(contents); }, batch);
 }
 
 }  // namespace larkspan::core

@@ -140,7 +140,7 @@ std::string ReplaceFile(const RootedTree& tree, const std::filesystem::path& pat
 // restore): the name is always replaced, so that a second name, wherever it is, keeps the file
 // it showed, which is never written.
 std::string ReplaceOwnFile(const RootedTree& tree, const std::filesystem::path& path,
-                           std::string_view contents);
+                           std::string_view contents, ReplacementBatch* batch = nullptr);
 
 // What a file that ReplaceFile leaves behind when the process is killed is, by its name.
 enum class Leftover {
