@@ -166,6 +166,43 @@ TEST(ReplacementBatch, ARenameThatFailsLeavesTheRestAsTheyWere) {
   }
 }
 
+// Once a file is renamed into place it holds its new contents whatever fails after: a folder
+// that cannot be put on disk is raised, and still every file renamed is told as placed, so
+// that the caller's log and record say what the tree holds.
+TEST(ReplacementBatch, AFolderThatCannotBePutOnDiskStillTellsEveryFileRenamed) {
+  // A few files flushed one by one, and a batch large enough for one sync of its file system.
+  const BatchCase cases[] = {{"each file", Durability::EachFile, 3},
+                             {"whole file system", Durability::WholeFileSystem, 12}};
+  for (const BatchCase& given : cases) {
+    SCOPED_TRACE(given.name);
+    TempDir dir;
+    std::vector<fs::path> targets;
+    for (int i = 0; i < given.files; ++i) {
+      targets.push_back(dir.path() / ("s" + std::to_string(i) + ".txt"));
+      WriteBytes(targets.back(), "old");
+    }
+    testing::ScriptedFileCalls calls;
+    calls.durability = given.durability;
+    bool renamed = false;
+    calls.before = [&](std::string_view call, const fs::path&) {
+      if (call == "ReplaceAt") renamed = true;
+      const bool puttingFolderOnDisk = call == "FlushFolder" || call == "SyncFileSystemOf";
+      return renamed && puttingFolderOnDisk ? testing::InjectedError("injected fault")
+                                            : std::error_code();
+    };
+    RootedTree tree(dir.path(), calls);
+    ReplacementBatch batch(calls);
+    for (const fs::path& target : targets) ReplaceFile(tree, target, "new", {}, &batch);
+    std::vector<std::size_t> placed;
+    EXPECT_THROW(batch.Commit([&](std::size_t index, std::string) { placed.push_back(index); }),
+                 FileError);
+    for (const fs::path& target : targets) ASSERT_EQ(ReadBytes(target), "new") << target;
+    std::vector<std::size_t> every(targets.size());
+    for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
+    EXPECT_EQ(placed, every);
+  }
+}
+
 // A batch dropped before its commit changes nothing and leaves nothing.
 TEST(ReplacementBatch, ABatchNeverCommittedLeavesNothing) {
   TempDir dir;
