@@ -232,6 +232,30 @@ TEST_F(BackupRestoreTest, AResumedRunGoesOnWithItsBackupAndTheRestoreGivesBackTh
   EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
 }
 
+// A script whose new contents never took its place (its rename failed) was not changed: it is
+// not reported as changed, and the restore after the failed run does not take it for a file
+// edited since.
+TEST_F(BackupRestoreTest, AScriptTheRunNeverPutInPlaceIsNoChangeOfTheRun) {
+  const FileTree treeBefore = FilesBelow(envir.path());
+  files.FailEvery(std::make_error_code(std::errc::io_error),
+                  [](std::string_view call, const fs::path& path) {
+                    return call == "ReplaceAt" && path.filename() == "a.txt";
+                  });
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Failed);
+  files.before = nullptr;
+  ASSERT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"),
+            treeBefore.at(fs::path("Npc_def/a.txt").make_preferred()));
+  const std::vector<std::string> reported = changes.Paths();
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), "Npc_def/a.txt"), 0);
+  try {
+    Restore();
+  } catch (const RestoreRefused& refused) {
+    ADD_FAILURE() << "taken for a file changed after the run: "
+                  << ::testing::PrintToString(Generic(refused.changed()));
+  }
+  EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+}
+
 TEST_F(BackupRestoreTest, ABackupThatIsNoLongerTheStoppedRunsIsNotContinued) {
   files.FailNth(1, std::make_error_code(std::errc::io_error),
                 [](std::string_view call, const fs::path& path) {
