@@ -1,6 +1,7 @@
 #include "core/run/ConversionRun.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -581,6 +582,28 @@ TEST_F(ConversionRunTest, TheNewRecordFolderIsOnDiskBeforeTheFirstChange) {
   EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
   EXPECT_TRUE(changed);
 }
+
+#ifndef _WIN32
+// A batch waits for many scripts, each in a folder of its own: the descriptors it holds stay
+// within what the process may open, so a run under a small limit converts them all, as one that
+// puts each script in place at once does.
+TEST_F(ConversionRunTest, ABatchOfScriptsInManyFoldersFitsASmallDescriptorLimit) {
+  WriteBytes(TriggerPath(), "");
+  for (int i = 0; i < 120; ++i) {
+    WriteBytes(envir / "Npc_def" / ("d" + std::to_string(i)) / "s.txt", "<ItemShow:1:a>\n");
+  }
+  int open = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++open;
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit small{static_cast<rlim_t>(open + 64), limit.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &small), 0);
+  RunResult result = Run();
+  setrlimit(RLIMIT_NOFILE, &limit);
+  EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "d119" / "s.txt"), "<ItemShow:10001:a>\r\n");
+}
+#endif
 
 TEST_F(ConversionRunTest, AHalfRewrittenTriggerFileIsFinishedAndTheRunChangesNothing) {
   WriteBytes(TriggerPath(), "[@DropItem10001]\r\n[@DropItem2]\n");  // killed half way
