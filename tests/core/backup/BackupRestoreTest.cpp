@@ -256,6 +256,43 @@ TEST_F(BackupRestoreTest, AScriptTheRunNeverPutInPlaceIsNoChangeOfTheRun) {
   EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
 }
 
+// The manifest line that names an original is what a resumed run trusts the copy by: the copy
+// is on disk before that line is written, or a power cut can keep the line and lose the copy's
+// bytes, and the resumed run converts the file with a broken original in the backup.
+TEST_F(BackupRestoreTest, AnOriginalIsOnDiskBeforeTheManifestNamesIt) {
+  const fs::path copy = backupDir / "Npc_def" / "a.txt";
+  const fs::path manifest = backupDir / kBackupManifestName;
+  struct Call {
+    std::string name;
+    fs::path path;
+  };
+  std::vector<Call> calls;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    calls.push_back({std::string(call), path});
+    return std::error_code();
+  };
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  files.before = nullptr;
+  std::size_t copied = calls.size();
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].name == "WriteFully" && calls[i].path == copy) copied = i;
+  }
+  ASSERT_LT(copied, calls.size()) << "the original of a.txt was never written";
+  bool onDisk = false;
+  for (std::size_t i = copied + 1; i < calls.size(); ++i) {
+    const Call& call = calls[i];
+    if ((call.name == "FlushToDisk" && call.path == copy) ||
+        (call.name == "SyncFileSystemOf" && !call.path.empty() && fs::exists(call.path) &&
+         fs::equivalent(call.path, backupDir))) {
+      onDisk = true;
+    }
+    if (call.name == "WriteFully" && call.path == manifest) {
+      EXPECT_TRUE(onDisk) << "the manifest names the original before it is on disk";
+      break;
+    }
+  }
+}
+
 TEST_F(BackupRestoreTest, ABackupThatIsNoLongerTheStoppedRunsIsNotContinued) {
   files.FailNth(1, std::make_error_code(std::errc::io_error),
                 [](std::string_view call, const fs::path& path) {
