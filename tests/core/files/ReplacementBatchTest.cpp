@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/files/FileSystem.h"
 #include "core/files/RootedTree.h"
 #include "support/ScriptedFileCalls.h"
+#include "support/SystemFacts.h"
 #include "support/TempDir.h"
 
 namespace larkspan::core {
@@ -200,6 +202,37 @@ TEST(ReplacementBatch, AFolderThatCannotBePutOnDiskStillTellsEveryFileRenamed) {
     std::vector<std::size_t> every(targets.size());
     for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
     EXPECT_EQ(placed, every);
+  }
+}
+
+// A link is replaced in the folder of the file it leads to: that folder is the one put on disk,
+// also when another file of the batch lies beside the link.
+TEST(ReplacementBatch, TheFolderOfEveryFileRenamedIsPutOnDisk) {
+  TempDir dir;
+  if (std::string why = testing::WhyNoSymbolicLinks(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  WriteBytes(dir.path() / "b" / "real.txt", "old");
+  WriteBytes(dir.path() / "a" / "plain.txt", "old");
+  fs::create_symlink(fs::path("..") / "b" / "real.txt", dir.path() / "a" / "link.txt");
+  for (Durability durability : {Durability::WholeFileSystem, Durability::EachFile}) {
+    testing::ScriptedFileCalls calls;
+    calls.durability = durability;
+    // Both folders known by their own paths.
+    platform::Folder a, b;
+    ASSERT_FALSE(calls.OpenFolder(dir.path() / "a", a));
+    ASSERT_FALSE(calls.OpenFolder(dir.path() / "b", b));
+    std::set<fs::path> flushed;
+    calls.before = [&](std::string_view call, const fs::path& path) {
+      if (call == "FlushFolder") flushed.insert(path);
+      return std::error_code();
+    };
+    RootedTree tree(dir.path(), calls);
+    ReplacementBatch batch(calls);
+    ReplaceFile(tree, dir.path() / "a" / "link.txt", "new", {}, &batch);
+    ReplaceFile(tree, dir.path() / "a" / "plain.txt", "new", {}, &batch);
+    batch.Commit();
+    ASSERT_EQ(ReadBytes(dir.path() / "b" / "real.txt"), "new");
+    ASSERT_EQ(ReadBytes(dir.path() / "a" / "plain.txt"), "new");
+    EXPECT_EQ(flushed, (std::set<fs::path>{dir.path() / "a", dir.path() / "b"}));
   }
 }
 
