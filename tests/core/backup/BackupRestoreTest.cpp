@@ -293,6 +293,30 @@ TEST_F(BackupRestoreTest, AnOriginalIsOnDiskBeforeTheManifestNamesIt) {
   }
 }
 
+// The manifest cannot take the line that says what a script's new contents are (its disk is
+// full): the run fails, and the script keeps its original, as the run reports.
+TEST_F(BackupRestoreTest, AManifestThatCannotTakeAScriptsLineLeavesTheScriptAsItWas) {
+  const std::string original = ReadBytes(envir / "Npc_def" / "a.txt");
+  const fs::path manifest = backupDir / kBackupManifestName;
+  bool newContentsWritten = false;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "CreateNewAt" && path.parent_path() == envir / "Npc_def") {
+      newContentsWritten = true;
+    }
+    if (call == "WriteFully" && path == manifest && newContentsWritten) {
+      return testing::InjectedError("No space left on device");
+    }
+    return std::error_code();
+  };
+  RunResult result = RunWithBackup(backupDir);
+  files.before = nullptr;
+  ASSERT_TRUE(newContentsWritten);
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.bytes().find("No space left on device"), std::string::npos)
+      << result.error.bytes();
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), original);
+}
+
 TEST_F(BackupRestoreTest, ABackupThatIsNoLongerTheStoppedRunsIsNotContinued) {
   files.FailNth(1, std::make_error_code(std::errc::io_error),
                 [](std::string_view call, const fs::path& path) {
