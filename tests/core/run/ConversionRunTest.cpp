@@ -526,15 +526,16 @@ TEST_F(ConversionRunTest, ARewriteInPlaceStoppedBeforeItBeginsLeavesNoMarker) {
   fs::create_hard_link(envir / "Npc_def" / "b.txt", envir / "Npc_def" / "c.txt", linked);
   if (linked) GTEST_SKIP() << "no hard links here: " << linked.message();
   const fs::path record = envir / ".larkspan" / "run-record";
-  auto markerBeside = [&] {
+  // Once the whole copy of the new contents is beside the script.
+  auto copyBeside = [&] {
     for (const auto& entry : fs::directory_iterator(envir / "Npc_def")) {
-      if (entry.path().extension() == ".target") return true;
+      if (entry.path().extension() == ".new") return true;
     }
     return false;
   };
   bool failed = false;
   files.before = [&](std::string_view call, const fs::path& path) {
-    if (call == "FlushToDisk" && path == record && markerBeside()) {
+    if (call == "FlushToDisk" && path == record && copyBeside()) {
       failed = true;
       return testing::InjectedError("injected fault");
     }
