@@ -149,8 +149,11 @@ class WaitingScripts {
   // Puts the batch in place, then logs and records the scripts in their order, up to one whose
   // contents could not be put in place; rethrows its failure, or that of a write that failed.
   void Commit() {
+    // Taken out first: a commit after one that failed half way logs none of them again.
+    std::vector<WaitingScript> waiting = std::move(waiting_);
+    waiting_.clear();
     std::vector<WaitingScript*> inBatch;
-    for (WaitingScript& each : waiting_) {
+    for (WaitingScript& each : waiting) {
       if (each.inBatch) inBatch.push_back(&each);
     }
     std::exception_ptr failure;
@@ -167,7 +170,7 @@ class WaitingScripts {
         break;
       }
     }
-    for (WaitingScript& each : waiting_) {
+    for (WaitingScript& each : waiting) {
       const bool notPlaced = each.inBatch && !each.placed;
       if (notPlaced && each.notWritten.empty()) break;  // after the one that failed
       if (each.manualFix) host_.AddManualFixEntry(each.script);
@@ -182,10 +185,15 @@ class WaitingScripts {
         break;
       }
       if (progress_ && each.recordFinished && !each.entries.empty()) {
-        progress_->Finished(each.script, each.toClose && each.toClose->failed > 0, each.entries);
+        // A record that cannot take the line fails the step once the scripts in place are
+        // logged.
+        try {
+          progress_->Finished(each.script, each.toClose && each.toClose->failed > 0, each.entries);
+        } catch (...) {
+          if (!failure) failure = std::current_exception();
+        }
       }
     }
-    waiting_.clear();
     if (entriesAdded_) entriesAdded_();
     if (failure) std::rethrow_exception(failure);
   }
