@@ -172,4 +172,10 @@ void ReplacementBatch::Abandon() {
   RemoveFrom(0);
 }
 
+void ReplacementBatch::AbandonFrom(std::size_t first) {
+  if (first >= waiting_.size()) return;
+  RemoveFrom(first);
+  waiting_.resize(first);
+}
+
 }  // namespace larkspan::core

@@ -255,6 +255,9 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
           outputs.Write(script, buffers.converted, &buffers.contents, &namesInTree, &batch).bytes();
       done.inBatch = batch.size() > waitingBefore;
     } catch (const core::FileError& failure) {
+      // Whatever failed after the new contents joined the batch (the backup's note of them),
+      // they are not put in place.
+      batch.AbandonFrom(waitingBefore);
       done.notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
       // A script with names beyond the folders walked is left for the operator, not written
       // through a name that may lie outside the tree.
@@ -264,6 +267,7 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
         done.failure = std::current_exception();
       }
     } catch (const std::exception& failure) {
+      batch.AbandonFrom(waitingBefore);
       done.notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
       done.failure = std::current_exception();
     }
