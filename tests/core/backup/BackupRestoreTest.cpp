@@ -267,6 +267,7 @@ TEST_F(BackupRestoreTest, AnOriginalIsOnDiskBeforeTheManifestNamesIt) {
     fs::path path;
   };
   std::vector<Call> calls;
+  files.durability = platform::Durability::WholeFileSystem;
   files.before = [&](std::string_view call, const fs::path& path) {
     calls.push_back({std::string(call), path});
     return std::error_code();
