@@ -87,13 +87,16 @@ void ReplacementBatch::PutNewFilesOnDisk() {
 
 void ReplacementBatch::PutFoldersOnDisk() {
   std::set<std::uint64_t> synced;
-  std::set<fs::path> flushed;
+  // Known by identity: a link is replaced in the folder of the file it leads to, not in its own.
+  std::set<platform::FileIdentity> flushed;
   for (const Waiting& each : waiting_) {
     std::error_code error;
     if (durability_.at(each.volume) == Durability::NotAsked) continue;
+    platform::FileFacts folder;
     if (synced_.count(each.volume) != 0) {
       if (synced.insert(each.volume).second) error = calls_.SyncFileSystemOf(each.folder);
-    } else if (flushed.insert(each.path.parent_path()).second) {
+    } else if (calls_.FolderFactsOf(each.folder, folder) ||
+               flushed.insert(folder.identity).second) {
       error = calls_.FlushFolder(each.folder);
     }
     if (error) throw FileError(MessageId::CannotWriteFile, each.path.parent_path(), error);
@@ -167,6 +170,12 @@ void ReplacementBatch::RemoveFrom(std::size_t first) {
 
 void ReplacementBatch::Abandon() {
   RemoveFrom(0);
+}
+
+void ReplacementBatch::AbandonFrom(std::size_t first) {
+  if (first >= waiting_.size()) return;
+  RemoveFrom(first);
+  waiting_.resize(first);
 }
 
 }  // namespace larkspan::core

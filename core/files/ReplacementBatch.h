@@ -58,6 +58,8 @@ class ReplacementBatch {
   void Commit(const std::function<void(std::size_t index, std::string notKept)>& placed = {});
   // Removes the new files added since the last commit; their files are left as they were.
   void Abandon();
+  // The same for the new files added from the `first` on.
+  void AbandonFrom(std::size_t first);
 
  private:
   struct Waiting {

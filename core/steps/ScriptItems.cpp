@@ -149,8 +149,11 @@ class WaitingScripts {
   // Puts the batch in place, then logs and records the scripts in their order, up to one whose
   // contents could not be put in place; rethrows its failure, or that of a write that failed.
   void Commit() {
+    // Taken out first: a commit after one that failed half way logs none of them again.
+    std::vector<WaitingScript> waiting = std::move(waiting_);
+    waiting_.clear();
     std::vector<WaitingScript*> inBatch;
-    for (WaitingScript& each : waiting_) {
+    for (WaitingScript& each : waiting) {
       if (each.inBatch) inBatch.push_back(&each);
     }
     std::exception_ptr failure;
@@ -167,7 +170,7 @@ class WaitingScripts {
         break;
       }
     }
-    for (WaitingScript& each : waiting_) {
+    for (WaitingScript& each : waiting) {
       const bool notPlaced = each.inBatch && !each.placed;
       if (notPlaced && each.notWritten.empty()) break;  // after the one that failed
       if (each.manualFix) host_.AddManualFixEntry(each.script);
@@ -182,10 +185,15 @@ class WaitingScripts {
         break;
       }
       if (progress_ && each.recordFinished && !each.entries.empty()) {
-        progress_->Finished(each.script, each.toClose && each.toClose->failed > 0, each.entries);
+        // A record that cannot take the line fails the step once the scripts in place are
+        // logged.
+        try {
+          progress_->Finished(each.script, each.toClose && each.toClose->failed > 0, each.entries);
+        } catch (...) {
+          if (!failure) failure = std::current_exception();
+        }
       }
     }
-    waiting_.clear();
     if (entriesAdded_) entriesAdded_();
     if (failure) std::rethrow_exception(failure);
   }
@@ -247,6 +255,9 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
           outputs.Write(script, buffers.converted, &buffers.contents, &namesInTree, &batch).bytes();
       done.inBatch = batch.size() > waitingBefore;
     } catch (const core::FileError& failure) {
+      // Whatever failed after the new contents joined the batch (the backup's note of them),
+      // they are not put in place.
+      batch.AbandonFrom(waitingBefore);
       done.notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
       // A script with names beyond the folders walked is left for the operator, not written
       // through a name that may lie outside the tree.
@@ -256,6 +267,7 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
         done.failure = std::current_exception();
       }
     } catch (const std::exception& failure) {
+      batch.AbandonFrom(waitingBefore);
       done.notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
       done.failure = std::current_exception();
     }
