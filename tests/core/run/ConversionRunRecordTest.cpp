@@ -227,6 +227,14 @@ TEST_F(ConversionRunRecordTest, AFailureAnywhereInABatchIsResumedToTheSameEnd) {
     ++faults;
     SCOPED_TRACE("fault at call " + std::to_string(failing) + " (" + call + " " + path.string() +
                  "): " + failed.error.bytes());
+    // Putting the outcome line on disk, the last call of all, only spares a resume: the run is
+    // complete whether it succeeds or not.
+    if (failed.outcome == RunOutcome::Complete) {
+      EXPECT_EQ(call, "FlushToDisk");
+      EXPECT_EQ(path, RecordPath());
+      EXPECT_EQ(ResultOf(failed, host), converted);
+      continue;
+    }
     EXPECT_EQ(ResumeToTheEnd(), converted);
   }
   EXPECT_GT(faults, 20);
