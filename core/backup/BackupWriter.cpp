@@ -117,12 +117,17 @@ void BackupFolder::Note(const std::string& line) {
   manifest_->Append(line + "\r\n");
 }
 
+void BackupFolder::NoteOnceOnDisk(const std::string& line) {
+  notNoted_ += line;
+  notNoted_ += "\r\n";
+}
+
 void BackupFolder::BeforeWriting(const OutputFile& file) {
   if (!manifest_) Open();
   if (!seen_.insert(file.relative.native()).second) return;
   noted_ = true;
   if (!file.exists) {
-    Note(ManifestCreatedLine(file.relative));
+    NoteOnceOnDisk(ManifestCreatedLine(file.relative));
     return;
   }
   const fs::path copy = folder_ / file.relative;
@@ -133,7 +138,7 @@ void BackupFolder::BeforeWriting(const OutputFile& file) {
     seen_.erase(file.relative.native());
     throw;
   }
-  Note(ManifestOriginalLine(file.relative));
+  NoteOnceOnDisk(ManifestOriginalLine(file.relative));
   notOnDisk_.push_back(copy);
 }
 
@@ -157,12 +162,18 @@ void BackupFolder::PutOnDisk() {
       if (error) throw FileError(MessageId::CannotWriteFile, copy, error);
     }
   }
-  manifest_->PutOnDisk();
+  // The manifest names an original only once the copy is on disk: a resumed run keeps what
+  // the manifest names, and a restore puts it back.
   notOnDisk_.clear();
+  if (!notNoted_.empty()) {
+    manifest_->Append(notNoted_);
+    notNoted_.clear();
+  }
+  manifest_->PutOnDisk();
 }
 
 void BackupFolder::Written(const OutputFile& file, std::string_view contents) {
-  Note(ManifestWroteLine(file.relative, core::Sha256Hex(contents)));
+  NoteOnceOnDisk(ManifestWroteLine(file.relative, core::Sha256Hex(contents)));
 }
 
 std::string BackingUpWriter::Replace(const OutputFile& file, std::string_view contents) {

@@ -56,6 +56,8 @@ class BackupFolder {
  private:
   void Continue();
   void Note(const std::string& line);
+  // A line the manifest takes when the originals kept so far are on disk (see PutOnDisk).
+  void NoteOnceOnDisk(const std::string& line);
 
   std::filesystem::path folder_;
   std::filesystem::path envirDir_;
@@ -67,7 +69,8 @@ class BackupFolder {
   // The originals kept since they were last put on disk, on a file system that is not synced
   // as a whole.
   std::vector<std::filesystem::path> notOnDisk_;
-  bool noted_ = false;  // a file was kept or noted since Open
+  std::string notNoted_;  // the manifest's lines that wait for them
+  bool noted_ = false;    // a file was kept or noted since Open
 };
 
 // Passes everything on to `inner`, keeping the originals in a backup once KeepIn has named

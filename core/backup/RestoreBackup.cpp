@@ -30,6 +30,20 @@ bool StillAsWritten(const core::RootedTree& tree, const fs::path& file, const st
   return core::Sha256Hex(core::ReadWholeFile(tree, file)) == digest;
 }
 
+// Whether the file holds the same bytes as its original in the backup.
+bool StillOriginal(const core::RootedTree& tree, const core::RootedTree& backup,
+                   const fs::path& envirDir, const fs::path& backupFolder,
+                   const fs::path& relative) {
+  const fs::path file = envirDir / relative;
+  const fs::path original = backupFolder / relative;
+  if (tree.LeadsOutside(file) || core::FileKindOf(tree, file) != core::FileKind::Regular ||
+      backup.LeadsOutside(original) ||
+      core::FileKindOf(backup, original) != core::FileKind::Regular) {
+    return false;
+  }
+  return core::ReadWholeFile(tree, file) == core::ReadWholeFile(backup, original);
+}
+
 // The lock of the Envir directory's run record, so that no run works on the tree while it is
 // put back; taken also when the tree keeps no record yet.
 core::ProcessLock LockRunRecord(const core::RootedTree& tree, const fs::path& envirDir) {
@@ -107,7 +121,10 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
   if (!force) {
     std::vector<fs::path> changed;
     for (const BackedUpFile& file : manifest.files) {
-      if (file.digest && !StillAsWritten(tree, envirDir / file.relative, *file.digest)) {
+      // A file that holds its original still (one the run never put in place, or one an
+      // earlier restore put back) has nothing of the operator's to lose.
+      if (file.digest && !StillAsWritten(tree, envirDir / file.relative, *file.digest) &&
+          !(file.original && StillOriginal(tree, backup, envirDir, backupFolder, file.relative))) {
         changed.push_back(file.relative);
       }
     }

@@ -109,21 +109,25 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
       if (!IsStill(calls, rewritten, target)) {
         throw FileError(MessageId::CannotWriteFile, path, MessageId::ReplacedDuringRun);
       }
+      // Before the marker: a run that cannot go on leaves nothing that a later run would take
+      // for a rewrite to finish.
+      if (batch) batch->BeforeChanges();
       // The marker says that the copy is whole and names the file it goes over, so that a
-      // run after a kill in the middle of the rewrite finishes it from the copy.
+      // run after a kill or a power cut in the middle of the rewrite finishes it from the
+      // copy: both names are on disk before the file is written.
       const fs::path marker = WithSuffix(temporary, kInPlaceMarkerSuffix);
       {
         platform::File markerFile;
         std::error_code error = calls.CreateNewAt(folder, marker, markerFile, true);
         if (!error) error = calls.WriteFully(markerFile, MarkerText(name, target.identity));
         if (!error) error = calls.FlushToDisk(markerFile);
+        if (!error) error = calls.FlushFolder(folder);
         if (error) {
           markerFile.Close();
           calls.RemoveAt(folder, marker);
           throw FileError(MessageId::CannotWriteFile, path, error);
         }
       }
-      if (batch) batch->BeforeChanges();
       keepTemporary = true;
       if (std::error_code error = calls.OverwriteWith(rewritten, file)) {
         throw FileError(

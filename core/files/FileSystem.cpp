@@ -71,7 +71,13 @@ void CreateDirectories(const RootedTree& tree, const fs::path& path) {
     std::error_code error = tree.calls().OwnFactsAt(folder, name, facts);
     if (!error && facts.kind == FileKind::Missing) {
       error = tree.calls().CreateFolderAt(folder, name);
-      if (error == std::errc::file_exists) error.clear();
+      if (error == std::errc::file_exists) {
+        error.clear();
+      } else if (!error) {
+        // The name is on disk with the folder above it, so that what is kept in the new folder
+        // (the run's record, the originals) outlasts a power cut.
+        error = tree.calls().FlushFolder(folder);
+      }
     }
     platform::Folder next;
     if (!error) error = tree.calls().OpenFolderAt(folder, name, next);

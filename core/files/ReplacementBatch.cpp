@@ -1,5 +1,7 @@
 #include "core/files/ReplacementBatch.h"
 
+#include <exception>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -44,7 +46,19 @@ void ReplacementBatch::Add(platform::Folder folder, fs::path temporary, fs::path
     }
   }
   if (durability != Durability::WholeFileSystem) file.Close();
-  waiting_.push_back({std::move(folder), std::move(temporary), std::move(name), std::move(path),
+  // The files of one folder share its handle, known by the folder's identity: a link is
+  // replaced in the folder of the file it leads to, not in its own.
+  std::shared_ptr<platform::Folder> held;
+  platform::FileFacts facts;
+  if (durability != Durability::NotAsked && !calls_.FolderFactsOf(folder, facts)) {
+    std::shared_ptr<platform::Folder>& known = folders_[facts.identity];
+    if (!known) known = std::make_shared<platform::Folder>(std::move(folder));
+    held = known;
+  } else {
+    held = std::make_shared<platform::Folder>(std::move(folder));
+    unshared_ += 1;
+  }
+  waiting_.push_back({std::move(held), std::move(temporary), std::move(name), std::move(path),
                       std::move(file), volume});
   bytes_ += bytes;
   if (durability != Durability::WholeFileSystem) return;
@@ -76,7 +90,7 @@ void ReplacementBatch::PutNewFilesOnDisk() {
     }
   }
   for (const auto& [volume, index] : toSync) {
-    if (std::error_code error = calls_.SyncFileSystemOf(waiting_[index].folder)) {
+    if (std::error_code error = calls_.SyncFileSystemOf(*waiting_[index].folder)) {
       const fs::path path = waiting_[index].path;
       RemoveFrom(0);
       throw FileError(MessageId::CannotWriteFile, path, error);
@@ -87,14 +101,14 @@ void ReplacementBatch::PutNewFilesOnDisk() {
 
 void ReplacementBatch::PutFoldersOnDisk() {
   std::set<std::uint64_t> synced;
-  std::set<fs::path> flushed;
+  std::set<const platform::Folder*> flushed;
   for (const Waiting& each : waiting_) {
     std::error_code error;
     if (durability_.at(each.volume) == Durability::NotAsked) continue;
     if (synced_.count(each.volume) != 0) {
-      if (synced.insert(each.volume).second) error = calls_.SyncFileSystemOf(each.folder);
-    } else if (flushed.insert(each.path.parent_path()).second) {
-      error = calls_.FlushFolder(each.folder);
+      if (synced.insert(each.volume).second) error = calls_.SyncFileSystemOf(*each.folder);
+    } else if (flushed.insert(each.folder.get()).second) {
+      error = calls_.FlushFolder(*each.folder);
     }
     if (error) throw FileError(MessageId::CannotWriteFile, each.path.parent_path(), error);
   }
@@ -115,7 +129,7 @@ void ReplacementBatch::Commit(
   std::error_code failure;
   for (; done < waiting_.size(); ++done) {
     Waiting& each = waiting_[done];
-    failure = calls_.ReplaceAt(each.folder, each.temporary, each.name, notKept[done]);
+    failure = calls_.ReplaceAt(*each.folder, each.temporary, each.name, notKept[done]);
     if (failure) break;
   }
   if (failure) {
@@ -136,21 +150,25 @@ void ReplacementBatch::Commit(
     }
     throw FileError(MessageId::CannotReplaceFile, path, failure);
   }
-  // The folders go on disk before anyone is told that a file is in place.
+  // The folders go on disk before anyone is told that a file is in place; when they cannot,
+  // every file is in place all the same, and the caller hears of both.
+  std::exception_ptr notOnDisk;
   try {
     PutFoldersOnDisk();
   } catch (...) {
-    Clear();
-    throw;
+    notOnDisk = std::current_exception();
   }
   Clear();
   if (placed) {
     for (std::size_t i = 0; i < done; ++i) placed(i, std::move(notKept[i]));
   }
+  if (notOnDisk) std::rethrow_exception(notOnDisk);
 }
 
 void ReplacementBatch::Clear() {
   waiting_.clear();
+  folders_.clear();
+  unshared_ = 0;
   bytes_ = 0;
   onWholeFileSystems_ = 0;
   synced_.clear();
@@ -160,13 +178,19 @@ void ReplacementBatch::RemoveFrom(std::size_t first) {
   for (std::size_t i = first; i < waiting_.size(); ++i) {
     Waiting& each = waiting_[i];
     each.file.Close();
-    if (!each.temporary.empty()) calls_.RemoveAt(each.folder, each.temporary);
+    if (!each.temporary.empty()) calls_.RemoveAt(*each.folder, each.temporary);
   }
   if (first == 0) Clear();
 }
 
 void ReplacementBatch::Abandon() {
   RemoveFrom(0);
+}
+
+void ReplacementBatch::AbandonFrom(std::size_t first) {
+  if (first >= waiting_.size()) return;
+  RemoveFrom(first);
+  waiting_.resize(first);
 }
 
 }  // namespace larkspan::core

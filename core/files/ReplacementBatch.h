@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ namespace larkspan::core {
 struct BatchLimits {
   std::size_t files = 256;
   std::uint64_t bytes = std::uint64_t{64} << 20;
+  // Folders held open, each a descriptor, which the process has few of.
+  std::size_t folders = 32;
 };
 
 class ReplacementBatch {
@@ -49,19 +52,25 @@ class ReplacementBatch {
 
   std::size_t size() const { return waiting_.size(); }
   bool empty() const { return waiting_.empty(); }
-  bool full() const { return waiting_.size() >= limits_.files || bytes_ >= limits_.bytes; }
+  bool full() const {
+    return waiting_.size() >= limits_.files || bytes_ >= limits_.bytes ||
+           folders_.size() + unshared_ >= limits_.folders;
+  }
 
   // Puts every file added since the last commit in place, in the order added, and tells
   // `placed` of each with what the new file could not keep. Raises FileError naming the file
   // that could not be put on disk or in place: the files before it are in place, it and those
-  // after it are left as they were, and their new files are removed.
+  // after it are left as they were, and their new files are removed. A folder that cannot be
+  // put on disk once its files are in place is raised after `placed` was told of them all.
   void Commit(const std::function<void(std::size_t index, std::string notKept)>& placed = {});
   // Removes the new files added since the last commit; their files are left as they were.
   void Abandon();
+  // The same for the new files added from the `first` on.
+  void AbandonFrom(std::size_t first);
 
  private:
   struct Waiting {
-    platform::Folder folder;
+    std::shared_ptr<platform::Folder> folder;
     std::filesystem::path temporary;
     std::filesystem::path name;
     std::filesystem::path path;
@@ -83,6 +92,8 @@ class ReplacementBatch {
   std::uint64_t bytes_ = 0;
   std::size_t onWholeFileSystems_ = 0;  // new files on file systems synced as a whole
   std::map<std::uint64_t, platform::Durability> durability_;
+  std::map<platform::FileIdentity, std::shared_ptr<platform::Folder>> folders_;
+  std::size_t unshared_ = 0;        // folders held once each, their identity unknown
   std::set<std::uint64_t> synced_;  // file systems synced as a whole for this batch
 };
 

@@ -149,12 +149,34 @@ Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
     core::ReadWholeFile(Tree(), path, readBefore);
     original = readBefore;
   }
+  const std::size_t waitingBefore = batch ? batch->size() : 0;
   notKept = writer_.Replace(
       {path, relative, original.has_value(), Tree(), namesInTree, batch ? batch : &alone},
       contents);
   alone.Commit(lost);
-  Report(path, original, contents);
+  if (batch && batch->size() > waitingBefore) {
+    if (observer_) {
+      waitingReports_.resize(batch->size());
+      waitingReports_[waitingBefore] = WaitingReport{
+          path, original ? std::optional<std::string>(*original) : std::nullopt, contents};
+    }
+  } else {
+    Report(path, original, contents);
+  }
   return Utf8String(std::move(notKept));
+}
+
+void RunOutputs::Commit(core::ReplacementBatch& batch,
+                        const std::function<void(std::size_t index, std::string notKept)>& placed) {
+  std::vector<std::optional<WaitingReport>> reports = std::move(waitingReports_);
+  waitingReports_.clear();
+  batch.Commit([&](std::size_t index, std::string notKept) {
+    if (index < reports.size() && reports[index]) {
+      const WaitingReport& report = *reports[index];
+      Report(report.path, report.before, report.after);
+    }
+    if (placed) placed(index, std::move(notKept));
+  });
 }
 
 void RunOutputs::Report(const fs::path& path, std::optional<std::string_view> before,

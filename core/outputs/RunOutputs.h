@@ -74,8 +74,8 @@ class RunOutputs {
   Utf8String Write(const std::filesystem::path& path, const std::vector<AnsiString>& lines,
                    const std::string* before = nullptr);
   // `namesInTree`: the file's names (hard links) known to lie in the tree (see OutputFile).
-  // With a `batch` (one of NewBatch), the file is put in place when the batch is committed, and
-  // what its rename could not keep is told then; the file is reported as changed at once.
+  // With a `batch` (one of NewBatch), the file is put in place when the batch is committed
+  // (see Commit), and what its rename could not keep is told then.
   Utf8String Write(const std::filesystem::path& path, const std::string& contents,
                    const std::string* before = nullptr,
                    const core::NamesInTree* namesInTree = nullptr,
@@ -92,6 +92,10 @@ class RunOutputs {
   }
   // A batch of replacements that puts on disk first what must be there before a file changes.
   std::unique_ptr<core::ReplacementBatch> NewBatch();
+  // Commits a batch of NewBatch (see ReplacementBatch::Commit): a file written into it is
+  // reported as changed once it is in place.
+  void Commit(core::ReplacementBatch& batch,
+              const std::function<void(std::size_t index, std::string notKept)>& placed);
   void SetBatchLimits(core::BatchLimits limits) { batchLimits_ = limits; }
 
   void Remove(const std::filesystem::path& path) { writer_.Remove(Tree(), path); }
@@ -126,6 +130,13 @@ class RunOutputs {
   std::optional<core::RootedTree> tree_;
   std::vector<HeldFile> held_;  // in the order Begin named them
   std::function<void()> putOnDisk_;
+  // The reports of the files waiting in a batch, by their place in it.
+  struct WaitingReport {
+    std::filesystem::path path;
+    std::optional<std::string> before;
+    std::string after;
+  };
+  std::vector<std::optional<WaitingReport>> waitingReports_;
   core::BatchLimits batchLimits_;
 };
 

@@ -338,9 +338,15 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
       if (triggerFileLeft) record->TriggerFileLeft(*triggerFileLeft);
       record->Ended(RecordedOutcome::Complete);
     }
-    if (record) record->PutOnDisk();
   } catch (const std::exception& failure) {
     failures.push_back(MessageOf(failure));
+  }
+  // Every change is on disk before the outcome is recorded, so the outcome line going on disk
+  // too only spares a resume: a record that lost it after a power cut is resumed to the same
+  // end. Its failing is no failure of the run, whose tree and record say the same.
+  try {
+    if (record) record->PutOnDisk();
+  } catch (const std::exception&) {
   }
   if (!failures.empty()) {
     Fail(result, std::move(failures), inputs.language);

@@ -134,11 +134,12 @@ struct WaitingScript {
 // The scripts that wait for the batch, and what has to be done with them once it is committed.
 class WaitingScripts {
  public:
-  WaitingScripts(RunResults& state, FrontEnd& host, ScriptProgress* progress,
+  WaitingScripts(RunResults& state, FrontEnd& host, ScriptProgress* progress, RunOutputs& outputs,
                  core::ReplacementBatch& batch, const std::function<void()>& entriesAdded)
       : state_(state),
         host_(host),
         progress_(progress),
+        outputs_(outputs),
         batch_(batch),
         entriesAdded_(entriesAdded) {}
 
@@ -146,16 +147,20 @@ class WaitingScripts {
   void Add(WaitingScript script) { waiting_.push_back(std::move(script)); }
   bool empty() const { return waiting_.empty() && batch_.empty(); }
 
-  // Puts the batch in place, then logs and records the scripts in their order, up to one whose
-  // contents could not be put in place; rethrows its failure, or that of a write that failed.
+  // Puts the batch in place, then logs and records the scripts in their order, less those taken
+  // out of the batch after one whose contents could not be put in place; rethrows that
+  // failure, or that of a write that failed.
   void Commit() {
+    // Taken out first: a commit after one that failed half way logs none of them again.
+    std::vector<WaitingScript> waiting = std::move(waiting_);
+    waiting_.clear();
     std::vector<WaitingScript*> inBatch;
-    for (WaitingScript& each : waiting_) {
+    for (WaitingScript& each : waiting) {
       if (each.inBatch) inBatch.push_back(&each);
     }
     std::exception_ptr failure;
     try {
-      batch_.Commit([&inBatch](std::size_t index, std::string notKept) {
+      outputs_.Commit(batch_, [&inBatch](std::size_t index, std::string notKept) {
         inBatch[index]->notKept += notKept;
         inBatch[index]->placed = true;
       });
@@ -167,25 +172,35 @@ class WaitingScripts {
         break;
       }
     }
-    for (WaitingScript& each : waiting_) {
+    for (WaitingScript& each : waiting) {
       const bool notPlaced = each.inBatch && !each.placed;
-      if (notPlaced && each.notWritten.empty()) break;  // after the one that failed
+      // Taken out of the batch after the one that failed: unchanged, for a resume to convert.
+      // The scripts changed at once meanwhile (rewritten in place) are logged all the same.
+      if (notPlaced && each.notWritten.empty()) continue;
       if (each.manualFix) host_.AddManualFixEntry(each.script);
       if (each.toClose) {
         CloseScriptBlock(each.script, *each.toClose, each.notWritten, Utf8View(each.notKept),
                          each.entries);
       }
       state_.ConvertLog.insert(state_.ConvertLog.end(), each.entries.begin(), each.entries.end());
-      if (notPlaced) break;
+      if (notPlaced) continue;
       if (each.failure) {
         failure = each.failure;
         break;
       }
-      if (progress_ && each.recordFinished && !each.entries.empty()) {
-        progress_->Finished(each.script, each.toClose && each.toClose->failed > 0, each.entries);
+      // After a failed commit the record says nothing more of the batch's scripts: their
+      // `writing` lines let a resume tell from their contents whether they were put in place.
+      const bool recordable = !(each.inBatch && failure);
+      if (progress_ && recordable && each.recordFinished && !each.entries.empty()) {
+        // A record that cannot take the line fails the step once the scripts in place are
+        // logged.
+        try {
+          progress_->Finished(each.script, each.toClose && each.toClose->failed > 0, each.entries);
+        } catch (...) {
+          if (!failure) failure = std::current_exception();
+        }
       }
     }
-    waiting_.clear();
     if (entriesAdded_) entriesAdded_();
     if (failure) std::rethrow_exception(failure);
   }
@@ -194,6 +209,7 @@ class WaitingScripts {
   RunResults& state_;
   FrontEnd& host_;
   ScriptProgress* progress_;
+  RunOutputs& outputs_;
   core::ReplacementBatch& batch_;
   const std::function<void()>& entriesAdded_;
   std::vector<WaitingScript> waiting_;
@@ -247,6 +263,9 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
           outputs.Write(script, buffers.converted, &buffers.contents, &namesInTree, &batch).bytes();
       done.inBatch = batch.size() > waitingBefore;
     } catch (const core::FileError& failure) {
+      // Whatever failed after the new contents joined the batch (the backup's note of them),
+      // they are not put in place.
+      batch.AbandonFrom(waitingBefore);
       done.notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
       // A script with names beyond the folders walked is left for the operator, not written
       // through a name that may lie outside the tree.
@@ -256,6 +275,7 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
         done.failure = std::current_exception();
       }
     } catch (const std::exception& failure) {
+      batch.AbandonFrom(waitingBefore);
       done.notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
       done.failure = std::current_exception();
     }
@@ -481,7 +501,7 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
   ScriptBuffers buffers(outputs.Tree());
   const core::NamesInTree namesInTree = NamesSeen(collected);
   std::unique_ptr<core::ReplacementBatch> batch = outputs.NewBatch();
-  WaitingScripts waiting(state, host, progress, *batch, entriesAdded);
+  WaitingScripts waiting(state, host, progress, outputs, *batch, entriesAdded);
   for (int k = 0; k < count; ++k) {
     if (host.StopRequested()) {
       waiting.Commit();

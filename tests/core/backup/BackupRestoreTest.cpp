@@ -232,6 +232,92 @@ TEST_F(BackupRestoreTest, AResumedRunGoesOnWithItsBackupAndTheRestoreGivesBackTh
   EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
 }
 
+// A script whose new contents never took its place (its rename failed) was not changed: it is
+// not reported as changed, and the restore after the failed run does not take it for a file
+// edited since.
+TEST_F(BackupRestoreTest, AScriptTheRunNeverPutInPlaceIsNoChangeOfTheRun) {
+  const FileTree treeBefore = FilesBelow(envir.path());
+  files.FailEvery(std::make_error_code(std::errc::io_error),
+                  [](std::string_view call, const fs::path& path) {
+                    return call == "ReplaceAt" && path.filename() == "a.txt";
+                  });
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Failed);
+  files.before = nullptr;
+  ASSERT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"),
+            treeBefore.at(fs::path("Npc_def/a.txt").make_preferred()));
+  const std::vector<std::string> reported = changes.Paths();
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), "Npc_def/a.txt"), 0);
+  try {
+    Restore();
+  } catch (const RestoreRefused& refused) {
+    ADD_FAILURE() << "taken for a file changed after the run: "
+                  << ::testing::PrintToString(Generic(refused.changed()));
+  }
+  EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+}
+
+// The manifest line that names an original is what a resumed run trusts the copy by: the copy
+// is on disk before that line is written, or a power cut can keep the line and lose the copy's
+// bytes, and the resumed run converts the file with a broken original in the backup.
+TEST_F(BackupRestoreTest, AnOriginalIsOnDiskBeforeTheManifestNamesIt) {
+  const fs::path copy = backupDir / "Npc_def" / "a.txt";
+  const fs::path manifest = backupDir / kBackupManifestName;
+  struct Call {
+    std::string name;
+    fs::path path;
+  };
+  std::vector<Call> calls;
+  files.durability = platform::Durability::WholeFileSystem;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    calls.push_back({std::string(call), path});
+    return std::error_code();
+  };
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  files.before = nullptr;
+  std::size_t copied = calls.size();
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].name == "WriteFully" && calls[i].path == copy) copied = i;
+  }
+  ASSERT_LT(copied, calls.size()) << "the original of a.txt was never written";
+  bool onDisk = false;
+  for (std::size_t i = copied + 1; i < calls.size(); ++i) {
+    const Call& call = calls[i];
+    if ((call.name == "FlushToDisk" && call.path == copy) ||
+        (call.name == "SyncFileSystemOf" && !call.path.empty() && fs::exists(call.path) &&
+         fs::equivalent(call.path, backupDir))) {
+      onDisk = true;
+    }
+    if (call.name == "WriteFully" && call.path == manifest) {
+      EXPECT_TRUE(onDisk) << "the manifest names the original before it is on disk";
+      break;
+    }
+  }
+}
+
+// The manifest cannot take the line that says what a script's new contents are (its disk is
+// full): the run fails, and the script keeps its original, as the run reports.
+TEST_F(BackupRestoreTest, AManifestThatCannotTakeAScriptsLineLeavesTheScriptAsItWas) {
+  const std::string original = ReadBytes(envir / "Npc_def" / "a.txt");
+  const fs::path manifest = backupDir / kBackupManifestName;
+  bool newContentsWritten = false;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "CreateNewAt" && path.parent_path() == envir / "Npc_def") {
+      newContentsWritten = true;
+    }
+    if (call == "WriteFully" && path == manifest && newContentsWritten) {
+      return testing::InjectedError("No space left on device");
+    }
+    return std::error_code();
+  };
+  RunResult result = RunWithBackup(backupDir);
+  files.before = nullptr;
+  ASSERT_TRUE(newContentsWritten);
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_NE(result.error.bytes().find("No space left on device"), std::string::npos)
+      << result.error.bytes();
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), original);
+}
+
 TEST_F(BackupRestoreTest, ABackupThatIsNoLongerTheStoppedRunsIsNotContinued) {
   files.FailNth(1, std::make_error_code(std::errc::io_error),
                 [](std::string_view call, const fs::path& path) {

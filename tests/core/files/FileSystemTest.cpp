@@ -357,6 +357,33 @@ TEST(ReplaceFile, AFileWithHardLinksIsRewrittenInPlace) {
   EXPECT_EQ(EntryCount(dir.path()), 2u) << "no temporary file stays behind";
 }
 
+// A rewrite in place can be cut short by a power cut: what finishes it then is the copy and
+// its marker, so their names are on disk, not only their bytes, before the file is written.
+TEST(ReplaceFile, TheCopyAndItsMarkerAreOnDiskBeforeARewriteInPlaceBegins) {
+  TempDir dir;
+  WriteBytes(dir / "a.txt", "old contents, longer than the new");
+  fs::create_hard_link(dir / "a.txt", dir / "b.txt");
+  testing::ScriptedFileCalls calls;
+  calls.durability = platform::Durability::WholeFileSystem;
+  bool markerMade = false;
+  bool namesOnDisk = false;
+  bool overwritten = false;
+  calls.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "CreateNewAt" && path.extension() == ".target") markerMade = true;
+    if (markerMade && (call == "FlushFolder" || call == "SyncFileSystemOf")) namesOnDisk = true;
+    if (call == "OverwriteWith") {
+      overwritten = true;
+      EXPECT_TRUE(markerMade);
+      EXPECT_TRUE(namesOnDisk) << "the file is written before its copy's name is on disk";
+    }
+    return std::error_code();
+  };
+  const RootedTree tree(dir.path(), calls);
+  ReplaceFile(tree, dir / "a.txt", "new", [](const FileIdentity&) { return std::uint64_t{2}; });
+  EXPECT_TRUE(overwritten);
+  EXPECT_EQ(ReadBytes(dir / "b.txt"), "new");
+}
+
 // A name with another file mounted on it cannot be renamed over: the file shown under the
 // name is written through it.
 TEST(ReplaceFile, AFileMountedOnItsNameIsRewrittenThroughIt) {

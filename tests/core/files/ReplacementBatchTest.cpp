@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/files/FileSystem.h"
 #include "core/files/RootedTree.h"
 #include "support/ScriptedFileCalls.h"
+#include "support/SystemFacts.h"
 #include "support/TempDir.h"
 
 namespace larkspan::core {
@@ -163,6 +165,74 @@ TEST(ReplacementBatch, ARenameThatFailsLeavesTheRestAsTheyWere) {
   }
   for (const auto& entry : fs::directory_iterator(dir.path())) {
     EXPECT_EQ(entry.path().extension(), ".txt") << "left behind: " << entry.path();
+  }
+}
+
+// Once a file is renamed into place it holds its new contents whatever fails after: a folder
+// that cannot be put on disk is raised, and still every file renamed is told as placed, so
+// that the caller's log and record say what the tree holds.
+TEST(ReplacementBatch, AFolderThatCannotBePutOnDiskStillTellsEveryFileRenamed) {
+  // A few files flushed one by one, and a batch large enough for one sync of its file system.
+  const BatchCase cases[] = {{"each file", Durability::EachFile, 3},
+                             {"whole file system", Durability::WholeFileSystem, 12}};
+  for (const BatchCase& given : cases) {
+    SCOPED_TRACE(given.name);
+    TempDir dir;
+    std::vector<fs::path> targets;
+    for (int i = 0; i < given.files; ++i) {
+      targets.push_back(dir.path() / ("s" + std::to_string(i) + ".txt"));
+      WriteBytes(targets.back(), "old");
+    }
+    testing::ScriptedFileCalls calls;
+    calls.durability = given.durability;
+    bool renamed = false;
+    calls.before = [&](std::string_view call, const fs::path&) {
+      if (call == "ReplaceAt") renamed = true;
+      const bool puttingFolderOnDisk = call == "FlushFolder" || call == "SyncFileSystemOf";
+      return renamed && puttingFolderOnDisk ? testing::InjectedError("injected fault")
+                                            : std::error_code();
+    };
+    RootedTree tree(dir.path(), calls);
+    ReplacementBatch batch(calls);
+    for (const fs::path& target : targets) ReplaceFile(tree, target, "new", {}, &batch);
+    std::vector<std::size_t> placed;
+    EXPECT_THROW(batch.Commit([&](std::size_t index, std::string) { placed.push_back(index); }),
+                 FileError);
+    for (const fs::path& target : targets) ASSERT_EQ(ReadBytes(target), "new") << target;
+    std::vector<std::size_t> every(targets.size());
+    for (std::size_t i = 0; i < every.size(); ++i) every[i] = i;
+    EXPECT_EQ(placed, every);
+  }
+}
+
+// A link is replaced in the folder of the file it leads to: that folder is the one put on disk,
+// also when another file of the batch lies beside the link.
+TEST(ReplacementBatch, TheFolderOfEveryFileRenamedIsPutOnDisk) {
+  TempDir dir;
+  if (std::string why = testing::WhyNoSymbolicLinks(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  WriteBytes(dir.path() / "b" / "real.txt", "old");
+  WriteBytes(dir.path() / "a" / "plain.txt", "old");
+  fs::create_symlink(fs::path("..") / "b" / "real.txt", dir.path() / "a" / "link.txt");
+  for (Durability durability : {Durability::WholeFileSystem, Durability::EachFile}) {
+    testing::ScriptedFileCalls calls;
+    calls.durability = durability;
+    // Both folders known by their own paths.
+    platform::Folder a, b;
+    ASSERT_FALSE(calls.OpenFolder(dir.path() / "a", a));
+    ASSERT_FALSE(calls.OpenFolder(dir.path() / "b", b));
+    std::set<fs::path> flushed;
+    calls.before = [&](std::string_view call, const fs::path& path) {
+      if (call == "FlushFolder") flushed.insert(path);
+      return std::error_code();
+    };
+    RootedTree tree(dir.path(), calls);
+    ReplacementBatch batch(calls);
+    ReplaceFile(tree, dir.path() / "a" / "link.txt", "new", {}, &batch);
+    ReplaceFile(tree, dir.path() / "a" / "plain.txt", "new", {}, &batch);
+    batch.Commit();
+    ASSERT_EQ(ReadBytes(dir.path() / "b" / "real.txt"), "new");
+    ASSERT_EQ(ReadBytes(dir.path() / "a" / "plain.txt"), "new");
+    EXPECT_EQ(flushed, (std::set<fs::path>{dir.path() / "a", dir.path() / "b"}));
   }
 }
 

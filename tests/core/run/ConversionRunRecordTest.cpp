@@ -2,6 +2,7 @@
 // run finished as if it had never stopped, one run at a time.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,45 @@ TEST_F(ConversionRunRecordTest, ARecordThatEndsAtAnyLineIsResumedToTheSameEnd) {
     EXPECT_EQ(ResumeToTheEnd(), converted);
   }
   EXPECT_GT(cut, 10) << "every line of the record was left out once";
+}
+
+// Any call that puts a file in place, or its data or its folder on disk, fails once, in batches
+// of two scripts: resuming the failed run still ends as a run that never stopped.
+TEST_F(ConversionRunRecordTest, AFailureAnywhereInABatchIsResumedToTheSameEnd) {
+  inputs.scriptBatch.files = 2;
+  const ConversionResult converted = Uninterrupted();
+  int faults = 0;
+  for (int failing = 1;; ++failing) {
+    MakeTree();
+    fs::remove_all(envir / ".larkspan");
+    files.FailNth(failing, testing::InjectedError("injected fault"),
+                  [this](std::string_view call, const fs::path& path) {
+                    static const std::set<std::string_view> kCalls{
+                        "CreateNewAt", "WriteFully",       "FlushToDisk",  "ReplaceAt",
+                        "FlushFolder", "SyncFileSystemOf", "OverwriteWith"};
+                    const std::string text = path.string();
+                    return kCalls.count(call) != 0 && text.compare(0, envir.path().string().size(),
+                                                                   envir.path().string()) == 0;
+                  });
+    RunResult failed = Run(host);
+    const std::string call = files.failedCall();
+    const fs::path path = files.failedPath();
+    files.before = nullptr;
+    if (files.counted() < failing) break;
+    ++faults;
+    SCOPED_TRACE("fault at call " + std::to_string(failing) + " (" + call + " " + path.string() +
+                 "): " + failed.error.bytes());
+    // Putting the outcome line on disk, the last call of all, only spares a resume: the run is
+    // complete whether it succeeds or not.
+    if (failed.outcome == RunOutcome::Complete) {
+      EXPECT_EQ(call, "FlushToDisk");
+      EXPECT_EQ(path, RecordPath());
+      EXPECT_EQ(ResultOf(failed, host), converted);
+      continue;
+    }
+    EXPECT_EQ(ResumeToTheEnd(), converted);
+  }
+  EXPECT_GT(faults, 20);
 }
 
 TEST_F(ConversionRunRecordTest, ATriggerFileWrittenBeforeItsStepWasRecordedIsNotRaisedAgain) {

@@ -1,11 +1,13 @@
 #include "core/run/ConversionRun.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -455,6 +457,154 @@ TEST_F(ConversionRunTest, TheLogIsWrittenAsTheRunGoesOn) {
             "\xBD\xC5\xB1\xBE\xA3\xBA" +
                 (envir / "Npc_def" / "a.txt").string() + "\r\n" + std::string(42, '=') + "\r\n");
 }
+
+// How many times `part` stands in `text`.
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// A record line that cannot be written once a batch is in place fails the run; each script
+// of the batch still reaches the log, and the manual-fix list, once.
+TEST_F(ConversionRunTest, ARecordLineThatFailsAfterABatchLeavesEachScriptLoggedOnce) {
+  WriteBytes(TriggerPath(), "");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n<ItemShow:x:a>\n");
+  WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:b>\n");
+  WriteBytes(envir / "Npc_def" / "c.txt", "<ItemShow:3:c>\n");
+  inputs.scriptBatch.files = 2;
+  const fs::path record = envir / ".larkspan" / "run-record";
+  int placed = 0;
+  bool failed = false;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "ReplaceAt" && path.parent_path() == envir / "Npc_def") ++placed;
+    // The first line after a.txt and b.txt are in place: the one that says a.txt is finished.
+    if (call == "WriteFully" && path == record && placed == 2 && !failed) {
+      failed = true;
+      return testing::InjectedError("No space left on device");
+    }
+    return std::error_code();
+  };
+  RunResult result = Run();
+  files.before = nullptr;
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n<ItemShow:x:a>\r\n");
+  EXPECT_EQ(host.manualFix, (std::vector<fs::path>{envir / "Npc_def" / "a.txt"}));
+  std::time_t now = 1781500000;
+  const std::string log = ReadBytes(MakeLogPath(*std::localtime(&now)));
+  for (const char* script : {"a.txt", "b.txt"}) {
+    EXPECT_EQ(Occurrences(log, (envir / "Npc_def" / script).string()), 1u) << script << "\n" << log;
+  }
+}
+
+// A script written at once (here the trigger file, held by the run) after one whose rename
+// then fails in the same batch is changed all the same: the log and the manual-fix list say so.
+TEST_F(ConversionRunTest, AScriptChangedAtOnceAfterOneWhoseRenameFailsIsStillLogged) {
+  WriteBytes(envir / "Market_Def" / "A.txt", "<ItemShow:1:a>\n");
+  WriteBytes(TriggerPath(), "<ItemShow:2:q>\n<ItemShow:x:q>\n");
+  files.FailEvery(testing::InjectedError("injected fault"), Replacing("A.txt"));
+  RunResult result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "A.txt"), "<ItemShow:1:a>\n");
+  ASSERT_EQ(ReadBytes(TriggerPath()), "<ItemShow:10002:q>\r\n<ItemShow:x:q>\r\n");
+  std::time_t now = 1781500000;
+  const std::string log = ReadBytes(MakeLogPath(*std::localtime(&now)));
+  EXPECT_NE(log.find("\xBD\xC5\xB1\xBE\xA3\xBA" + TriggerPath().string()), std::string::npos)
+      << log;
+  EXPECT_EQ(host.manualFix, (std::vector<fs::path>{TriggerPath()}));
+}
+
+// A rewrite in place that cannot go on because the record cannot be put on disk leaves the
+// script as it was and nothing of its own beside it.
+TEST_F(ConversionRunTest, ARewriteInPlaceStoppedBeforeItBeginsLeavesNoMarker) {
+  WriteBytes(TriggerPath(), "");
+  WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:b>\n");
+  std::error_code linked;
+  fs::create_hard_link(envir / "Npc_def" / "b.txt", envir / "Npc_def" / "c.txt", linked);
+  if (linked) GTEST_SKIP() << "no hard links here: " << linked.message();
+  const fs::path record = envir / ".larkspan" / "run-record";
+  // Once the whole copy of the new contents is beside the script.
+  auto copyBeside = [&] {
+    for (const auto& entry : fs::directory_iterator(envir / "Npc_def")) {
+      if (entry.path().extension() == ".new") return true;
+    }
+    return false;
+  };
+  bool failed = false;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "FlushToDisk" && path == record && copyBeside()) {
+      failed = true;
+      return testing::InjectedError("injected fault");
+    }
+    return std::error_code();
+  };
+  RunResult result = Run();
+  files.before = nullptr;
+  ASSERT_TRUE(failed) << "the rewrite in place never asked for the record on disk";
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:2:b>\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(envir / "Npc_def")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"b.txt", "c.txt"}));
+}
+
+// On a first run the record's folder is new: its name is on disk before the first file of the
+// tree changes, or a power cut could leave converted files and no record of them, and the next
+// run would convert them again.
+TEST_F(ConversionRunTest, TheNewRecordFolderIsOnDiskBeforeTheFirstChange) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  files.durability = platform::Durability::WholeFileSystem;
+  const fs::path recordFolder = envir / ".larkspan";
+  bool folderMade = false;
+  bool folderOnDisk = false;
+  bool changed = false;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    const bool isEnvir = !path.empty() && fs::exists(path) && fs::equivalent(path, envir.path());
+    if (call == "CreateFolderAt" && path == recordFolder) folderMade = true;
+    if (folderMade && isEnvir && (call == "FlushFolder" || call == "SyncFileSystemOf")) {
+      folderOnDisk = true;
+    }
+    if (call == "ReplaceAt" && path.parent_path() != recordFolder && !changed) {
+      changed = true;
+      EXPECT_TRUE(folderMade);
+      EXPECT_TRUE(folderOnDisk) << path << " is changed before the record's folder is on disk";
+    }
+    return std::error_code();
+  };
+  RunResult result = Run();
+  files.before = nullptr;
+  EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
+  EXPECT_TRUE(changed);
+}
+
+#ifndef _WIN32
+// A batch waits for many scripts, each in a folder of its own: the descriptors it holds stay
+// within what the process may open, so a run under a small limit converts them all, as one that
+// puts each script in place at once does.
+TEST_F(ConversionRunTest, ABatchOfScriptsInManyFoldersFitsASmallDescriptorLimit) {
+  WriteBytes(TriggerPath(), "");
+  for (int i = 0; i < 120; ++i) {
+    WriteBytes(envir / "Npc_def" / ("d" + std::to_string(i)) / "s.txt", "<ItemShow:1:a>\n");
+  }
+  int open = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++open;
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const rlimit small{static_cast<rlim_t>(open + 64), limit.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &small), 0);
+  RunResult result = Run();
+  setrlimit(RLIMIT_NOFILE, &limit);
+  EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "d119" / "s.txt"), "<ItemShow:10001:a>\r\n");
+}
+#endif
 
 TEST_F(ConversionRunTest, AHalfRewrittenTriggerFileIsFinishedAndTheRunChangesNothing) {
   WriteBytes(TriggerPath(), "[@DropItem10001]\r\n[@DropItem2]\n");  // killed half way
