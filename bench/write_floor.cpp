@@ -102,7 +102,9 @@ bool Renumber(std::string_view text, std::string& out) {
   bool changed = false;
   std::size_t copied = 0;
   bool socket = text.find(kSocket) != std::string_view::npos;
-  for (std::size_t line = 0; line < text.size();) {
+  // A UTF-8 script's byte-order mark is not part of its first line.
+  std::size_t line = text.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  while (line < text.size()) {
     std::size_t next = text.find('\n', line);
     next = next == std::string_view::npos ? text.size() : next + 1;
     std::size_t argument =
