@@ -12,11 +12,12 @@
 # with a backup of every file it changes. Trees: a generated Envir directory of each size
 # given (default: 5000 50000 scripts), one shaped like real data (22,000 small GBK scripts, 5%
 # of them with indexes), one script that is a single 17 MB line of 500,000 tags, and one large
-# script (LARKSPAN_BENCH_LARGE_MB, default 1024 MB; 0 leaves it out). Every program of a tree
-# runs in the same round on its own fresh copy, page cache warm; every time is the median of
-# LARKSPAN_BENCH_RUNS rounds (default 5): wall time in one table, processor time (user and
-# system) in the other, each with its ratio to (e). Peak is the largest resident memory of a
-# program over the rounds. Then, when strace is there, the system calls per script of (b),
+# script (LARKSPAN_BENCH_LARGE_MB, default 1024 MB; 0 leaves it out); LARKSPAN_BENCH_TREES
+# names the trees to measure (default: "generated real-shaped long-line large"). Every program
+# of a tree runs in the same round on its own fresh copy, page cache warm; each time is the
+# median of LARKSPAN_BENCH_RUNS rounds (default 5): wall time in one table, processor time
+# (user and system) in the other, each with its ratio to (e). Peak is the largest resident
+# memory of a program over the rounds. Then, when strace is there, the system calls per script of (b),
 # (e) and larkspan-cli --no-backup on a generated tree of LARKSPAN_BENCH_STRACE_SCRIPTS
 # scripts (default 5000; 0 leaves it out). Needs a build (tools/setup.sh demo).
 set -euo pipefail
@@ -29,6 +30,7 @@ work=${LARKSPAN_BENCH_DIR:-$root/build/bench-data}
 large_mb=${LARKSPAN_BENCH_LARGE_MB:-1024}
 runs=${LARKSPAN_BENCH_RUNS:-5}
 strace_scripts=${LARKSPAN_BENCH_STRACE_SCRIPTS:-5000}
+trees=" ${LARKSPAN_BENCH_TREES:-generated real-shaped long-line large} "
 mkdir -p "$work"
 
 measure() { "$bin/bench/measure" "$@" 2>&1 >/dev/null | tail -n 1; }
@@ -103,6 +105,7 @@ measure_tree() {
   echo "measured: $name" >&2
 }
 
+[[ $trees == *" generated "* ]] || sizes=()
 for size in "${sizes[@]}"; do
   tree=$work/tree-$size
   [[ -d $tree ]] || "$bin/bench/generate-envir" "$tree" --scripts "$size" --seed 1 >/dev/null
@@ -110,21 +113,21 @@ for size in "${sizes[@]}"; do
 done
 
 real=$work/real-shaped
-[[ -d $real ]] || "$bin/bench/generate-envir" "$real" --scripts 22000 --seed 2 --index-percent 5 \
+[[ $trees != *" real-shaped "* || -d $real ]] || "$bin/bench/generate-envir" "$real" --scripts 22000 --seed 2 --index-percent 5 \
   --largest 150000 >/dev/null
-measure_tree "real-shaped" "$real"
+[[ $trees != *" real-shaped "* ]] || measure_tree "real-shaped" "$real"
 
 # One script of a single 17 MB line with 500,000 tags.
 long=$work/long-line
-if [[ ! -d $long ]]; then
+if [[ $trees == *" long-line "* && ! -d $long ]]; then
   mkdir -p "$long/Envir/Market_Def" "$long/Envir/Npc_def"
   : >"$long/Envir/Market_Def/QFunction-0.txt"
   perl -e 'print map({ "<ItemShow:$_:long-line-padding>" } 1..500000), "\r\n"' >"$long/Envir/Npc_def/long.txt"
 fi
-measure_tree "one 17 MB line" "$long"
+[[ $trees != *" long-line "* ]] || measure_tree "one 17 MB line" "$long"
 
 # One large script of ordinary GBK lines: a tag on one line in four, some socket commands.
-if ((large_mb > 0)); then
+if ((large_mb > 0)) && [[ $trees == *" large "* ]]; then
   large=$work/large-$large_mb
   if [[ ! -d $large ]]; then
     mkdir -p "$large/Envir/Market_Def" "$large/Envir/Npc_def"
