@@ -62,7 +62,9 @@ command_of() {
 header() {
   local line="| tree | scripts | MB |" rule="|---|---:|---:|"
   for job in "${jobs[@]}"; do line+=" ${title[$job]} |" rule+="---:|"; done
-  [[ $1 == cpu ]] && line+=" peak MB (e) | peak MB larkspan-cli |" rule+="---:|---:|"
+  if [[ $1 == cpu ]]; then
+    line+=" peak MB (e) | peak MB larkspan-cli | peak MB, backup |" rule+="---:|---:|---:|"
+  fi
   printf '%s\n%s\n' "$line" "$rule"
 }
 wall_rows=() cpu_rows=()
@@ -98,9 +100,10 @@ measure_tree() {
     cpu_row+=$(awk -v a="$c" -v e="$e_cpu" -v j="$job" \
       'BEGIN{printf(j == "cli" ? " %.3f (**%.2f**) |" : " %.3f (%.2f) |", a, a / e)}')
   done
-  # shellcheck disable=SC2086
-  cpu_row+=$(awk -v e="$(largest ${peak[e]})" -v t="$(largest ${peak[cli]} ${peak[backup]})" \
-    'BEGIN{printf " %.1f | %.1f |", e / 1024, t / 1024}')
+  for job in e cli backup; do
+    # shellcheck disable=SC2086
+    cpu_row+=$(awk -v kb="$(largest ${peak[$job]})" 'BEGIN{printf " %.1f |", kb / 1024}')
+  done
   wall_rows+=("$wall_row") cpu_rows+=("$cpu_row")
   echo "measured: $name" >&2
 }
