@@ -10,17 +10,21 @@
 // Nothing else: no stat, no permissions carried over, no log, no record.
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "floor_read.h"
+
 namespace {
+
+using floor_read::Buffer;
+using floor_read::IsScriptName;
+using floor_read::ReadToEnd;
 
 enum class Mode { Replace, ReplaceThenSync, SyncEach, GroupCommit };
 
@@ -35,32 +39,6 @@ struct Totals {
   long long bytes = 0;
   long written = 0;
 };
-
-bool IsScriptName(const char* name) {
-  const char* dot = std::strrchr(name, '.');
-  return dot != nullptr && strcasecmp(dot, ".txt") == 0;
-}
-
-struct Buffer {
-  char* bytes = static_cast<char*>(std::malloc(std::size_t{1} << 20));
-  std::size_t size = std::size_t{1} << 20;
-};
-
-std::string_view ReadToEnd(int file, Buffer& buffer) {
-  std::size_t got = 0;
-  for (;;) {
-    if (got == buffer.size) {
-      buffer.size *= 2;
-      buffer.bytes = static_cast<char*>(std::realloc(buffer.bytes, buffer.size));
-      if (buffer.bytes == nullptr) std::abort();
-    }
-    ssize_t count = read(file, buffer.bytes + got, buffer.size - got);
-    if (count <= 0) break;
-    got += static_cast<std::size_t>(count);
-    if (got < buffer.size) break;
-  }
-  return {buffer.bytes, got};
-}
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
