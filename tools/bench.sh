@@ -1,15 +1,25 @@
 #!/usr/bin/env bash
-# Measures a full conversion against the I/O floor: bench/read-floor, a bare walk of the same
-# folders that opens, reads to the end and closes every script and does nothing else. `cat`
-# over the same scripts (started through xargs) and a scripted baseline (perl -pi renumbering
-# the same tags and socket arguments) are reference rows. Trees: a generated Envir directory
-# of each size given (default: 5000 50000 scripts), one shaped like real data (22,000 small
-# GBK scripts, 5% of them with indexes), one script that is a single 17 MB line of 500,000
-# tags, and one large script (LARKSPAN_BENCH_LARGE_MB, default 1024 MB; 0 leaves it out).
-# Every time is the median of three runs on a fresh copy, page cache warm: wall time, and the
-# processor time (user and system) of the floor and of larkspan-cli, which tells more on a
-# machine that others use at the same time. Peak is the largest resident memory of
-# larkspan-cli. Needs a build (tools/setup.sh demo).
+# Measures a full conversion against floors, each the least a program in plain system calls
+# does for one share of the job over the same three script folders:
+#   (a) bench/read-floor: open, read to the end and close every script;
+#   (b) bench/write-floor --mode b: (a), and every script the conversion changes renumbered
+#       the same way and replaced by a new file beside it renamed over it;
+#   (c) --mode c: (b) and one syncfs at the end;
+#   (d) --mode d: (b) with an fsync of each new file before its rename;
+#   (e) --mode e: the bare durable job, a group commit: every new file written, one syncfs,
+#       every rename, one syncfs.
+# larkspan-cli runs with --no-backup, as the floors keep none, and again as it runs by default,
+# with a backup of every file it changes. Trees: a generated Envir directory of each size
+# given (default: 5000 50000 scripts), one shaped like real data (22,000 small GBK scripts, 5%
+# of them with indexes), one script that is a single 17 MB line of 500,000 tags, and one large
+# script (LARKSPAN_BENCH_LARGE_MB, default 1024 MB; 0 leaves it out); LARKSPAN_BENCH_TREES
+# names the trees to measure (default: "generated real-shaped long-line large"). Every program
+# of a tree runs in the same round on its own fresh copy, page cache warm; each time is the
+# median of LARKSPAN_BENCH_RUNS rounds (default 5): wall time in one table, processor time
+# (user and system) in the other, each with its ratio to (e). Peak is the largest resident
+# memory of a program over the rounds. Then, when strace is there, the system calls per script of (b),
+# (e) and larkspan-cli --no-backup on a generated tree of LARKSPAN_BENCH_STRACE_SCRIPTS
+# scripts (default 5000; 0 leaves it out). Needs a build (tools/setup.sh demo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -18,84 +28,109 @@ sizes=("$@")
 bin=$root/build
 work=${LARKSPAN_BENCH_DIR:-$root/build/bench-data}
 large_mb=${LARKSPAN_BENCH_LARGE_MB:-1024}
+runs=${LARKSPAN_BENCH_RUNS:-5}
+strace_scripts=${LARKSPAN_BENCH_STRACE_SCRIPTS:-5000}
+trees=" ${LARKSPAN_BENCH_TREES:-generated real-shaped long-line large} "
 mkdir -p "$work"
 
 measure() { "$bin/bench/measure" "$@" 2>&1 >/dev/null | tail -n 1; }
-seconds() { sed -E 's/.*seconds=([0-9.]+).*/\1/' <<<"$1"; }
-cpu() { sed -E 's/.*cpu=([0-9.]+).*/\1/' <<<"$1"; }
-peak_mb() { sed -E 's/.*peak_kb=([0-9]+).*/\1/' <<<"$1" | awk '{printf "%.1f", $1 / 1024}'; }
+field() { sed -E "s/.*$1=([0-9.]+).*/\\1/" <<<"$2"; }
 median() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN{printf "%.2f", a/b}'; }
-# A fresh copy whose writing is on disk already, so that the run's own sync waits for the
-# run's files alone.
+largest() { printf '%s\n' "$@" | sort -g | tail -n 1; }
+# A fresh copy whose writing is on disk already, so that a program's own sync waits for its
+# own files alone.
 fresh_copy() { rm -rf "$work/run" && cp -r "$1" "$work/run" && sync; }
 
 folders=(Envir/Market_Def Envir/Npc_def Envir/QuestDiary)
-# A missing script folder has no scripts.
-scripts_of() { find Envir/Market_Def Envir/Npc_def Envir/QuestDiary -type f -iname '*.txt' -print0 2>/dev/null || true; }
-export -f scripts_of
-cat_all='scripts_of | xargs -0 cat >/dev/null'
-baseline='scripts_of | xargs -0 perl -pi -e '\''s/<ItemShow:(\d+)/"<ItemShow:".($1+10000)/ge; s/^(\s*SOCKETABLEITEM(?:[ \t]+\S+){8}[ \t]+)(\d+)/$1.($2+10000)/'\'''
+scripts_of() { find "${folders[@]}" -type f -iname '*.txt' -print0 2>/dev/null || true; }
 plugin=(--effects Plugin/特效ID文件.txt --bindings Plugin/绑定特效文件.txt)
 
-# One row of the table: the tree, how many scripts, then floor, larkspan-cli, cat and perl -pi
-# (each the median of three), the ratios to the floor, and the peak memory.
-measure_tree() {
-  local name=$1 tree=$2 with_perl=$3 convert=("$bin/cli/larkspan-cli" --envir Envir --yes)
-  [[ -d $tree/Plugin ]] && convert+=("${plugin[@]}")
-  local scripts megabytes floor=() tool=() cat_=() perl_=() floor_cpu=() tool_cpu=() peak=0 result
-  scripts=$(cd "$tree" && scripts_of | tr -cd '\0' | wc -c)
-  megabytes=$(cd "$tree" && scripts_of | du -cm --apparent-size --files0-from=- | tail -n 1 | cut -f1)
-  for _ in 1 2 3; do
-    fresh_copy "$tree"
-    cd "$work/run"
-    result=$(measure "$bin/bench/read-floor" "${folders[@]}")
-    floor+=("$(seconds "$result")") floor_cpu+=("$(cpu "$result")")
-    result=$(measure "${convert[@]}")
-    tool+=("$(seconds "$result")") tool_cpu+=("$(cpu "$result")")
-    peak=$(awk -v a="$peak" -v b="$(peak_mb "$result")" 'BEGIN{print (b > a ? b : a)}')
-    cat_+=("$(seconds "$(measure bash -c "$cat_all")")")
-    cd "$root"
-    if [[ $with_perl == yes ]]; then
-      fresh_copy "$tree"
-      cd "$work/run"
-      perl_+=("$(seconds "$(measure bash -c "$baseline")")")
-      cd "$root"
-    fi
-  done
-  local f t c p=- pr=- fc tc
-  f=$(median "${floor[@]}") t=$(median "${tool[@]}") c=$(median "${cat_[@]}")
-  fc=$(median "${floor_cpu[@]}") tc=$(median "${tool_cpu[@]}")
-  if [[ $with_perl == yes ]]; then p=$(median "${perl_[@]}") pr=$(ratio "$p" "$f"); fi
-  printf '| %s | %s | %s | %s | %s | %s | %s | **%s** | %s | %s | %s | %s | **%s** | %s |\n' \
-    "$name" "$scripts" "$megabytes" "$f" "$t" "$c" "$p" "$(ratio "$t" "$f")" "$(ratio "$c" "$f")" \
-    "$pr" "$fc" "$tc" "$(ratio "$tc" "$fc")" "$peak"
+# The programs of a round, by column; command_of sets `cmd` to one's command line, `convert`
+# being larkspan-cli's for the tree.
+jobs=(a b c d e cli backup)
+declare -A title=([a]="(a) read" [b]="(b) replace" [c]="(c) b + syncfs" [d]="(d) b + fsync each"
+  [e]="(e) group commit" [cli]="larkspan-cli" [backup]="larkspan-cli, backup")
+command_of() {
+  case $1 in
+    a) cmd=("$bin/bench/read-floor" "${folders[@]}") ;;
+    b | c | d | e) cmd=("$bin/bench/write-floor" --mode "$1" "${folders[@]}") ;;
+    cli) cmd=("${convert[@]}" --no-backup) ;;
+    backup) cmd=("${convert[@]}") ;;
+  esac
 }
 
-printf '| tree | scripts | MB | floor s | larkspan-cli s | cat s | perl -pi s | cli/floor | cat/floor | perl/floor | floor cpu s | cli cpu s | cli/floor cpu | peak MB |\n'
-printf '|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n'
+header() {
+  local line="| tree | scripts | MB |" rule="|---|---:|---:|"
+  for job in "${jobs[@]}"; do line+=" ${title[$job]} |" rule+="---:|"; done
+  if [[ $1 == cpu ]]; then
+    line+=" peak MB (e) | peak MB larkspan-cli | peak MB, backup |" rule+="---:|---:|---:|"
+  fi
+  printf '%s\n%s\n' "$line" "$rule"
+}
+wall_rows=() cpu_rows=()
+
+# Each program of the tree on its own fresh copy, `runs` rounds; one row of each table: the
+# median seconds of each program with its ratio to (e).
+measure_tree() {
+  local name=$1 tree=$2 scripts megabytes result job round
+  convert=("$bin/cli/larkspan-cli" --envir Envir --yes)
+  [[ -d $tree/Plugin ]] && convert+=("${plugin[@]}")
+  scripts=$(cd "$tree" && scripts_of | tr -cd '\0' | wc -c)
+  megabytes=$(cd "$tree" && scripts_of | du -cm --apparent-size --files0-from=- | tail -n 1 | cut -f1)
+  declare -A wall=() cpu=() peak=()
+  for ((round = 0; round < runs; ++round)); do
+    for job in "${jobs[@]}"; do
+      fresh_copy "$tree"
+      command_of "$job"
+      result=$(cd "$work/run" && measure "${cmd[@]}")
+      [[ $(field exit "$result") == 0 ]] || echo "$name: $job failed: $result" >&2
+      wall[$job]+=" $(field seconds "$result")" cpu[$job]+=" $(field cpu "$result")"
+      peak[$job]+=" $(field peak_kb "$result")"
+    done
+  done
+  local wall_row="| $name | $scripts | $megabytes |" e_wall e_cpu w c
+  local cpu_row=$wall_row
+  # shellcheck disable=SC2086 # lists of numbers
+  e_wall=$(median ${wall[e]}) e_cpu=$(median ${cpu[e]})
+  for job in "${jobs[@]}"; do
+    # shellcheck disable=SC2086
+    w=$(median ${wall[$job]}) c=$(median ${cpu[$job]})
+    wall_row+=$(awk -v a="$w" -v e="$e_wall" -v j="$job" \
+      'BEGIN{printf(j == "cli" ? " %.3f (**%.2f**) |" : " %.3f (%.2f) |", a, a / e)}')
+    cpu_row+=$(awk -v a="$c" -v e="$e_cpu" -v j="$job" \
+      'BEGIN{printf(j == "cli" ? " %.3f (**%.2f**) |" : " %.3f (%.2f) |", a, a / e)}')
+  done
+  for job in e cli backup; do
+    # shellcheck disable=SC2086
+    cpu_row+=$(awk -v kb="$(largest ${peak[$job]})" 'BEGIN{printf " %.1f |", kb / 1024}')
+  done
+  wall_rows+=("$wall_row") cpu_rows+=("$cpu_row")
+  echo "measured: $name" >&2
+}
+
+[[ $trees == *" generated "* ]] || sizes=()
 for size in "${sizes[@]}"; do
   tree=$work/tree-$size
   [[ -d $tree ]] || "$bin/bench/generate-envir" "$tree" --scripts "$size" --seed 1 >/dev/null
-  measure_tree "generated" "$tree" yes
+  measure_tree "generated" "$tree"
 done
 
 real=$work/real-shaped
-[[ -d $real ]] || "$bin/bench/generate-envir" "$real" --scripts 22000 --seed 2 --index-percent 5 \
+[[ $trees != *" real-shaped "* || -d $real ]] || "$bin/bench/generate-envir" "$real" --scripts 22000 --seed 2 --index-percent 5 \
   --largest 150000 >/dev/null
-measure_tree "real-shaped" "$real" yes
+[[ $trees != *" real-shaped "* ]] || measure_tree "real-shaped" "$real"
 
 # One script of a single 17 MB line with 500,000 tags.
 long=$work/long-line
-if [[ ! -d $long ]]; then
+if [[ $trees == *" long-line "* && ! -d $long ]]; then
   mkdir -p "$long/Envir/Market_Def" "$long/Envir/Npc_def"
   : >"$long/Envir/Market_Def/QFunction-0.txt"
   perl -e 'print map({ "<ItemShow:$_:long-line-padding>" } 1..500000), "\r\n"' >"$long/Envir/Npc_def/long.txt"
 fi
-measure_tree "one 17 MB line" "$long" no
+[[ $trees != *" long-line "* ]] || measure_tree "one 17 MB line" "$long"
 
 # One large script of ordinary GBK lines: a tag on one line in four, some socket commands.
-if ((large_mb > 0)); then
+if ((large_mb > 0)) && [[ $trees == *" large "* ]]; then
   large=$work/large-$large_mb
   if [[ ! -d $large ]]; then
     mkdir -p "$large/Envir/Market_Def" "$large/Envir/Npc_def"
@@ -110,5 +145,42 @@ if ((large_mb > 0)); then
         print $block; $size += length $block;
       }' "$large_mb" >"$large/Envir/Npc_def/large.txt"
   fi
-  measure_tree "one $large_mb MB script" "$large" no
+  measure_tree "one $large_mb MB script" "$large"
+fi
+
+printf 'Wall time, seconds and ratio to (e) (median of %s):\n\n' "$runs"
+header wall
+printf '%s\n' "${wall_rows[@]}"
+printf '\nProcessor time, user and system, seconds and ratio to (e) (median of %s):\n\n' "$runs"
+header cpu
+printf '%s\n' "${cpu_rows[@]}"
+
+# System calls per script: strace -f -c of (b), (e) and larkspan-cli --no-backup, each on a
+# fresh copy; every call that one of them makes at least once in a hundred scripts.
+if ((strace_scripts > 0)) && command -v strace >/dev/null; then
+  tree=$work/tree-$strace_scripts
+  [[ -d $tree ]] || "$bin/bench/generate-envir" "$tree" --scripts "$strace_scripts" --seed 1 >/dev/null
+  convert=("$bin/cli/larkspan-cli" --envir Envir --yes "${plugin[@]}")
+  scripts=$(cd "$tree" && scripts_of | tr -cd '\0' | wc -c)
+  for job in b e cli; do
+    fresh_copy "$tree"
+    command_of "$job"
+    (cd "$work/run" && strace -f -c -o "$work/strace-$job.txt" "${cmd[@]}" >/dev/null 2>&1)
+  done
+  printf '\nSystem calls per script, generated tree of %s scripts (strace -f -c):\n\n' "$scripts"
+  printf '| call | (b) replace | (e) group commit | larkspan-cli | larkspan-cli - (e) |\n'
+  printf '|---|---:|---:|---:|---:|\n'
+  # A summary line is "% seconds usecs/call calls [errors] name"; its calls are the fourth.
+  awk -v scripts="$scripts" '
+    FNR == 1 { ++job }
+    $NF != "total" && $1 ~ /^[0-9.]+$/ && NF >= 5 { calls[$NF, job] += $4; names[$NF]; total[job] += $4 }
+    END {
+      for (name in names) {
+        b = calls[name, 1] / scripts; e = calls[name, 2] / scripts; t = calls[name, 3] / scripts
+        if (b >= 0.01 || e >= 0.01 || t >= 0.01)
+          printf "%s\t| %s | %.2f | %.2f | %.2f | %+.2f |\n", t, name, b, e, t, t - e
+      }
+      printf "-1\t| all | %.2f | %.2f | %.2f | %+.2f |\n", total[1] / scripts, total[2] / scripts,
+        total[3] / scripts, (total[3] - total[2]) / scripts
+    }' "$work/strace-b.txt" "$work/strace-e.txt" "$work/strace-cli.txt" | sort -t$'\t' -k1,1gr | cut -f2
 fi

@@ -18,6 +18,8 @@ root=$(pwd)
 # translations, so that its dialog buttons read Chinese too; help2man makes larkspan-cli's man
 # page from its --help.
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev libfmt-dev qt6-base-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n help2man)
+# strace counts the system calls per script in tools/bench.sh.
+if [[ $mode == demo ]]; then packages+=(strace); fi
 if [[ $mode == test ]]; then
   # The Debian package: cpack finds the programs' library dependencies with file and
   # dpkg-shlibdeps; its menu entry is checked with desktop-file-validate.
