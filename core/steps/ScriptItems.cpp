@@ -146,6 +146,9 @@ class WaitingScripts {
   core::ReplacementBatch& batch() { return batch_; }
   void Add(WaitingScript script) { waiting_.push_back(std::move(script)); }
   bool empty() const { return waiting_.empty() && batch_.empty(); }
+  // Whether the batch is full, or so many scripts wait (with entries but no new contents)
+  // that their entries had better reach the log.
+  bool full() const { return batch_.full() || waiting_.size() >= 4096; }
 
   // Puts the batch in place, then logs and records the scripts in their order, less those taken
   // out of the batch after one whose contents could not be put in place; rethrows that
@@ -518,7 +521,7 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
         ConvertScript(script, collected.identities[static_cast<std::size_t>(k)], idOffset, outputs,
                       buffers, namesInTree, progress, waiting);
       }
-      if (batch->full()) waiting.Commit();
+      if (waiting.full()) waiting.Commit();
     } catch (const std::bad_alloc&) {
       buffers.Release();
       // What the scripts before it gave is put in place and logged first.
