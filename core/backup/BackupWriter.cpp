@@ -184,4 +184,10 @@ std::string BackingUpWriter::Replace(const OutputFile& file, std::string_view co
   return notKept;
 }
 
+std::string BackingUpWriter::ReplaceWith(const OutputFile& file,
+                                         const core::ContentsProducer& produce) {
+  if (!backup_) return inner_.ReplaceWith(file, produce);
+  return EnvirWriter::ReplaceWith(file, produce);
+}
+
 }  // namespace larkspan::core

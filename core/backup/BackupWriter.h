@@ -87,6 +87,7 @@ class BackingUpWriter : public EnvirWriter {
     return backup_ ? backup_->path() : inner_.OriginalsFolder();
   }
   std::string Replace(const OutputFile& file, std::string_view contents) override;
+  std::string ReplaceWith(const OutputFile& file, const core::ContentsProducer& produce) override;
   void PutKeptOnDisk() override {
     if (backup_) backup_->PutOnDisk();
     inner_.PutKeptOnDisk();

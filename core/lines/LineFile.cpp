@@ -118,7 +118,7 @@ LineList ReadLineFile(const std::filesystem::path& path) {
 }
 
 std::string WriteLineFile(const std::filesystem::path& path, const LineList& list) {
-  return ReplaceFileWith(path, [&](FileSink& sink) {
+  return ReplaceFileWith(path, [&](ContentsSink& sink) {
     EmitFile(list.lines, list.encoding, list.tail,
              [&](std::string_view piece) { sink.Write(piece); });
   });

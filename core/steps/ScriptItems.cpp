@@ -1,5 +1,6 @@
 #include "core/steps/ScriptItems.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
@@ -44,7 +45,7 @@ struct ScriptBuffers {
   std::string contents;
   core::WorkingLine workingLine;
   std::string output;
-  std::string converted;  // the new contents of a script that changes
+  std::string converted;  // a piece of the new contents of a script that changes
   std::vector<AnsiString> repeatedFailures;
 
   // Gives back the memory of the largest script read so far.
@@ -86,13 +87,18 @@ class AppendingOutput : public LineOutput {
 
 // The script's new contents, from the lines as read and the rules applied once more: the
 // same lines give the same output forms, and the log entries, made once already, are dropped.
+// They go to `out` in pieces of about kConvertedPiece bytes, so that a large script's new
+// contents are never held whole beside it.
+constexpr std::size_t kConvertedPiece = std::size_t{1} << 20;
+
 void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, ScriptBuffers& buffers,
-                         std::string& converted) {
+                         core::ContentsSink& out) {
   core::LineCursor lines(contents);
   const core::TextEncoding encoding = lines.encoding();
   const std::string_view lineBreak = core::LineBreakOf(encoding);
+  std::string& converted = buffers.converted;
   converted.clear();
-  converted.reserve(contents.size() + contents.size() / 8);
+  converted.reserve(std::min(contents.size() + contents.size() / 8, 2 * kConvertedPiece));
   converted += core::ByteOrderMarkOf(encoding);
   ScriptCounters counters;
   AppendingOutput toFile(converted);
@@ -110,8 +116,14 @@ void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, Scrip
       converted += line;
     }
     converted += lineBreak;
+    if (converted.size() >= kConvertedPiece) {
+      out.Write(converted);
+      converted.clear();
+    }
   }
   converted += lines.tail();
+  out.Write(converted);
+  converted.clear();
 }
 
 // What a script gave, held until the new contents of the scripts before it and its own are in
@@ -261,9 +273,14 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
     core::ReplacementBatch& batch = waiting.batch();
     const std::size_t waitingBefore = batch.size();
     try {
-      MakeConvertedScript(contents, idOffset, buffers, buffers.converted);
-      done.notKept =
-          outputs.Write(script, buffers.converted, &buffers.contents, &namesInTree, &batch).bytes();
+      done.notKept = outputs
+                         .WriteWith(
+                             script,
+                             [&](core::ContentsSink& out) {
+                               MakeConvertedScript(contents, idOffset, buffers, out);
+                             },
+                             &buffers.contents, &namesInTree, &batch)
+                         .bytes();
       done.inBatch = batch.size() > waitingBefore;
     } catch (const core::FileError& failure) {
       // Whatever failed after the new contents joined the batch (the backup's note of them),
