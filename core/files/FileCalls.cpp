@@ -45,8 +45,8 @@ bool FileCalls::IsMountPointAt(const Folder& folder, const Path& name) {
 }
 
 std::error_code FileCalls::OpenForReadingAt(const Folder& folder, const Path& name, File& file,
-                                            FileFacts& facts) {
-  return platform::OpenForReadingAt(folder, name, file, facts);
+                                            FileFacts& facts, platform::LinkAtName links) {
+  return platform::OpenForReadingAt(folder, name, file, facts, links);
 }
 
 std::error_code FileCalls::ReadFully(File& file, char* into, std::size_t size, std::size_t& got) {

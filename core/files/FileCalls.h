@@ -36,7 +36,7 @@ class FileCalls {
                                         Folder& targetFolder, Path& targetName);
   virtual bool IsMountPointAt(const Folder& folder, const Path& name);
   virtual std::error_code OpenForReadingAt(const Folder& folder, const Path& name, File& file,
-                                           FileFacts& facts);
+                                           FileFacts& facts, platform::LinkAtName links);
   virtual std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got);
   virtual std::error_code ReadAt(File& file, std::uint64_t offset, char* into, std::size_t size,
                                  std::size_t& got);

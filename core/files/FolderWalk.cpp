@@ -47,7 +47,7 @@ class TreeWalker {
 
   void Walk(platform::Folder start, FileIdentity identity, const fs::path::string_type& path) {
     path_ = path;
-    Enter(std::move(start), identity);
+    Enter(std::make_shared<platform::Folder>(std::move(start)), identity);
     while (!branch_.empty()) {
       Level& level = branch_.back();
       if (level.next == level.entries.size()) {
@@ -63,7 +63,7 @@ class TreeWalker {
   // start of `path_`, which each level shares, so that a deep tree costs memory in proportion
   // to its depth, not to the square of it.
   struct Level {
-    platform::Folder folder;
+    std::shared_ptr<platform::Folder> folder;
     FileIdentity identity;
     std::size_t pathLength = 0;
     std::vector<platform::FolderEntry> entries;
@@ -71,12 +71,12 @@ class TreeWalker {
   };
 
   // Lists the folder whose path `path_` holds and makes it the deepest level of the branch.
-  void Enter(platform::Folder folder, FileIdentity identity) {
+  void Enter(std::shared_ptr<platform::Folder> folder, FileIdentity identity) {
     // The folder above is closed first: listing takes a descriptor of its own, and the branch
     // is to hold no more than its open folders and the one being listed.
-    if (branch_.size() > kOpenFolders) branch_.back().folder = platform::Folder();
+    if (branch_.size() > kOpenFolders) branch_.back().folder.reset();
     std::vector<platform::FolderEntry> entries;
-    if (std::error_code error = calls_.ListFolder(folder, entries)) {
+    if (std::error_code error = calls_.ListFolder(*folder, entries)) {
       throw FileError(MessageId::CannotListFolder, fs::path(path_), error);
     }
     std::sort(entries.begin(), entries.end(),
@@ -88,13 +88,15 @@ class TreeWalker {
 
   // Opens again a level closed while its subfolders were walked; `path_` holds its path.
   void Reopen(Level& level) {
-    if (level.folder.isOpen()) return;
-    if (std::error_code error = calls_.OpenFolder(path_, level.folder)) {
+    if (level.folder) return;
+    auto folder = std::make_shared<platform::Folder>();
+    if (std::error_code error = calls_.OpenFolder(path_, *folder)) {
       throw FileError(MessageId::CannotListFolder, path_, error);
     }
-    if (IdentityOf(calls_, level.folder, path_) != level.identity) {
+    if (IdentityOf(calls_, *folder, path_) != level.identity) {
       throw FileError(MessageId::CannotListFolder, path_, MessageId::ReplacedDuringRun);
     }
+    level.folder = std::move(folder);
   }
 
   // May add a level to the branch, after which `level` and `entry` are no longer to be used.
@@ -115,15 +117,15 @@ class TreeWalker {
     const bool listed = entry.kind == FileKind::Directory ||
                         (entry.kind == FileKind::Regular && entry.knowsIdentity);
     if (!listed && (entry.isLink || entry.kind != FileKind::Other)) {
-      if (std::error_code error = calls_.FactsAt(level.folder, entry.name, facts)) {
+      if (std::error_code error = calls_.FactsAt(*level.folder, entry.name, facts)) {
         facts.kind = FileKind::Missing;
       }
     }
     platform::Folder child;
     if (facts.kind == FileKind::Directory) {
-      if (std::error_code error = calls_.OpenFolderAt(level.folder, entry.name, child)) {
+      if (std::error_code error = calls_.OpenFolderAt(*level.folder, entry.name, child)) {
         // Gone or replaced since the listing: it is taken for what it is now.
-        if (calls_.FactsAt(level.folder, entry.name, facts)) facts.kind = FileKind::Missing;
+        if (calls_.FactsAt(*level.folder, entry.name, facts)) facts.kind = FileKind::Missing;
         if (facts.kind == FileKind::Directory) {
           throw FileError(MessageId::CannotListFolder, fs::path(entryPath), error);
         }
@@ -135,7 +137,8 @@ class TreeWalker {
         visitor_.OnLinkOutside(fs::path(entryPath));
         return;
       }
-      visitor_.OnFile(fs::path(entryPath), entry.name, facts.kind, facts.identity, entry.isLink);
+      visitor_.OnFile(fs::path(entryPath), entry.name, facts.kind, facts.identity, entry.isLink,
+                      level.folder);
       return;
     }
     // The identity of the folder opened, which is the one walked, whatever changed since the
@@ -151,7 +154,7 @@ class TreeWalker {
       return;
     }
     if (!walked_.insert(childIdentity).second) return;
-    Enter(std::move(child), childIdentity);
+    Enter(std::make_shared<platform::Folder>(std::move(child)), childIdentity);
   }
 
   std::set<FileIdentity>& walked_;

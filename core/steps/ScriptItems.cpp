@@ -18,6 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How many folders of the walk stay open for their scripts to be read by name: a few hundred
+// descriptors, well below the system's usual limit of a thousand and more.
+constexpr std::size_t kFoldersKept = 256;
+
 bool IsScriptName(const fs::path& name) {
   std::string text = core::ExactTextFromPath(name).bytes();
   std::size_t dot = text.rfind('.');
@@ -113,20 +117,41 @@ void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, Scrip
   converted += lines.tail();
 }
 
-void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std::int32_t idOffset,
-                   RunResults& state, FrontEnd& host, RunOutputs& outputs, ScriptBuffers& buffers,
-                   const core::NamesInTree& namesInTree, ScriptProgress* progress) {
-  const core::FileIdentity identity = buffers.reader.Read(script, buffers.contents);
+// Reads the script as the walk found it: through the folder the walk held, where it kept it,
+// and without following a name that was no link then. Nothing when another file is under the
+// name now.
+std::optional<core::FileIdentity> ReadWalkedScript(const fs::path& script,
+                                                   const CollectedFiles::WalkedScript& walked,
+                                                   ScriptBuffers& buffers) {
+  std::optional<core::FileIdentity> identity;
+  if (walked.folder) {
+    identity = buffers.reader.ReadIn(
+        *walked.folder, walked.name, script, buffers.contents,
+        walked.isLink ? core::platform::LinkAtName::Follow : core::platform::LinkAtName::Refuse);
+  } else {
+    identity = buffers.reader.Read(script, buffers.contents);
+  }
+  if (identity && *identity != core::FileIdentity{} && *identity != walked.identity) {
+    return std::nullopt;
+  }
+  return identity;
+}
+
+void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& walked,
+                   std::int32_t idOffset, RunResults& state, FrontEnd& host, RunOutputs& outputs,
+                   ScriptBuffers& buffers, const core::NamesInTree& namesInTree,
+                   ScriptProgress* progress) {
+  const std::optional<core::FileIdentity> read = ReadWalkedScript(script, walked, buffers);
   // Another file under the name since the walk (a link put in its place could show a file
   // from anywhere): it is not read into the tree.
-  if (identity != core::FileIdentity{} && identity != walked) {
+  if (!read) {
     host.AddManualFixEntry(script);
     state.ConvertLog.push_back(LogLabels().skipped + LogPathText(script) +
                                " (replaced during the run; not converted)"_ansi);
     return;
   }
   // A fixed file that an earlier step rewrote is read as that step left it.
-  outputs.TakeHeldContents(script, identity, buffers.contents);
+  outputs.TakeHeldContents(script, *read, buffers.contents);
   const std::string_view contents = buffers.contents;
   if (!MayHoldItemIndexes(contents)) return;
   // The rules go over the lines once for the counters and the log; only a script that
@@ -250,7 +275,7 @@ class ScriptCollector : public core::FolderWalkVisitor {
       : state_(state), collected_(collected), outputs_(outputs) {}
 
   void OnFile(const fs::path& path, const fs::path& name, core::FileKind kind,
-              core::FileIdentity identity, bool isLink) override {
+              core::FileIdentity identity, bool isLink, const core::WalkedFolder& folder) override {
     if (core::Leftover leftover = core::LeftoverKindOf(name);
         leftover != core::Leftover::None && kind == core::FileKind::Regular) {
       if (leftover == core::Leftover::InPlaceCopy) {
@@ -275,7 +300,7 @@ class ScriptCollector : public core::FolderWalkVisitor {
       return;
     }
     state_.ScriptFiles.push_back(path.native());
-    collected_.identities.push_back(identity);
+    collected_.walked.push_back({identity, KeptFolder(folder), name, isLink});
   }
 
   void OnFolderAbove(const fs::path& path) override {
@@ -287,6 +312,15 @@ class ScriptCollector : public core::FolderWalkVisitor {
   }
 
  private:
+  // The walk's folder, while few are kept: a tree of many folders has the later ones opened
+  // again by their paths. The walk meets the files of a folder in a row.
+  core::WalkedFolder KeptFolder(const core::WalkedFolder& folder) {
+    if (!collected_.walked.empty() && collected_.walked.back().folder == folder) return folder;
+    if (collected_.foldersKept == kFoldersKept) return nullptr;
+    ++collected_.foldersKept;
+    return folder;
+  }
+
   void Log(AnsiView label, const fs::path& path, AnsiView why) {
     state_.ConvertLog.push_back(label + LogPathText(path) + why);
   }
@@ -368,12 +402,12 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
       // A string moved onto itself is left empty.
       if (i != kept) {
         state.ScriptFiles[kept] = std::move(state.ScriptFiles[i]);
-        collected.identities[kept] = collected.identities[i];
+        collected.walked[kept] = std::move(collected.walked[i]);
       }
       ++kept;
     }
     state.ScriptFiles.resize(kept);
-    collected.identities.resize(kept);
+    collected.walked.resize(kept);
   }
   if (earlierWalk != nullptr) {
     state.ConvertLog = *earlierWalk;
@@ -399,8 +433,8 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
     try {
       const RecordedScript* recorded = progress ? progress->EarlierScript(script) : nullptr;
       if (recorded == nullptr || !TakeOverFinishedScript(script, *recorded, state, host, buffers)) {
-        ConvertScript(script, collected.identities[static_cast<std::size_t>(k)], idOffset, state,
-                      host, outputs, buffers, namesInTree, progress);
+        ConvertScript(script, collected.walked[static_cast<std::size_t>(k)], idOffset, state, host,
+                      outputs, buffers, namesInTree, progress);
       }
     } catch (const std::bad_alloc&) {
       buffers.Release();

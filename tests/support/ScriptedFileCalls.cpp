@@ -157,10 +157,11 @@ bool ScriptedFileCalls::IsMountPointAt(const Folder& folder, const Path& name) {
 }
 
 std::error_code ScriptedFileCalls::OpenForReadingAt(const Folder& folder, const Path& name,
-                                                    File& file, FileFacts& facts) {
+                                                    File& file, FileFacts& facts,
+                                                    core::platform::LinkAtName links) {
   const Path path = PathOf(folder) / name;
   if (std::error_code error = Before("OpenForReadingAt", path)) return error;
-  std::error_code error = FileCalls::OpenForReadingAt(folder, name, file, facts);
+  std::error_code error = FileCalls::OpenForReadingAt(folder, name, file, facts, links);
   if (!error) Opened(file, path);
   return error;
 }

@@ -50,7 +50,7 @@ class ScriptedFileCalls : public core::FileCalls {
                                 Path& targetName) override;
   bool IsMountPointAt(const Folder& folder, const Path& name) override;
   std::error_code OpenForReadingAt(const Folder& folder, const Path& name, File& file,
-                                   FileFacts& facts) override;
+                                   FileFacts& facts, core::platform::LinkAtName links) override;
   std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got) override;
   std::error_code ReadAt(File& file, std::uint64_t offset, char* into, std::size_t size,
                          std::size_t& got) override;

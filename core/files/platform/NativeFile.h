@@ -140,12 +140,19 @@ std::error_code FinalFolderOf(const Folder& folder, Folder& final);
 std::error_code ResolveLinkAt(const Folder& folder, const std::filesystem::path& name,
                               Folder& targetFolder, std::filesystem::path& targetName);
 
+// Whether opening a name follows a link there, or fails with an error that IsLinkRefused
+// tells (on Windows, where a walk checks each folder it enters, the name is followed).
+enum class LinkAtName { Follow, Refuse };
+
 // Opens an existing file for reading without ever blocking (a pipe or device is opened
 // without waiting) and gives the kind, size and identity of what the open handle is; the caller
 // reads only regular files.
 std::error_code OpenForReadingAt(const Folder& folder, const std::filesystem::path& name,
-                                 File& file, FileFacts& facts);
-// Reads up to `size` bytes; `got` is how many came (fewer only at the end of the file).
+                                 File& file, FileFacts& facts, LinkAtName links);
+// Whether an open with LinkAtName::Refuse failed because the name is a link.
+bool IsLinkRefused(const std::error_code& error);
+// Reads up to `size` bytes; `got` is how many came. A regular file gives fewer only at its end,
+// which is where the reading stops: a whole file is read in one call.
 std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got);
 
 // Creates a new file that must not exist yet: readable and writable by its owner only, or,

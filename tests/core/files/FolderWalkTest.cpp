@@ -23,7 +23,8 @@ using testing::WriteBytes;
 // Where on the stack each file is handed over.
 class StackDepthRecorder : public FolderWalkVisitor {
  public:
-  void OnFile(const fs::path& path, const fs::path&, FileKind, FileIdentity, bool) override {
+  void OnFile(const fs::path& path, const fs::path&, FileKind, FileIdentity, bool,
+              const WalkedFolder&) override {
     volatile char probe = 0;
     addresses[path.filename().string()] = reinterpret_cast<std::uintptr_t>(&probe);
   }
@@ -54,7 +55,8 @@ TEST(FolderWalk, TakesNoMoreStackForADeeperFolder) {
 // The paths a walk hands over, in order; a folder above is marked with a leading "^".
 class PathRecorder : public FolderWalkVisitor {
  public:
-  void OnFile(const fs::path& path, const fs::path& name, FileKind, FileIdentity, bool) override {
+  void OnFile(const fs::path& path, const fs::path& name, FileKind, FileIdentity, bool,
+              const WalkedFolder&) override {
     EXPECT_EQ(path.filename(), name);
     paths.push_back(path);
   }
