@@ -23,8 +23,9 @@ std::error_code FileCalls::FolderFactsOf(const Folder& folder, FileFacts& facts)
   return platform::FolderFactsOf(folder, facts);
 }
 
-std::error_code FileCalls::ListFolder(const Folder& folder, std::vector<FolderEntry>& entries) {
-  return platform::ListFolder(folder, entries);
+std::error_code FileCalls::ListFolder(const Folder& folder, std::vector<FolderEntry>& entries,
+                                      const platform::MountFacts* mounts) {
+  return platform::ListFolder(folder, entries, mounts);
 }
 
 std::error_code FileCalls::FactsAt(const Folder& folder, const Path& name, FileFacts& facts) {

@@ -29,7 +29,8 @@ class FileCalls {
   virtual std::error_code OpenParentFolder(const Folder& folder, Folder& parent);
   virtual std::error_code FinalFolderOf(const Folder& folder, Folder& final);
   virtual std::error_code FolderFactsOf(const Folder& folder, FileFacts& facts);
-  virtual std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries);
+  virtual std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries,
+                                     const platform::MountFacts* mounts);
   virtual std::error_code FactsAt(const Folder& folder, const Path& name, FileFacts& facts);
   virtual std::error_code OwnFactsAt(const Folder& folder, const Path& name, FileFacts& facts);
   virtual std::error_code ResolveLinkAt(const Folder& folder, const Path& name,

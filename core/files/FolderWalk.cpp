@@ -38,11 +38,12 @@ FileIdentity IdentityOf(FileCalls& calls, const platform::Folder& folder,
 class TreeWalker {
  public:
   TreeWalker(std::set<FileIdentity>& walked, std::set<FileIdentity> above,
-             FolderWalkVisitor& visitor, const RootedTree* tree)
+             FolderWalkVisitor& visitor, const RootedTree* tree, const platform::MountFacts* mounts)
       : walked_(walked),
         above_(std::move(above)),
         visitor_(visitor),
         tree_(tree),
+        mounts_(mounts),
         calls_(tree ? tree->calls() : NativeFileCalls()) {}
 
   void Walk(platform::Folder start, FileIdentity identity, const fs::path::string_type& path) {
@@ -76,7 +77,7 @@ class TreeWalker {
     // is to hold no more than its open folders and the one being listed.
     if (branch_.size() > kOpenFolders) branch_.back().folder.reset();
     std::vector<platform::FolderEntry> entries;
-    if (std::error_code error = calls_.ListFolder(*folder, entries)) {
+    if (std::error_code error = calls_.ListFolder(*folder, entries, mounts_)) {
       throw FileError(MessageId::CannotListFolder, fs::path(path_), error);
     }
     std::sort(entries.begin(), entries.end(),
@@ -161,6 +162,7 @@ class TreeWalker {
   const std::set<FileIdentity> above_;
   FolderWalkVisitor& visitor_;
   const RootedTree* tree_;
+  const platform::MountFacts* mounts_;
   FileCalls& calls_;
   std::vector<Level> branch_;
   fs::path::string_type path_;
@@ -209,7 +211,9 @@ void FolderWalk::Walk(const RootedTree* tree, const fs::path& folder, FolderWalk
   if (!walked_.insert(identity).second) return;
   std::set<FileIdentity> above = FoldersAbove(calls, start);
   above.erase(identity);
-  TreeWalker(walked_, std::move(above), visitor, tree)
+  // Every folder walked lies in the tree: what is mounted below its root is asked once.
+  if (tree && !mounts_) mounts_ = platform::MountFactsBelow(tree->OpenRoot());
+  TreeWalker(walked_, std::move(above), visitor, tree, tree ? &*mounts_ : nullptr)
       .Walk(std::move(start), identity, folder.native());
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "core/files/FileSystem.h"
@@ -48,6 +49,7 @@ class FolderWalk {
             FolderWalkVisitor& visitor);
 
   std::set<FileIdentity> walked_;
+  std::optional<platform::MountFacts> mounts_;
 };
 
 }  // namespace larkspan::core

@@ -124,9 +124,10 @@ std::error_code ScriptedFileCalls::FolderFactsOf(const Folder& folder, FileFacts
 }
 
 std::error_code ScriptedFileCalls::ListFolder(const Folder& folder,
-                                              std::vector<FolderEntry>& entries) {
+                                              std::vector<FolderEntry>& entries,
+                                              const core::platform::MountFacts* mounts) {
   if (std::error_code error = Before("ListFolder", PathOf(folder))) return error;
-  return FileCalls::ListFolder(folder, entries);
+  return FileCalls::ListFolder(folder, entries, mounts);
 }
 
 std::error_code ScriptedFileCalls::FactsAt(const Folder& folder, const Path& name,

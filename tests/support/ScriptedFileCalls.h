@@ -43,7 +43,8 @@ class ScriptedFileCalls : public core::FileCalls {
   std::error_code OpenParentFolder(const Folder& folder, Folder& parent) override;
   std::error_code FinalFolderOf(const Folder& folder, Folder& final) override;
   std::error_code FolderFactsOf(const Folder& folder, FileFacts& facts) override;
-  std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries) override;
+  std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries,
+                             const core::platform::MountFacts* mounts) override;
   std::error_code FactsAt(const Folder& folder, const Path& name, FileFacts& facts) override;
   std::error_code OwnFactsAt(const Folder& folder, const Path& name, FileFacts& facts) override;
   std::error_code ResolveLinkAt(const Folder& folder, const Path& name, Folder& targetFolder,

@@ -9,6 +9,7 @@
 #include <compare>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -103,8 +104,27 @@ struct FolderEntry {
   FileIdentity identity;
 };
 
-// The entries other than "." and "..", in the order the system lists them.
-std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries);
+// What the system's mount table tells of the folders below one folder, read once for a walk
+// of many folders so that each listing need not ask for it again. What it does not tell, a
+// listing asks of the folder itself.
+struct MountFacts {
+  // Devices whose file systems give every entry of a listing its file's own identity, and
+  // devices whose file systems may not.
+  std::set<std::uint64_t> listingIdentities;
+  std::set<std::uint64_t> otherDevices;
+  // Whether nothing is mounted below the folder, so that no name in it or in a folder below
+  // it has another file mounted on it.
+  bool nothingMountedBelow = false;
+};
+
+// The mount facts below `folder`; none where the system does not tell them (on Windows,
+// where listings do not need them).
+MountFacts MountFactsBelow(const Folder& folder);
+
+// The entries other than "." and "..", in the order the system lists them. `mounts`, when
+// given, are the facts of a folder that holds this one, read since the walk began.
+std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries,
+                           const MountFacts* mounts);
 
 // What `name` inside `folder` is; a link is followed. A missing name gives kind Missing and
 // no error.
