@@ -15,5 +15,27 @@ TEST(FindIgnoringAsciiCase, StartsAtTheGivenPosition) {
   EXPECT_EQ(FindIgnoringAsciiCase("ab", "abc"), std::string::npos);
 }
 
+// A needle that starts with a letter is found whichever case its first letter has in the
+// text, also where false starts of both cases come first and where it ends the text.
+TEST(FindIgnoringAsciiCase, FindsALetterOfEitherCaseFirst) {
+  const struct {
+    std::string_view haystack;
+    std::string_view needle;
+    std::size_t from;
+    std::size_t found;
+  } cases[] = {
+      {"SENDMSG socketableitem", "SOCKETABLEITEM", 0, 8},
+      {"sock Sock SOCKETABLEITEM", "socketableitem", 0, 10},
+      {"ItemShow itemshow", "ITEMSHOW", 1, 9},
+      {"ITEMSHO", "ITEMSHOW", 0, std::string_view::npos},
+      {"xitemshowx", "ItemShow", 2, std::string_view::npos},
+      {"\xcc\xe1itemShow", "ITEMSHOW", 0, 2},
+  };
+  for (const auto& test : cases) {
+    EXPECT_EQ(FindIgnoringAsciiCase(test.haystack, test.needle, test.from), test.found)
+        << test.haystack;
+  }
+}
+
 }  // namespace
 }  // namespace larkspan::core
