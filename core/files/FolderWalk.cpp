@@ -149,12 +149,18 @@ class TreeWalker {
       visitor_.OnFolderAbove(fs::path(entryPath));
       return;
     }
-    // A folder reached through a link is walked only when it lies in the tree.
-    if (tree_ && (entry.isLink || !kListingShowsEveryLink) && !tree_->Holds(child)) {
+    // A folder reached through a link is walked only when it lies in the tree; so is one
+    // that is not the folder listed under its name (a link put in its place since, or a
+    // folder mounted on the name).
+    const bool listedFolder = entry.kind == FileKind::Directory && !entry.isLink &&
+                              kListingShowsEveryLink && entry.knowsIdentity &&
+                              entry.identity == childIdentity;
+    if (tree_ && !listedFolder && !tree_->Holds(child)) {
       visitor_.OnLinkOutside(fs::path(entryPath));
       return;
     }
     if (!walked_.insert(childIdentity).second) return;
+    if (tree_) tree_->NoteInside(childIdentity);
     Enter(std::make_shared<platform::Folder>(std::move(child)), childIdentity);
   }
 

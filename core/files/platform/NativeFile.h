@@ -97,9 +97,9 @@ struct FolderEntry {
   // Taken from the listing; Other also for a link, whose target FactsAt tells.
   FileKind kind = FileKind::Other;
   bool isLink = false;
-  // A regular file's identity, where the listing tells it as surely as the file itself
-  // would (on file systems that give every entry its inode number); otherwise FactsAt
-  // tells it.
+  // A regular file's or a folder's identity, where the listing tells it as surely as the
+  // file itself would (on file systems that give every entry its inode number); otherwise
+  // FactsAt tells it.
   bool knowsIdentity = false;
   FileIdentity identity;
 };

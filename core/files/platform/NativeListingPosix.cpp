@@ -256,12 +256,11 @@ std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entri
         knowsIdentity = true;
       }
     }
-    if (type == DT_REG) {
-      listed.kind = FileKind::Regular;
+    if (type == DT_REG || type == DT_DIR) {
+      listed.kind = type == DT_REG ? FileKind::Regular : FileKind::Directory;
       listed.knowsIdentity = knowsIdentity;
       listed.identity = identity;
     }
-    if (type == DT_DIR) listed.kind = FileKind::Directory;
     listed.isLink = type == DT_LNK;
     entries.push_back(std::move(listed));
   });

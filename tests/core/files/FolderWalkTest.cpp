@@ -220,5 +220,28 @@ TEST_F(FolderWalkTest, AConfinedWalkFollowsNoLinkOutOfItsTree) {
                             }));
 }
 
+// The listing named a folder, but a link out of the tree stands under its name by the time it
+// is opened: what it leads to is not walked.
+TEST_F(FolderWalkTest, AFolderSwappedForALinkOutAfterTheListingIsNotWalked) {
+  if (std::string why = testing::WhyNoSymbolicLinks(dir.path()); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const fs::path envir = dir / "envir";
+  WriteBytes(dir / "outside" / "o.txt", "");
+  WriteBytes(envir / "scripts" / "sub" / "a.txt", "");
+  testing::ScriptedFileCalls calls;
+  calls.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "OpenFolderAt" && path == envir / "scripts" / "sub") {
+      fs::rename(path, envir / "moved");
+      fs::create_directory_symlink(dir / "outside", path);
+    }
+    return std::error_code();
+  };
+  const RootedTree tree(envir, calls);
+  PathRecorder recorder;
+  FolderWalk().Walk(tree, envir / "scripts", recorder);
+  EXPECT_EQ(recorder.paths, (std::vector<fs::path>{"!" + (envir / "scripts" / "sub").string()}));
+}
+
 }  // namespace
 }  // namespace larkspan::core
