@@ -1,5 +1,7 @@
 #include "core/steps/ScriptItems.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <string>
@@ -37,6 +39,38 @@ bool MayHoldItemIndexes(std::string_view contents) {
   return contents.find("<ItemShow:") != std::string_view::npos ||
          contents.find("SOCKETABLEITEM") != std::string_view::npos;
 }
+
+// Which lines of a script the rules may change or log: those that hold "SOCKETABLEITEM" or
+// "ITEMSHOW" in any letter case, the keywords that both rules look for first. The script is
+// searched once for each, not each line twice. Only for text kept in the code page, whose
+// lines are their working form.
+class KeywordLines {
+ public:
+  explicit KeywordLines(std::string_view contents) : contents_(contents) {}
+
+  // `line` is a view into the contents, after the lines asked about before.
+  bool MayChange(std::string_view line) {
+    const auto start = static_cast<std::size_t>(line.data() - contents_.data());
+    const std::size_t end = start + line.size();
+    // A keyword holds no line break: one that starts in the line ends in it.
+    return NextAt(socket_, "SOCKETABLEITEM", start) < end || NextAt(tag_, "ITEMSHOW", start) < end;
+  }
+
+ private:
+  std::size_t NextAt(std::ptrdiff_t& next, std::string_view keyword, std::size_t start) {
+    if (next < static_cast<std::ptrdiff_t>(start)) {
+      const std::size_t found = core::FindIgnoringAsciiCase(contents_, keyword, start);
+      next = found == std::string_view::npos ? PTRDIFF_MAX : static_cast<std::ptrdiff_t>(found);
+    }
+    return static_cast<std::size_t>(next);
+  }
+
+  std::string_view contents_;
+  // The place of each keyword's next occurrence; before it is first searched for, one
+  // before the start.
+  std::ptrdiff_t socket_ = -1;
+  std::ptrdiff_t tag_ = -1;
+};
 
 // What one script needs, reused from script to script so that only the current one is held:
 // its contents as read, which the lines are views into.
@@ -99,8 +133,14 @@ void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, Scrip
   converted += core::ByteOrderMarkOf(encoding);
   ScriptCounters counters;
   AppendingOutput toFile(converted);
+  KeywordLines keywordLines(contents);
   std::string_view line;
   while (lines.Next(line)) {
+    if (encoding == core::TextEncoding::Ansi && !keywordLines.MayChange(line)) {
+      converted += line;
+      converted += lineBreak;
+      continue;
+    }
     buffers.repeatedFailures.clear();
     LineFailureLog failures{buffers.repeatedFailures, 0, encoding};
     std::string_view working = core::ToWorkingForm(line, encoding, buffers.workingLine);
@@ -159,8 +199,10 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
   ScriptCounters counters;
   std::vector<AnsiString> entries;
   core::LineCursor lines(contents);
+  KeywordLines keywordLines(contents);
   std::string_view line;
   for (int number = 1; lines.Next(line); ++number) {
+    if (lines.encoding() == core::TextEncoding::Ansi && !keywordLines.MayChange(line)) continue;
     std::string_view working = core::ToWorkingForm(line, lines.encoding(), buffers.workingLine);
     LineFailureLog failures{entries, number, lines.encoding()};
     ConvertScriptLine(working, idOffset, counters, failures, nullptr);
