@@ -15,9 +15,9 @@ TEST(FindIgnoringAsciiCase, StartsAtTheGivenPosition) {
   EXPECT_EQ(FindIgnoringAsciiCase("ab", "abc"), std::string::npos);
 }
 
-// A needle that starts with a letter is found whichever case its first letter has in the
-// text, also where false starts of both cases come first and where it ends the text.
-TEST(FindIgnoringAsciiCase, FindsALetterOfEitherCaseFirst) {
+// A needle is found whichever case its letters have in the text, also after partial matches
+// in both cases, from the given position on, and where it ends the text.
+TEST(FindIgnoringAsciiCase, FindsTheNeedleAfterPartialMatchesOfEitherCase) {
   const struct {
     std::string_view haystack;
     std::string_view needle;
@@ -30,6 +30,10 @@ TEST(FindIgnoringAsciiCase, FindsALetterOfEitherCaseFirst) {
       {"ITEMSHO", "ITEMSHOW", 0, std::string_view::npos},
       {"xitemshowx", "ItemShow", 2, std::string_view::npos},
       {"\xcc\xe1itemShow", "ITEMSHOW", 0, 2},
+      {"kw SOCKw sockETABLEitem", "SOCKETABLEITEM", 0, 9},
+      {"ITEMSHOW ITEMSHOW", "ITEMSHOW", 1, 9},
+      {"ITEMSHOW", "ITEMSHOW", 1, std::string_view::npos},
+      {"<ITEMSHOW:", "<itemshow:", 0, 0},
   };
   for (const auto& test : cases) {
     EXPECT_EQ(FindIgnoringAsciiCase(test.haystack, test.needle, test.from), test.found)
