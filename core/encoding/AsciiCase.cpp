@@ -26,39 +26,52 @@ std::size_t LeastCommonByteOf(std::string_view needle) {
 
 }  // namespace
 
-std::size_t FindIgnoringAsciiCase(std::string_view haystack, std::string_view needle,
-                                  std::size_t from) {
-  if (needle.empty()) return from <= haystack.size() ? from : std::string_view::npos;
-  if (haystack.size() < needle.size() || from > haystack.size() - needle.size()) {
+CaseBlindSearch::CaseBlindSearch(std::string_view haystack, std::string_view needle)
+    : haystack_(haystack), needle_(needle) {
+  if (needle.empty() || haystack.size() < needle.size()) return;
+  anchor_ = LeastCommonByteOf(needle);
+  last_ = haystack.size() - needle.size() + anchor_;
+  const char upper = AsciiUpper(needle[anchor_]);
+  const char lower = upper >= 'A' && upper <= 'Z' ? static_cast<char>(upper - 'A' + 'a') : upper;
+  cases_[0].byte = upper;
+  cases_[1].byte = lower;
+  caseCount_ = lower == upper ? 1 : 2;
+}
+
+std::size_t CaseBlindSearch::PlaceOf(Case& of, std::size_t at) const {
+  // The place found before stands while it is not passed: each byte is searched once.
+  if (of.searched && (of.found == std::string_view::npos || of.found >= at)) return of.found;
+  of.searched = true;
+  of.found = std::string_view::npos;
+  if (at <= last_) {
+    const void* found = std::memchr(haystack_.data() + at, of.byte, last_ - at + 1);
+    if (found != nullptr) {
+      of.found = static_cast<std::size_t>(static_cast<const char*>(found) - haystack_.data());
+    }
+  }
+  return of.found;
+}
+
+std::size_t CaseBlindSearch::Next(std::size_t from) {
+  if (needle_.empty()) return from <= haystack_.size() ? from : std::string_view::npos;
+  if (haystack_.size() < needle_.size() || from > haystack_.size() - needle_.size()) {
     return std::string_view::npos;
   }
-  // The places of one byte of the needle, the one least common in text, in either case, are
-  // found by the library's fast byte search: every script is searched for keywords.
-  const std::size_t anchor = LeastCommonByteOf(needle);
-  const std::size_t last = haystack.size() - needle.size() + anchor;
-  auto nextOf = [&](char c, std::size_t at) {
-    if (at > last) return std::string_view::npos;
-    const void* found = std::memchr(haystack.data() + at, c, last - at + 1);
-    return found == nullptr
-               ? std::string_view::npos
-               : static_cast<std::size_t>(static_cast<const char*>(found) - haystack.data());
-  };
-  const char upper = AsciiUpper(needle[anchor]);
-  const char lower = upper >= 'A' && upper <= 'Z' ? static_cast<char>(upper - 'A' + 'a') : upper;
-  std::size_t nextUpper = nextOf(upper, from + anchor);
-  std::size_t nextLower = lower == upper ? std::string_view::npos : nextOf(lower, from + anchor);
+  std::size_t at = from + anchor_;
   for (;;) {
-    const std::size_t at = std::min(nextUpper, nextLower);
-    if (at == std::string_view::npos) return at;
-    if (EqualsIgnoringAsciiCase(haystack.substr(at - anchor, needle.size()), needle)) {
-      return at - anchor;
+    std::size_t candidate = PlaceOf(cases_[0], at);
+    if (caseCount_ == 2) candidate = std::min(candidate, PlaceOf(cases_[1], at));
+    if (candidate == std::string_view::npos) return candidate;
+    if (EqualsIgnoringAsciiCase(haystack_.substr(candidate - anchor_, needle_.size()), needle_)) {
+      return candidate - anchor_;
     }
-    if (at == nextUpper) {
-      nextUpper = nextOf(upper, at + 1);
-    } else {
-      nextLower = nextOf(lower, at + 1);
-    }
+    at = candidate + 1;
   }
+}
+
+std::size_t FindIgnoringAsciiCase(std::string_view haystack, std::string_view needle,
+                                  std::size_t from) {
+  return CaseBlindSearch(haystack, needle).Next(from);
 }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {

@@ -46,30 +46,31 @@ bool MayHoldItemIndexes(std::string_view contents) {
 // lines are their working form.
 class KeywordLines {
  public:
-  explicit KeywordLines(std::string_view contents) : contents_(contents) {}
+  explicit KeywordLines(std::string_view contents)
+      : contents_(contents), socket_(contents, "SOCKETABLEITEM"), tag_(contents, "ITEMSHOW") {}
 
   // `line` is a view into the contents, after the lines asked about before.
   bool MayChange(std::string_view line) {
     const auto start = static_cast<std::size_t>(line.data() - contents_.data());
     const std::size_t end = start + line.size();
     // A keyword holds no line break: one that starts in the line ends in it.
-    return NextAt(socket_, "SOCKETABLEITEM", start) < end || NextAt(tag_, "ITEMSHOW", start) < end;
+    return NextAt(socket_, nextSocket_, start) < end || NextAt(tag_, nextTag_, start) < end;
   }
 
  private:
-  std::size_t NextAt(std::ptrdiff_t& next, std::string_view keyword, std::size_t start) {
-    if (next < static_cast<std::ptrdiff_t>(start)) {
-      const std::size_t found = core::FindIgnoringAsciiCase(contents_, keyword, start);
-      next = found == std::string_view::npos ? PTRDIFF_MAX : static_cast<std::ptrdiff_t>(found);
+  static std::size_t NextAt(core::CaseBlindSearch& search, std::size_t& next, std::size_t start) {
+    if (next == kNotSearched || (next != std::string_view::npos && next < start)) {
+      next = search.Next(start);
     }
-    return static_cast<std::size_t>(next);
+    return next;
   }
 
+  static constexpr std::size_t kNotSearched = std::string_view::npos - 1;
   std::string_view contents_;
-  // The place of each keyword's next occurrence; before it is first searched for, one
-  // before the start.
-  std::ptrdiff_t socket_ = -1;
-  std::ptrdiff_t tag_ = -1;
+  core::CaseBlindSearch socket_;
+  core::CaseBlindSearch tag_;
+  std::size_t nextSocket_ = kNotSearched;
+  std::size_t nextTag_ = kNotSearched;
 };
 
 // What one script needs, reused from script to script so that only the current one is held:

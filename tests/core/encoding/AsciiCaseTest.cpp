@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace larkspan::core {
 namespace {
@@ -38,6 +39,20 @@ TEST(FindIgnoringAsciiCase, FindsTheNeedleAfterPartialMatchesOfEitherCase) {
   for (const auto& test : cases) {
     EXPECT_EQ(FindIgnoringAsciiCase(test.haystack, test.needle, test.from), test.found)
         << test.haystack;
+  }
+}
+
+// Searching on from each place found gives every place, as searches of their own would.
+TEST(CaseBlindSearch, GivesEveryPlaceInTurn) {
+  const std::string_view text = "itemshow x ItemShow ITEMSHOw itemsho itemshowitemshow";
+  CaseBlindSearch search(text, "ITEMSHOW");
+  std::vector<std::size_t> places;
+  for (std::size_t at = search.Next(0); at != std::string_view::npos; at = search.Next(at + 1)) {
+    places.push_back(at);
+  }
+  EXPECT_EQ(places, (std::vector<std::size_t>{0, 11, 20, 37, 45}));
+  for (std::size_t place : places) {
+    EXPECT_EQ(FindIgnoringAsciiCase(text, "ITEMSHOW", place), place);
   }
 }
 
