@@ -1,25 +1,36 @@
 #include "core/encoding/AsciiCase.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace larkspan::core {
 
 namespace {
 
-// The place in `needle` of the byte least common in script text: a letter rare in English,
-// or a mark other than a space or a digit.
+// How common each byte is in script text, from 0 up: spaces and digits most, then the letters
+// as common in English, then every other mark.
+constexpr std::array<unsigned char, 256> kCommonness = [] {
+  std::array<unsigned char, 256> commonness{};
+  constexpr std::string_view kLettersByFrequency = "ZQJXKVBYWGPFMUCDLHRSNIOATE";
+  for (unsigned char& rank : commonness) rank = 0;
+  for (std::size_t at = 0; at < kLettersByFrequency.size(); ++at) {
+    const auto letter = static_cast<unsigned char>(kLettersByFrequency[at]);
+    commonness[letter] = commonness[letter + ('a' - 'A')] = static_cast<unsigned char>(at + 1);
+  }
+  commonness[' '] = 100;
+  for (char digit = '0'; digit <= '9'; ++digit) commonness[static_cast<unsigned char>(digit)] = 100;
+  return commonness;
+}();
+
+// The place in `needle` of its least common byte.
 std::size_t LeastCommonByteOf(std::string_view needle) {
-  static constexpr std::string_view kLettersByFrequency = "ETAOINSRHLDCUMFPGWYBVKXJQZ";
-  auto rank = [](char c) -> std::size_t {
-    const char upper = AsciiUpper(c);
-    if (upper >= 'A' && upper <= 'Z') return kLettersByFrequency.find(upper) + 1;
-    if (c == ' ' || (c >= '0' && c <= '9')) return 0;
-    return kLettersByFrequency.size() + 1;
-  };
   std::size_t best = 0;
   for (std::size_t at = 1; at < needle.size(); ++at) {
-    if (rank(needle[at]) > rank(needle[best])) best = at;
+    if (kCommonness[static_cast<unsigned char>(needle[at])] <
+        kCommonness[static_cast<unsigned char>(needle[best])]) {
+      best = at;
+    }
   }
   return best;
 }
