@@ -232,6 +232,9 @@ TEST(ReadWholeFile, RefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
 // The size the open file had is where reading would stop; a file that grows after it was
 // opened is read to its new end, however much longer it is.
 TEST(WholeFileReader, AFileThatGrowsWhileItIsReadIsReadToItsEnd) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a file being read on Windows cannot be written by others";
+#endif
   TempDir dir;
   for (std::size_t added : {std::size_t{1}, std::size_t{5000}}) {
     WriteBytes(dir / "a.txt", "abc");

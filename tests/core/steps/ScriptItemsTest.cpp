@@ -195,10 +195,12 @@ TEST_F(ScriptItemsTest, AScriptReplacedAfterTheWalkIsLeftAsItIsNow) {
   bool walked = false;
   RenumberScriptItems(state, host, 10000, [&] {
     if (std::exchange(walked, true)) return;
-    fs::remove(dir / "a.txt");
 #ifdef _WIN32
-    fs::copy_file(outside / "canary.txt", dir / "a.txt");
+    // A copy made while the script still exists, so that it is another file.
+    fs::copy_file(outside / "canary.txt", dir / "a.new");
+    fs::rename(dir / "a.new", dir / "a.txt");
 #else
+    fs::remove(dir / "a.txt");
     fs::create_symlink(outside / "canary.txt", dir / "a.txt");
 #endif
     fs::rename(dir / "other.dat", dir / "b.txt");
