@@ -156,7 +156,8 @@ void BackupFolder::PutOnDisk() {
       const platform::Folder folder = tree_->OpenFolderOf(copy, MessageId::CannotWriteFile);
       platform::File file;
       platform::FileFacts facts;
-      std::error_code error = calls.OpenForReadingAt(folder, copy.filename(), file, facts);
+      std::error_code error = calls.OpenForReadingAt(folder, copy.filename(), file, facts,
+                                                     platform::LinkAtName::Refuse);
       if (!error) error = calls.FlushToDisk(file);
       if (!error) error = calls.FlushFolder(folder);
       if (error) throw FileError(MessageId::CannotWriteFile, copy, error);

@@ -76,6 +76,13 @@ class WholeFileReader {
 
   // Returns the identity of the file read.
   platform::FileIdentity Read(const std::filesystem::path& path, std::string& contents);
+  // Reads `name` in `folder`, a folder of the tree that a walk confined to it holds open;
+  // `path` names the file in messages. With LinkAtName::Refuse, for a name that the walk found
+  // to be no link, nothing is returned when the name is a link now.
+  std::optional<platform::FileIdentity> ReadIn(const platform::Folder& folder,
+                                               const std::filesystem::path& name,
+                                               const std::filesystem::path& path,
+                                               std::string& contents, platform::LinkAtName links);
 
  private:
   platform::Folder OpenReadFolder(const std::filesystem::path& path);
