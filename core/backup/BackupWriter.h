@@ -50,6 +50,7 @@ class BackupFolder {
   void BeforeWriting(const OutputFile& file);
   // Notes the digest of what was written. Raises FileError.
   void Written(const OutputFile& file, std::string_view contents);
+  void WrittenWithDigest(const OutputFile& file, const std::string& digest);
   // Puts the originals kept and the manifest on disk. Raises FileError.
   void PutOnDisk();
 

@@ -1,5 +1,6 @@
 #include "core/files/Sha256.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -112,30 +113,6 @@ __attribute__((target("sha,sse4.1"))) void CompressBlocksWithInstructions(
 }
 #endif
 
-std::string DigestWith(std::string_view bytes,
-                       void (*compress)(State&, const unsigned char*, std::size_t)) {
-  State state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t whole = bytes.size() / 64 * 64;
-  compress(state, data, whole / 64);
-  // The last bytes, a 1 bit, zeros, and the length in bits: one or two blocks.
-  std::array<unsigned char, 128> tail{};
-  std::size_t rest = bytes.size() - whole;
-  for (std::size_t i = 0; i < rest; ++i) tail[i] = data[whole + i];
-  tail[rest] = 0x80;
-  std::size_t tailSize = rest + 9 <= 64 ? 64 : 128;
-  std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
-  for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-  compress(state, tail.data(), tailSize / 64);
-  std::string hex;
-  hex.reserve(64);
-  for (std::uint32_t word : state) {
-    for (int shift = 28; shift >= 0; shift -= 4) hex += "0123456789abcdef"[(word >> shift) & 15];
-  }
-  return hex;
-}
-
 }  // namespace
 
 bool Sha256InstructionsAvailable() {
@@ -147,15 +124,61 @@ bool Sha256InstructionsAvailable() {
 #endif
 }
 
-std::string Sha256Hex(std::string_view bytes, Sha256Engine engine) {
+Sha256Stream::Sha256Stream(Sha256Engine engine)
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+      compress_(CompressBlocks) {
 #ifdef LARKSPAN_SHA_INSTRUCTIONS
   if (engine == Sha256Engine::Instructions && Sha256InstructionsAvailable()) {
-    return DigestWith(bytes, CompressBlocksWithInstructions);
+    compress_ = CompressBlocksWithInstructions;
   }
 #else
   (void)engine;
 #endif
-  return DigestWith(bytes, CompressBlocks);
+}
+
+void Sha256Stream::Add(std::string_view bytes) {
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t size = bytes.size();
+  total_ += size;
+  if (pendingSize_ > 0) {
+    const std::size_t taken = std::min(size, pending_.size() - pendingSize_);
+    std::copy(data, data + taken, pending_.data() + pendingSize_);
+    pendingSize_ += taken;
+    data += taken;
+    size -= taken;
+    if (pendingSize_ < pending_.size()) return;
+    compress_(state_, pending_.data(), 1);
+    pendingSize_ = 0;
+  }
+  const std::size_t blocks = size / 64;
+  compress_(state_, data, blocks);
+  std::copy(data + 64 * blocks, data + size, pending_.data());
+  pendingSize_ = size - 64 * blocks;
+}
+
+std::string Sha256Stream::Hex() {
+  // The last bytes, a 1 bit, zeros, and the length in bits: one or two blocks.
+  std::array<unsigned char, 128> tail{};
+  std::copy(pending_.data(), pending_.data() + pendingSize_, tail.data());
+  tail[pendingSize_] = 0x80;
+  const std::size_t tailSize = pendingSize_ + 9 <= 64 ? 64 : 128;
+  const std::uint64_t bits = total_ * 8;
+  for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
+  State state = state_;
+  compress_(state, tail.data(), tailSize / 64);
+  std::string hex;
+  hex.reserve(64);
+  for (std::uint32_t word : state) {
+    for (int shift = 28; shift >= 0; shift -= 4) hex += "0123456789abcdef"[(word >> shift) & 15];
+  }
+  return hex;
+}
+
+std::string Sha256Hex(std::string_view bytes, Sha256Engine engine) {
+  Sha256Stream digest(engine);
+  digest.Add(bytes);
+  return digest.Hex();
 }
 
 std::string Sha256Hex(std::string_view bytes) {

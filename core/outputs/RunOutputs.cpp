@@ -151,7 +151,7 @@ Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
   }
   const std::size_t waitingBefore = batch ? batch->size() : 0;
   notKept = writer_.Replace(
-      {path, relative, original.has_value(), Tree(), namesInTree, batch ? batch : &alone},
+      {path, relative, original.has_value(), Tree(), namesInTree, batch ? batch : &alone, original},
       contents);
   alone.Commit(lost);
   if (batch && batch->size() > waitingBefore) {
@@ -183,7 +183,8 @@ Utf8String RunOutputs::WriteWith(const fs::path& path, const core::ContentsProdu
   core::ReplacementBatch alone(Tree().calls(), [this] { BeforeChanges(); });
   const std::size_t waitingBefore = batch ? batch->size() : 0;
   std::string notKept = writer_.ReplaceWith(
-      {path, RelativeOf(path), true, Tree(), namesInTree, batch ? batch : &alone}, produce);
+      {path, RelativeOf(path), true, Tree(), namesInTree, batch ? batch : &alone, *before},
+      produce);
   alone.Commit([&notKept](std::size_t, std::string more) { notKept += more; });
   // Only that it changed, its contents not wanted: a changed script's new contents differ.
   if (batch && batch->size() > waitingBefore) {

@@ -46,4 +46,20 @@ TEST(Sha256, InstructionsGiveThePortableDigest) {
   }
 }
 
+// Bytes given in pieces of every size up to two blocks and more give the digest of them all.
+TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i * 131 + 7);
+  for (Sha256Engine engine : {Sha256Engine::Portable, Sha256Engine::Instructions}) {
+    const std::string whole = Sha256Hex(bytes, engine);
+    for (std::size_t piece = 1; piece <= 140; ++piece) {
+      larkspan::core::Sha256Stream digest(engine);
+      for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        digest.Add(std::string_view(bytes).substr(at, piece));
+      }
+      EXPECT_EQ(digest.Hex(), whole) << "pieces of " << piece << " bytes";
+    }
+  }
+}
+
 }  // namespace
