@@ -173,8 +173,13 @@ Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
 
 Utf8String RunOutputs::WriteWith(const fs::path& path, const core::ContentsProducer& produce,
                                  const std::string* before, const core::NamesInTree* namesInTree,
-                                 core::ReplacementBatch* batch) {
-  if ((observer_ && observer_->WantsContents()) || HeldAt(path) || !before) {
+                                 core::ReplacementBatch* batch, const core::FileIdentity& readAs) {
+  const bool held =
+      readAs != core::FileIdentity{}
+          ? std::any_of(held_.begin(), held_.end(),
+                        [&readAs](const HeldFile& file) { return file.identity == readAs; })
+          : HeldAt(path) != nullptr;
+  if ((observer_ && observer_->WantsContents()) || held || !before) {
     std::string contents;
     core::StringSink gathered(contents);
     produce(gathered);

@@ -349,7 +349,7 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
                              [&](core::ContentsSink& out) {
                                MakeConvertedScript(contents, idOffset, buffers, out);
                              },
-                             &buffers.contents, &namesInTree, &batch)
+                             &buffers.contents, &namesInTree, &batch, *read)
                          .bytes();
       done.inBatch = batch.size() > waitingBefore;
     } catch (const core::FileError& failure) {
