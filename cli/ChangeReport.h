@@ -21,6 +21,7 @@ class ChangeReport : public core::FileChangeObserver {
                std::function<void()> beforePrinting, TerminalWords words);
 
   void OnFileChanged(const core::FileChange& change) override;
+  bool WantsContents() const override { return listing_ != ChangeListing::None; }
 
   const std::vector<std::filesystem::path>& changedFiles() const { return changedFiles_; }
   // Whether something could not be printed (a full device, a closed pipe).

@@ -133,7 +133,12 @@ void BackupFolder::BeforeWriting(const OutputFile& file) {
   const fs::path copy = folder_ / file.relative;
   try {
     core::CreateDirectories(*tree_, copy.parent_path());
-    core::CopyFileKeepingTimes(file.tree, file.path, *tree_, copy);
+    // The contents the step read are the original it converts, and need not be read again.
+    if (file.contentsBefore) {
+      core::WriteCopyKeepingTimes(file.path, *file.contentsBefore, *tree_, copy);
+    } else {
+      core::CopyFileKeepingTimes(file.tree, file.path, *tree_, copy);
+    }
   } catch (...) {
     seen_.erase(file.relative.native());
     throw;
@@ -156,7 +161,8 @@ void BackupFolder::PutOnDisk() {
       const platform::Folder folder = tree_->OpenFolderOf(copy, MessageId::CannotWriteFile);
       platform::File file;
       platform::FileFacts facts;
-      std::error_code error = calls.OpenForReadingAt(folder, copy.filename(), file, facts);
+      std::error_code error = calls.OpenForReadingAt(folder, copy.filename(), file, facts,
+                                                     platform::LinkAtName::Refuse);
       if (!error) error = calls.FlushToDisk(file);
       if (!error) error = calls.FlushFolder(folder);
       if (error) throw FileError(MessageId::CannotWriteFile, copy, error);
@@ -173,7 +179,11 @@ void BackupFolder::PutOnDisk() {
 }
 
 void BackupFolder::Written(const OutputFile& file, std::string_view contents) {
-  NoteOnceOnDisk(ManifestWroteLine(file.relative, core::Sha256Hex(contents)));
+  WrittenWithDigest(file, core::Sha256Hex(contents));
+}
+
+void BackupFolder::WrittenWithDigest(const OutputFile& file, const std::string& digest) {
+  NoteOnceOnDisk(ManifestWroteLine(file.relative, digest));
 }
 
 std::string BackingUpWriter::Replace(const OutputFile& file, std::string_view contents) {
@@ -181,6 +191,38 @@ std::string BackingUpWriter::Replace(const OutputFile& file, std::string_view co
   backup_->BeforeWriting(file);
   std::string notKept = inner_.Replace(file, contents);
   backup_->Written(file, contents);
+  return notKept;
+}
+
+namespace {
+
+// Passes what is written on, and digests it on the way.
+class DigestingSink : public core::ContentsSink {
+ public:
+  DigestingSink(core::ContentsSink& next, core::Sha256Stream& digest)
+      : next_(next), digest_(digest) {}
+  void Write(std::string_view bytes) override {
+    digest_.Add(bytes);
+    next_.Write(bytes);
+  }
+
+ private:
+  core::ContentsSink& next_;
+  core::Sha256Stream& digest_;
+};
+
+}  // namespace
+
+std::string BackingUpWriter::ReplaceWith(const OutputFile& file,
+                                         const core::ContentsProducer& produce) {
+  if (!backup_) return inner_.ReplaceWith(file, produce);
+  backup_->BeforeWriting(file);
+  core::Sha256Stream digest;
+  std::string notKept = inner_.ReplaceWith(file, [&](core::ContentsSink& sink) {
+    DigestingSink digesting(sink, digest);
+    produce(digesting);
+  });
+  backup_->WrittenWithDigest(file, digest.Hex());
   return notKept;
 }
 

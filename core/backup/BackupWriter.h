@@ -50,6 +50,7 @@ class BackupFolder {
   void BeforeWriting(const OutputFile& file);
   // Notes the digest of what was written. Raises FileError.
   void Written(const OutputFile& file, std::string_view contents);
+  void WrittenWithDigest(const OutputFile& file, const std::string& digest);
   // Puts the originals kept and the manifest on disk. Raises FileError.
   void PutOnDisk();
 
@@ -87,6 +88,7 @@ class BackingUpWriter : public EnvirWriter {
     return backup_ ? backup_->path() : inner_.OriginalsFolder();
   }
   std::string Replace(const OutputFile& file, std::string_view contents) override;
+  std::string ReplaceWith(const OutputFile& file, const core::ContentsProducer& produce) override;
   void PutKeptOnDisk() override {
     if (backup_) backup_->PutOnDisk();
     inner_.PutKeptOnDisk();

@@ -2,6 +2,7 @@
 // extensions, keywords). Text that may hold two-byte characters goes through AnsiText.h.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace larkspan::core {
@@ -16,5 +17,31 @@ std::size_t FindIgnoringAsciiCase(std::string_view haystack, std::string_view ne
                                   std::size_t from = 0);
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// FindIgnoringAsciiCase for one needle in one text, again and again from later places: each
+// byte of the text is searched once over all the calls. The text and the needle must outlive
+// the search.
+class CaseBlindSearch {
+ public:
+  CaseBlindSearch(std::string_view haystack, std::string_view needle);
+  // The first place at or after `from`, which is no earlier than in the call before, or npos.
+  std::size_t Next(std::size_t from);
+
+ private:
+  // One case of the needle's least common byte, and where it was found last.
+  struct Case {
+    char byte = 0;
+    bool searched = false;
+    std::size_t found = 0;
+  };
+  std::size_t PlaceOf(Case& of, std::size_t at) const;
+
+  std::string_view haystack_;
+  std::string_view needle_;
+  std::size_t anchor_ = 0;  // the place of that byte in the needle
+  std::size_t last_ = 0;    // the last place of it in the text where the needle would fit
+  Case cases_[2];
+  int caseCount_ = 1;
+};
 
 }  // namespace larkspan::core

@@ -23,8 +23,9 @@ std::error_code FileCalls::FolderFactsOf(const Folder& folder, FileFacts& facts)
   return platform::FolderFactsOf(folder, facts);
 }
 
-std::error_code FileCalls::ListFolder(const Folder& folder, std::vector<FolderEntry>& entries) {
-  return platform::ListFolder(folder, entries);
+std::error_code FileCalls::ListFolder(const Folder& folder, std::vector<FolderEntry>& entries,
+                                      const platform::MountFacts* mounts) {
+  return platform::ListFolder(folder, entries, mounts);
 }
 
 std::error_code FileCalls::FactsAt(const Folder& folder, const Path& name, FileFacts& facts) {
@@ -45,8 +46,8 @@ bool FileCalls::IsMountPointAt(const Folder& folder, const Path& name) {
 }
 
 std::error_code FileCalls::OpenForReadingAt(const Folder& folder, const Path& name, File& file,
-                                            FileFacts& facts) {
-  return platform::OpenForReadingAt(folder, name, file, facts);
+                                            FileFacts& facts, platform::LinkAtName links) {
+  return platform::OpenForReadingAt(folder, name, file, facts, links);
 }
 
 std::error_code FileCalls::ReadFully(File& file, char* into, std::size_t size, std::size_t& got) {

@@ -29,14 +29,15 @@ class FileCalls {
   virtual std::error_code OpenParentFolder(const Folder& folder, Folder& parent);
   virtual std::error_code FinalFolderOf(const Folder& folder, Folder& final);
   virtual std::error_code FolderFactsOf(const Folder& folder, FileFacts& facts);
-  virtual std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries);
+  virtual std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries,
+                                     const platform::MountFacts* mounts);
   virtual std::error_code FactsAt(const Folder& folder, const Path& name, FileFacts& facts);
   virtual std::error_code OwnFactsAt(const Folder& folder, const Path& name, FileFacts& facts);
   virtual std::error_code ResolveLinkAt(const Folder& folder, const Path& name,
                                         Folder& targetFolder, Path& targetName);
   virtual bool IsMountPointAt(const Folder& folder, const Path& name);
   virtual std::error_code OpenForReadingAt(const Folder& folder, const Path& name, File& file,
-                                           FileFacts& facts);
+                                           FileFacts& facts, platform::LinkAtName links);
   virtual std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got);
   virtual std::error_code ReadAt(File& file, std::uint64_t offset, char* into, std::size_t size,
                                  std::size_t& got);

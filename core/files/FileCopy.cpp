@@ -10,7 +10,11 @@ namespace fs = std::filesystem;
 
 void CopyFileKeepingTimes(const RootedTree& source, const fs::path& from, const RootedTree& tree,
                           const fs::path& to) {
-  const std::string contents = ReadWholeFile(source, from);
+  WriteCopyKeepingTimes(from, ReadWholeFile(source, from), tree, to);
+}
+
+void WriteCopyKeepingTimes(const fs::path& from, std::string_view contents, const RootedTree& tree,
+                           const fs::path& to) {
   platform::Folder folder = tree.OpenFolderOf(to, MessageId::CannotCopyFile);
   platform::FileFacts facts;
   if (std::error_code error = tree.calls().OwnFactsAt(folder, to.filename(), facts)) {

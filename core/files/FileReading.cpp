@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -71,26 +72,46 @@ platform::FileIdentity WholeFileReader::Read(const fs::path& path, std::string& 
     folderPath_.clear();
     name = path.filename();
   }
+  return *ReadIn(folder_, name, path, contents, platform::LinkAtName::Follow);
+}
+
+std::optional<platform::FileIdentity> WholeFileReader::ReadIn(const platform::Folder& folder,
+                                                              const fs::path& name,
+                                                              const fs::path& path,
+                                                              std::string& contents,
+                                                              platform::LinkAtName links) {
   platform::File file;
   platform::FileFacts facts;
-  if (std::error_code error = calls_->OpenForReadingAt(folder_, name, file, facts)) {
+  if (std::error_code error = calls_->OpenForReadingAt(folder, name, file, facts, links)) {
+    if (links == platform::LinkAtName::Refuse && platform::IsLinkRefused(error)) {
+      return std::nullopt;
+    }
     throw FileError(MessageId::CannotOpenFile, path, error);
   }
   if (facts.kind != FileKind::Regular)
     throw FileError(MessageId::CannotReadFile, path, kNotRegularFile);
-  contents.clear();
-  try {
-    contents.resize(static_cast<std::size_t>(facts.size));
-  } catch (const std::bad_alloc&) {
-    throw FileError(MessageId::CannotReadFile, path,
-                    Message(MessageId::OutOfMemoryForBytes, {facts.size}));
-  } catch (const std::length_error&) {
-    throw FileError(MessageId::CannotReadFile, path,
-                    Message(MessageId::OutOfMemoryForBytes, {facts.size}));
-  }
+  // One byte more than the file holds, so that one read gives the whole file and tells that it
+  // ends there; a file that grew since is read on to its new end.
+  std::uint64_t room = facts.size + 1;
   std::size_t got = 0;
-  if (std::error_code error = calls_->ReadFully(file, contents.data(), contents.size(), got)) {
-    throw FileError(MessageId::CannotReadFile, path, error);
+  for (;;) {
+    try {
+      contents.resize(static_cast<std::size_t>(room));
+    } catch (const std::bad_alloc&) {
+      throw FileError(MessageId::CannotReadFile, path,
+                      Message(MessageId::OutOfMemoryForBytes, {room - 1}));
+    } catch (const std::length_error&) {
+      throw FileError(MessageId::CannotReadFile, path,
+                      Message(MessageId::OutOfMemoryForBytes, {room - 1}));
+    }
+    std::size_t more = 0;
+    if (std::error_code error =
+            calls_->ReadFully(file, contents.data() + got, contents.size() - got, more)) {
+      throw FileError(MessageId::CannotReadFile, path, error);
+    }
+    got += more;
+    if (got < contents.size()) break;
+    room = room * 2;
   }
   contents.resize(got);
   return facts.identity;

@@ -39,7 +39,7 @@ void FileSink::Finish() {
 }
 
 std::string ReplaceFile(const fs::path& path, std::string_view contents) {
-  return ReplaceFileWith(path, [contents](FileSink& sink) { sink.Write(contents); });
+  return ReplaceFileWith(path, [contents](ContentsSink& sink) { sink.Write(contents); });
 }
 
 namespace {
@@ -55,7 +55,7 @@ struct OtherNames {
 // Replaces the file; with a tree, only when it, and what a link at its name leads to, lie in
 // the tree.
 std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names,
-                      const fs::path& path, const std::function<void(FileSink&)>& produce,
+                      const fs::path& path, const ContentsProducer& produce,
                       ReplacementBatch* batch = nullptr) {
   platform::Folder linkFolder = tree ? tree->OpenFolderOf(path, MessageId::CannotWriteFile)
                                      : OpenFolderOf(calls, path, MessageId::CannotWriteFile);
@@ -168,22 +168,28 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
 
 }  // namespace
 
-std::string ReplaceFileWith(const fs::path& path, const std::function<void(FileSink&)>& produce) {
+std::string ReplaceFileWith(const fs::path& path, const ContentsProducer& produce) {
   return ReplaceIn(NativeFileCalls(), nullptr, {}, path, produce);
+}
+
+std::string ReplaceFileWith(const RootedTree& tree, const fs::path& path,
+                            const ContentsProducer& produce, const NamesInTree& namesInTree,
+                            ReplacementBatch* batch) {
+  return ReplaceIn(tree.calls(), &tree, {&namesInTree, false}, path, produce, batch);
 }
 
 std::string ReplaceFile(const RootedTree& tree, const fs::path& path, std::string_view contents,
                         const NamesInTree& namesInTree, ReplacementBatch* batch) {
   return ReplaceIn(
       tree.calls(), &tree, {&namesInTree, false}, path,
-      [contents](FileSink& sink) { sink.Write(contents); }, batch);
+      [contents](ContentsSink& sink) { sink.Write(contents); }, batch);
 }
 
 std::string ReplaceOwnFile(const RootedTree& tree, const fs::path& path, std::string_view contents,
                            ReplacementBatch* batch) {
   return ReplaceIn(
       tree.calls(), &tree, {nullptr, true}, path,
-      [contents](FileSink& sink) { sink.Write(contents); }, batch);
+      [contents](ContentsSink& sink) { sink.Write(contents); }, batch);
 }
 
 }  // namespace larkspan::core

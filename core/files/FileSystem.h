@@ -76,6 +76,13 @@ class WholeFileReader {
 
   // Returns the identity of the file read.
   platform::FileIdentity Read(const std::filesystem::path& path, std::string& contents);
+  // Reads `name` in `folder`, a folder of the tree that a walk confined to it holds open;
+  // `path` names the file in messages. With LinkAtName::Refuse, for a name that the walk found
+  // to be no link, nothing is returned when the name is a link now.
+  std::optional<platform::FileIdentity> ReadIn(const platform::Folder& folder,
+                                               const std::filesystem::path& name,
+                                               const std::filesystem::path& path,
+                                               std::string& contents, platform::LinkAtName links);
 
  private:
   platform::Folder OpenReadFolder(const std::filesystem::path& path);
@@ -86,12 +93,30 @@ class WholeFileReader {
   platform::Folder folder_;
 };
 
+// Where new contents are written piece by piece, so that large contents are never held whole.
+class ContentsSink {
+ public:
+  virtual ~ContentsSink() = default;
+  virtual void Write(std::string_view bytes) = 0;
+};
+using ContentsProducer = std::function<void(ContentsSink&)>;
+
+// Holds what is written to it.
+class StringSink : public ContentsSink {
+ public:
+  explicit StringSink(std::string& contents) : contents_(contents) {}
+  void Write(std::string_view bytes) override { contents_ += bytes; }
+
+ private:
+  std::string& contents_;
+};
+
 // Where ReplaceFileWith's producer writes the new contents, piece by piece.
-class FileSink {
+class FileSink : public ContentsSink {
  public:
   FileSink(FileCalls& calls, platform::File& file, const std::filesystem::path& target);
   // Raises FileError, naming the target, when the bytes cannot be written.
-  void Write(std::string_view bytes);
+  void Write(std::string_view bytes) override;
   // Writes what is still buffered.
   void Finish();
   // The bytes taken so far.
@@ -118,8 +143,7 @@ class ReplacementBatch;
 // they take the target's place, and the folder once they have. Returns what could not be
 // carried over to the new file (UTF-8, one item a line), or nothing.
 std::string ReplaceFile(const std::filesystem::path& path, std::string_view contents);
-std::string ReplaceFileWith(const std::filesystem::path& path,
-                            const std::function<void(FileSink&)>& produce);
+std::string ReplaceFileWith(const std::filesystem::path& path, const ContentsProducer& produce);
 // The same for a file of `tree`: a name, or a link, that leads out of the tree raises
 // FileError (kLeadsOutsideTree) and nothing is written. A file with more names than the
 // `namesInTree` known to lie in the tree (hard links, one of which may lie outside it) is not
@@ -136,6 +160,9 @@ using NamesInTree = std::function<std::uint64_t(const FileIdentity&)>;
 std::string ReplaceFile(const RootedTree& tree, const std::filesystem::path& path,
                         std::string_view contents, const NamesInTree& namesInTree = {},
                         ReplacementBatch* batch = nullptr);
+std::string ReplaceFileWith(const RootedTree& tree, const std::filesystem::path& path,
+                            const ContentsProducer& produce, const NamesInTree& namesInTree,
+                            ReplacementBatch* batch);
 // The same for a file the tool keeps for itself in `tree` (the run record) or puts back (a
 // restore): the name is always replaced, so that a second name, wherever it is, keeps the file
 // it showed, which is never written.

@@ -38,16 +38,17 @@ FileIdentity IdentityOf(FileCalls& calls, const platform::Folder& folder,
 class TreeWalker {
  public:
   TreeWalker(std::set<FileIdentity>& walked, std::set<FileIdentity> above,
-             FolderWalkVisitor& visitor, const RootedTree* tree)
+             FolderWalkVisitor& visitor, const RootedTree* tree, const platform::MountFacts* mounts)
       : walked_(walked),
         above_(std::move(above)),
         visitor_(visitor),
         tree_(tree),
+        mounts_(mounts),
         calls_(tree ? tree->calls() : NativeFileCalls()) {}
 
   void Walk(platform::Folder start, FileIdentity identity, const fs::path::string_type& path) {
     path_ = path;
-    Enter(std::move(start), identity);
+    Enter(std::make_shared<platform::Folder>(std::move(start)), identity);
     while (!branch_.empty()) {
       Level& level = branch_.back();
       if (level.next == level.entries.size()) {
@@ -63,7 +64,7 @@ class TreeWalker {
   // start of `path_`, which each level shares, so that a deep tree costs memory in proportion
   // to its depth, not to the square of it.
   struct Level {
-    platform::Folder folder;
+    std::shared_ptr<platform::Folder> folder;
     FileIdentity identity;
     std::size_t pathLength = 0;
     std::vector<platform::FolderEntry> entries;
@@ -71,12 +72,12 @@ class TreeWalker {
   };
 
   // Lists the folder whose path `path_` holds and makes it the deepest level of the branch.
-  void Enter(platform::Folder folder, FileIdentity identity) {
+  void Enter(std::shared_ptr<platform::Folder> folder, FileIdentity identity) {
     // The folder above is closed first: listing takes a descriptor of its own, and the branch
     // is to hold no more than its open folders and the one being listed.
-    if (branch_.size() > kOpenFolders) branch_.back().folder = platform::Folder();
+    if (branch_.size() > kOpenFolders) branch_.back().folder.reset();
     std::vector<platform::FolderEntry> entries;
-    if (std::error_code error = calls_.ListFolder(folder, entries)) {
+    if (std::error_code error = calls_.ListFolder(*folder, entries, mounts_)) {
       throw FileError(MessageId::CannotListFolder, fs::path(path_), error);
     }
     std::sort(entries.begin(), entries.end(),
@@ -88,13 +89,15 @@ class TreeWalker {
 
   // Opens again a level closed while its subfolders were walked; `path_` holds its path.
   void Reopen(Level& level) {
-    if (level.folder.isOpen()) return;
-    if (std::error_code error = calls_.OpenFolder(path_, level.folder)) {
+    if (level.folder) return;
+    auto folder = std::make_shared<platform::Folder>();
+    if (std::error_code error = calls_.OpenFolder(path_, *folder)) {
       throw FileError(MessageId::CannotListFolder, path_, error);
     }
-    if (IdentityOf(calls_, level.folder, path_) != level.identity) {
+    if (IdentityOf(calls_, *folder, path_) != level.identity) {
       throw FileError(MessageId::CannotListFolder, path_, MessageId::ReplacedDuringRun);
     }
+    level.folder = std::move(folder);
   }
 
   // May add a level to the branch, after which `level` and `entry` are no longer to be used.
@@ -115,15 +118,15 @@ class TreeWalker {
     const bool listed = entry.kind == FileKind::Directory ||
                         (entry.kind == FileKind::Regular && entry.knowsIdentity);
     if (!listed && (entry.isLink || entry.kind != FileKind::Other)) {
-      if (std::error_code error = calls_.FactsAt(level.folder, entry.name, facts)) {
+      if (std::error_code error = calls_.FactsAt(*level.folder, entry.name, facts)) {
         facts.kind = FileKind::Missing;
       }
     }
     platform::Folder child;
     if (facts.kind == FileKind::Directory) {
-      if (std::error_code error = calls_.OpenFolderAt(level.folder, entry.name, child)) {
+      if (std::error_code error = calls_.OpenFolderAt(*level.folder, entry.name, child)) {
         // Gone or replaced since the listing: it is taken for what it is now.
-        if (calls_.FactsAt(level.folder, entry.name, facts)) facts.kind = FileKind::Missing;
+        if (calls_.FactsAt(*level.folder, entry.name, facts)) facts.kind = FileKind::Missing;
         if (facts.kind == FileKind::Directory) {
           throw FileError(MessageId::CannotListFolder, fs::path(entryPath), error);
         }
@@ -135,7 +138,8 @@ class TreeWalker {
         visitor_.OnLinkOutside(fs::path(entryPath));
         return;
       }
-      visitor_.OnFile(fs::path(entryPath), entry.name, facts.kind, facts.identity, entry.isLink);
+      visitor_.OnFile(fs::path(entryPath), entry.name, facts.kind, facts.identity, entry.isLink,
+                      level.folder);
       return;
     }
     // The identity of the folder opened, which is the one walked, whatever changed since the
@@ -145,19 +149,26 @@ class TreeWalker {
       visitor_.OnFolderAbove(fs::path(entryPath));
       return;
     }
-    // A folder reached through a link is walked only when it lies in the tree.
-    if (tree_ && (entry.isLink || !kListingShowsEveryLink) && !tree_->Holds(child)) {
+    // A folder reached through a link is walked only when it lies in the tree; so is one
+    // that is not the folder listed under its name (a link put in its place since, or a
+    // folder mounted on the name).
+    const bool listedFolder = entry.kind == FileKind::Directory && !entry.isLink &&
+                              kListingShowsEveryLink && entry.knowsIdentity &&
+                              entry.identity == childIdentity;
+    if (tree_ && !listedFolder && !tree_->Holds(child)) {
       visitor_.OnLinkOutside(fs::path(entryPath));
       return;
     }
     if (!walked_.insert(childIdentity).second) return;
-    Enter(std::move(child), childIdentity);
+    if (tree_) tree_->NoteInside(childIdentity);
+    Enter(std::make_shared<platform::Folder>(std::move(child)), childIdentity);
   }
 
   std::set<FileIdentity>& walked_;
   const std::set<FileIdentity> above_;
   FolderWalkVisitor& visitor_;
   const RootedTree* tree_;
+  const platform::MountFacts* mounts_;
   FileCalls& calls_;
   std::vector<Level> branch_;
   fs::path::string_type path_;
@@ -206,7 +217,9 @@ void FolderWalk::Walk(const RootedTree* tree, const fs::path& folder, FolderWalk
   if (!walked_.insert(identity).second) return;
   std::set<FileIdentity> above = FoldersAbove(calls, start);
   above.erase(identity);
-  TreeWalker(walked_, std::move(above), visitor, tree)
+  // Every folder walked lies in the tree: what is mounted below its root is asked once.
+  if (tree && !mounts_) mounts_ = platform::MountFactsBelow(tree->OpenRoot());
+  TreeWalker(walked_, std::move(above), visitor, tree, tree ? &*mounts_ : nullptr)
       .Walk(std::move(start), identity, folder.native());
 }
 

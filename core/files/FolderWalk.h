@@ -3,20 +3,27 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "core/files/FileSystem.h"
 
 namespace larkspan::core {
 
+// A folder that a walk has open, which a visitor may keep to open the folder's files later by
+// their names alone. Each one kept holds a descriptor.
+using WalkedFolder = std::shared_ptr<const platform::Folder>;
+
 class FolderWalkVisitor {
  public:
   virtual ~FolderWalkVisitor() = default;
-  // An entry that is not a folder. `kind` and `identity` are those of what a link leads to;
-  // a link that leads nowhere is Missing. `isLink`: the entry is a link, not a name (hard link)
-  // of the file itself.
+  // An entry that is not a folder, found in `folder`. `kind` and `identity` are those of what a
+  // link leads to; a link that leads nowhere is Missing. `isLink`: the entry is a link, not a
+  // name (hard link) of the file itself.
   virtual void OnFile(const std::filesystem::path& path, const std::filesystem::path& name,
-                      FileKind kind, FileIdentity identity, bool isLink) = 0;
+                      FileKind kind, FileIdentity identity, bool isLink,
+                      const WalkedFolder& folder) = 0;
   // A folder that is not entered because it holds the walk's start (such as a link "up" to
   // "..").
   virtual void OnFolderAbove(const std::filesystem::path& path) = 0;
@@ -42,6 +49,7 @@ class FolderWalk {
             FolderWalkVisitor& visitor);
 
   std::set<FileIdentity> walked_;
+  std::optional<platform::MountFacts> mounts_;
 };
 
 }  // namespace larkspan::core

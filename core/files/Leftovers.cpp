@@ -127,7 +127,8 @@ InterruptedRewrite FinishInterruptedRewrite(const RootedTree& tree, const fs::pa
   }
   platform::File source;
   platform::FileFacts sourceFacts;
-  if (std::error_code openError = calls.OpenForReadingAt(folder, copyName, source, sourceFacts)) {
+  if (std::error_code openError = calls.OpenForReadingAt(folder, copyName, source, sourceFacts,
+                                                         platform::LinkAtName::Follow)) {
     throw FileError(MessageId::CannotFinishRewritingFile, target, copyIsWhole(openError));
   }
   if (sourceFacts.identity != copyFacts.identity) {

@@ -1,5 +1,6 @@
 #include "core/files/ReplacementBatch.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <set>
@@ -19,6 +20,10 @@ namespace {
 constexpr std::size_t kFlushedOnTheirOwn = 8;
 
 }  // namespace
+
+std::size_t DefaultFoldersHeld() {
+  return std::clamp<std::size_t>(platform::DescriptorLimit() / 32, 2, 32);
+}
 
 ReplacementBatch::ReplacementBatch(FileCalls& calls, std::function<void()> beforeChanges,
                                    Limits limits)

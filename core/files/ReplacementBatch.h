@@ -20,13 +20,16 @@
 
 namespace larkspan::core {
 
+std::size_t DefaultFoldersHeld();
+
 // How much a batch takes before it is to be put in place: memory stays flat, and so does the
 // work a power cut can undo.
 struct BatchLimits {
   std::size_t files = 256;
   std::uint64_t bytes = std::uint64_t{64} << 20;
-  // Folders held open, each a descriptor, which the process has few of.
-  std::size_t folders = 32;
+  // Folders held open, each a descriptor, which the process has few of: at most 32, and a
+  // thirty-second of what the process may hold open.
+  std::size_t folders = DefaultFoldersHeld();
 };
 
 class ReplacementBatch {

@@ -38,6 +38,10 @@ class RootedTree {
   // there.
   bool Holds(const platform::Folder& folder) const;
 
+  // Notes a folder that a walk confined to the tree entered: it lies in the tree, so that
+  // Holds tells it by its identity alone.
+  void NoteInside(const platform::FileIdentity& folder) const { inside_.insert(folder); }
+
   // The tree's root, opened again. Raises FileError.
   platform::Folder OpenRoot() const;
 

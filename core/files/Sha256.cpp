@@ -1,7 +1,13 @@
 #include "core/files/Sha256.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define LARKSPAN_SHA_INSTRUCTIONS 1
+#endif
 
 namespace larkspan::core {
 namespace {
@@ -54,29 +60,129 @@ void Compress(std::array<std::uint32_t, 8>& state, const unsigned char* block) {
   state[4] += e, state[5] += f, state[6] += g, state[7] += h;
 }
 
+using State = std::array<std::uint32_t, 8>;
+
+void CompressBlocks(State& state, const unsigned char* blocks, std::size_t count) {
+  for (std::size_t at = 0; at < count; ++at) Compress(state, blocks + 64 * at);
+}
+
+#ifdef LARKSPAN_SHA_INSTRUCTIONS
+// The same rounds through the processor's SHA extensions, four message words at a time. The
+// instructions keep the state as the halves ABEF and CDGH.
+__attribute__((target("sha,sse4.1"))) void CompressBlocksWithInstructions(
+    State& state, const unsigned char* blocks, std::size_t count) {
+  const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[0]));
+  __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&state[4]));
+  const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  for (std::size_t block = 0; block < count; ++block) {
+    const unsigned char* data = blocks + 64 * block;
+    const __m128i abefBefore = abef;
+    const __m128i cdghBefore = cdgh;
+    __m128i words[4];
+    for (int group = 0; group < 16; ++group) {
+      __m128i& current = words[group % 4];
+      if (group < 4) {
+        current = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * group)), byteSwap);
+      } else {
+        // W[t-16] + s0(W[t-15]) + W[t-7] + s1(W[t-2]), for the four words t of the group.
+        const __m128i& previous = words[(group + 3) % 4];
+        __m128i sum = _mm_sha256msg1_epu32(current, words[(group + 1) % 4]);
+        sum = _mm_add_epi32(sum, _mm_alignr_epi8(previous, words[(group + 2) % 4], 4));
+        current = _mm_sha256msg2_epu32(sum, previous);
+      }
+      __m128i withConstants = _mm_add_epi32(
+          current, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kRoundConstants[4 * group])));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, withConstants);
+      withConstants = _mm_shuffle_epi32(withConstants, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, withConstants);
+    }
+    abef = _mm_add_epi32(abef, abefBefore);
+    cdgh = _mm_add_epi32(cdgh, cdghBefore);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+  hgfe = _mm_alignr_epi8(dchg, feba, 8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[0]), dcba);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&state[4]), hgfe);
+}
+#endif
+
 }  // namespace
 
-std::string Sha256Hex(std::string_view bytes) {
-  std::array<std::uint32_t, 8> state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                        0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+bool Sha256InstructionsAvailable() {
+#ifdef LARKSPAN_SHA_INSTRUCTIONS
+  static const bool available = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  return available;
+#else
+  return false;
+#endif
+}
+
+Sha256Stream::Sha256Stream(Sha256Engine engine)
+    : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+      compress_(CompressBlocks) {
+#ifdef LARKSPAN_SHA_INSTRUCTIONS
+  if (engine == Sha256Engine::Instructions && Sha256InstructionsAvailable()) {
+    compress_ = CompressBlocksWithInstructions;
+  }
+#else
+  (void)engine;
+#endif
+}
+
+void Sha256Stream::Add(std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t whole = bytes.size() / 64 * 64;
-  for (std::size_t at = 0; at < whole; at += 64) Compress(state, data + at);
+  std::size_t size = bytes.size();
+  total_ += size;
+  if (pendingSize_ > 0) {
+    const std::size_t taken = std::min(size, pending_.size() - pendingSize_);
+    std::copy(data, data + taken, pending_.data() + pendingSize_);
+    pendingSize_ += taken;
+    data += taken;
+    size -= taken;
+    if (pendingSize_ < pending_.size()) return;
+    compress_(state_, pending_.data(), 1);
+    pendingSize_ = 0;
+  }
+  const std::size_t blocks = size / 64;
+  compress_(state_, data, blocks);
+  std::copy(data + 64 * blocks, data + size, pending_.data());
+  pendingSize_ = size - 64 * blocks;
+}
+
+std::string Sha256Stream::Hex() {
   // The last bytes, a 1 bit, zeros, and the length in bits: one or two blocks.
   std::array<unsigned char, 128> tail{};
-  std::size_t rest = bytes.size() - whole;
-  for (std::size_t i = 0; i < rest; ++i) tail[i] = data[whole + i];
-  tail[rest] = 0x80;
-  std::size_t tailSize = rest + 9 <= 64 ? 64 : 128;
-  std::uint64_t bits = static_cast<std::uint64_t>(bytes.size()) * 8;
+  std::copy(pending_.data(), pending_.data() + pendingSize_, tail.data());
+  tail[pendingSize_] = 0x80;
+  const std::size_t tailSize = pendingSize_ + 9 <= 64 ? 64 : 128;
+  const std::uint64_t bits = total_ * 8;
   for (int i = 0; i < 8; ++i) tail[tailSize - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-  for (std::size_t at = 0; at < tailSize; at += 64) Compress(state, tail.data() + at);
+  State state = state_;
+  compress_(state, tail.data(), tailSize / 64);
   std::string hex;
   hex.reserve(64);
   for (std::uint32_t word : state) {
     for (int shift = 28; shift >= 0; shift -= 4) hex += "0123456789abcdef"[(word >> shift) & 15];
   }
   return hex;
+}
+
+std::string Sha256Hex(std::string_view bytes, Sha256Engine engine) {
+  Sha256Stream digest(engine);
+  digest.Add(bytes);
+  return digest.Hex();
+}
+
+std::string Sha256Hex(std::string_view bytes) {
+  return Sha256Hex(bytes, Sha256Engine::Instructions);
 }
 
 }  // namespace larkspan::core

@@ -275,17 +275,23 @@ RunRecordWriter RunRecordWriter::Add(const core::RootedTree& tree, const fs::pat
   return writer;
 }
 
-void RunRecordWriter::Write(const std::vector<std::string>& fields) {
+void RunRecordWriter::Write(const std::vector<std::string>& fields, When when) {
   if (broken_) return;
-  std::string line;
-  for (const std::string& field : fields) {
-    if (!line.empty()) line += '\t';
-    line += field;
+  std::string& lines = waiting_;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) lines += '\t';
+    lines += fields[i];
   }
-  line += '\n';
+  lines += '\n';
+  if (when == When::Now) WriteWaiting();
+}
+
+void RunRecordWriter::WriteWaiting() {
+  if (broken_ || waiting_.empty()) return;
   // A line cut short by a failed write must not have another written after it.
   broken_ = true;
-  file_.Append(line);
+  file_.Append(waiting_);
+  waiting_.clear();
   broken_ = false;
 }
 
@@ -316,7 +322,7 @@ void RunRecordWriter::ScriptWriting(const fs::path& script, const std::string& d
   std::vector<std::string> fields{"writing", core::EscapedField(RecordedPathText(script)),
                                   digestBefore, manualFix ? "1" : "0"};
   for (const AnsiString& entry : entries) fields.push_back(core::EscapedField(entry));
-  Write(fields);
+  Write(fields, When::BeforeChanges);
 }
 
 void RunRecordWriter::ScriptDone(const fs::path& script, bool manualFix,
@@ -324,7 +330,7 @@ void RunRecordWriter::ScriptDone(const fs::path& script, bool manualFix,
   std::vector<std::string> fields{"script", core::EscapedField(RecordedPathText(script)),
                                   manualFix ? "1" : "0"};
   for (const AnsiString& entry : entries) fields.push_back(core::EscapedField(entry));
-  Write(fields);
+  Write(fields, When::BeforeChanges);
 }
 
 void RunRecordWriter::TriggerFileLeft(const std::string& digest) {
@@ -332,6 +338,7 @@ void RunRecordWriter::TriggerFileLeft(const std::string& digest) {
 }
 
 void RunRecordWriter::PutOnDisk() {
+  WriteWaiting();
   if (broken_) return;
   try {
     file_.PutOnDisk();

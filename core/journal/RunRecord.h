@@ -121,6 +121,8 @@ class RunRecordWriter {
   void StepBegun(RecordedStep step, std::optional<std::string> digestBefore = std::nullopt);
   void StepDone(RecordedStep step, const std::vector<AnsiString>& notices);
   void Walked(const std::vector<AnsiString>& entries);
+  // A script's lines are written by PutOnDisk at the latest, which is called before the batch
+  // of replacements they belong to changes anything.
   void ScriptWriting(const std::filesystem::path& script, const std::string& digestBefore,
                      bool manualFix, const std::vector<AnsiString>& entries);
   void ScriptDone(const std::filesystem::path& script, bool manualFix,
@@ -135,9 +137,14 @@ class RunRecordWriter {
 
  private:
   explicit RunRecordWriter(core::AppendingFile file) : file_(std::move(file)) {}
-  void Write(const std::vector<std::string>& fields);
+  // A script's lines, many a batch, wait to be written together before the batch changes
+  // anything (PutOnDisk); every other line is written at once, after them.
+  enum class When { Now, BeforeChanges };
+  void Write(const std::vector<std::string>& fields, When when = When::Now);
+  void WriteWaiting();
 
   core::AppendingFile file_;
+  std::string waiting_;
   bool broken_ = false;
 };
 

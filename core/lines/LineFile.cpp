@@ -1,5 +1,7 @@
 #include "core/lines/LineFile.h"
 
+#include <cstring>
+
 #include "core/encoding/Utf16.h"
 #include "core/files/FileSystem.h"
 
@@ -57,12 +59,25 @@ bool LineCursor::Next(std::string_view& line) {
   };
   const std::size_t start = at_;
   std::size_t at = at_;
-  while (at + unit_ <= size) {
-    if (unit_ == 1) {
-      // Most bytes are above CR: skip them in a tight loop.
-      while (at<size&& static_cast<unsigned char>(text_[at])> '\r') ++at;
-      if (at == size) break;
+  if (unit_ == 1) {
+    // The line ends at the first CR or LF: found with the library's byte search, which
+    // goes over many bytes at once.
+    const char* begin = text_.data() + at;
+    const std::size_t rest = size - at;
+    const void* lineFeed = std::memchr(begin, '\n', rest);
+    const std::size_t untilLineFeed =
+        lineFeed ? static_cast<std::size_t>(static_cast<const char*>(lineFeed) - begin) : rest;
+    const void* carriageReturn = std::memchr(begin, '\r', untilLineFeed);
+    at += carriageReturn
+              ? static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - begin)
+              : untilLineFeed;
+    if (at == size) {
+      line = text_.substr(start);
+      at_ = size;
+      return true;
     }
+  }
+  while (at + unit_ <= size) {
     unsigned code = codeAt(at);
     if (code != '\r' && code != '\n') {
       at += unit_;
@@ -118,7 +133,7 @@ LineList ReadLineFile(const std::filesystem::path& path) {
 }
 
 std::string WriteLineFile(const std::filesystem::path& path, const LineList& list) {
-  return ReplaceFileWith(path, [&](FileSink& sink) {
+  return ReplaceFileWith(path, [&](ContentsSink& sink) {
     EmitFile(list.lines, list.encoding, list.tail,
              [&](std::string_view piece) { sink.Write(piece); });
   });

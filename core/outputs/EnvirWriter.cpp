@@ -7,6 +7,20 @@ std::string DiskWriter::Replace(const OutputFile& file, std::string_view content
                            file.namesInTree ? *file.namesInTree : core::NamesInTree(), file.batch);
 }
 
+std::string EnvirWriter::ReplaceWith(const OutputFile& file,
+                                     const core::ContentsProducer& produce) {
+  std::string contents;
+  core::StringSink gathered(contents);
+  produce(gathered);
+  return Replace(file, contents);
+}
+
+std::string DiskWriter::ReplaceWith(const OutputFile& file, const core::ContentsProducer& produce) {
+  return core::ReplaceFileWith(file.tree, file.path, produce,
+                               file.namesInTree ? *file.namesInTree : core::NamesInTree(),
+                               file.batch);
+}
+
 void DiskWriter::Remove(const core::RootedTree& tree, const std::filesystem::path& path) {
   core::RemoveFile(tree, path);
 }

@@ -23,6 +23,8 @@ struct OutputFile {
   // Where a replacement waits to be put in place with others (see ReplaceFile); none puts it
   // in place at once.
   core::ReplacementBatch* batch = nullptr;
+  // The file's contents as the step read them from disk, when it did.
+  std::optional<std::string_view> contentsBefore;
 };
 
 class EnvirWriter {
@@ -36,6 +38,9 @@ class EnvirWriter {
   // Replaces or creates the file (see ReplaceFile). Returns what the new file could not
   // keep (UTF-8, one item a line). Raises FileError, leaving the file untouched.
   virtual std::string Replace(const OutputFile& file, std::string_view contents) = 0;
+  // The same with the contents that `produce` writes, piece by piece; by default they are
+  // gathered and passed to Replace.
+  virtual std::string ReplaceWith(const OutputFile& file, const core::ContentsProducer& produce);
   // Puts on disk what the writer keeps beside the files it writes (the originals), before a
   // file changes. Raises FileError.
   virtual void PutKeptOnDisk() {}
@@ -52,6 +57,7 @@ class DiskWriter : public EnvirWriter {
  public:
   bool ChangesTree() const override { return true; }
   std::string Replace(const OutputFile& file, std::string_view contents) override;
+  std::string ReplaceWith(const OutputFile& file, const core::ContentsProducer& produce) override;
   void Remove(const core::RootedTree& tree, const std::filesystem::path& path) override;
   core::InterruptedRewrite FinishInterruptedRewrite(const core::RootedTree& tree,
                                                     const std::filesystem::path& copy,

@@ -151,17 +151,49 @@ Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
   }
   const std::size_t waitingBefore = batch ? batch->size() : 0;
   notKept = writer_.Replace(
-      {path, relative, original.has_value(), Tree(), namesInTree, batch ? batch : &alone},
+      {path, relative, original.has_value(), Tree(), namesInTree, batch ? batch : &alone, original},
       contents);
   alone.Commit(lost);
   if (batch && batch->size() > waitingBefore) {
     if (observer_) {
       waitingReports_.resize(batch->size());
-      waitingReports_[waitingBefore] = WaitingReport{
-          path, original ? std::optional<std::string>(*original) : std::nullopt, contents};
+      if (observer_->WantsContents()) {
+        waitingReports_[waitingBefore] = WaitingReport{
+            path, !original, true, original ? std::optional<std::string>(*original) : std::nullopt,
+            contents};
+      } else if (!original || *original != contents) {
+        waitingReports_[waitingBefore] = WaitingReport{path, !original};
+      }
     }
   } else {
     Report(path, original, contents);
+  }
+  return Utf8String(std::move(notKept));
+}
+
+Utf8String RunOutputs::WriteWith(const fs::path& path, const core::ContentsProducer& produce,
+                                 const std::string* before, const core::NamesInTree* namesInTree,
+                                 core::ReplacementBatch* batch) {
+  if ((observer_ && observer_->WantsContents()) || HeldAt(path) || !before) {
+    std::string contents;
+    core::StringSink gathered(contents);
+    produce(gathered);
+    return Write(path, contents, before, namesInTree, batch);
+  }
+  core::ReplacementBatch alone(Tree().calls(), [this] { BeforeChanges(); });
+  const std::size_t waitingBefore = batch ? batch->size() : 0;
+  std::string notKept = writer_.ReplaceWith(
+      {path, RelativeOf(path), true, Tree(), namesInTree, batch ? batch : &alone, *before},
+      produce);
+  alone.Commit([&notKept](std::size_t, std::string more) { notKept += more; });
+  // Only that it changed, its contents not wanted: a changed script's new contents differ.
+  if (batch && batch->size() > waitingBefore) {
+    if (observer_) {
+      waitingReports_.resize(batch->size());
+      waitingReports_[waitingBefore] = WaitingReport{path, false};
+    }
+  } else {
+    ReportChange(path, false);
   }
   return Utf8String(std::move(notKept));
 }
@@ -173,7 +205,11 @@ void RunOutputs::Commit(core::ReplacementBatch& batch,
   batch.Commit([&](std::size_t index, std::string notKept) {
     if (index < reports.size() && reports[index]) {
       const WaitingReport& report = *reports[index];
-      Report(report.path, report.before, report.after);
+      if (report.withContents) {
+        Report(report.path, report.before, report.after);
+      } else {
+        ReportChange(report.path, report.created);
+      }
     }
     if (placed) placed(index, std::move(notKept));
   });
@@ -183,9 +219,18 @@ void RunOutputs::Report(const fs::path& path, std::optional<std::string_view> be
                         std::string_view after) {
   if (!observer_ || (before && *before == after)) return;
   const fs::path relative = RelativeOf(path);
+  const bool contents = observer_->WantsContents();
   observer_->OnFileChanged({path, relative,
                             before ? FileChangeKind::Replaced : FileChangeKind::Created,
-                            before.value_or(std::string_view()), after});
+                            contents ? before.value_or(std::string_view()) : std::string_view(),
+                            contents ? after : std::string_view()});
+}
+
+void RunOutputs::ReportChange(const fs::path& path, bool created) {
+  if (!observer_) return;
+  const fs::path relative = RelativeOf(path);
+  observer_->OnFileChanged(
+      {path, relative, created ? FileChangeKind::Created : FileChangeKind::Replaced, {}, {}});
 }
 
 void RunOutputs::Finish() {

@@ -35,6 +35,10 @@ class FileChangeObserver {
  public:
   virtual ~FileChangeObserver() = default;
   virtual void OnFileChanged(const FileChange& change) = 0;
+  // Whether a report must carry the file's contents (for a diff, or counts of lines); when
+  // not, its `before` and `after` are empty, and a large file's new contents need never be
+  // held whole.
+  virtual bool WantsContents() const { return true; }
 };
 
 class RunOutputs {
@@ -80,6 +84,11 @@ class RunOutputs {
                    const std::string* before = nullptr,
                    const core::NamesInTree* namesInTree = nullptr,
                    core::ReplacementBatch* batch = nullptr);
+  // The same with the contents that `produce` writes, piece by piece: unless the run reports
+  // its changes or holds the file, they are never held whole.
+  Utf8String WriteWith(const std::filesystem::path& path, const core::ContentsProducer& produce,
+                       const std::string* before, const core::NamesInTree* namesInTree,
+                       core::ReplacementBatch* batch);
   Utf8String Write(const std::filesystem::path& path, const core::LineList& list,
                    const std::string* before = nullptr) {
     return Write(path, core::JoinLines(list), before);
@@ -122,6 +131,8 @@ class RunOutputs {
   std::filesystem::path RelativeOf(const std::filesystem::path& path) const;
   void Report(const std::filesystem::path& path, std::optional<std::string_view> before,
               std::string_view after);
+  // Reports a change without its contents, which the observer does not want.
+  void ReportChange(const std::filesystem::path& path, bool created);
   void BeforeChanges();
 
   EnvirWriter& writer_;
@@ -133,6 +144,8 @@ class RunOutputs {
   // The reports of the files waiting in a batch, by their place in it.
   struct WaitingReport {
     std::filesystem::path path;
+    bool created = false;
+    bool withContents = false;  // as the observer wants them
     std::optional<std::string> before;
     std::string after;
   };

@@ -1,5 +1,8 @@
 #include "core/steps/ScriptItems.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <new>
@@ -19,6 +22,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How many folders of the walk stay open for their scripts to be read by name: a few hundred
+// descriptors, an eighth of the system's usual limit of a thousand and more, and less under a
+// smaller one.
+std::size_t FoldersKept() {
+  return std::clamp<std::size_t>(core::platform::DescriptorLimit() / 8, 4, 256);
+}
+
 bool IsScriptName(const fs::path& name) {
   std::string text = core::ExactTextFromPath(name).bytes();
   std::size_t dot = text.rfind('.');
@@ -35,6 +45,39 @@ bool MayHoldItemIndexes(std::string_view contents) {
          contents.find("SOCKETABLEITEM") != std::string_view::npos;
 }
 
+// Which lines of a script the rules may change or log: those that hold "SOCKETABLEITEM" or
+// "ITEMSHOW" in any letter case, the keywords that both rules look for first. The script is
+// searched once for each, not each line twice. Only for text kept in the code page, whose
+// lines are their working form.
+class KeywordLines {
+ public:
+  explicit KeywordLines(std::string_view contents)
+      : contents_(contents), socket_(contents, "SOCKETABLEITEM"), tag_(contents, "ITEMSHOW") {}
+
+  // `line` is a view into the contents, after the lines asked about before.
+  bool MayChange(std::string_view line) {
+    const auto start = static_cast<std::size_t>(line.data() - contents_.data());
+    const std::size_t end = start + line.size();
+    // A keyword holds no line break: one that starts in the line ends in it.
+    return NextAt(socket_, nextSocket_, start) < end || NextAt(tag_, nextTag_, start) < end;
+  }
+
+ private:
+  static std::size_t NextAt(core::CaseBlindSearch& search, std::size_t& next, std::size_t start) {
+    if (next == kNotSearched || (next != std::string_view::npos && next < start)) {
+      next = search.Next(start);
+    }
+    return next;
+  }
+
+  static constexpr std::size_t kNotSearched = std::string_view::npos - 1;
+  std::string_view contents_;
+  core::CaseBlindSearch socket_;
+  core::CaseBlindSearch tag_;
+  std::size_t nextSocket_ = kNotSearched;
+  std::size_t nextTag_ = kNotSearched;
+};
+
 // What one script needs, reused from script to script so that only the current one is held:
 // its contents as read, which the lines are views into.
 struct ScriptBuffers {
@@ -44,7 +87,7 @@ struct ScriptBuffers {
   std::string contents;
   core::WorkingLine workingLine;
   std::string output;
-  std::string converted;  // the new contents of a script that changes
+  std::string converted;  // a piece of the new contents of a script that changes
   std::vector<AnsiString> repeatedFailures;
 
   // Gives back the memory of the largest script read so far.
@@ -86,18 +129,29 @@ class AppendingOutput : public LineOutput {
 
 // The script's new contents, from the lines as read and the rules applied once more: the
 // same lines give the same output forms, and the log entries, made once already, are dropped.
+// They go to `out` in pieces of about kConvertedPiece bytes, so that a large script's new
+// contents are never held whole beside it.
+constexpr std::size_t kConvertedPiece = std::size_t{1} << 20;
+
 void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, ScriptBuffers& buffers,
-                         std::string& converted) {
+                         core::ContentsSink& out) {
   core::LineCursor lines(contents);
   const core::TextEncoding encoding = lines.encoding();
   const std::string_view lineBreak = core::LineBreakOf(encoding);
+  std::string& converted = buffers.converted;
   converted.clear();
-  converted.reserve(contents.size() + contents.size() / 8);
+  converted.reserve(std::min(contents.size() + contents.size() / 8, 2 * kConvertedPiece));
   converted += core::ByteOrderMarkOf(encoding);
   ScriptCounters counters;
   AppendingOutput toFile(converted);
+  KeywordLines keywordLines(contents);
   std::string_view line;
   while (lines.Next(line)) {
+    if (encoding == core::TextEncoding::Ansi && !keywordLines.MayChange(line)) {
+      converted += line;
+      converted += lineBreak;
+      continue;
+    }
     buffers.repeatedFailures.clear();
     LineFailureLog failures{buffers.repeatedFailures, 0, encoding};
     std::string_view working = core::ToWorkingForm(line, encoding, buffers.workingLine);
@@ -110,8 +164,34 @@ void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, Scrip
       converted += line;
     }
     converted += lineBreak;
+    if (converted.size() >= kConvertedPiece) {
+      out.Write(converted);
+      converted.clear();
+    }
   }
   converted += lines.tail();
+  out.Write(converted);
+  converted.clear();
+}
+
+// Reads the script as the walk found it: through the folder the walk held, where it kept it,
+// and without following a name that was no link then. Nothing when another file is under the
+// name now.
+std::optional<core::FileIdentity> ReadWalkedScript(const fs::path& script,
+                                                   const CollectedFiles::WalkedScript& walked,
+                                                   ScriptBuffers& buffers) {
+  std::optional<core::FileIdentity> identity;
+  if (walked.folder) {
+    identity = buffers.reader.ReadIn(
+        *walked.folder, walked.name, script, buffers.contents,
+        walked.isLink ? core::platform::LinkAtName::Follow : core::platform::LinkAtName::Refuse);
+  } else {
+    identity = buffers.reader.Read(script, buffers.contents);
+  }
+  if (identity && *identity != core::FileIdentity{} && *identity != walked.identity) {
+    return std::nullopt;
+  }
+  return identity;
 }
 
 // What a script gave, held until the new contents of the scripts before it and its own are in
@@ -146,6 +226,9 @@ class WaitingScripts {
   core::ReplacementBatch& batch() { return batch_; }
   void Add(WaitingScript script) { waiting_.push_back(std::move(script)); }
   bool empty() const { return waiting_.empty() && batch_.empty(); }
+  // Whether the batch is full, or so many scripts wait (with entries but no new contents)
+  // that their entries had better reach the log.
+  bool full() const { return batch_.full() || waiting_.size() >= 4096; }
 
   // Puts the batch in place, then logs and records the scripts in their order, less those taken
   // out of the batch after one whose contents could not be put in place; rethrows that
@@ -215,14 +298,14 @@ class WaitingScripts {
   std::vector<WaitingScript> waiting_;
 };
 
-void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std::int32_t idOffset,
-                   RunOutputs& outputs, ScriptBuffers& buffers,
+void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& walked,
+                   std::int32_t idOffset, RunOutputs& outputs, ScriptBuffers& buffers,
                    const core::NamesInTree& namesInTree, ScriptProgress* progress,
                    WaitingScripts& waiting) {
-  const core::FileIdentity identity = buffers.reader.Read(script, buffers.contents);
+  const std::optional<core::FileIdentity> read = ReadWalkedScript(script, walked, buffers);
   // Another file under the name since the walk (a link put in its place could show a file
   // from anywhere): it is not read into the tree.
-  if (identity != core::FileIdentity{} && identity != walked) {
+  if (!read) {
     WaitingScript skipped{script};
     skipped.manualFix = true;
     skipped.entries.push_back(LogLabels().skipped + LogPathText(script) +
@@ -231,7 +314,7 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
     return;
   }
   // A fixed file that an earlier step rewrote is read as that step left it.
-  outputs.TakeHeldContents(script, identity, buffers.contents);
+  outputs.TakeHeldContents(script, *read, buffers.contents);
   const std::string_view contents = buffers.contents;
   if (!MayHoldItemIndexes(contents)) return;
   // The rules go over the lines once for the counters and the log; only a script that
@@ -239,8 +322,10 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
   WaitingScript done{script};
   ScriptCounters counters;
   core::LineCursor lines(contents);
+  KeywordLines keywordLines(contents);
   std::string_view line;
   for (int number = 1; lines.Next(line); ++number) {
+    if (lines.encoding() == core::TextEncoding::Ansi && !keywordLines.MayChange(line)) continue;
     std::string_view working = core::ToWorkingForm(line, lines.encoding(), buffers.workingLine);
     LineFailureLog failures{done.entries, number, lines.encoding()};
     ConvertScriptLine(working, idOffset, counters, failures, nullptr);
@@ -258,9 +343,14 @@ void ConvertScript(const fs::path& script, const core::FileIdentity& walked, std
     core::ReplacementBatch& batch = waiting.batch();
     const std::size_t waitingBefore = batch.size();
     try {
-      MakeConvertedScript(contents, idOffset, buffers, buffers.converted);
-      done.notKept =
-          outputs.Write(script, buffers.converted, &buffers.contents, &namesInTree, &batch).bytes();
+      done.notKept = outputs
+                         .WriteWith(
+                             script,
+                             [&](core::ContentsSink& out) {
+                               MakeConvertedScript(contents, idOffset, buffers, out);
+                             },
+                             &buffers.contents, &namesInTree, &batch)
+                         .bytes();
       done.inBatch = batch.size() > waitingBefore;
     } catch (const core::FileError& failure) {
       // Whatever failed after the new contents joined the batch (the backup's note of them),
@@ -360,10 +450,10 @@ std::vector<core::FinishedRewrite> HandleLeftoversIn(const fs::path& folder,
 class ScriptCollector : public core::FolderWalkVisitor {
  public:
   ScriptCollector(RunResults& state, CollectedFiles& collected, RunOutputs& outputs)
-      : state_(state), collected_(collected), outputs_(outputs) {}
+      : state_(state), collected_(collected), outputs_(outputs), foldersKept_(FoldersKept()) {}
 
   void OnFile(const fs::path& path, const fs::path& name, core::FileKind kind,
-              core::FileIdentity identity, bool isLink) override {
+              core::FileIdentity identity, bool isLink, const core::WalkedFolder& folder) override {
     if (core::Leftover leftover = core::LeftoverKindOf(name);
         leftover != core::Leftover::None && kind == core::FileKind::Regular) {
       if (leftover == core::Leftover::InPlaceCopy) {
@@ -388,7 +478,7 @@ class ScriptCollector : public core::FolderWalkVisitor {
       return;
     }
     state_.ScriptFiles.push_back(path.native());
-    collected_.identities.push_back(identity);
+    collected_.walked.push_back({identity, KeptFolder(folder), name, isLink});
   }
 
   void OnFolderAbove(const fs::path& path) override {
@@ -400,6 +490,15 @@ class ScriptCollector : public core::FolderWalkVisitor {
   }
 
  private:
+  // The walk's folder, while few are kept: a tree of many folders has the later ones opened
+  // again by their paths. The walk meets the files of a folder in a row.
+  core::WalkedFolder KeptFolder(const core::WalkedFolder& folder) {
+    if (!collected_.walked.empty() && collected_.walked.back().folder == folder) return folder;
+    if (collected_.foldersKept >= foldersKept_) return nullptr;
+    ++collected_.foldersKept;
+    return folder;
+  }
+
   void Log(AnsiView label, const fs::path& path, AnsiView why) {
     state_.ConvertLog.push_back(label + LogPathText(path) + why);
   }
@@ -407,6 +506,7 @@ class ScriptCollector : public core::FolderWalkVisitor {
   RunResults& state_;
   CollectedFiles& collected_;
   RunOutputs& outputs_;
+  const std::size_t foldersKept_;
 };
 
 }  // namespace
@@ -481,12 +581,12 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
       // A string moved onto itself is left empty.
       if (i != kept) {
         state.ScriptFiles[kept] = std::move(state.ScriptFiles[i]);
-        collected.identities[kept] = collected.identities[i];
+        collected.walked[kept] = std::move(collected.walked[i]);
       }
       ++kept;
     }
     state.ScriptFiles.resize(kept);
-    collected.identities.resize(kept);
+    collected.walked.resize(kept);
   }
   if (earlierWalk != nullptr) {
     state.ConvertLog = *earlierWalk;
@@ -515,10 +615,10 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
     try {
       const RecordedScript* recorded = progress ? progress->EarlierScript(script) : nullptr;
       if (recorded == nullptr || !TakeOverFinishedScript(script, *recorded, buffers, waiting)) {
-        ConvertScript(script, collected.identities[static_cast<std::size_t>(k)], idOffset, outputs,
+        ConvertScript(script, collected.walked[static_cast<std::size_t>(k)], idOffset, outputs,
                       buffers, namesInTree, progress, waiting);
       }
-      if (batch->full()) waiting.Commit();
+      if (waiting.full()) waiting.Commit();
     } catch (const std::bad_alloc&) {
       buffers.Release();
       // What the scripts before it gave is put in place and logged first.

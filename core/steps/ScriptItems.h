@@ -23,8 +23,17 @@ namespace larkspan::core {
 struct CollectedFiles {
   core::FolderWalk folders;
   std::map<core::FileIdentity, std::size_t> scripts;  // index in ScriptFiles
-  // The identity of each script in ScriptFiles, as the walk found it.
-  std::vector<core::FileIdentity> identities;
+  // Each script in ScriptFiles as the walk found it: its identity, and, for the scripts of the
+  // first folders walked, the open folder and the name to read it by.
+  struct WalkedScript {
+    core::FileIdentity identity;
+    core::WalkedFolder folder;
+    std::filesystem::path name;
+    bool isLink = false;
+  };
+  std::vector<WalkedScript> walked;
+  // How many folders `walked` keeps open.
+  std::size_t foldersKept = 0;
   // How many names each script has in the folders walked: one with more names (hard links)
   // than these is not rewritten in place, as a name elsewhere may lie outside the tree.
   std::map<core::FileIdentity, std::uint64_t> names;

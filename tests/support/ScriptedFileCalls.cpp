@@ -124,9 +124,10 @@ std::error_code ScriptedFileCalls::FolderFactsOf(const Folder& folder, FileFacts
 }
 
 std::error_code ScriptedFileCalls::ListFolder(const Folder& folder,
-                                              std::vector<FolderEntry>& entries) {
+                                              std::vector<FolderEntry>& entries,
+                                              const core::platform::MountFacts* mounts) {
   if (std::error_code error = Before("ListFolder", PathOf(folder))) return error;
-  return FileCalls::ListFolder(folder, entries);
+  return FileCalls::ListFolder(folder, entries, mounts);
 }
 
 std::error_code ScriptedFileCalls::FactsAt(const Folder& folder, const Path& name,
@@ -157,10 +158,11 @@ bool ScriptedFileCalls::IsMountPointAt(const Folder& folder, const Path& name) {
 }
 
 std::error_code ScriptedFileCalls::OpenForReadingAt(const Folder& folder, const Path& name,
-                                                    File& file, FileFacts& facts) {
+                                                    File& file, FileFacts& facts,
+                                                    core::platform::LinkAtName links) {
   const Path path = PathOf(folder) / name;
   if (std::error_code error = Before("OpenForReadingAt", path)) return error;
-  std::error_code error = FileCalls::OpenForReadingAt(folder, name, file, facts);
+  std::error_code error = FileCalls::OpenForReadingAt(folder, name, file, facts, links);
   if (!error) Opened(file, path);
   return error;
 }

@@ -93,6 +93,8 @@ class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
                                           core::Utf8View caption) override;
   bool AnswerRunQuestion(core::RunQuestion question, const core::Message& text) override;
   void OnFileChanged(const core::FileChange& change) override;
+  // Only a preview shows what changes; a run's changes are its log's.
+  bool WantsContents() const override { return previewing_; }
 
   // A file a preview would change, kept until the next preview.
   struct PreviewedFile {

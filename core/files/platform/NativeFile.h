@@ -9,6 +9,7 @@
 #include <compare>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -96,15 +97,34 @@ struct FolderEntry {
   // Taken from the listing; Other also for a link, whose target FactsAt tells.
   FileKind kind = FileKind::Other;
   bool isLink = false;
-  // A regular file's identity, where the listing tells it as surely as the file itself
-  // would (on file systems that give every entry its inode number); otherwise FactsAt
-  // tells it.
+  // A regular file's or a folder's identity, where the listing tells it as surely as the
+  // file itself would (on file systems that give every entry its inode number); otherwise
+  // FactsAt tells it.
   bool knowsIdentity = false;
   FileIdentity identity;
 };
 
-// The entries other than "." and "..", in the order the system lists them.
-std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries);
+// What the system's mount table tells of the folders below one folder, read once for a walk
+// of many folders so that each listing need not ask for it again. What it does not tell, a
+// listing asks of the folder itself.
+struct MountFacts {
+  // Devices whose file systems give every entry of a listing its file's own identity, and
+  // devices whose file systems may not.
+  std::set<std::uint64_t> listingIdentities;
+  std::set<std::uint64_t> otherDevices;
+  // Whether nothing is mounted below the folder, so that no name in it or in a folder below
+  // it has another file mounted on it.
+  bool nothingMountedBelow = false;
+};
+
+// The mount facts below `folder`; none where the system does not tell them (on Windows,
+// where listings do not need them).
+MountFacts MountFactsBelow(const Folder& folder);
+
+// The entries other than "." and "..", in the order the system lists them. `mounts`, when
+// given, are the facts of a folder that holds this one, read since the walk began.
+std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries,
+                           const MountFacts* mounts);
 
 // What `name` inside `folder` is; a link is followed. A missing name gives kind Missing and
 // no error.
@@ -140,12 +160,19 @@ std::error_code FinalFolderOf(const Folder& folder, Folder& final);
 std::error_code ResolveLinkAt(const Folder& folder, const std::filesystem::path& name,
                               Folder& targetFolder, std::filesystem::path& targetName);
 
+// Whether opening a name follows a link there, or fails with an error that IsLinkRefused
+// tells (on Windows, where a walk checks each folder it enters, the name is followed).
+enum class LinkAtName { Follow, Refuse };
+
 // Opens an existing file for reading without ever blocking (a pipe or device is opened
 // without waiting) and gives the kind, size and identity of what the open handle is; the caller
 // reads only regular files.
 std::error_code OpenForReadingAt(const Folder& folder, const std::filesystem::path& name,
-                                 File& file, FileFacts& facts);
-// Reads up to `size` bytes; `got` is how many came (fewer only at the end of the file).
+                                 File& file, FileFacts& facts, LinkAtName links);
+// Whether an open with LinkAtName::Refuse failed because the name is a link.
+bool IsLinkRefused(const std::error_code& error);
+// Reads up to `size` bytes; `got` is how many came. A regular file gives fewer only at its end,
+// which is where the reading stops: a whole file is read in one call.
 std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got);
 
 // Creates a new file that must not exist yet: readable and writable by its owner only, or,
@@ -207,6 +234,10 @@ std::error_code SetContents(File& file, std::string_view bytes);
 
 // The process's own id.
 std::uint64_t CurrentProcessId();
+
+// How many files and folders the process may hold open at once; where an open folder holds no
+// descriptor (Windows), as many as it likes.
+std::size_t DescriptorLimit();
 
 // Asks the system to put everything written to the file system that holds `folder` on disk.
 std::error_code SyncFileSystem(const std::filesystem::path& folder);

@@ -1,8 +1,10 @@
 // The open folder and the open file: moving and closing them, on POSIX systems.
 #include "core/files/platform/NativeFile.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <limits>
 #include <utility>
 
 namespace larkspan::core::platform {
@@ -38,6 +40,14 @@ bool File::isOpen() const {
 }
 void File::Close() {
   if (descriptor_ >= 0) close(std::exchange(descriptor_, -1));
+}
+
+std::size_t DescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return std::numeric_limits<std::size_t>::max();
+  }
+  return static_cast<std::size_t>(limit.rlim_cur);
 }
 
 }  // namespace larkspan::core::platform

@@ -1,6 +1,7 @@
 // The open folder and the open file: moving and closing them, on Windows.
 #include "core/files/platform/NativePartsWin32.h"
 
+#include <limits>
 #include <utility>
 
 namespace larkspan::core::platform {
@@ -34,6 +35,10 @@ bool File::isOpen() const {
 }
 void File::Close() {
   if (handle_ != nullptr) CloseHandle(static_cast<HANDLE>(std::exchange(handle_, nullptr)));
+}
+
+std::size_t DescriptorLimit() {
+  return std::numeric_limits<std::size_t>::max();
 }
 
 }  // namespace larkspan::core::platform

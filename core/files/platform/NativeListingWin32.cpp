@@ -8,7 +8,12 @@ namespace larkspan::core::platform {
 namespace fs = std::filesystem;
 using namespace detail;
 
-std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries) {
+MountFacts MountFactsBelow(const Folder&) {
+  return {};
+}
+
+std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries,
+                           const MountFacts*) {
   entries.clear();
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileExW(Inside(folder, L"*").c_str(), FindExInfoBasic, &found,

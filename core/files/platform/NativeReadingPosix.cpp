@@ -5,17 +5,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace larkspan::core::platform {
 namespace fs = std::filesystem;
 using namespace detail;
 
+namespace {
+
+// The most one read gives on Linux; a read of more gives this much, short of the end.
+constexpr std::size_t kMostReadAtOnce = 0x7ffff000;
+
+}  // namespace
+
 std::error_code OpenForReadingAt(const Folder& folder, const fs::path& name, File& file,
-                                 FileFacts& facts) {
+                                 FileFacts& facts, LinkAtName links) {
   errno = 0;
-  int descriptor =
-      openat(FolderAccess::Get(folder), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (links == LinkAtName::Refuse) flags |= O_NOFOLLOW;
+  int descriptor = openat(FolderAccess::Get(folder), name.c_str(), flags);
   if (descriptor < 0) return LastError();
   FileAccess::Set(file, descriptor);
   struct stat status;
@@ -24,15 +33,20 @@ std::error_code OpenForReadingAt(const Folder& folder, const fs::path& name, Fil
   return {};
 }
 
+bool IsLinkRefused(const std::error_code& error) {
+  return error == std::errc::too_many_symbolic_link_levels;
+}
+
 std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got) {
   got = 0;
   while (got < size) {
     errno = 0;
-    ssize_t count = read(FileAccess::Get(file), into + got, size - got);
+    const std::size_t asked = std::min(size - got, kMostReadAtOnce);
+    ssize_t count = read(FileAccess::Get(file), into + got, asked);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return LastError();
-    if (count == 0) break;
     got += static_cast<std::size_t>(count);
+    if (static_cast<std::size_t>(count) < asked) break;
   }
   return {};
 }

@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 using namespace detail;
 
 std::error_code OpenForReadingAt(const Folder& folder, const fs::path& name, File& file,
-                                 FileFacts& facts) {
+                                 FileFacts& facts, LinkAtName) {
   // Others may read the file while it is read here, but not write it.
   HANDLE handle =
       CreateFileW(Inside(folder, name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -24,14 +24,18 @@ std::error_code OpenForReadingAt(const Folder& folder, const fs::path& name, Fil
   return FactsOfHandle(handle, facts);
 }
 
+bool IsLinkRefused(const std::error_code&) {
+  return false;
+}
+
 std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got) {
   got = 0;
   while (got < size) {
     DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - got, 1u << 30));
     DWORD read = 0;
     if (!ReadFile(FileAccess::Get(file), into + got, piece, &read, nullptr)) return LastError();
-    if (read == 0) break;
     got += read;
+    if (read < piece) break;
   }
   return {};
 }

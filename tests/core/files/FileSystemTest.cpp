@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -226,6 +227,29 @@ TEST(ReadWholeFile, RefusesWhatIsNoRegularFileWithoutWaitingOnIt) {
     }
   }
 #endif
+}
+
+// The size the open file had is where reading would stop; a file that grows after it was
+// opened is read to its new end, however much longer it is.
+TEST(WholeFileReader, AFileThatGrowsWhileItIsReadIsReadToItsEnd) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a file being read on Windows cannot be written by others";
+#endif
+  TempDir dir;
+  for (std::size_t added : {std::size_t{1}, std::size_t{5000}}) {
+    WriteBytes(dir / "a.txt", "abc");
+    testing::ScriptedFileCalls calls;
+    bool grown = false;
+    calls.before = [&](std::string_view call, const fs::path&) {
+      if (call == "ReadFully" && !std::exchange(grown, true)) {
+        std::ofstream(dir / "a.txt", std::ios::binary | std::ios::app) << std::string(added, 'd');
+      }
+      return std::error_code();
+    };
+    std::string contents;
+    WholeFileReader(calls).Read(dir / "a.txt", contents);
+    EXPECT_EQ(contents, "abc" + std::string(added, 'd'));
+  }
 }
 
 TEST(WholeFileReader, ReadsFilesOfOneFolderAndTheNextInTurn) {

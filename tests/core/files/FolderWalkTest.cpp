@@ -23,7 +23,8 @@ using testing::WriteBytes;
 // Where on the stack each file is handed over.
 class StackDepthRecorder : public FolderWalkVisitor {
  public:
-  void OnFile(const fs::path& path, const fs::path&, FileKind, FileIdentity, bool) override {
+  void OnFile(const fs::path& path, const fs::path&, FileKind, FileIdentity, bool,
+              const WalkedFolder&) override {
     volatile char probe = 0;
     addresses[path.filename().string()] = reinterpret_cast<std::uintptr_t>(&probe);
   }
@@ -54,7 +55,8 @@ TEST(FolderWalk, TakesNoMoreStackForADeeperFolder) {
 // The paths a walk hands over, in order; a folder above is marked with a leading "^".
 class PathRecorder : public FolderWalkVisitor {
  public:
-  void OnFile(const fs::path& path, const fs::path& name, FileKind, FileIdentity, bool) override {
+  void OnFile(const fs::path& path, const fs::path& name, FileKind, FileIdentity, bool,
+              const WalkedFolder&) override {
     EXPECT_EQ(path.filename(), name);
     paths.push_back(path);
   }
@@ -216,6 +218,29 @@ TEST_F(FolderWalkTest, AConfinedWalkFollowsNoLinkOutOfItsTree) {
                                 envir / "scripts" / "side" / "b.txt",
                                 "!" + (envir / "scripts" / "out").string(),
                             }));
+}
+
+// The listing named a folder, but a link out of the tree stands under its name by the time it
+// is opened: what it leads to is not walked.
+TEST_F(FolderWalkTest, AFolderSwappedForALinkOutAfterTheListingIsNotWalked) {
+  if (std::string why = testing::WhyNoSymbolicLinks(dir.path()); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const fs::path envir = dir / "envir";
+  WriteBytes(dir / "outside" / "o.txt", "");
+  WriteBytes(envir / "scripts" / "sub" / "a.txt", "");
+  testing::ScriptedFileCalls calls;
+  calls.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "OpenFolderAt" && path == envir / "scripts" / "sub") {
+      fs::rename(path, envir / "moved");
+      fs::create_directory_symlink(dir / "outside", path);
+    }
+    return std::error_code();
+  };
+  const RootedTree tree(envir, calls);
+  PathRecorder recorder;
+  FolderWalk().Walk(tree, envir / "scripts", recorder);
+  EXPECT_EQ(recorder.paths, (std::vector<fs::path>{"!" + (envir / "scripts" / "sub").string()}));
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(NativeFile, AFileBeingReadMayBeReadButNotWrittenByOthers) {
   ASSERT_FALSE(OpenFolder(dir.path(), folder));
   File file;
   FileFacts facts;
-  std::error_code error = OpenForReadingAt(folder, "a.txt", file, facts);
+  std::error_code error = OpenForReadingAt(folder, "a.txt", file, facts, LinkAtName::Follow);
   ASSERT_FALSE(error) << MessageOf(error).bytes();
   std::wstring name = (dir / "a.txt").wstring();
   auto openBy = [&](DWORD access) {
@@ -69,7 +69,7 @@ TEST(NativeFile, MissingFilesGiveTheSystemsReasonOnOneLine) {
   ASSERT_FALSE(OpenFolder(dir.path(), folder));
   File file;
   FileFacts facts;
-  std::error_code error = OpenForReadingAt(folder, "missing.txt", file, facts);
+  std::error_code error = OpenForReadingAt(folder, "missing.txt", file, facts, LinkAtName::Follow);
   ASSERT_TRUE(error);
   EXPECT_TRUE(IsMissing(error));
   EXPECT_EQ(MessageOf(error).bytes(), testing::MissingFileReason());

@@ -13,8 +13,12 @@ struct DigestCase {
 
 class Sha256Cases : public ::testing::TestWithParam<DigestCase> {};
 
+using larkspan::core::Sha256Engine;
+using larkspan::core::Sha256Hex;
+
 TEST_P(Sha256Cases, GivesThePublishedDigest) {
-  EXPECT_EQ(larkspan::core::Sha256Hex(GetParam().input), GetParam().digest);
+  EXPECT_EQ(Sha256Hex(GetParam().input), GetParam().digest);
+  EXPECT_EQ(Sha256Hex(GetParam().input, Sha256Engine::Portable), GetParam().digest);
 }
 
 // The published test vectors, and lengths around the padding's block boundary.
@@ -29,5 +33,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
         DigestCase{std::string(1000000, 'a'),
                    "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"}));
+
+// Every byte value in every place of a block, and every length of the last blocks.
+TEST(Sha256, InstructionsGiveThePortableDigest) {
+  if (!larkspan::core::Sha256InstructionsAvailable()) GTEST_SKIP() << "no SHA instructions";
+  std::string bytes;
+  for (int length = 0; length < 600; ++length) {
+    EXPECT_EQ(Sha256Hex(bytes, Sha256Engine::Instructions),
+              Sha256Hex(bytes, Sha256Engine::Portable))
+        << length << " bytes";
+    bytes += static_cast<char>(length * 167 + 13);
+  }
+}
+
+// Bytes given in pieces of every size up to two blocks and more give the digest of them all.
+TEST(Sha256, PiecesGiveTheDigestOfTheWhole) {
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i * 131 + 7);
+  for (Sha256Engine engine : {Sha256Engine::Portable, Sha256Engine::Instructions}) {
+    const std::string whole = Sha256Hex(bytes, engine);
+    for (std::size_t piece = 1; piece <= 140; ++piece) {
+      larkspan::core::Sha256Stream digest(engine);
+      for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        digest.Add(std::string_view(bytes).substr(at, piece));
+      }
+      EXPECT_EQ(digest.Hex(), whole) << "pieces of " << piece << " bytes";
+    }
+  }
+}
 
 }  // namespace

@@ -426,6 +426,32 @@ TEST_F(ConversionRunTest, TheRecordIsOnDiskBeforeEachFileIsPutInPlace) {
   EXPECT_EQ(replaced, 30);
 }
 
+// A large script's new contents go to its new file piece by piece, never held whole beside it.
+TEST_F(ConversionRunTest, ALargeScriptIsWrittenInPieces) {
+  WriteBytes(TriggerPath(), "");
+  std::string script;
+  std::string converted;
+  for (int i = 0; i < 200000; ++i) {
+    script += "<ItemShow:1:a>\n";
+    converted += "<ItemShow:10001:a>\r\n";
+  }
+  const fs::path large = envir / "Npc_def" / "large.txt";
+  WriteBytes(large, script);
+  int pieces = 0;  // writes to the new file beside it
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "WriteFully" && path.parent_path() == large.parent_path() &&
+        path.filename().string().rfind(".larkspan-", 0) == 0) {
+      ++pieces;
+    }
+    return std::error_code();
+  };
+  RunResult result = Run();
+  files.before = nullptr;
+  EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
+  EXPECT_EQ(ReadBytes(large), converted);
+  EXPECT_GE(pieces, 3) << "its 4 MB were written in " << pieces << " pieces";
+}
+
 // The scripts' entries reach the log once their new contents are in place, before the next
 // batch of scripts is changed: a log that stops taking entries stops the run, and the log keeps
 // the record of what was changed.

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/encoding/AnsiCodePage.h"
@@ -179,6 +180,44 @@ TEST_F(ScriptItemsTest, AFailureStopsAtTheScriptThatFailed) {
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:2:a>\n");
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "c.txt"), "<ItemShow:3:a>\n");
   EXPECT_EQ(host.calls.back(), "progress: 2/3");
+}
+
+// A name that shows another file once the walk is done (a link to a file outside the tree, or
+// another file renamed over it) is neither converted nor written: it is left for the operator.
+TEST_F(ScriptItemsTest, AScriptReplacedAfterTheWalkIsLeftAsItIsNow) {
+  TempDir outside;
+  WriteBytes(outside / "canary.txt", "<ItemShow:7:c>\n");
+  const fs::path dir = envir / "Npc_def";
+  WriteBytes(dir / "a.txt", "<ItemShow:1:a>\n");
+  WriteBytes(dir / "b.txt", "<ItemShow:2:b>\n");
+  WriteBytes(dir / "c.txt", "<ItemShow:3:c>\n");
+  WriteBytes(dir / "other.dat", "<ItemShow:4:o>\n");
+  bool walked = false;
+  RenumberScriptItems(state, host, 10000, [&] {
+    if (std::exchange(walked, true)) return;
+#ifdef _WIN32
+    // A copy made while the script still exists, so that it is another file.
+    fs::copy_file(outside / "canary.txt", dir / "a.new");
+    fs::rename(dir / "a.new", dir / "a.txt");
+#else
+    fs::remove(dir / "a.txt");
+    fs::create_symlink(outside / "canary.txt", dir / "a.txt");
+#endif
+    fs::rename(dir / "other.dat", dir / "b.txt");
+  });
+  EXPECT_EQ(ReadBytes(outside / "canary.txt"), "<ItemShow:7:c>\n");
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "<ItemShow:7:c>\n");
+  EXPECT_EQ(ReadBytes(dir / "b.txt"), "<ItemShow:4:o>\n");
+  EXPECT_EQ(ReadBytes(dir / "c.txt"), "<ItemShow:10003:c>\r\n");
+  EXPECT_EQ(host.manualFix, (std::vector<fs::path>{dir / "a.txt", dir / "b.txt"}));
+  const std::vector<std::string> log = Log();
+  for (const char* name : {"a.txt", "b.txt"}) {
+    EXPECT_NE(
+        std::find(log.begin(), log.end(),
+                  "跳过：" + (dir / name).string() + " (replaced during the run; not converted)"),
+        log.end())
+        << name;
+  }
 }
 
 TEST_F(ScriptItemsTest, ScriptsThatAreNoRegularFilesAreSkippedAndNamedInTheLog) {
