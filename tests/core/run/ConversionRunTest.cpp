@@ -426,30 +426,40 @@ TEST_F(ConversionRunTest, TheRecordIsOnDiskBeforeEachFileIsPutInPlace) {
   EXPECT_EQ(replaced, 30);
 }
 
-// A large script's new contents go to its new file piece by piece, never held whole beside it.
+// A large script's new contents go to its new file piece by piece, never held whole beside it:
+// also when few of its lines hold anything to convert.
 TEST_F(ConversionRunTest, ALargeScriptIsWrittenInPieces) {
-  WriteBytes(TriggerPath(), "");
-  std::string script;
-  std::string converted;
-  for (int i = 0; i < 200000; ++i) {
-    script += "<ItemShow:1:a>\n";
-    converted += "<ItemShow:10001:a>\r\n";
-  }
-  const fs::path large = envir / "Npc_def" / "large.txt";
-  WriteBytes(large, script);
-  int pieces = 0;  // writes to the new file beside it
-  files.before = [&](std::string_view call, const fs::path& path) {
-    if (call == "WriteFully" && path.parent_path() == large.parent_path() &&
-        path.filename().string().rfind(".larkspan-", 0) == 0) {
-      ++pieces;
-    }
-    return std::error_code();
+  struct Case {
+    const char* what;
+    int convertedEvery;  // every how manyth line holds an index
   };
-  RunResult result = Run();
-  files.before = nullptr;
-  EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
-  EXPECT_EQ(ReadBytes(large), converted);
-  EXPECT_GE(pieces, 3) << "its 4 MB were written in " << pieces << " pieces";
+  for (const Case& each : {Case{"every line converted", 1}, Case{"one line converted", 200000}}) {
+    WriteBytes(TriggerPath(), "");
+    std::string script;
+    std::string converted;
+    for (int i = 0; i < 200000; ++i) {
+      const bool index = i % each.convertedEvery == 0;
+      script += index ? "<ItemShow:1:a>\n" : "plain words here\n";
+      converted += index ? "<ItemShow:10001:a>\r\n" : "plain words here\r\n";
+    }
+    const fs::path large = envir / "Npc_def" / "large.txt";
+    WriteBytes(large, script);
+    int pieces = 0;  // writes to the new file beside it
+    files.before = [&](std::string_view call, const fs::path& path) {
+      if (call == "WriteFully" && path.parent_path() == large.parent_path() &&
+          path.filename().string().rfind(".larkspan-", 0) == 0) {
+        ++pieces;
+      }
+      return std::error_code();
+    };
+    RunResult result = Run();
+    files.before = nullptr;
+    EXPECT_EQ(result.outcome, RunOutcome::Complete) << each.what << ": " << result.error.bytes();
+    EXPECT_EQ(ReadBytes(large), converted) << each.what;
+    EXPECT_GE(pieces, 3) << each.what << ": its " << converted.size() << " bytes were written in "
+                         << pieces << " pieces";
+    fs::remove_all(envir / ".larkspan");
+  }
 }
 
 // The scripts' entries reach the log once their new contents are in place, before the next
