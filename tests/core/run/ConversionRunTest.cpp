@@ -590,6 +590,38 @@ TEST_F(ConversionRunTest, ARewriteInPlaceStoppedBeforeItBeginsLeavesNoMarker) {
   EXPECT_EQ(names, (std::vector<std::string>{"b.txt", "c.txt"}));
 }
 
+// A record that could not take the lines of a rewrite in place takes no more: the scripts
+// waiting in the batch before it are not put in place without their lines on disk, where a
+// resume would not know them and would convert them again.
+TEST_F(ConversionRunTest, AFailedRecordBeforeARewriteInPlacePutsNothingMoreInPlace) {
+  WriteBytes(TriggerPath(), "");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:b>\n");
+  std::error_code linked;
+  fs::create_hard_link(envir / "Npc_def" / "b.txt", envir / "Npc_def" / "c.txt", linked);
+  if (linked) GTEST_SKIP() << "no hard links here: " << linked.message();
+  const fs::path record = envir / ".larkspan" / "run-record";
+  bool rewriting = false;  // b.txt is about to be rewritten in place
+  bool failed = false;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "OpenToOverwriteAt" && path.parent_path() == envir / "Npc_def") rewriting = true;
+    if (call == "WriteFully" && path == record && rewriting && !failed) {
+      failed = true;
+      return std::make_error_code(std::errc::no_space_on_device);
+    }
+    if (call == "ReplaceAt" && path.parent_path() == envir / "Npc_def") {
+      EXPECT_FALSE(failed) << path << " is put in place after the record failed to take its line";
+    }
+    return std::error_code();
+  };
+  RunResult result = Run();
+  files.before = nullptr;
+  ASSERT_TRUE(failed) << "the rewrite in place never wrote the record";
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:1:a>\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:2:b>\n");
+}
+
 // On a first run the record's folder is new: its name is on disk before the first file of the
 // tree changes, or a power cut could leave converted files and no record of them, and the next
 // run would convert them again.
