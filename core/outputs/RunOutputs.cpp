@@ -173,7 +173,7 @@ Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
   }
   const std::size_t waitingBefore = batch ? batch->size() : 0;
   notKept = writer_.Replace(
-      {path, relative, original.has_value(), Tree(), namesInTree, batch ? batch : &alone, original},
+      {path, relative, original.has_value(), Tree(), namesInTree, batch ? batch : &alone},
       contents);
   alone.Commit(lost);
   if (batch && batch->size() > waitingBefore) {
@@ -211,7 +211,7 @@ Utf8String RunOutputs::WriteWith(const fs::path& path, const core::ContentsProdu
   const std::size_t waitingBefore = batch ? batch->size() : 0;
   bool same = false;
   std::string notKept = writer_.ReplaceWith(
-      {path, RelativeOf(path), true, Tree(), namesInTree, batch ? batch : &alone, *before},
+      {path, RelativeOf(path), true, Tree(), namesInTree, batch ? batch : &alone},
       [&](core::ContentsSink& sink) {
         ComparingSink comparing(sink, *before);
         produce(comparing);
