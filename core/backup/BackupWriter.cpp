@@ -133,12 +133,8 @@ void BackupFolder::BeforeWriting(const OutputFile& file) {
   const fs::path copy = folder_ / file.relative;
   try {
     core::CreateDirectories(*tree_, copy.parent_path());
-    // The contents the step read are the original it converts, and need not be read again.
-    if (file.contentsBefore) {
-      core::WriteCopyKeepingTimes(file.path, *file.contentsBefore, *tree_, copy);
-    } else {
-      core::CopyFileKeepingTimes(file.tree, file.path, *tree_, copy);
-    }
+    // From the disk, as the file is now: an edit made since the step read it is kept too.
+    core::CopyFileKeepingTimes(file.tree, file.path, *tree_, copy);
   } catch (...) {
     seen_.erase(file.relative.native());
     throw;

@@ -41,7 +41,9 @@ bool StillOriginal(const core::RootedTree& tree, const core::RootedTree& backup,
       core::FileKindOf(backup, original) != core::FileKind::Regular) {
     return false;
   }
-  return core::ReadWholeFile(tree, file) == core::ReadWholeFile(backup, original);
+  // Compared by their digests, so that only one of them is held at a time.
+  const std::string digest = core::Sha256Hex(core::ReadWholeFile(tree, file));
+  return core::Sha256Hex(core::ReadWholeFile(backup, original)) == digest;
 }
 
 // The lock of the Envir directory's run record, so that no run works on the tree while it is

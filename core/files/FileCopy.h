@@ -14,9 +14,6 @@ namespace larkspan::core {
 // file. Raises FileError.
 void CopyFileKeepingTimes(const RootedTree& source, const std::filesystem::path& from,
                           const RootedTree& tree, const std::filesystem::path& to);
-// The same with `contents`, the contents of `from` as read already.
-void WriteCopyKeepingTimes(const std::filesystem::path& from, std::string_view contents,
-                           const RootedTree& tree, const std::filesystem::path& to);
 
 // Gives `to`, a file of `tree`, the access and modification times and the permissions of
 // `from`, set on the file itself, never through a link that leads

@@ -110,7 +110,12 @@ std::optional<platform::FileIdentity> WholeFileReader::ReadIn(const platform::Fo
       throw FileError(MessageId::CannotReadFile, path, error);
     }
     got += more;
-    if (got < contents.size()) break;
+    if (got < contents.size()) {
+      // Fewer bytes than the file held ends it only when nothing more comes: some file
+      // systems, and a read cut short by a signal, give less before the end.
+      if (got >= facts.size || more == 0) break;
+      continue;
+    }
     room = room * 2;
   }
   contents.resize(got);

@@ -290,7 +290,12 @@ void RunRecordWriter::WriteWaiting() {
   if (broken_ || waiting_.empty()) return;
   // A line cut short by a failed write must not have another written after it.
   broken_ = true;
-  file_.Append(waiting_);
+  try {
+    file_.Append(waiting_);
+  } catch (...) {
+    brokenBy_ = std::current_exception();
+    throw;
+  }
   waiting_.clear();
   broken_ = false;
 }
@@ -339,11 +344,13 @@ void RunRecordWriter::TriggerFileLeft(const std::string& digest) {
 
 void RunRecordWriter::PutOnDisk() {
   WriteWaiting();
-  if (broken_) return;
+  // A record that lost a line cannot stand for the changes after it, which must not be made.
+  if (broken_) std::rethrow_exception(brokenBy_);
   try {
     file_.PutOnDisk();
   } catch (...) {
     broken_ = true;
+    brokenBy_ = std::current_exception();
     throw;
   }
 }

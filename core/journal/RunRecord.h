@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -146,6 +147,8 @@ class RunRecordWriter {
   core::AppendingFile file_;
   std::string waiting_;
   bool broken_ = false;
+  // Why the record broke: raised again before any later change.
+  std::exception_ptr brokenBy_;
 };
 
 // The name the record gives a step ("drop-effects", "effect-images", "triggers", "scripts").

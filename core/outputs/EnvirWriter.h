@@ -23,8 +23,6 @@ struct OutputFile {
   // Where a replacement waits to be put in place with others (see ReplaceFile); none puts it
   // in place at once.
   core::ReplacementBatch* batch = nullptr;
-  // The file's contents as the step read them from disk, when it did.
-  std::optional<std::string_view> contentsBefore;
 };
 
 class EnvirWriter {

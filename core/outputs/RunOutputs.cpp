@@ -8,6 +8,28 @@
 namespace larkspan::core {
 namespace fs = std::filesystem;
 
+namespace {
+
+// Passes what is written on, and tells whether it is `before` again.
+class ComparingSink : public core::ContentsSink {
+ public:
+  ComparingSink(core::ContentsSink& next, std::string_view before) : next_(next), before_(before) {}
+  void Write(std::string_view bytes) override {
+    same_ = same_ && before_.substr(std::min(at_, before_.size()), bytes.size()) == bytes;
+    at_ += bytes.size();
+    next_.Write(bytes);
+  }
+  bool Same() const { return same_ && at_ == before_.size(); }
+
+ private:
+  core::ContentsSink& next_;
+  std::string_view before_;
+  std::size_t at_ = 0;
+  bool same_ = true;
+};
+
+}  // namespace
+
 RunOutputs::RunOutputs(EnvirWriter& writer, FileChangeObserver* observer)
     : writer_(writer), observer_(observer) {}
 
@@ -151,7 +173,7 @@ Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
   }
   const std::size_t waitingBefore = batch ? batch->size() : 0;
   notKept = writer_.Replace(
-      {path, relative, original.has_value(), Tree(), namesInTree, batch ? batch : &alone, original},
+      {path, relative, original.has_value(), Tree(), namesInTree, batch ? batch : &alone},
       contents);
   alone.Commit(lost);
   if (batch && batch->size() > waitingBefore) {
@@ -173,8 +195,13 @@ Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
 
 Utf8String RunOutputs::WriteWith(const fs::path& path, const core::ContentsProducer& produce,
                                  const std::string* before, const core::NamesInTree* namesInTree,
-                                 core::ReplacementBatch* batch) {
-  if ((observer_ && observer_->WantsContents()) || HeldAt(path) || !before) {
+                                 core::ReplacementBatch* batch, const core::FileIdentity& readAs) {
+  const bool held =
+      readAs != core::FileIdentity{}
+          ? std::any_of(held_.begin(), held_.end(),
+                        [&readAs](const HeldFile& file) { return file.identity == readAs; })
+          : HeldAt(path) != nullptr;
+  if ((observer_ && observer_->WantsContents()) || held || !before) {
     std::string contents;
     core::StringSink gathered(contents);
     produce(gathered);
@@ -182,17 +209,23 @@ Utf8String RunOutputs::WriteWith(const fs::path& path, const core::ContentsProdu
   }
   core::ReplacementBatch alone(Tree().calls(), [this] { BeforeChanges(); });
   const std::size_t waitingBefore = batch ? batch->size() : 0;
+  bool same = false;
   std::string notKept = writer_.ReplaceWith(
-      {path, RelativeOf(path), true, Tree(), namesInTree, batch ? batch : &alone, *before},
-      produce);
+      {path, RelativeOf(path), true, Tree(), namesInTree, batch ? batch : &alone},
+      [&](core::ContentsSink& sink) {
+        ComparingSink comparing(sink, *before);
+        produce(comparing);
+        same = comparing.Same();
+      });
   alone.Commit([&notKept](std::size_t, std::string more) { notKept += more; });
-  // Only that it changed, its contents not wanted: a changed script's new contents differ.
+  // Only that it changed, its contents not wanted; new contents that are its own bytes again
+  // are no change, as in a report with contents.
   if (batch && batch->size() > waitingBefore) {
     if (observer_) {
       waitingReports_.resize(batch->size());
-      waitingReports_[waitingBefore] = WaitingReport{path, false};
+      if (!same) waitingReports_[waitingBefore] = WaitingReport{path, false};
     }
-  } else {
+  } else if (!same) {
     ReportChange(path, false);
   }
   return Utf8String(std::move(notKept));

@@ -85,10 +85,11 @@ class RunOutputs {
                    const core::NamesInTree* namesInTree = nullptr,
                    core::ReplacementBatch* batch = nullptr);
   // The same with the contents that `produce` writes, piece by piece: unless the run reports
-  // its changes or holds the file, they are never held whole.
+  // its changes or holds the file, they are never held whole. `readAs`, the identity the file
+  // was read with, tells a held file without asking the system, when the reader told one.
   Utf8String WriteWith(const std::filesystem::path& path, const core::ContentsProducer& produce,
                        const std::string* before, const core::NamesInTree* namesInTree,
-                       core::ReplacementBatch* batch);
+                       core::ReplacementBatch* batch, const core::FileIdentity& readAs = {});
   Utf8String Write(const std::filesystem::path& path, const core::LineList& list,
                    const std::string* before = nullptr) {
     return Write(path, core::JoinLines(list), before);

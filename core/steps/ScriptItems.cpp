@@ -149,20 +149,20 @@ void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, Scrip
   while (lines.Next(line)) {
     if (encoding == core::TextEncoding::Ansi && !keywordLines.MayChange(line)) {
       converted += line;
-      converted += lineBreak;
-      continue;
-    }
-    buffers.repeatedFailures.clear();
-    LineFailureLog failures{buffers.repeatedFailures, 0, encoding};
-    std::string_view working = core::ToWorkingForm(line, encoding, buffers.workingLine);
-    if (encoding == core::TextEncoding::Ansi) {
-      // The working form is the stored form: a changed line goes out as it is made.
-      if (!ConvertScriptLine(working, idOffset, counters, failures, &toFile)) converted += line;
-    } else if (ConvertScriptLine(working, idOffset, counters, failures, buffers.output)) {
-      converted += core::FromWorkingForm(buffers.output, encoding, buffers.workingLine.unmapped);
     } else {
-      converted += line;
+      buffers.repeatedFailures.clear();
+      LineFailureLog failures{buffers.repeatedFailures, 0, encoding};
+      std::string_view working = core::ToWorkingForm(line, encoding, buffers.workingLine);
+      if (encoding == core::TextEncoding::Ansi) {
+        // The working form is the stored form: a changed line goes out as it is made.
+        if (!ConvertScriptLine(working, idOffset, counters, failures, &toFile)) converted += line;
+      } else if (ConvertScriptLine(working, idOffset, counters, failures, buffers.output)) {
+        converted += core::FromWorkingForm(buffers.output, encoding, buffers.workingLine.unmapped);
+      } else {
+        converted += line;
+      }
     }
+    // A line that holds nothing to convert counts towards the piece as well.
     converted += lineBreak;
     if (converted.size() >= kConvertedPiece) {
       out.Write(converted);
@@ -349,7 +349,7 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
                              [&](core::ContentsSink& out) {
                                MakeConvertedScript(contents, idOffset, buffers, out);
                              },
-                             &buffers.contents, &namesInTree, &batch)
+                             &buffers.contents, &namesInTree, &batch, *read)
                          .bytes();
       done.inBatch = batch.size() > waitingBefore;
     } catch (const core::FileError& failure) {

@@ -115,6 +115,23 @@ TEST_F(DryRunAndBackupTest, ChangedFilesAreInTheJsonSummaryOfAPreviewAndOfARealR
       larkspan::core::Utf8FromPath((Envir() / "DropEffectList.txt").make_preferred()).bytes());
 }
 
+// With an offset of 0 a script may convert to the bytes it holds: a real run, whose report
+// carries no contents, lists no more changed files than its preview.
+TEST_F(DryRunAndBackupTest, AScriptThatConvertsToItsOwnBytesIsNoChangedFile) {
+  const fs::path same = Envir() / "Npc_def" / "same.txt";
+  WriteBytes(same, "<ItemShow:1:a>\r\n");
+  ProgramResult preview = Run({"--dry-run", "--json", "--offset", "0"});
+  ASSERT_EQ(preview.exitStatus, 0) << preview.err;
+  ProgramResult real = Run({"--yes", "--json", "--offset", "0"});
+  ASSERT_EQ(real.exitStatus, 0) << real.err;
+  const auto previewReport = nlohmann::json::parse(preview.out);
+  const auto realReport = nlohmann::json::parse(real.out);
+  EXPECT_EQ(previewReport["changedFiles"], realReport["changedFiles"]);
+  for (const auto& changed : realReport["changedFiles"]) {
+    EXPECT_NE(changed, larkspan::core::Utf8FromPath(fs::path(same).make_preferred()).bytes());
+  }
+}
+
 // A file's bytes for display: UTF-8 as it is, anything else decoded from the ANSI code page;
 // split into lines that keep their breaks.
 std::vector<std::string> DisplayLines(std::string bytes) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -250,6 +251,27 @@ TEST(WholeFileReader, AFileThatGrowsWhileItIsReadIsReadToItsEnd) {
     WholeFileReader(calls).Read(dir / "a.txt", contents);
     EXPECT_EQ(contents, "abc" + std::string(added, 'd'));
   }
+}
+
+// A file system that gives fewer bytes than asked before the end (a network or user-space one,
+// or a read cut short by a signal) still has the whole file read: a script cut at the first
+// short read would be converted and written back without its tail.
+TEST(WholeFileReader, AReadThatGivesFewerBytesBeforeTheEndReadsOn) {
+  class ShortReads : public FileCalls {
+   public:
+    std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got) override {
+      return FileCalls::ReadFully(file, into, std::min<std::size_t>(size, 1000), got);
+    }
+  };
+  TempDir dir;
+  std::string written;
+  for (int i = 0; written.size() < 5000; ++i) written += "line " + std::to_string(i) + "\r\n";
+  WriteBytes(dir / "a.txt", written);
+  ShortReads calls;
+  std::string contents;
+  WholeFileReader(calls).Read(dir / "a.txt", contents);
+  ASSERT_EQ(contents.size(), written.size());
+  EXPECT_TRUE(contents == written);
 }
 
 TEST(WholeFileReader, ReadsFilesOfOneFolderAndTheNextInTurn) {

@@ -426,30 +426,40 @@ TEST_F(ConversionRunTest, TheRecordIsOnDiskBeforeEachFileIsPutInPlace) {
   EXPECT_EQ(replaced, 30);
 }
 
-// A large script's new contents go to its new file piece by piece, never held whole beside it.
+// A large script's new contents go to its new file piece by piece, never held whole beside it:
+// also when few of its lines hold anything to convert.
 TEST_F(ConversionRunTest, ALargeScriptIsWrittenInPieces) {
-  WriteBytes(TriggerPath(), "");
-  std::string script;
-  std::string converted;
-  for (int i = 0; i < 200000; ++i) {
-    script += "<ItemShow:1:a>\n";
-    converted += "<ItemShow:10001:a>\r\n";
-  }
-  const fs::path large = envir / "Npc_def" / "large.txt";
-  WriteBytes(large, script);
-  int pieces = 0;  // writes to the new file beside it
-  files.before = [&](std::string_view call, const fs::path& path) {
-    if (call == "WriteFully" && path.parent_path() == large.parent_path() &&
-        path.filename().string().rfind(".larkspan-", 0) == 0) {
-      ++pieces;
-    }
-    return std::error_code();
+  struct Case {
+    const char* what;
+    int convertedEvery;  // every how manyth line holds an index
   };
-  RunResult result = Run();
-  files.before = nullptr;
-  EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
-  EXPECT_EQ(ReadBytes(large), converted);
-  EXPECT_GE(pieces, 3) << "its 4 MB were written in " << pieces << " pieces";
+  for (const Case& each : {Case{"every line converted", 1}, Case{"one line converted", 200000}}) {
+    WriteBytes(TriggerPath(), "");
+    std::string script;
+    std::string converted;
+    for (int i = 0; i < 200000; ++i) {
+      const bool index = i % each.convertedEvery == 0;
+      script += index ? "<ItemShow:1:a>\n" : "plain words here\n";
+      converted += index ? "<ItemShow:10001:a>\r\n" : "plain words here\r\n";
+    }
+    const fs::path large = envir / "Npc_def" / "large.txt";
+    WriteBytes(large, script);
+    int pieces = 0;  // writes to the new file beside it
+    files.before = [&](std::string_view call, const fs::path& path) {
+      if (call == "WriteFully" && path.parent_path() == large.parent_path() &&
+          path.filename().string().rfind(".larkspan-", 0) == 0) {
+        ++pieces;
+      }
+      return std::error_code();
+    };
+    RunResult result = Run();
+    files.before = nullptr;
+    EXPECT_EQ(result.outcome, RunOutcome::Complete) << each.what << ": " << result.error.bytes();
+    EXPECT_EQ(ReadBytes(large), converted) << each.what;
+    EXPECT_GE(pieces, 3) << each.what << ": its " << converted.size() << " bytes were written in "
+                         << pieces << " pieces";
+    fs::remove_all(envir / ".larkspan");
+  }
 }
 
 // The scripts' entries reach the log once their new contents are in place, before the next
@@ -578,6 +588,38 @@ TEST_F(ConversionRunTest, ARewriteInPlaceStoppedBeforeItBeginsLeavesNoMarker) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"b.txt", "c.txt"}));
+}
+
+// A record that could not take the lines of a rewrite in place takes no more: the scripts
+// waiting in the batch before it are not put in place without their lines on disk, where a
+// resume would not know them and would convert them again.
+TEST_F(ConversionRunTest, AFailedRecordBeforeARewriteInPlacePutsNothingMoreInPlace) {
+  WriteBytes(TriggerPath(), "");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:b>\n");
+  std::error_code linked;
+  fs::create_hard_link(envir / "Npc_def" / "b.txt", envir / "Npc_def" / "c.txt", linked);
+  if (linked) GTEST_SKIP() << "no hard links here: " << linked.message();
+  const fs::path record = envir / ".larkspan" / "run-record";
+  bool rewriting = false;  // b.txt is about to be rewritten in place
+  bool failed = false;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "OpenToOverwriteAt" && path.parent_path() == envir / "Npc_def") rewriting = true;
+    if (call == "WriteFully" && path == record && rewriting && !failed) {
+      failed = true;
+      return std::make_error_code(std::errc::no_space_on_device);
+    }
+    if (call == "ReplaceAt" && path.parent_path() == envir / "Npc_def") {
+      EXPECT_FALSE(failed) << path << " is put in place after the record failed to take its line";
+    }
+    return std::error_code();
+  };
+  RunResult result = Run();
+  files.before = nullptr;
+  ASSERT_TRUE(failed) << "the rewrite in place never wrote the record";
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:1:a>\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:2:b>\n");
 }
 
 // On a first run the record's folder is new: its name is on disk before the first file of the
