@@ -82,6 +82,19 @@ std::size_t CaseBlindSearch::Next(std::size_t from) {
 
 std::size_t FindIgnoringAsciiCase(std::string_view haystack, std::string_view needle,
                                   std::size_t from) {
+  // One case of the searched letter may be absent from a long text (a line of thousands of
+  // tags): searched in growing stretches, a find costs what lies before it, not the whole
+  // rest of the text, and a caller that finds one tag after the other stays linear.
+  std::size_t stretch = 4096;
+  for (std::size_t start = from; !needle.empty() && start < haystack.size(); stretch *= 2) {
+    if (haystack.size() - start <= stretch + needle.size()) break;
+    const std::size_t end = start + stretch + needle.size();
+    const std::size_t found = CaseBlindSearch(haystack.substr(0, end), needle).Next(start);
+    if (found != std::string_view::npos) return found;
+    // A match from here on does not lie whole in the stretch just searched.
+    start = end - needle.size() + 1;
+    from = start;
+  }
   return CaseBlindSearch(haystack, needle).Next(from);
 }
 

@@ -42,6 +42,19 @@ TEST(FindIgnoringAsciiCase, FindsTheNeedleAfterPartialMatchesOfEitherCase) {
   }
 }
 
+// A needle in a long text is found wherever it lies, also across the stretches a long text
+// is searched in, and from any place before it.
+TEST(FindIgnoringAsciiCase, FindsANeedleAnywhereInALongText) {
+  for (std::size_t place : {0u, 4095u, 4096u, 4100u, 4103u, 4104u, 12295u, 12300u, 99990u}) {
+    std::string text(100000, 'x');
+    text.replace(place, 8, "ItemShow");
+    for (std::size_t from : {std::size_t{0}, place / 2, place}) {
+      EXPECT_EQ(FindIgnoringAsciiCase(text, "ITEMSHOW", from), place) << place << " from " << from;
+    }
+    EXPECT_EQ(FindIgnoringAsciiCase(text, "ITEMSHOW", place + 1), std::string::npos) << place;
+  }
+}
+
 // Searching on from each place found gives every place, as searches of their own would.
 TEST(CaseBlindSearch, GivesEveryPlaceInTurn) {
   const std::string_view text = "itemshow x ItemShow ITEMSHOw itemsho itemshowitemshow";
