@@ -14,9 +14,9 @@ using platform::Durability;
 
 namespace {
 
-// A batch of up to this many new files flushes each on its own; one of more syncs its file
-// system once, which costs less than many flushes and does not wait for unrelated writes
-// only when the batch is large.
+// A batch of up to this many new files flushes each on its own, which waits for no other
+// writes to the file system; a larger one syncs the file system once, which costs less than
+// its many flushes would.
 constexpr std::size_t kFlushedOnTheirOwn = 8;
 
 }  // namespace
@@ -60,8 +60,9 @@ void ReplacementBatch::Add(platform::Folder folder, fs::path temporary, fs::path
     if (!known) known = std::make_shared<platform::Folder>(std::move(folder));
     held = known;
   } else {
+    // A folder on Windows is its path, and holds no descriptor.
+    if (durability != Durability::NotAsked) unshared_ += 1;
     held = std::make_shared<platform::Folder>(std::move(folder));
-    unshared_ += 1;
   }
   waiting_.push_back({std::move(held), std::move(temporary), std::move(name), std::move(path),
                       std::move(file), volume});

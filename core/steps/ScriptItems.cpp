@@ -298,6 +298,16 @@ class WaitingScripts {
   std::vector<WaitingScript> waiting_;
 };
 
+// Puts in place and logs what the scripts before a failure gave. The failure is what the step
+// ends with: one of the commit itself is in the log already, with the script it concerns.
+void CommitBeforeFailing(WaitingScripts& waiting) {
+  if (waiting.empty()) return;
+  try {
+    waiting.Commit();
+  } catch (const std::exception&) {
+  }
+}
+
 void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& walked,
                    std::int32_t idOffset, RunOutputs& outputs, ScriptBuffers& buffers,
                    const core::NamesInTree& namesInTree, ScriptProgress* progress,
@@ -595,8 +605,8 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
   }
   const int count = static_cast<int>(state.ScriptFiles.size());
   host.SetProgress(0, count);
-  // What the walk logged, and then each script's entries, reach the log before the next
-  // script is changed.
+  // What the walk logged, and then the entries of each batch of scripts, reach the log before
+  // the next batch is changed.
   if (entriesAdded) entriesAdded();
   ScriptBuffers buffers(outputs.Tree());
   const core::NamesInTree namesInTree = NamesSeen(collected);
@@ -622,10 +632,10 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
     } catch (const std::bad_alloc&) {
       buffers.Release();
       // What the scripts before it gave is put in place and logged first.
-      if (!waiting.empty()) waiting.Commit();
+      CommitBeforeFailing(waiting);
       throw core::FileError(MessageId::CannotConvertFile, script, MessageId::OutOfMemory);
     } catch (...) {
-      if (!waiting.empty()) waiting.Commit();
+      CommitBeforeFailing(waiting);
       throw;
     }
     host.ProcessPendingEvents();
