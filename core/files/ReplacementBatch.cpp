@@ -42,6 +42,7 @@ Durability ReplacementBatch::DurabilityFor(const platform::Folder& folder, std::
 void ReplacementBatch::Add(platform::Folder folder, fs::path temporary, fs::path name,
                            fs::path path, platform::File file, std::uint64_t volume,
                            std::uint64_t bytes) {
+  if (limits_.folders == 0) limits_.folders = DefaultFoldersHeld();
   const Durability durability = DurabilityFor(folder, volume);
   if (durability == Durability::EachFile) {
     if (std::error_code error = calls_.FlushToDisk(file)) {

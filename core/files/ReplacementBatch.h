@@ -27,9 +27,9 @@ std::size_t DefaultFoldersHeld();
 struct BatchLimits {
   std::size_t files = 256;
   std::uint64_t bytes = std::uint64_t{64} << 20;
-  // Folders held open, each a descriptor, which the process has few of: at most 32, and a
-  // thirty-second of what the process may hold open.
-  std::size_t folders = DefaultFoldersHeld();
+  // Folders held open, each a descriptor, which the process has few of; 0 for at most 32 and a
+  // thirty-second of what the process may hold open, asked of the system at the first file.
+  std::size_t folders = 0;
 };
 
 class ReplacementBatch {
@@ -57,7 +57,7 @@ class ReplacementBatch {
   bool empty() const { return waiting_.empty(); }
   bool full() const {
     return waiting_.size() >= limits_.files || bytes_ >= limits_.bytes ||
-           folders_.size() + unshared_ >= limits_.folders;
+           (limits_.folders != 0 && folders_.size() + unshared_ >= limits_.folders);
   }
 
   // Puts every file added since the last commit in place, in the order added, and tells
