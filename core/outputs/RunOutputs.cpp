@@ -178,7 +178,9 @@ Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
   alone.Commit(lost);
   if (batch && batch->size() > waitingBefore) {
     if (observer_) {
+      // The place may be one a write taken out of the batch again had: it reports nothing now.
       waitingReports_.resize(batch->size());
+      waitingReports_[waitingBefore].reset();
       if (observer_->WantsContents()) {
         waitingReports_[waitingBefore] = WaitingReport{
             path, !original, true, original ? std::optional<std::string>(*original) : std::nullopt,
@@ -223,6 +225,7 @@ Utf8String RunOutputs::WriteWith(const fs::path& path, const core::ContentsProdu
   if (batch && batch->size() > waitingBefore) {
     if (observer_) {
       waitingReports_.resize(batch->size());
+      waitingReports_[waitingBefore].reset();
       if (!same) waitingReports_[waitingBefore] = WaitingReport{path, false};
     }
   } else if (!same) {
