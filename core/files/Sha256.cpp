@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
 #include <immintrin.h>
 #define LARKSPAN_SHA_INSTRUCTIONS 1
 #endif
@@ -117,7 +118,14 @@ __attribute__((target("sha,sse4.1"))) void CompressBlocksWithInstructions(
 
 bool Sha256InstructionsAvailable() {
 #ifdef LARKSPAN_SHA_INSTRUCTIONS
-  static const bool available = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+  // Asked of the processor itself: not every compiler's built-in knows the SHA feature.
+  static const bool available = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const bool sse41 = (c & bit_SSE4_1) != 0;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return sse41 && (b & (1u << 29)) != 0;  // SHA extensions: leaf 7, EBX bit 29
+  }();
   return available;
 #else
   return false;

@@ -198,6 +198,8 @@ std::optional<core::FileIdentity> ReadWalkedScript(const fs::path& script,
 // place: only then do its entries reach the log and the record call it finished, so that the
 // log and the record never tell of a change that a power cut can still undo.
 struct WaitingScript {
+  explicit WaitingScript(const fs::path& of) : script(of) {}
+
   fs::path script;
   std::vector<AnsiString> entries;
   // The script's block of entries is closed once the script is written (or failed to be).
@@ -316,7 +318,7 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
   // Another file under the name since the walk (a link put in its place could show a file
   // from anywhere): it is not read into the tree.
   if (!read) {
-    WaitingScript skipped{script};
+    WaitingScript skipped(script);
     skipped.manualFix = true;
     skipped.entries.push_back(LogLabels().skipped + LogPathText(script) +
                               " (replaced during the run; not converted)"_ansi);
@@ -329,7 +331,7 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
   if (!MayHoldItemIndexes(contents)) return;
   // The rules go over the lines once for the counters and the log; only a script that
   // converts anything is gone over again, for its new contents.
-  WaitingScript done{script};
+  WaitingScript done(script);
   ScriptCounters counters;
   core::LineCursor lines(contents);
   KeywordLines keywordLines(contents);
@@ -393,7 +395,7 @@ bool TakeOverFinishedScript(const fs::path& script, const RecordedScript& record
     core::ReadWholeFile(buffers.tree, script, buffers.contents);
     if (ContentsDigest(buffers.contents) == *recorded.digestBefore) return false;
   }
-  WaitingScript taken{script};
+  WaitingScript taken(script);
   taken.manualFix = recorded.manualFix;
   taken.entries = recorded.entries;
   waiting.Add(std::move(taken));
