@@ -54,8 +54,8 @@ echo "${deb#"$root"/}"
 
 # Debian's own checks, the pedantic ones included: an error or a warning fails the test; the
 # README says why each remaining note stands.
-lintian --pedantic --fail-on error,warning "$deb" >"$scratch/lintian.txt" 2>&1 ||
-  fail "lintian: $(cat "$scratch/lintian.txt")"
+lintian --pedantic --fail-on error,warning "$deb" >"$scratch/lintian.txt" 2>"$scratch/lintian-err.txt" ||
+  fail "lintian: $(cat "$scratch/lintian.txt" "$scratch/lintian-err.txt")"
 if [[ -s $scratch/lintian.txt ]]; then sed 's/^/lintian: /' "$scratch/lintian.txt"; fi
 
 # The same commit built again, in another folder and later, makes the same package.
