@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs whatever is missing on a Debian 12 machine, builds, then runs the demo conversion
-# on a scratch copy of examples/ ("demo") or every test ("test"): the test suite, the Debian
-# package installed, used and removed again, the Windows build's suites under Wine with a
+# Installs whatever is missing on a Debian 12 machine, then builds larkspan-cli alone and runs
+# the demo conversion on a scratch copy of examples/ ("demo"), or builds everything and runs
+# every test ("test"): the test suite, the Debian package checked by lintian, built a second
+# time, installed, used and removed again, the Windows build's suites under Wine with a
 # comparison of its output against the Linux build's, the same suite built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
 set -euo pipefail
