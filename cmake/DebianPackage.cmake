@@ -34,6 +34,7 @@ string(CONFIGURE [[
   endif()
 ]] strip_comments @ONLY)
 install(CODE "${strip_comments}")
+# The package's folders are 0755, as Debian wants them, whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
     GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 

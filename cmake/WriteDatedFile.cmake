@@ -7,9 +7,12 @@
 # names one.
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS "${GENERATED_DIR}/ProductVersion.txt" VERSION LIMIT_COUNT 1)
-file(STRINGS "${GENERATED_DIR}/SourceDateEpoch.txt" epoch LIMIT_COUNT 1)
-# string(TIMESTAMP) tells the time of SOURCE_DATE_EPOCH where it is set.
-set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+# string(TIMESTAMP) tells the time of SOURCE_DATE_EPOCH where it is set: the caller's, or
+# else the last commit's.
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
+  file(STRINGS "${GENERATED_DIR}/SourceDateEpoch.txt" epoch LIMIT_COUNT 1)
+  set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+endif()
 string(TIMESTAMP DATE "%Y-%m-%d" UTC)
 string(TIMESTAMP CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 
