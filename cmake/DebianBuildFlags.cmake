@@ -23,10 +23,23 @@ if(LARKSPAN_DEBIAN_BUILD_FLAGS)
       OUTPUT_VARIABLE debian_${kind} OUTPUT_STRIP_TRAILING_WHITESPACE
       COMMAND_ERROR_IS_FATAL ANY)
   endforeach()
-  # The build folder is named too, after the source tree's mapping, so that the programs do
-  # not depend on where they were built: GCC takes the last mapping that matches.
-  set(CMAKE_CXX_FLAGS
-      "${debian_CPPFLAGS} ${debian_CXXFLAGS} -ffile-prefix-map=${CMAKE_BINARY_DIR}=build ${CMAKE_CXX_FLAGS}")
+  # The source tree and the build folder are named too, as given and with their links
+  # resolved (the compiler sees both), so that the programs do not depend on where they were
+  # built. The build folder comes last, since it may lie in the source tree and GCC takes the
+  # last mapping that matches.
+  set(prefix_maps "")
+  foreach(folder_and_name IN ITEMS "${PROJECT_SOURCE_DIR}|." "${CMAKE_BINARY_DIR}|build")
+    string(REPLACE "|" ";" folder_and_name "${folder_and_name}")
+    list(GET folder_and_name 0 folder)
+    list(GET folder_and_name 1 name)
+    file(REAL_PATH "${folder}" real_folder)
+    list(APPEND prefix_maps "-ffile-prefix-map=${folder}=${name}")
+    if(NOT real_folder STREQUAL folder)
+      list(APPEND prefix_maps "-ffile-prefix-map=${real_folder}=${name}")
+    endif()
+  endforeach()
+  list(JOIN prefix_maps " " prefix_maps)
+  set(CMAKE_CXX_FLAGS "${debian_CPPFLAGS} ${debian_CXXFLAGS} ${prefix_maps} ${CMAKE_CXX_FLAGS}")
   foreach(kind EXE SHARED MODULE)
     set(CMAKE_${kind}_LINKER_FLAGS "${debian_LDFLAGS} ${CMAKE_${kind}_LINKER_FLAGS}")
   endforeach()
