@@ -1,6 +1,8 @@
 # Run at every build (cmake -P): writes the product version for the core library
 # (ProductVersion.cpp), the Windows resources (ProductVersion.rc.h) and the packaging scripts
-# (ProductVersion.txt) into OUTPUT_DIR. A file whose text is unchanged keeps its time, so
+# (ProductVersion.txt) into OUTPUT_DIR, and the time of the checkout's last commit
+# (SourceDateEpoch.txt, seconds since 1970), which dates the man pages, the changelog and the
+# package's files, so that a package built twice from one commit is the same. A file whose text is unchanged keeps its time, so
 # nothing is rebuilt when the version stays the same.
 #
 # Inputs: PROJECT_VERSION, SOURCE_DIR, OUTPUT_DIR.
@@ -8,6 +10,8 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/VersionText.cmake)
 
 set(describe "")
+# Without a checkout, a fixed time (2026-01-01 00:00:00 UTC) keeps the build reproducible.
+set(source_date_epoch 1767225600)
 find_package(Git QUIET)
 if(GIT_FOUND)
   # Only the project's own checkout counts: a source archive unpacked inside some other
@@ -19,6 +23,12 @@ if(GIT_FOUND)
     file(REAL_PATH "${top_level}" top_level)
     file(REAL_PATH "${SOURCE_DIR}" source_dir)
     if(top_level STREQUAL source_dir)
+      execute_process(COMMAND ${GIT_EXECUTABLE} -C ${SOURCE_DIR} log -1 --format=%ct
+                      OUTPUT_VARIABLE commit_time OUTPUT_STRIP_TRAILING_WHITESPACE
+                      RESULT_VARIABLE commit_time_status ERROR_QUIET)
+      if(commit_time_status EQUAL 0 AND commit_time MATCHES "^[0-9]+$")
+        set(source_date_epoch ${commit_time})
+      endif()
       execute_process(
         COMMAND ${GIT_EXECUTABLE} -C ${SOURCE_DIR} describe --tags --match "v[0-9]*" --always
                 --dirty --abbrev=7
@@ -59,4 +69,7 @@ file(CONFIGURE OUTPUT "${OUTPUT_DIR}/ProductVersion.rc.h" @ONLY CONTENT [[
 ]])
 file(CONFIGURE OUTPUT "${OUTPUT_DIR}/ProductVersion.txt" @ONLY CONTENT [[
 @version@
+]])
+file(CONFIGURE OUTPUT "${OUTPUT_DIR}/SourceDateEpoch.txt" @ONLY CONTENT [[
+@source_date_epoch@
 ]])

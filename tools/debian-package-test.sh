@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as an operator gets it: makes larkspan_<version>_amd64.deb from the
-# build in build/, installs it with apt-get, runs the installed larkspan-cli (--version, and
-# a conversion of a scratch copy of examples/ that must come out byte for byte as the build's
-# own program converts it), starts the installed window, then removes the package and
-# requires its files gone. Needs root or sudo. A larkspan package installed before is
+# build in build/, requires lintian to find no error or warning in it and a second build from
+# a fresh folder to give the same bytes, installs it with apt-get, runs the installed
+# larkspan-cli (--version, and a conversion of a scratch copy of examples/ that must come out
+# byte for byte as the build's own program converts it), starts the installed window, then
+# removes the package and requires its files gone. Needs root or sudo. A larkspan package installed before is
 # removed first, so that the one tested is the one just made; it can be run again and again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,12 +41,33 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cmake --build "$build" -j "$(nproc)" --target package >"$scratch/package.txt" 2>&1 ||
-  fail "making the package failed: $(cat "$scratch/package.txt")"
+# The package is made without SOURCE_DATE_EPOCH: its times must come from the commit.
+package() {
+  env -u SOURCE_DATE_EPOCH cmake --build "$1" -j "$(nproc)" --target package >"$scratch/package.txt" 2>&1 ||
+    fail "making the package in $1 failed: $(cat "$scratch/package.txt")"
+}
+package "$build"
 version=$(cat "$build/generated/ProductVersion.txt")
 deb=$build/larkspan_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || fail "cpack made no $deb"
 echo "${deb#"$root"/}"
+
+# Debian's own checks, the pedantic ones included: an error or a warning fails the test; the
+# README says why each remaining note stands.
+lintian --pedantic --fail-on error,warning "$deb" >"$scratch/lintian.txt" 2>"$scratch/lintian-err.txt" ||
+  fail "lintian: $(cat "$scratch/lintian.txt" "$scratch/lintian-err.txt")"
+if [[ -s $scratch/lintian.txt ]]; then sed 's/^/lintian: /' "$scratch/lintian.txt"; fi
+
+# The same commit built again, in another folder and later, makes the same package.
+rebuild=$root/build-reproduce
+rm -rf "$rebuild"
+cmake -S . -B "$rebuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARKSPAN_BUILD_TESTS=OFF \
+  -DLARKSPAN_BUILD_BENCHMARKS=OFF >"$scratch/reconfigure.txt" 2>&1 ||
+  fail "configuring $rebuild failed: $(cat "$scratch/reconfigure.txt")"
+package "$rebuild"
+cmp "$deb" "$rebuild/${deb##*/}" >&2 || fail "a second build of the package differs from the first"
+rm -rf "$rebuild"
+echo "A second build gives the same package"
 if present; then
   echo "Removing the larkspan package installed before"
   purge
@@ -67,7 +89,8 @@ for path in "${listed[@]}"; do
 done
 for expected in /usr/bin/larkspan-cli /usr/bin/Larkspan /usr/share/applications/larkspan.desktop \
   /usr/share/icons/hicolor/{16x16,32x32,48x48,64x64}/apps/larkspan.png \
-  /usr/share/man/man1/larkspan-cli.1.gz /usr/share/doc/larkspan/README.md; do
+  /usr/share/man/man1/{larkspan-cli,Larkspan}.1.gz \
+  /usr/share/doc/larkspan/{README.md,copyright,changelog.gz}; do
   [[ " ${files[*]} " == *" $expected "* ]] || fail "the package did not install $expected"
 done
 
@@ -77,8 +100,12 @@ validation=$(desktop-file-validate /usr/share/applications/larkspan.desktop 2>&1
 shown=$(/usr/bin/larkspan-cli --version)
 [[ $shown == "larkspan-cli $version" ]] || fail "installed larkspan-cli --version says '$shown'"
 echo "$shown"
-zcat /usr/share/man/man1/larkspan-cli.1.gz | grep -q "^\.TH LARKSPAN-CLI \"1\" .*\"larkspan-cli $version\"" ||
-  fail "the man page is not that of larkspan-cli $version"
+for page in larkspan-cli Larkspan; do
+  title=$(zcat "/usr/share/man/man1/$page.1.gz" | grep -m 1 '^\.TH ')
+  [[ $title == *"\"$page $version\""* ]] || fail "the man page $page(1) is not that of $version: $title"
+done
+changelog=$(zcat /usr/share/doc/larkspan/changelog.gz | head -n 1)
+[[ $changelog == "larkspan ($version) "* ]] || fail "the changelog is not that of $version: $changelog"
 
 convert() {
   local program=$1 folder=$2

@@ -14,11 +14,14 @@ cd demo
 as_utf8() {
   if [[ ! -e $1 ]]; then
     return 0
-  elif [[ $(head -c 3 "$1" | od -An -tx1 | tr -d ' \n') == efbbbf ]]; then
-    tail -c +4 "$1"
-  else
-    iconv -f GBK -t UTF-8 -c "$1"
   fi
+  local mark
+  mark=$(head -c 3 "$1" | od -An -tx1 | tr -d ' \n')
+  case $mark in
+    efbbbf) tail -c +4 "$1" ;;
+    fffe* | feff*) iconv -f UTF-16 -t UTF-8 -c "$1" ;;
+    *) iconv -f GBK -t UTF-8 -c "$1" ;;
+  esac
 }
 
 echo
@@ -29,7 +32,8 @@ while IFS= read -r -d '' file; do
   if [[ -e $original ]] && cmp -s "$original" "$file"; then continue; fi
   diff -u --label "examples/$relative" --label "demo/$relative" \
     <(as_utf8 "$original" | tr -d '\r') <(as_utf8 "$file" | tr -d '\r') || true
-done < <(find . \( -path ./Logs -o -path './Envir-备份-*' -o -path ./Envir/.larkspan \) -prune -o -type f -print0 | sort -z)
+# The run's own record and lock (.larkspan), the log and the backup are no changes to the data.
+done < <(find . \( -path ./Logs -o -path './Envir-备份-*' -o -name .larkspan \) -prune -o -type f -print0 | sort -z)
 
 log=$(ls -t Logs/*.log 2>/dev/null | head -n 1)
 if [[ -n $log ]]; then

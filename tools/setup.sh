@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs whatever is missing on a Debian 12 machine, builds, then runs the demo conversion
-# on a scratch copy of examples/ ("demo") or every test ("test"): the test suite, the Debian
-# package installed, used and removed again, the Windows build's suites under Wine with a
+# Installs whatever is missing on a Debian 12 machine, then builds larkspan-cli alone and runs
+# the demo conversion on a scratch copy of examples/ ("demo"), or builds everything and runs
+# every test ("test"): the test suite, the Debian package checked by lintian, built a second
+# time, installed, used and removed again, the Windows build's suites under Wine with a
 # comparison of its output against the Linux build's, the same suite built with
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets for a bounded time.
 set -euo pipefail
@@ -14,16 +15,19 @@ fi
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-# A CJK font, so that the window's Chinese texts show on a machine that had none, and Qt's own
-# translations, so that its dialog buttons read Chinese too; help2man makes larkspan-cli's man
-# page from its --help.
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libcli11-dev nlohmann-json3-dev libfmt-dev qt6-base-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n help2man)
+# What the command line program needs, which is all that the demo builds.
+packages=(g++ cmake ninja-build libcli11-dev nlohmann-json3-dev libfmt-dev)
 # strace counts the system calls per script in tools/bench.sh.
 if [[ $mode == demo ]]; then packages+=(strace); fi
 if [[ $mode == test ]]; then
+  # The tests, the window and the benchmarks; a CJK font, so that the window's Chinese texts
+  # show on a machine that had none, and Qt's own translations, so that its dialog buttons
+  # read Chinese too.
+  packages+=(libgtest-dev libgmock-dev qt6-base-dev libbenchmark-dev fonts-wqy-microhei qt6-translations-l10n)
   # The Debian package: cpack finds the programs' library dependencies with file and
-  # dpkg-shlibdeps; its menu entry is checked with desktop-file-validate.
-  packages+=(dpkg-dev file desktop-file-utils)
+  # dpkg-shlibdeps, dpkg-buildflags gives its compiler flags; its menu entry is checked with
+  # desktop-file-validate, and the whole package with lintian.
+  packages+=(dpkg-dev file desktop-file-utils lintian)
   packages+=(clang libclang-rt-14-dev)
   # The Windows build and Wine to run it; Wine 8 takes code page 936 from a zh_CN locale, and
   # 65001 from hi_IN, which tools/wine-tests.sh compiles from the sources in locales.
@@ -56,30 +60,36 @@ if [[ $mode == test ]] && ! locale -a | grep -qix 'zh_CN.utf-\?8'; then
 fi
 
 build=$root/build
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [[ $mode == demo ]]; then
+  # A build folder made for the demo holds the command line program alone; one made before
+  # keeps what it was configured with, and the demo still builds only that program.
+  options=()
+  if [[ ! -f $build/CMakeCache.txt ]]; then
+    options=(-DLARKSPAN_BUILD_WINDOW=OFF -DLARKSPAN_BUILD_TESTS=OFF -DLARKSPAN_BUILD_BENCHMARKS=OFF)
+  fi
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+  exec cmake --build "$build" -j "$(nproc)" --target demo
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARKSPAN_BUILD_WINDOW=ON \
+  -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
-if [[ $mode == test ]]; then
-  (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+(cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
 
-  echo "== The Debian package, installed, used and removed =="
-  bash tools/debian-package-test.sh
+echo "== The Debian package, installed, used and removed =="
+bash tools/debian-package-test.sh
 
-  echo "== The Windows build under Wine =="
-  bash tools/wine-tests.sh
-  echo "== The Windows window under Wine, driven by keyboard =="
-  bash tools/wine-window-test.sh
-  echo "== The Qt window under Xvfb, driven by mouse and keyboard =="
-  bash tools/qt-window-test.sh
+echo "== The Windows build under Wine =="
+bash tools/wine-tests.sh
+echo "== The Windows window under Wine, driven by keyboard =="
+bash tools/wine-window-test.sh
+echo "== The Qt window under Xvfb, driven by mouse and keyboard =="
+bash tools/qt-window-test.sh
 
-  echo "== The tests again, with AddressSanitizer and UndefinedBehaviorSanitizer =="
-  cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLARKSPAN_SANITIZE=ON >/dev/null
-  cmake --build build-sanitize -j "$(nproc)"
-  (cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+echo "== The tests again, with AddressSanitizer and UndefinedBehaviorSanitizer =="
+cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLARKSPAN_SANITIZE=ON >/dev/null
+cmake --build build-sanitize -j "$(nproc)"
+(cd build-sanitize && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
 
-  echo "== Fuzzing =="
-  bash tools/fuzz.sh "${LARKSPAN_FUZZ_SECONDS:-60}"
-  exit
-fi
-
-exec bash tools/demo.sh "$build/cli/larkspan-cli"
+echo "== Fuzzing =="
+bash tools/fuzz.sh "${LARKSPAN_FUZZ_SECONDS:-60}"

@@ -221,8 +221,8 @@ TEST_F(CliTest, RejectsBadUsage) {
   EXPECT_EQ(Run({"--help"}).exitStatus, 0);
 }
 
-// One version wherever it is shown: the project's, and after a "+" what git said of the
-// checkout that the program was built from.
+// One version wherever it is shown: the project's, and after a "~" or a "+" what git said of
+// the checkout that the program was built from.
 TEST_F(CliTest, ShowsOneVersionOnTheCommandLineAndInJson) {
   ProgramResult asked = Run({"--version"});
   ASSERT_EQ(asked.exitStatus, 0) << asked.err;
@@ -231,7 +231,7 @@ TEST_F(CliTest, ShowsOneVersionOnTheCommandLineAndInJson) {
   std::smatch match;
   ASSERT_TRUE(std::regex_match(
       asked.out, match,
-      std::regex("larkspan-cli (" + projectVersion + R"((\+[0-9A-Za-z.]+)?)\r?\n)")))
+      std::regex("larkspan-cli (" + projectVersion + R"(([~+][0-9A-Za-z.]+)?)\r?\n)")))
       << asked.out;
   const std::string version = match[1];
 
@@ -285,6 +285,10 @@ TEST_F(CliTest, TheWindowsVersionResourcesCarryTheVersion) {
     EXPECT_EQ(VersionResourceText(program, L"FileVersion"), version) << fileName;
     EXPECT_EQ(VersionResourceText(program, L"ProductName"), "Larkspan") << fileName;
     EXPECT_EQ(VersionResourceText(program, L"OriginalFilename"), fileName);
+    EXPECT_EQ(VersionResourceText(program, L"CompanyName"), "Larkspan developers") << fileName;
+    EXPECT_EQ(VersionResourceText(program, L"LegalCopyright"),
+              "Copyright (c) 2026 Larkspan developers. MIT License.")
+        << fileName;
   }
 #endif
 }
@@ -702,7 +706,8 @@ TEST_F(CliTest, AReportThatCannotBeWrittenGivesAFailingStatus) {
         command = "cd " + Quoted(work.path().string()) + " && { sleep 0.2; " + run +
                   "; echo $? >status; } | true";
       }
-      std::system(command.c_str());
+      // The program's own status is the one the command writes to "status".
+      [[maybe_unused]] const int shell = std::system(command.c_str());
       EXPECT_NE(ReadBytes(work / "status"), "0\n") << output << json;
       EXPECT_NE(ReadBytes(work / "told").find(reason), std::string::npos)
           << output << json << ": " << ReadBytes(work / "told");

@@ -390,7 +390,9 @@ TEST_F(ConversionRunTest, AFullLogFolderFailsTheRunBeforeAnyChange) {
   const std::string logs = (workDir / "Logs").string();
   testing::SmallTmpfs disk(logs);
   if (!disk.mounted()) GTEST_SKIP() << "a small tmpfs needs root and a system that allows mounts";
-  std::system(("dd if=/dev/zero of='" + logs + "/fill' bs=4k count=100 2>/dev/null").c_str());
+  // dd ends with an error once the disk is full, which is what it is there for.
+  [[maybe_unused]] const int filled =
+      std::system(("dd if=/dev/zero of='" + logs + "/fill' bs=4k count=100 2>/dev/null").c_str());
   RunResult result = Run();
   disk.Unmount();
   EXPECT_EQ(result.outcome, RunOutcome::Failed);
