@@ -7,7 +7,10 @@
 # of the list opens it. Started again on the stopped tree, the window asks whether to finish
 # that run: No changes nothing, Yes ends as an uninterrupted run. Last, by mouse: 预览 writes
 # nothing but its log, 开始转换 keeps a backup beside the Envir directory that its confirmation
-# names, and 还原 puts the tree back byte for byte.
+# names, and 还原 puts the tree back byte for byte. First of all, a window closed with the
+# paths, the ESP layout and an offset typed, started again, converts that tree with one click
+# and nothing typed; every other start begins with nothing kept. "关于" of the system menu
+# shows the version.
 # Needs the Linux build in build/ and the cross build in build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -85,9 +88,12 @@ click_in_window() {
   xdotool mousemove $((X + 3 + $1)) $((Y + 20 + $2)) click 1
 }
 
-# Starts Larkspan.exe in $1 and types the paths of the tree in $1 into its fields.
+# Starts Larkspan.exe in $1, with nothing kept from an earlier start unless keep_settings=yes.
 start_window() {
   local tree=$1
+  if [[ ${keep_settings:-no} != yes ]]; then
+    "$run" reg delete 'HKCU\Software\Larkspan' /f >/dev/null 2>&1 || true
+  fi
   (cd "$tree" && "$run" "$window_exe" >"$tree/wine.out" 2>&1) &
   window_pid=$!
   wait_for_window "Veyra" 60 >/dev/null || fail "the window did not appear"
@@ -132,6 +138,42 @@ normalised_log() {
   local log=$1 folder=$2
   iconv -f GBK -t UTF-8 "$log" | sed -e "s#${folder//\\/\\\\}#ROOT#g" -e 's#\\#/#g'
 }
+
+echo "== Started again, the window converts the tree chosen before, with no typing =="
+prepare "$work/remembered" "$root/examples"
+prepare "$work/remembered-cli" "$root/examples"
+(cd "$work/remembered-cli" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
+  --bindings Plugin/bindings.txt --esp --offset 20000 --yes --no-backup >/dev/null 2>&1) ||
+  fail "larkspan-cli failed"
+press_start=no start_window_run "$work/remembered" esp 20000
+close_window
+wait_for_exit "$window_pid" 30 || fail "the window did not close"
+keep_settings=yes start_window "$work/remembered"
+click_in_window 603 127  # 开始转换, nothing typed
+confirmation=$(wait_for_window "确认信息" 20) || fail "the restarted window's run asked nothing"
+answer_box "$confirmation" Return
+remembered_converted() {
+  diff -r -q --exclude=.larkspan "$work/remembered-cli/Envir" "$work/remembered/Envir" >/dev/null 2>&1
+}
+for ((i = 0; i < 600; ++i)); do
+  remembered_converted && break
+  sleep 0.1
+done
+if ! remembered_converted; then
+  diff -r --exclude=.larkspan "$work/remembered-cli/Envir" "$work/remembered/Envir" >&2 || true
+  fail "the restarted window did not convert the tree chosen before as larkspan-cli does"
+fi
+answer_log_notice
+echo "window: started again, it converted the tree, layout and offset chosen before"
+# Alt+Space opens the system menu, whose last entry is 关于.
+xdotool key alt+space
+sleep 0.5
+xdotool key Up Return
+about=$(wait_for_window "关于" 10) || fail "关于 of the system menu showed nothing"
+answer_box "$about" Return
+echo "window: 关于 of the system menu shows the version"
+close_window
+wait_for_exit "$window_pid" 30 || fail "the window did not close"
 
 echo "== The window converts the examples as larkspan-cli does, ESP layout, offset 20000 =="
 prepare "$work/window" "$root/examples"
