@@ -9,7 +9,6 @@ namespace larkspan::win32 {
 
 namespace {
 
-constexpr wchar_t kRegistryKey[] = L"Software\\Larkspan";
 constexpr wchar_t kIniSection[] = L"Larkspan";
 // What the system gives for a value the file lacks: no stored value holds this character.
 constexpr wchar_t kIniAbsent[] = L"\x01";
@@ -36,15 +35,17 @@ void WideSettings::SaveText(std::string_view name, core::Utf8View text) {
   Save(Wide(name), Wide(text));
 }
 
+RegistrySettings::RegistrySettings(std::wstring key) : key_(std::move(key)) {}
+
 std::optional<std::wstring> RegistrySettings::Load(const std::wstring& name) {
   DWORD size = 0;
-  if (RegGetValueW(HKEY_CURRENT_USER, kRegistryKey, name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
+  if (RegGetValueW(HKEY_CURRENT_USER, key_.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr, nullptr,
                    &size) != ERROR_SUCCESS) {
     return std::nullopt;
   }
   std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
   size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-  if (RegGetValueW(HKEY_CURRENT_USER, kRegistryKey, name.c_str(), RRF_RT_REG_SZ, nullptr,
+  if (RegGetValueW(HKEY_CURRENT_USER, key_.c_str(), name.c_str(), RRF_RT_REG_SZ, nullptr,
                    value.data(), &size) != ERROR_SUCCESS) {
     return std::nullopt;
   }
@@ -54,7 +55,7 @@ std::optional<std::wstring> RegistrySettings::Load(const std::wstring& name) {
 }
 
 void RegistrySettings::Save(const std::wstring& name, const std::wstring& value) {
-  RegSetKeyValueW(HKEY_CURRENT_USER, kRegistryKey, name.c_str(), REG_SZ, value.c_str(),
+  RegSetKeyValueW(HKEY_CURRENT_USER, key_.c_str(), name.c_str(), REG_SZ, value.c_str(),
                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 

@@ -28,10 +28,17 @@ class WideSettings : public form::FormSettings {
   virtual void Save(const std::wstring& name, const std::wstring& value) = 0;
 };
 
+// Values of a key of HKEY_CURRENT_USER, made when the first value is saved.
 class RegistrySettings : public WideSettings {
+ public:
+  explicit RegistrySettings(std::wstring key = L"Software\\Larkspan");
+
  protected:
   std::optional<std::wstring> Load(const std::wstring& name) override;
   void Save(const std::wstring& name, const std::wstring& value) override;
+
+ private:
+  std::wstring key_;
 };
 
 // Section [Larkspan] of the file. An empty file is made UTF-16 first, so that the system

@@ -1149,14 +1149,14 @@ TEST_F(FormMemoryTest, DroppedFoldersAndFilesFillTheirFields) {
   FakeView& view = first;
   const fs::path server = work / "server";
   WriteBytes(server / "Envir" / "EffectImageList.txt", "");
-  WriteBytes(work / "plugin" / "特效ID文件.TXT", "");
+  const fs::path effects = work / "plugin" / fs::path(u8"特效ID文件.TXT");
+  WriteBytes(effects, "");
   WriteBytes(work / "plugin" / "mine.txt", "");
   // Over the binding file's field, where a file of no default name goes.
   const int x = 300, y = 58;
-  remembering.FilesDropped(
-      {server, work / "plugin" / "特效ID文件.TXT", work / "plugin" / "mine.txt"}, x, y);
+  remembering.FilesDropped({server, effects, work / "plugin" / "mine.txt"}, x, y);
   EXPECT_EQ(view.edits[FormEdit::EnvirDir], (server / "Envir").string());
-  EXPECT_EQ(view.edits[FormEdit::DropEffectList], (work / "plugin" / "特效ID文件.TXT").string());
+  EXPECT_EQ(view.edits[FormEdit::DropEffectList], core::ExactTextFromPath(effects).bytes());
   EXPECT_EQ(view.edits[FormEdit::DropItemEffectList], (work / "plugin" / "mine.txt").string());
 
   // During a run a drop changes nothing.

@@ -36,10 +36,10 @@ TEST(FormDropTest, TheFieldUnderThePointer) {
 TEST(FormDropTest, FoldersGoToTheEnvirFieldAndTextFilesToTheirPluginField) {
   TempDir work;
   testing::ScriptedFileCalls files;
-  WriteBytes(work / "server" / "envir" / "Market_Def" / "QFunction-0.txt", "");
+  WriteBytes(work / "server" / "Envir" / "Market_Def" / "QFunction-0.txt", "");
   WriteBytes(work / "bare" / "Envir" / "notes.md", "");  // no Envir directory's files
-  WriteBytes(work / "plugin" / "绑定特效文件.txt", "");
-  WriteBytes(work / "plugin" / "特效id文件.Txt", "");
+  WriteBytes(work / "plugin" / fs::path(u8"绑定特效文件.txt"), "");
+  WriteBytes(work / "plugin" / fs::path(u8"特效id文件.Txt"), "");
   WriteBytes(work / "plugin" / "other.txt", "");
   WriteBytes(work / "plugin" / "effects.ini", "");
   WriteBytes(work / "plugin" / ".txt", "");
@@ -54,14 +54,14 @@ TEST(FormDropTest, FoldersGoToTheEnvirFieldAndTextFilesToTheirPluginField) {
   };
   const std::optional<FormEdit> none;
   const Case cases[] = {
-      {work / "server", none, FormEdit::EnvirDir, work / "server" / "envir"},
-      {work / "server", FormEdit::DropEffectList, FormEdit::EnvirDir, work / "server" / "envir"},
-      {work / "server" / "envir", none, FormEdit::EnvirDir, work / "server" / "envir"},
+      {work / "server", none, FormEdit::EnvirDir, work / "server" / "Envir"},
+      {work / "server", FormEdit::DropEffectList, FormEdit::EnvirDir, work / "server" / "Envir"},
+      {work / "server" / "Envir", none, FormEdit::EnvirDir, work / "server" / "Envir"},
       {work / "bare", none, FormEdit::EnvirDir, work / "bare"},
-      {work / "plugin" / "绑定特效文件.txt", FormEdit::DropEffectList, FormEdit::DropItemEffectList,
-       work / "plugin" / "绑定特效文件.txt"},
-      {work / "plugin" / "特效id文件.Txt", none, FormEdit::DropEffectList,
-       work / "plugin" / "特效id文件.Txt"},
+      {work / "plugin" / fs::path(u8"绑定特效文件.txt"), FormEdit::DropEffectList,
+       FormEdit::DropItemEffectList, work / "plugin" / fs::path(u8"绑定特效文件.txt")},
+      {work / "plugin" / fs::path(u8"特效id文件.Txt"), none, FormEdit::DropEffectList,
+       work / "plugin" / fs::path(u8"特效id文件.Txt")},
       {work / "plugin" / "other.txt", FormEdit::DropItemEffectList, FormEdit::DropItemEffectList,
        work / "plugin" / "other.txt"},
       {work / "plugin" / "other.txt", FormEdit::EnvirDir, none, {}},
