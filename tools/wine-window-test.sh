@@ -51,6 +51,16 @@ prepare() {
 
 windows_path() { echo "Z:${1//\//\\}"; }
 
+# Copies of the examples in $1, for the window, and in $2, converted by larkspan-cli with the
+# ESP layout and offset 20000.
+prepare_with_cli() {
+  prepare "$1" "$root/examples"
+  prepare "$2" "$root/examples"
+  (cd "$2" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
+    --bindings Plugin/bindings.txt --esp --offset 20000 --yes --no-backup >/dev/null 2>&1) ||
+    fail "larkspan-cli failed"
+}
+
 # Waits up to $2 seconds for the process $1 to end.
 wait_for_exit() {
   local pid=$1 seconds=$2
@@ -140,11 +150,7 @@ normalised_log() {
 }
 
 echo "== Started again, the window converts the tree chosen before, with no typing =="
-prepare "$work/remembered" "$root/examples"
-prepare "$work/remembered-cli" "$root/examples"
-(cd "$work/remembered-cli" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
-  --bindings Plugin/bindings.txt --esp --offset 20000 --yes --no-backup >/dev/null 2>&1) ||
-  fail "larkspan-cli failed"
+prepare_with_cli "$work/remembered" "$work/remembered-cli"
 press_start=no start_window_run "$work/remembered" esp 20000
 close_window
 wait_for_exit "$window_pid" 30 || fail "the window did not close"
@@ -176,11 +182,7 @@ close_window
 wait_for_exit "$window_pid" 30 || fail "the window did not close"
 
 echo "== The window converts the examples as larkspan-cli does, ESP layout, offset 20000 =="
-prepare "$work/window" "$root/examples"
-prepare "$work/cli" "$root/examples"
-(cd "$work/cli" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
-  --bindings Plugin/bindings.txt --esp --offset 20000 --yes --no-backup >/dev/null 2>&1) ||
-  fail "larkspan-cli failed"
+prepare_with_cli "$work/window" "$work/cli"
 same_as_cli() {
   diff -r -q --exclude=Logs --exclude=wine.out --exclude=.larkspan --exclude='Envir-备份-*' \
     "$work/cli" "$work/window" >/dev/null 2>&1 &&

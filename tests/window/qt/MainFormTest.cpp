@@ -60,6 +60,16 @@ class MainFormTest : public ::testing::Test {
     return work / name;
   }
   QString Status() const { return form->StatusPanel0->text(); }
+  // As the tests set the window: the ESP layout, offset 20000.
+  static void ConvertWithCliAsTheWindowIsSet(const fs::path& tree) {
+    std::string command =
+        "cd '" + tree.string() +
+        "' && '" LARKSPAN_CLI_PATH
+        "' --envir Envir --effects Plugin/特效ID文件.txt --bindings Plugin/绑定特效文件.txt --esp "
+        "--offset 20000 --yes >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
 
   TempDir work;
   testing::WorkingDirectory inWork{work.path()};
@@ -175,13 +185,7 @@ TEST_F(MainFormTest, AFullRunConvertsTheExamplesAsTheCommandLineToolDoes) {
   form->SpinEdit1->setValue(20000);
   form->RzButtonStart->click();
 
-  std::string command =
-      "cd '" + byCli.string() +
-      "' && '" LARKSPAN_CLI_PATH
-      "' --envir Envir --effects Plugin/特效ID文件.txt --bindings Plugin/绑定特效文件.txt --esp "
-      "--offset 20000 --yes >/dev/null 2>&1";
-  int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ConvertWithCliAsTheWindowIsSet(byCli);
 
   EXPECT_EQ(DescribeTree(byWindow / "Envir"), DescribeTree(byCli / "Envir"));
   EXPECT_NE(DescribeTree(byWindow / "Envir"),
@@ -455,13 +459,7 @@ TEST_F(MainFormTest, ARestartedWindowConvertsTheTreeChosenBeforeWithNoTyping) {
   EXPECT_EQ(form->SpinEdit1->value(), 20000);
   form->RzButtonStart->click();
 
-  std::string command =
-      "cd '" + byCli.string() +
-      "' && '" LARKSPAN_CLI_PATH
-      "' --envir Envir --effects Plugin/特效ID文件.txt --bindings Plugin/绑定特效文件.txt --esp "
-      "--offset 20000 --yes >/dev/null 2>&1";
-  int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ConvertWithCliAsTheWindowIsSet(byCli);
   EXPECT_EQ(DescribeTree(byWindow / "Envir"), DescribeTree(byCli / "Envir"));
 }
 
