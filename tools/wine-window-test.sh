@@ -10,7 +10,8 @@
 # names, and 还原 puts the tree back byte for byte. First of all, a window closed with the
 # paths, the ESP layout and an offset typed, started again, converts that tree with one click
 # and nothing typed; every other start begins with nothing kept. "关于" of the system menu
-# shows the version.
+# shows the version. Last, a copy of the exe with an empty Larkspan.ini beside it keeps the
+# inputs in that file instead of the registry.
 # Needs the Linux build in build/ and the cross build in build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -399,3 +400,17 @@ run_with_effect_file "$(windows_path "$work/safe/Plugin/effects.txt")" "the ligh
 diff -r --exclude=.larkspan "$work/whole/Envir" "$work/safe/Envir" >&2 ||
   fail "the light-pillar step converted later differs from one whole conversion"
 echo "window: the light-pillar step left out was converted later alone, no index raised twice"
+
+echo "== With a Larkspan.ini beside the exe, the inputs are kept in it, not in the registry =="
+mkdir -p "$work/portable"
+cp "$window_exe" "$work/portable/Larkspan.exe"
+: >"$work/portable/Larkspan.ini"
+prepare "$work/portable-tree" "$root/examples"
+window_exe=$work/portable/Larkspan.exe press_start=no start_window_run "$work/portable-tree"
+close_window
+wait_for_exit "$window_pid" 30 || fail "the window did not close"
+iconv -f UTF-16 -t UTF-8 "$work/portable/Larkspan.ini" |
+  grep -qF "EnvirDir=\"$(windows_path "$work/portable-tree/Envir")\"" ||
+  fail "the Envir path is not kept in Larkspan.ini"
+! "$run" reg query 'HKCU\Software\Larkspan' >/dev/null 2>&1 || fail "the registry was written as well"
+echo "window: with a Larkspan.ini beside the exe, the inputs are kept in that file"
