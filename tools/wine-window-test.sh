@@ -12,6 +12,7 @@
 # and nothing typed; every other start begins with nothing kept. "关于" of the system menu
 # shows the version. Last, a copy of the exe with an empty Larkspan.ini beside it keeps the
 # inputs in that file instead of the registry.
+# A drop, which xdotool cannot send, goes to the window through win32_window_tests.
 # Needs the Linux build in build/ and the cross build in build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -149,6 +150,13 @@ normalised_log() {
   local log=$1 folder=$2
   iconv -f GBK -t UTF-8 "$log" | sed -e "s#${folder//\\/\\\\}#ROOT#g" -e 's#\\#/#g'
 }
+
+echo "== A drop and the system menu's 关于, sent to the window by its own test =="
+"$run" "$root/build-windows/tests/win32_window_tests.exe" >"$work/win32_window_tests.out" 2>&1 || {
+  cat "$work/win32_window_tests.out" >&2
+  fail "win32_window_tests failed"
+}
+echo "window: a dropped folder and file fill their fields, 关于 shows the version"
 
 echo "== Started again, the window converts the tree chosen before, with no typing =="
 prepare_with_cli "$work/remembered" "$work/remembered-cli"
