@@ -4,7 +4,10 @@
 # preview's log written, presses 开始转换 and answers its confirmation, which names the backup
 # kept beside the Envir directory, and requires the tree converted as larkspan-cli converts it
 # and the originals in that backup; then presses 还原, answers, and requires every file back
-# byte for byte. Needs the Linux build in build/ (or LARKSPAN_BUILD), xvfb and xdotool.
+# byte for byte. Last, it chooses another tree, the ESP layout and an offset, lets a preview
+# start (a run keeps its inputs as it starts), and starts the window again: one click on
+# 开始转换 converts that tree as larkspan-cli does, with nothing typed. Needs the Linux build in
+# build/ (or LARKSPAN_BUILD), xvfb and xdotool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -15,6 +18,8 @@ linux_cli=$build/cli/larkspan-cli
 work=$build/qt-window-test
 rm -rf "$work"
 mkdir -p "$work"
+# The window's settings, never the user's.
+export XDG_CONFIG_HOME=$work/config
 
 display=:$((200 + RANDOM % 100))
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
@@ -137,3 +142,43 @@ run_with_effect_file "$work/safe/Plugin/effects.txt" "the light-pillar step alon
 diff -r --exclude=.larkspan "$work/cli/Envir" "$work/safe/Envir" >&2 ||
   fail "the light-pillar step converted later differs from one whole conversion"
 echo "qt window: the light-pillar step left out was converted later alone, no index raised twice"
+
+echo "== Started again, the window converts the tree chosen before, with no typing =="
+mkdir -p "$work/again" "$work/again-cli"
+cp -r examples/Envir examples/Plugin "$work/again/"
+cp -r examples/Envir examples/Plugin "$work/again-cli/"
+(cd "$work/again-cli" && "$linux_cli" --envir Envir --effects Plugin/特效ID文件.txt \
+  --bindings Plugin/绑定特效文件.txt --esp --offset 20000 --yes --no-backup >/dev/null 2>&1) ||
+  fail "larkspan-cli failed"
+ln -s 特效ID文件.txt "$work/again/Plugin/effects.txt"
+ln -s 绑定特效文件.txt "$work/again/Plugin/bindings.txt"
+type_into 300 86 "$work/again/Plugin/effects.txt"
+type_into 300 58 "$work/again/Plugin/bindings.txt"
+type_into 300 30 "$work/again/Envir"
+click_in_window 291 115  # ESP光柱插件
+type_into 488 117 20000
+logs_before=$(log_count)
+click_in_window 739 127  # 预览
+for ((i = 0; i < 100; ++i)); do
+  (($(log_count) > logs_before)) && break
+  sleep 0.1
+done
+(($(log_count) > logs_before)) || fail "the preview wrote no log"
+kill "$app"
+wait "$app" 2>/dev/null || true
+(cd "$work/again" && QT_QPA_PLATFORM=xcb exec "$window_exe" >"$work/window-again.out" 2>&1) &
+app=$!
+window=$(wait_for_window "Veyra" 30) || fail "the window did not appear again"
+sleep 1
+click_in_window 603 127  # 开始转换, nothing typed
+confirmation=$(wait_for_window "确认信息" 10) || fail "the conversion asked nothing"
+answer_box "$confirmation" Return
+for ((i = 0; i < 300; ++i)); do
+  compgen -G "$work/again/Logs/*.log" >/dev/null && break
+  sleep 0.1
+done
+compgen -G "$work/again/Logs/*.log" >/dev/null || fail "the restarted window's run wrote no log"
+if notice=$(wait_for_window "提示信息" 3); then answer_box "$notice" Return; fi
+diff -r --exclude=.larkspan "$work/again-cli/Envir" "$work/again/Envir" >&2 ||
+  fail "the restarted window did not convert the tree chosen before as larkspan-cli does"
+echo "qt window: started again, it converted the tree, layout and offset chosen before"

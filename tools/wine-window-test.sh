@@ -7,7 +7,12 @@
 # of the list opens it. Started again on the stopped tree, the window asks whether to finish
 # that run: No changes nothing, Yes ends as an uninterrupted run. Last, by mouse: 预览 writes
 # nothing but its log, 开始转换 keeps a backup beside the Envir directory that its confirmation
-# names, and 还原 puts the tree back byte for byte.
+# names, and 还原 puts the tree back byte for byte. First of all, a window closed with the
+# paths, the ESP layout and an offset typed, started again, converts that tree with one click
+# and nothing typed; every other start begins with nothing kept. "关于" of the system menu
+# shows the version. Last, a copy of the exe with an empty Larkspan.ini beside it keeps the
+# inputs in that file instead of the registry.
+# A drop, which xdotool cannot send, goes to the window through win32_window_tests.
 # Needs the Linux build in build/ and the cross build in build-windows/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,6 +53,16 @@ prepare() {
 
 windows_path() { echo "Z:${1//\//\\}"; }
 
+# Copies of the examples in $1, for the window, and in $2, converted by larkspan-cli with the
+# ESP layout and offset 20000.
+prepare_with_cli() {
+  prepare "$1" "$root/examples"
+  prepare "$2" "$root/examples"
+  (cd "$2" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
+    --bindings Plugin/bindings.txt --esp --offset 20000 --yes --no-backup >/dev/null 2>&1) ||
+    fail "larkspan-cli failed"
+}
+
 # Waits up to $2 seconds for the process $1 to end.
 wait_for_exit() {
   local pid=$1 seconds=$2
@@ -85,9 +100,12 @@ click_in_window() {
   xdotool mousemove $((X + 3 + $1)) $((Y + 20 + $2)) click 1
 }
 
-# Starts Larkspan.exe in $1 and types the paths of the tree in $1 into its fields.
+# Starts Larkspan.exe in $1, with nothing kept from an earlier start unless keep_settings=yes.
 start_window() {
   local tree=$1
+  if [[ ${keep_settings:-no} != yes ]]; then
+    "$run" reg delete 'HKCU\Software\Larkspan' /f >/dev/null 2>&1 || true
+  fi
   (cd "$tree" && "$run" "$window_exe" >"$tree/wine.out" 2>&1) &
   window_pid=$!
   wait_for_window "Veyra" 60 >/dev/null || fail "the window did not appear"
@@ -133,12 +151,47 @@ normalised_log() {
   iconv -f GBK -t UTF-8 "$log" | sed -e "s#${folder//\\/\\\\}#ROOT#g" -e 's#\\#/#g'
 }
 
+echo "== A drop and the system menu's 关于, sent to the window by its own test =="
+"$run" "$root/build-windows/tests/win32_window_tests.exe" >"$work/win32_window_tests.out" 2>&1 || {
+  cat "$work/win32_window_tests.out" >&2
+  fail "win32_window_tests failed"
+}
+echo "window: a dropped folder and file fill their fields, 关于 shows the version"
+
+echo "== Started again, the window converts the tree chosen before, with no typing =="
+prepare_with_cli "$work/remembered" "$work/remembered-cli"
+press_start=no start_window_run "$work/remembered" esp 20000
+close_window
+wait_for_exit "$window_pid" 30 || fail "the window did not close"
+keep_settings=yes start_window "$work/remembered"
+click_in_window 603 127  # 开始转换, nothing typed
+confirmation=$(wait_for_window "确认信息" 20) || fail "the restarted window's run asked nothing"
+answer_box "$confirmation" Return
+remembered_converted() {
+  diff -r -q --exclude=.larkspan "$work/remembered-cli/Envir" "$work/remembered/Envir" >/dev/null 2>&1
+}
+for ((i = 0; i < 600; ++i)); do
+  remembered_converted && break
+  sleep 0.1
+done
+if ! remembered_converted; then
+  diff -r --exclude=.larkspan "$work/remembered-cli/Envir" "$work/remembered/Envir" >&2 || true
+  fail "the restarted window did not convert the tree chosen before as larkspan-cli does"
+fi
+answer_log_notice
+echo "window: started again, it converted the tree, layout and offset chosen before"
+# Alt+Space opens the system menu, whose last entry is 关于.
+xdotool key alt+space
+sleep 0.5
+xdotool key Up Return
+about=$(wait_for_window "关于" 10) || fail "关于 of the system menu showed nothing"
+answer_box "$about" Return
+echo "window: 关于 of the system menu shows the version"
+close_window
+wait_for_exit "$window_pid" 30 || fail "the window did not close"
+
 echo "== The window converts the examples as larkspan-cli does, ESP layout, offset 20000 =="
-prepare "$work/window" "$root/examples"
-prepare "$work/cli" "$root/examples"
-(cd "$work/cli" && "$linux_cli" --envir Envir --effects Plugin/effects.txt \
-  --bindings Plugin/bindings.txt --esp --offset 20000 --yes --no-backup >/dev/null 2>&1) ||
-  fail "larkspan-cli failed"
+prepare_with_cli "$work/window" "$work/cli"
 same_as_cli() {
   diff -r -q --exclude=Logs --exclude=wine.out --exclude=.larkspan --exclude='Envir-备份-*' \
     "$work/cli" "$work/window" >/dev/null 2>&1 &&
@@ -355,3 +408,17 @@ run_with_effect_file "$(windows_path "$work/safe/Plugin/effects.txt")" "the ligh
 diff -r --exclude=.larkspan "$work/whole/Envir" "$work/safe/Envir" >&2 ||
   fail "the light-pillar step converted later differs from one whole conversion"
 echo "window: the light-pillar step left out was converted later alone, no index raised twice"
+
+echo "== With a Larkspan.ini beside the exe, the inputs are kept in it, not in the registry =="
+mkdir -p "$work/portable"
+cp "$window_exe" "$work/portable/Larkspan.exe"
+: >"$work/portable/Larkspan.ini"
+prepare "$work/portable-tree" "$root/examples"
+window_exe=$work/portable/Larkspan.exe press_start=no start_window_run "$work/portable-tree"
+close_window
+wait_for_exit "$window_pid" 30 || fail "the window did not close"
+iconv -f UTF-16 -t UTF-8 "$work/portable/Larkspan.ini" |
+  grep -qF "EnvirDir=\"$(windows_path "$work/portable-tree/Envir")\"" ||
+  fail "the Envir path is not kept in Larkspan.ini"
+! "$run" reg query 'HKCU\Software\Larkspan' >/dev/null 2>&1 || fail "the registry was written as well"
+echo "window: with a Larkspan.ini beside the exe, the inputs are kept in that file"

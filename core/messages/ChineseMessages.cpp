@@ -193,6 +193,8 @@ constexpr MessageTable kChinese = {{
      "备份），删除那次转换创建的文件并清除其记录；转换之后有文件被改动时拒绝还原"},
     {HelpForce, "与 --restore 同用：转换之后被改动的文件也还原"},
     {HelpVersion, "打印版本并退出"},
+    {AboutEntry, "关于"},
+    {AboutText, "Larkspan {}\n许可：MIT License\n版权所有 (c) Larkspan developers"},
 }};
 static_assert(HoldsEveryIdInOrder(kChinese), "every message id needs its Chinese row, in order");
 

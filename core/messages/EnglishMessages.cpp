@@ -223,6 +223,8 @@ constexpr MessageTable kEnglish = {{
      "clear its record; refused when a file changed after the run"},
     {HelpForce, "With --restore: restore also files changed after the run"},
     {HelpVersion, "Print the version and exit"},
+    {AboutEntry, "About"},
+    {AboutText, "Larkspan {}\nLicence: MIT License\nCopyright (c) Larkspan developers"},
 }};
 static_assert(HoldsEveryIdInOrder(kEnglish), "every message id needs its English row, in order");
 

@@ -154,6 +154,9 @@ enum class MessageId {
   HelpRestore,
   HelpForce,
   HelpVersion,
+  // The window's about entry and what it shows.
+  AboutEntry,
+  AboutText,  // version
 
   Count
 };

@@ -15,6 +15,7 @@
 #include "core/run/LogFolder.h"
 #include "core/run/ProductVersion.h"
 #include "core/steps/OffsetText.h"
+#include "window/form/FormDrop.h"
 #include "window/form/FormLayout.h"
 
 namespace larkspan::form {
@@ -36,15 +37,35 @@ core::Utf8String Chinese(const core::Message& message) {
   return core::Worded(message, core::MessageLanguage::Chinese);
 }
 
+core::Utf8String AboutText() {
+  return Chinese(core::Message(core::MessageId::AboutText,
+                               {core::Utf8String(std::string(core::ProductVersion()))}));
+}
+
+// Each path field's stored value and the folder its browse was last answered in.
+struct RememberedField {
+  FormEdit edit;
+  std::string_view value;
+  std::string_view browseFolder;
+};
+
+constexpr RememberedField kRememberedFields[] = {
+    {FormEdit::EnvirDir, kSettingEnvirDir, kSettingBrowseEnvirDir},
+    {FormEdit::DropEffectList, kSettingDropEffectList, kSettingBrowseDropEffectList},
+    {FormEdit::DropItemEffectList, kSettingDropItemEffectList, kSettingBrowseDropItemEffectList}};
+
 }  // namespace
 
-FormBehaviour::FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCalls& files)
-    : view_(view), dialogs_(dialogs), files_(files) {}
+FormBehaviour::FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCalls& files,
+                             FormSettings* settings)
+    : view_(view), dialogs_(dialogs), files_(files), settings_(settings) {}
 
 void FormBehaviour::FormCreate() {
   view_.SetStatus(core::kStatusIdle);
   view_.SetActionAvailable(FormAction::OpenLog, false);
   view_.SetActionAvailable(FormAction::OpenFolder, false);
+  view_.ShowVersion(AboutText());
+  RestoreInputs();
   const core::LogFolderChoice logs = core::CreateLogFolder(files_);
   if (!logs.workingFolderFailure) return;
   const core::Utf8String workingFailure =
@@ -104,11 +125,25 @@ fs::path FormBehaviour::NearestExistingFolder(core::FileCalls& files, const fs::
   return {};
 }
 
+fs::path FormBehaviour::BrowseStart(FormEdit edit) const {
+  auto last = browseFolders_.find(edit);
+  // Both plug-in files are usually kept in one folder.
+  if (last == browseFolders_.end() && edit != FormEdit::EnvirDir) {
+    last = browseFolders_.find(edit == FormEdit::DropEffectList ? FormEdit::DropItemEffectList
+                                                                : FormEdit::DropEffectList);
+  }
+  if (last != browseFolders_.end()) {
+    fs::path start = NearestExistingFolder(files_, last->second);
+    if (!start.empty()) return start;
+  }
+  return NearestExistingFolder(files_, PathInField(view_, FormEdit::EnvirDir));
+}
+
 void FormBehaviour::ChoosePluginFile(FormEdit edit, core::Utf8View title) {
   if (runInProgress_) return;
-  fs::path start = NearestExistingFolder(files_, PathInField(view_, FormEdit::EnvirDir));
-  if (auto chosen = dialogs_.ChooseFile(title, start)) {
+  if (auto chosen = dialogs_.ChooseFile(title, BrowseStart(edit))) {
     view_.SetEditText(edit, core::ExactTextFromPath(*chosen));
+    browseFolders_[edit] = chosen->parent_path();
   }
 }
 
@@ -122,10 +157,67 @@ void FormBehaviour::EditDropItemEffectListButtonClick() {
 
 void FormBehaviour::EditEnvirDirButtonClick() {
   if (runInProgress_) return;
-  fs::path start = NearestExistingFolder(files_, PathInField(view_, FormEdit::EnvirDir));
-  if (auto chosen = dialogs_.ChooseFolder(kEnvirFolderCaption, start)) {
+  if (auto chosen = dialogs_.ChooseFolder(kEnvirFolderCaption, BrowseStart(FormEdit::EnvirDir))) {
     view_.SetEditText(FormEdit::EnvirDir, core::ExactTextFromPath(*chosen));
+    browseFolders_[FormEdit::EnvirDir] = *chosen;
   }
+}
+
+void FormBehaviour::RestoreInputs() {
+  if (settings_ == nullptr) return;
+  for (const RememberedField& field : kRememberedFields) {
+    // A stored path that no longer exists is shown as it is: the run's start says what is
+    // wrong with it, where a silent default would convert another tree.
+    std::optional<core::ExactPathText> path = settings_->LoadPath(field.value);
+    if (path && view_.HoldsPath(*path)) view_.SetEditText(field.edit, *path);
+    std::optional<core::ExactPathText> folder = settings_->LoadPath(field.browseFolder);
+    if (folder && !folder->empty()) browseFolders_[field.edit] = core::PathFromExactText(*folder);
+  }
+  if (std::optional<core::Utf8String> layout = settings_->LoadText(kSettingPluginLayout)) {
+    if (layout->bytes() == kLayoutEsp || layout->bytes() == kLayoutOther) {
+      view_.SetEspLayoutChosen(layout->bytes() == kLayoutEsp);
+    }
+  }
+  if (std::optional<core::Utf8String> stored = settings_->LoadText(kSettingIdOffset)) {
+    if (std::optional<std::int32_t> offset = OffsetInField(*stored)) {
+      offset_ = *offset;
+      view_.ShowOffset(*offset);
+    }
+  }
+}
+
+void FormBehaviour::SaveInputs() {
+  if (settings_ == nullptr) return;
+  for (const RememberedField& field : kRememberedFields) {
+    settings_->SavePath(field.value, view_.EditText(field.edit));
+    auto folder = browseFolders_.find(field.edit);
+    if (folder != browseFolders_.end()) {
+      settings_->SavePath(field.browseFolder, core::ExactTextFromPath(folder->second));
+    }
+  }
+  settings_->SaveText(kSettingPluginLayout,
+                      core::Utf8View(view_.EspLayoutChosen() ? kLayoutEsp : kLayoutOther));
+  settings_->SaveText(kSettingIdOffset, core::Utf8String::Decimal(
+                                            OffsetInField(view_.OffsetText()).value_or(offset_)));
+}
+
+void FormBehaviour::FilesDropped(const std::vector<fs::path>& paths, int x, int y) {
+  // A run reads its inputs once, at its start: fields filled in now would not be its own.
+  if (runInProgress_) return;
+  const std::optional<FormEdit> underPointer = PathFieldAt(x, y);
+  for (const fs::path& path : paths) {
+    if (std::optional<DropPlacement> placement = PlaceDropped(files_, path, underPointer)) {
+      view_.SetEditText(placement->edit, core::ExactTextFromPath(placement->path));
+    }
+  }
+}
+
+core::Utf8String FormBehaviour::AboutEntry() {
+  return Chinese(core::Message(core::MessageId::AboutEntry));
+}
+
+void FormBehaviour::AboutClick() {
+  dialogs_.ShowInformation(AboutText(), AboutEntry());
 }
 
 void FormBehaviour::RzButtonStartClick() {
@@ -133,6 +225,7 @@ void FormBehaviour::RzButtonStartClick() {
   if (runInProgress_) return;
   const std::optional<std::int32_t> offset = OffsetForRun();
   if (!offset) return;
+  SaveInputs();
   runInProgress_ = true;
   stopRequested_ = false;
   view_.SetRunning(true);
@@ -163,7 +256,10 @@ void FormBehaviour::RzButtonStartClick() {
   ShowOutcome(result);
   ShowRunPlaces(result);
   view_.SetRunning(false);
-  if (closeRequested_) view_.CloseWindow();
+  if (closeRequested_) {
+    SaveInputs();
+    view_.CloseWindow();
+  }
 }
 
 void FormBehaviour::ShowOutcome(const core::RunResult& result) {
@@ -225,7 +321,10 @@ void FormBehaviour::SpinEdit1Exit() {
 bool FormBehaviour::CloseRequested() {
   // Closing during a run waits for its end, since the run uses the window's shared state;
   // the user may have the run stop after the file in hand.
-  if (!runInProgress_) return true;
+  if (!runInProgress_) {
+    SaveInputs();
+    return true;
+  }
   if (closeRequested_) return false;
   closeRequested_ = true;
   stopRequested_ = dialogs_.AskYesNo(kStopQuestion, kStopCaption);

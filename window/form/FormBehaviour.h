@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,17 +15,21 @@
 #include "core/outputs/RunResults.h"
 #include "core/run/ConversionRun.h"
 #include "core/steps/OffsetText.h"
+#include "window/form/FormSettings.h"
 #include "window/form/FormView.h"
 
 namespace larkspan::form {
 
 class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
  public:
-  // Every file access of the window (the log folder, the runs) goes through `files`.
-  FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCalls& files);
+  // Every file access of the window (the log folder, the runs) goes through `files`. The
+  // inputs are kept between starts in `settings`; without it nothing is kept.
+  FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCalls& files,
+                FormSettings* settings = nullptr);
 
   // The window was created: idle status and the log folder (the user's own, named with the
-  // reason, when the working directory's cannot be made).
+  // reason, when the working directory's cannot be made), and the inputs kept from the last
+  // start, shown as they were stored.
   void FormCreate();
   void EditDropEffectListButtonClick();
   void EditDropItemEffectListButtonClick();
@@ -51,6 +56,12 @@ class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
   // The user asks to close the window. Returns whether it may close now; during a run it
   // asks whether to stop after the file in hand, and closes the window when the run ends.
   bool CloseRequested();
+  // Paths dropped onto the window at the point (x, y), in pixels of the layout table.
+  void FilesDropped(const std::vector<std::filesystem::path>& paths, int x, int y);
+  // "关于": the version and the licence.
+  void AboutClick();
+  // The text of the control that shows them.
+  static core::Utf8String AboutEntry();
 
   bool runInProgress() const { return runInProgress_; }
   const core::RunResults& state() const { return state_; }
@@ -66,6 +77,12 @@ class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
 
  private:
   void ChoosePluginFile(FormEdit edit, core::Utf8View title);
+  // Where a browse of the field starts: the folder it was last answered in (for the binding
+  // file, the effect file's when it has none), else the Envir field's nearest folder.
+  std::filesystem::path BrowseStart(FormEdit edit) const;
+  void RestoreInputs();
+  // Kept when a run starts and when the window closes.
+  void SaveInputs();
   // The offset a run started now uses, shown in the field; none when the field's text is no
   // number (told) or the user does not want a run with offset 0.
   std::optional<std::int32_t> OffsetForRun();
@@ -125,6 +142,9 @@ class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
   bool previewing_ = false;
   bool runInProgress_ = false;
   bool closeRequested_ = false;
+  FormSettings* settings_;
+  // The folder each field's browse was last answered in.
+  std::map<FormEdit, std::filesystem::path> browseFolders_;
   bool stopRequested_ = false;
 };
 

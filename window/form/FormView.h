@@ -60,6 +60,12 @@ class FormView {
   virtual std::optional<std::size_t> SelectedPreviewEntry() const = 0;
   virtual void SelectPreviewEntry(std::size_t index) = 0;
   virtual void ShowDiff(const std::vector<core::DiffRow>& rows) = 0;
+
+  virtual void SetEspLayoutChosen(bool esp) = 0;
+  // Whether a path field can hold the path exactly (a Qt field holds UTF-8 names only).
+  virtual bool HoldsPath(const core::ExactPathText&) const { return true; }
+  // The product's version and licence, in the status bar's tooltip.
+  virtual void ShowVersion(core::Utf8View text) = 0;
 };
 
 class FormDialogs {

@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,12 +20,14 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QToolButton>
+#include <QUrl>
 #include <algorithm>
 #include <vector>
 
 #include "core/steps/OffsetText.h"
 #include "window/form/FormLayout.h"
 #include "window/qt/ButtonEdit.h"
+#include "window/qt/QtFormSettings.h"
 #include "window/qt/QtPaths.h"
 #include "window/qt/SpinEdit.h"
 
@@ -74,12 +79,14 @@ QString TextOf(std::string_view name) {
 
 }  // namespace
 
-TMainForm::TMainForm(std::unique_ptr<WindowDialogs> dialogs, QWidget* parent)
+TMainForm::TMainForm(std::unique_ptr<WindowDialogs> dialogs,
+                     std::unique_ptr<form::FormSettings> settings, QWidget* parent)
     // A tool window of fixed size with a close button only, as the layout has it.
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<SystemDialogs>()),
-      behaviour_(*this, *this, core::NativeFileCalls()) {
+      settings_(settings ? std::move(settings) : std::make_unique<QtFormSettings>()),
+      behaviour_(*this, *this, core::NativeFileCalls(), settings_.get()) {
   setObjectName(QStringLiteral("MainForm"));
   setWindowTitle(FromUtf8(form::kCaption));
   setFixedSize(form::kClientWidth, form::kClientHeight);
@@ -89,6 +96,10 @@ TMainForm::TMainForm(std::unique_ptr<WindowDialogs> dialogs, QWidget* parent)
   CreateControls();
   SetTabOrder();
   KeepCheckedRadioButtonInTabOrder();
+  // The window takes every drop itself, so that a field never gets a dragged path as typed
+  // text and the form decides what a drop fills in.
+  for (QWidget* child : findChildren<QWidget*>()) child->setAcceptDrops(false);
+  setAcceptDrops(true);
   behaviour_.FormCreate();
 }
 
@@ -148,6 +159,13 @@ void TMainForm::CreateControls() {
   StatusBar1->addWidget(StatusPanel0);
   StatusBar1->addWidget(StatusPanel1);
   StatusBar1->addWidget(StatusPanel2, 1);
+  RzButtonAbout = new QToolButton(StatusBar1);
+  RzButtonAbout->setObjectName(QStringLiteral("RzButtonAbout"));
+  RzButtonAbout->setText(FromUtf8(form::FormBehaviour::AboutEntry()));
+  RzButtonAbout->setAutoRaise(true);
+  RzButtonAbout->setFocusPolicy(Qt::NoFocus);
+  StatusBar1->addPermanentWidget(RzButtonAbout);
+  connect(RzButtonAbout, &QToolButton::clicked, this, [this] { behaviour_.AboutClick(); });
   CreatePanelControls();
 
   connect(EditDropEffectList, &TRzButtonEdit::buttonClicked, this,
@@ -255,6 +273,26 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      return;
+    }
+  }
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  std::vector<std::filesystem::path> paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) paths.push_back(PathFromQString(url.toLocalFile()));
+  }
+  if (paths.empty()) return;
+  event->acceptProposedAction();
+  const QPoint at = event->position().toPoint();
+  behaviour_.FilesDropped(paths, at.x(), at.y());
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (behaviour_.CloseRequested()) {
     event->accept();
@@ -281,6 +319,20 @@ core::ExactPathText TMainForm::EditText(form::FormEdit edit) const {
 
 void TMainForm::SetEditText(form::FormEdit edit, const core::ExactPathText& text) {
   EditOf(edit)->setText(QString::fromStdString(text.bytes()));
+}
+
+void TMainForm::SetEspLayoutChosen(bool esp) {
+  (esp ? RzRadioButtonDropESPlugin : RzRadioButtonDropPlugin)->setChecked(true);
+}
+
+bool TMainForm::HoldsPath(const core::ExactPathText& path) const {
+  return core::IsUtf8Path(core::PathFromExactText(path));
+}
+
+void TMainForm::ShowVersion(core::Utf8View text) {
+  // Over the panels without a tooltip of their own.
+  StatusBar1->setToolTip(FromUtf8(text));
+  RzButtonAbout->setToolTip(StatusBar1->toolTip());
 }
 
 bool TMainForm::EspLayoutChosen() const {

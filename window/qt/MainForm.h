@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "window/form/FormBehaviour.h"
+#include "window/form/FormSettings.h"
 #include "window/form/FormView.h"
 #include "window/qt/WindowDialogs.h"
 
@@ -17,6 +18,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QStatusBar;
+class QToolButton;
 
 namespace larkspan::ui {
 
@@ -27,8 +29,11 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
   Q_OBJECT
 
  public:
-  // `dialogs` answers the window's questions and dialogs; the system's by default.
-  explicit TMainForm(std::unique_ptr<WindowDialogs> dialogs = nullptr, QWidget* parent = nullptr);
+  // `dialogs` answers the window's questions and dialogs, the system's by default; `settings`
+  // keeps the inputs between starts, Qt's settings of the user by default.
+  explicit TMainForm(std::unique_ptr<WindowDialogs> dialogs = nullptr,
+                     std::unique_ptr<form::FormSettings> settings = nullptr,
+                     QWidget* parent = nullptr);
   ~TMainForm() override;
 
   bool runInProgress() const { return behaviour_.runInProgress(); }
@@ -56,6 +61,8 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
   QLabel* RzLabelPreview;
   QListWidget* ListBoxPreview;
   QPlainTextEdit* MemoDiff;
+  // At the status bar's right end: the version and the licence.
+  QToolButton* RzButtonAbout;
 
  public slots:
   void EditDropEffectListButtonClick();
@@ -69,6 +76,10 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // A folder or file dragged from a file manager: dropped anywhere on the window, the form's
+  // behaviour decides which field it fills.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateControls();
@@ -103,6 +114,9 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
   std::optional<std::size_t> SelectedPreviewEntry() const override;
   void SelectPreviewEntry(std::size_t index) override;
   void ShowDiff(const std::vector<core::DiffRow>& rows) override;
+  void SetEspLayoutChosen(bool esp) override;
+  bool HoldsPath(const core::ExactPathText& path) const override;
+  void ShowVersion(core::Utf8View text) override;
 
   // form::FormDialogs, carried out by the Qt dialogs seam
   bool AskYesNo(core::Utf8View text, core::Utf8View caption) override;
@@ -116,6 +130,7 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
   bool OpenDocument(const std::filesystem::path& path) override;
 
   std::unique_ptr<WindowDialogs> dialogs_;
+  std::unique_ptr<form::FormSettings> settings_;
   form::FormBehaviour behaviour_;
 };
 

@@ -15,5 +15,7 @@ inline constexpr int kFirstBrowseButtonId = 200;
 inline constexpr UINT_PTR kSpinEditSubclass = 1;
 inline constexpr UINT_PTR kBrowseKeySubclass = 2;
 inline constexpr UINT_PTR kListToolTipSubclass = 3;
+// The system menu's "关于": below the system's own commands, a multiple of 16.
+inline constexpr UINT kAboutCommand = 0x0010;
 
 }  // namespace larkspan::win32

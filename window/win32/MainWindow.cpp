@@ -18,8 +18,8 @@ constexpr wchar_t kWindowClass[] = L"LarkspanMainForm";
 
 }  // namespace
 
-MainWindow::MainWindow(form::FormDialogs& dialogs)
-    : behaviour_(*this, dialogs, core::NativeFileCalls()) {}
+MainWindow::MainWindow(form::FormDialogs& dialogs, form::FormSettings& settings)
+    : behaviour_(*this, dialogs, core::NativeFileCalls(), &settings) {}
 
 MainWindow::~MainWindow() {
   for (auto& [name, font] : fonts_) DeleteObject(font);
@@ -53,6 +53,9 @@ bool MainWindow::Create(HINSTANCE instance, int showCommand) {
   CreateControls();
   PlaceControls();
   CreateToolTips();
+  AddAboutToSystemMenu();
+  // The window takes drops, its fields do not: the form decides what a drop fills in.
+  DragAcceptFiles(window_, TRUE);
   // Focus shows on every control from the start, not only once a key has been pressed.
   SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL),
                0);
@@ -143,12 +146,41 @@ bool MainWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
       info->lpszText = toolTipText_.data();
       return true;
     }
+    case WM_DROPFILES:
+      OnDropFiles(reinterpret_cast<HDROP>(wParam));
+      return true;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) != kAboutCommand) return false;
+      behaviour_.AboutClick();
+      return true;
     case WM_DESTROY:
       PostQuitMessage(0);
       return true;
     default:
       return false;
   }
+}
+
+void MainWindow::OnDropFiles(HDROP drop) {
+  std::vector<fs::path> paths;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+    path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
+    paths.emplace_back(path);
+  }
+  POINT at{};
+  DragQueryPoint(drop, &at);
+  DragFinish(drop);
+  const int dpi = static_cast<int>(dpi_);
+  behaviour_.FilesDropped(paths, MulDiv(at.x, 96, dpi), MulDiv(at.y, 96, dpi));
+}
+
+void MainWindow::AddAboutToSystemMenu() {
+  HMENU menu = GetSystemMenu(window_, FALSE);
+  if (menu == nullptr) return;
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, kAboutCommand, Wide(form::FormBehaviour::AboutEntry()).c_str());
 }
 
 void MainWindow::OnEnter() {
@@ -223,6 +255,18 @@ void MainWindow::SetEditText(form::FormEdit edit, const core::ExactPathText& tex
   const int length = GetWindowTextLengthW(control);
   SendMessageW(control, EM_SETSEL, static_cast<WPARAM>(length), length);
   SendMessageW(control, EM_SCROLLCARET, 0, 0);
+}
+
+void MainWindow::SetEspLayoutChosen(bool esp) {
+  SendMessageW(Control("RzRadioButtonDropESPlugin"), BM_SETCHECK, esp ? BST_CHECKED : BST_UNCHECKED,
+               0);
+  SendMessageW(Control("RzRadioButtonDropPlugin"), BM_SETCHECK, esp ? BST_UNCHECKED : BST_CHECKED,
+               0);
+  UpdateRadioTabStops();
+}
+
+void MainWindow::ShowVersion(core::Utf8View text) {
+  version_ = Wide(text);
 }
 
 bool MainWindow::EspLayoutChosen() const {

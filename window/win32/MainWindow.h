@@ -7,6 +7,8 @@
 #endif
 #include <windows.h>
 
+#include <shellapi.h>
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,8 +27,9 @@ struct ListToolTip {
 
 class MainWindow : private form::FormView {
  public:
-  // `dialogs` answers the behaviour's questions; it outlives the window.
-  explicit MainWindow(form::FormDialogs& dialogs);
+  // `dialogs` answers the behaviour's questions and `settings` keeps the inputs between
+  // starts; both outlive the window.
+  MainWindow(form::FormDialogs& dialogs, form::FormSettings& settings);
   ~MainWindow() override;
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -62,6 +65,10 @@ class MainWindow : private form::FormView {
   void OnEnter();
   // The behaviour's handler of the button of that name, when it has one.
   void PressButton(std::string_view name);
+  // Folders and files dropped from the shell, with the point they were dropped at.
+  void OnDropFiles(HDROP drop);
+  // "关于" at the end of the window's system menu.
+  void AddAboutToSystemMenu();
 
   // form::FormView
   core::ExactPathText EditText(form::FormEdit edit) const override;
@@ -87,6 +94,8 @@ class MainWindow : private form::FormView {
   std::optional<std::size_t> SelectedPreviewEntry() const override;
   void SelectPreviewEntry(std::size_t index) override;
   void ShowDiff(const std::vector<core::DiffRow>& rows) override;
+  void SetEspLayoutChosen(bool esp) override;
+  void ShowVersion(core::Utf8View text) override;
 
   HWND window_ = nullptr;
   UINT dpi_ = 96;
@@ -99,6 +108,7 @@ class MainWindow : private form::FormView {
   ListToolTip listToolTip_;
   std::wstring toolTipText_;
   std::wstring fontFace_;
+  std::wstring version_;  // the status bar's tooltip
   form::FormBehaviour behaviour_;
 };
 

@@ -260,8 +260,8 @@ void MainWindow::CreateToolTips() {
                               WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, nullptr, nullptr);
   SendMessageW(toolTips_, TTM_SETMAXTIPWIDTH, 0, Scaled(form::kClientWidth));
-  for (std::string_view name :
-       {"EditEnvirDir", "EditDropItemEffectList", "EditDropEffectList", "ListBoxTransform"}) {
+  for (std::string_view name : {"EditEnvirDir", "EditDropItemEffectList", "EditDropEffectList",
+                                "ListBoxTransform", "StatusBar1"}) {
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -277,6 +277,7 @@ void MainWindow::CreateToolTips() {
 
 std::wstring MainWindow::ToolTipText(HWND control) const {
   HWND list = Control("ListBoxTransform");
+  if (control == Control("StatusBar1")) return version_;
   if (control != list) return TextOf(control) + L"\n" + Wide(form::kBrowseKeyHint);
   POINT cursor{};
   GetCursorPos(&cursor);

@@ -7,8 +7,11 @@
 #include <commctrl.h>
 #include <objbase.h>
 
+#include <memory>
+
 #include "window/win32/MainWindow.h"
 #include "window/win32/SystemDialogs.h"
+#include "window/win32/WindowsSettings.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   INITCOMMONCONTROLSEX controls{sizeof controls,
@@ -20,7 +23,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   {
     larkspan::win32::MainWindow* shown = nullptr;
     larkspan::win32::SystemDialogs dialogs([&shown] { return shown ? shown->handle() : nullptr; });
-    larkspan::win32::MainWindow window(dialogs);
+    const std::unique_ptr<larkspan::form::FormSettings> settings =
+        larkspan::win32::ProgramSettings();
+    larkspan::win32::MainWindow window(dialogs, *settings);
     shown = &window;
     if (window.Create(instance, showCommand)) status = window.Run();
   }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
 #include "core/run/EnvirDir.h"
+#include "core/run/ProductVersion.h"
 #include "support/ScriptedFileCalls.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
@@ -65,6 +67,8 @@ class FakeView : public FormView, public FormDialogs {
   std::vector<std::string> previewEntries;
   std::optional<std::size_t> previewSelected;
   std::vector<std::pair<core::DiffRow::Kind, std::string>> diff;
+  std::string version;
+  bool holdsEveryPath = true;
 
   core::ExactPathText EditText(FormEdit edit) const override {
     return core::ExactPathText(edits.at(edit));
@@ -110,6 +114,11 @@ class FakeView : public FormView, public FormDialogs {
     diff.clear();
     for (const core::DiffRow& row : rows) diff.push_back({row.kind, row.text.bytes()});
   }
+  void SetEspLayoutChosen(bool value) override { esp = value; }
+  bool HoldsPath(const core::ExactPathText& path) const override {
+    return holdsEveryPath || path.bytes().find('\xBC') == std::string::npos;
+  }
+  void ShowVersion(core::Utf8View text) override { version = Bytes(text); }
 
   bool AskYesNo(core::Utf8View text, core::Utf8View caption) override {
     calls.push_back("ask: " + Bytes(caption) + ": " + Bytes(text));
@@ -484,12 +493,10 @@ TEST_F(FormBehaviourTest, BrowsingStartsInTheEnvirFolderIsInertDuringARunAndACan
   const fs::path envirFolder = work / "Envir";
   fs::create_directories(envirFolder);
   view.edits[FormEdit::EnvirDir] = envirFolder.string();
-  view.chosen = fs::path("/srv/plugin/effects.txt");
+  view.chosen.reset();
   behaviour.EditDropEffectListButtonClick();
   EXPECT_EQ(view.calls.back(), "file: 选择光柱特效ID文件 | " + envirFolder.string());
-  EXPECT_EQ(view.edits[FormEdit::DropEffectList], "/srv/plugin/effects.txt");
-
-  view.chosen.reset();
+  EXPECT_EQ(view.edits[FormEdit::DropEffectList], "特效ID文件.txt");
   behaviour.EditDropItemEffectListButtonClick();
   EXPECT_EQ(view.calls.back(), "file: 选择光柱绑定特效文件 | " + envirFolder.string());
   EXPECT_EQ(view.edits[FormEdit::DropItemEffectList], "绑定特效文件.txt");
@@ -1000,6 +1007,174 @@ TEST_F(FormSafePathTest, TheLogAndTheFolderOpenOnceARunHasGivenThem) {
   behaviour.RzButtonOpenFolderClick();
   EXPECT_EQ(view.calls,
             std::vector<std::string>{"info: 提示信息: 无法打开文件夹：\n'" + envir.string() + "'"});
+}
+
+// A settings store in memory, as kept between two starts of the window.
+class FakeSettings : public FormSettings {
+ public:
+  std::map<std::string, std::string, std::less<>> paths;
+  std::map<std::string, std::string, std::less<>> texts;
+
+  std::optional<core::ExactPathText> LoadPath(std::string_view name) override {
+    auto found = paths.find(name);
+    if (found == paths.end()) return std::nullopt;
+    return core::ExactPathText(found->second);
+  }
+  void SavePath(std::string_view name, const core::ExactPathText& path) override {
+    paths[std::string(name)] = path.bytes();
+  }
+  std::optional<core::Utf8String> LoadText(std::string_view name) override {
+    auto found = texts.find(name);
+    if (found == texts.end()) return std::nullopt;
+    return core::Utf8String(found->second);
+  }
+  void SaveText(std::string_view name, core::Utf8View text) override {
+    texts[std::string(name)] = Bytes(text);
+  }
+};
+
+class FormMemoryTest : public FormBehaviourTest {
+ protected:
+  FormMemoryTest() { remembering.FormCreate(); }
+
+  // The window started again on what the first one kept.
+  FormBehaviour& Restart() {
+    restarted = std::make_unique<FakeView>();
+    restartedBehaviour = std::make_unique<FormBehaviour>(*restarted, *restarted, files, &settings);
+    restartedBehaviour->FormCreate();
+    return *restartedBehaviour;
+  }
+
+  FakeSettings settings;
+  FakeView first;
+  FormBehaviour remembering{first, first, files, &settings};
+  std::unique_ptr<FakeView> restarted;
+  std::unique_ptr<FormBehaviour> restartedBehaviour;
+};
+
+TEST_F(FormMemoryTest, OnTheFirstStartTheLayoutTableStandsAndAStartShowsTheInputsKept) {
+  EXPECT_EQ(first.edits[FormEdit::EnvirDir], "D:\\Xelserver\\Xel200\\Envir");
+  EXPECT_EQ(first.edits[FormEdit::DropEffectList], "特效ID文件.txt");
+  EXPECT_FALSE(first.esp);
+  EXPECT_EQ(first.offsetText, "10000");
+  EXPECT_TRUE(settings.paths.empty()) << "nothing is kept before a run or a close";
+
+  // Paths that do not exist (one named in GBK bytes) are shown again as they were.
+  first.edits = {{FormEdit::EnvirDir, (work / "gone" / "Envir").string()},
+                 {FormEdit::DropEffectList, "/srv/\xBC\xD7/effects.txt"},
+                 {FormEdit::DropItemEffectList, ""}};
+  first.esp = true;
+  first.offsetText = "２００００";
+  EXPECT_TRUE(remembering.CloseRequested());
+  EXPECT_EQ(settings.texts.at("IdOffset"), "20000");
+  EXPECT_EQ(settings.texts.at("PluginLayout"), "ESP");
+
+  Restart();
+  EXPECT_EQ(restarted->edits, first.edits);
+  EXPECT_TRUE(restarted->esp);
+  EXPECT_EQ(restarted->offsetText, "20000");
+
+  // A field that cannot hold a stored path keeps its default; a value no number or no layout
+  // leaves the table's.
+  settings.texts["IdOffset"] = "many";
+  settings.texts["PluginLayout"] = "esp?";
+  restarted = std::make_unique<FakeView>();
+  restarted->holdsEveryPath = false;
+  FormBehaviour skipping{*restarted, *restarted, files, &settings};
+  skipping.FormCreate();
+  EXPECT_EQ(restarted->edits[FormEdit::DropEffectList], "特效ID文件.txt");
+  EXPECT_EQ(restarted->edits[FormEdit::EnvirDir], (work / "gone" / "Envir").string());
+  EXPECT_FALSE(restarted->esp);
+  EXPECT_EQ(restarted->offsetText, "10000");
+}
+
+TEST_F(FormMemoryTest, ARunThatStartsKeepsItsInputsAndTheRestartedWindowConvertsThemAgain) {
+  FakeView& view = first;
+  const fs::path envir = MakeEnvir();
+  view.edits[FormEdit::EnvirDir] = envir.string();
+  view.offsetText = "7";
+  bool keptDuringRun = false;
+  view.onPendingEvents = [&] {
+    keptDuringRun =
+        settings.paths.count("EnvirDir") && settings.paths["EnvirDir"] == envir.string();
+  };
+  remembering.RzButtonStartClick();
+  EXPECT_TRUE(keptDuringRun) << "kept as the run starts";
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem8]\r\n");
+
+  FormBehaviour& again = Restart();
+  restarted->answerYesByDefaultNo = true;  // convert the converted directory again
+  again.RzButtonStartClick();
+  EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem15]\r\n");
+}
+
+TEST_F(FormMemoryTest, EachBrowseStartsWhereItsFieldWasLastAnsweredAndTheBindingWhereTheEffects) {
+  FakeView& view = first;
+  const fs::path envir = work / "Envir";
+  fs::create_directories(envir);
+  fs::create_directories(work / "plugins");
+  fs::create_directories(work / "other");
+  view.edits[FormEdit::EnvirDir] = envir.string();
+
+  view.chosen = work / "plugins" / "effects.txt";
+  remembering.EditDropEffectListButtonClick();
+  EXPECT_EQ(view.calls.back(), "file: 选择光柱特效ID文件 | " + envir.string());
+  view.chosen = work / "other" / "bindings.txt";
+  remembering.EditDropItemEffectListButtonClick();
+  EXPECT_EQ(view.calls.back(), "file: 选择光柱绑定特效文件 | " + (work / "plugins").string())
+      << "where the effect file was chosen";
+  view.chosen.reset();
+  remembering.EditDropEffectListButtonClick();
+  EXPECT_EQ(view.calls.back(), "file: 选择光柱特效ID文件 | " + (work / "plugins").string());
+  remembering.EditDropItemEffectListButtonClick();
+  EXPECT_EQ(view.calls.back(), "file: 选择光柱绑定特效文件 | " + (work / "other").string());
+  view.chosen = work / "servers" / "Envir";
+  remembering.EditEnvirDirButtonClick();
+  EXPECT_EQ(view.calls.back(), "folder: 版本Envir目录 | " + envir.string());
+  ASSERT_TRUE(remembering.CloseRequested());
+
+  // After a restart too; a folder since removed gives way to the nearest one above it.
+  fs::remove(work / "other");
+  FormBehaviour& again = Restart();
+  restarted->edits[FormEdit::EnvirDir] = envir.string();
+  again.EditDropEffectListButtonClick();
+  EXPECT_EQ(restarted->calls.back(), "file: 选择光柱特效ID文件 | " + (work / "plugins").string());
+  again.EditDropItemEffectListButtonClick();
+  EXPECT_EQ(restarted->calls.back(), "file: 选择光柱绑定特效文件 | " + work.path().string());
+  again.EditEnvirDirButtonClick();
+  EXPECT_EQ(restarted->calls.back(), "folder: 版本Envir目录 | " + work.path().string());
+}
+
+TEST_F(FormMemoryTest, DroppedFoldersAndFilesFillTheirFields) {
+  FakeView& view = first;
+  const fs::path server = work / "server";
+  WriteBytes(server / "Envir" / "EffectImageList.txt", "");
+  const fs::path effects = work / "plugin" / fs::path(u8"特效ID文件.TXT");
+  WriteBytes(effects, "");
+  WriteBytes(work / "plugin" / "mine.txt", "");
+  // Over the binding file's field, where a file of no default name goes.
+  const int x = 300, y = 58;
+  remembering.FilesDropped({server, effects, work / "plugin" / "mine.txt"}, x, y);
+  EXPECT_EQ(view.edits[FormEdit::EnvirDir], (server / "Envir").string());
+  EXPECT_EQ(view.edits[FormEdit::DropEffectList], core::ExactTextFromPath(effects).bytes());
+  EXPECT_EQ(view.edits[FormEdit::DropItemEffectList], (work / "plugin" / "mine.txt").string());
+
+  // During a run a drop changes nothing.
+  MakeEnvir();
+  const auto before = view.edits;
+  view.onPendingEvents = [&] { remembering.FilesDropped({server}, x, y); };
+  remembering.RzButtonStartClick();
+  EXPECT_EQ(view.edits, before);
+}
+
+TEST_F(FormMemoryTest, TheVersionAndLicenceAreInTheStatusTooltipAndTheAboutBox) {
+  const std::string expected = "Larkspan " + std::string(core::ProductVersion()) +
+                               "\n许可：MIT License\n版权所有 (c) Larkspan developers";
+  EXPECT_EQ(first.version, expected);
+  EXPECT_NE(first.version.find("Larkspan 0."), std::string::npos);
+  first.calls.clear();
+  remembering.AboutClick();
+  EXPECT_EQ(first.calls, std::vector<std::string>{"info: 关于: " + expected});
 }
 
 }  // namespace

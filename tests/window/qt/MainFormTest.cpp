@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include "support/TempDir.h"
 #include "tests/window/qt/ScriptedDialogs.h"
 #include "window/qt/ButtonEdit.h"
+#include "window/qt/QtFormSettings.h"
 #include "window/qt/QtPaths.h"
 #include "window/qt/SpinEdit.h"
 #include "window/qt/WindowDialogs.h"
@@ -43,7 +46,12 @@ class MainFormTest : public ::testing::Test {
   MainFormTest() {
     auto scripted = std::make_unique<ScriptedDialogs>(record);
     dialogs = scripted.get();
-    form = std::make_unique<TMainForm>(std::move(scripted));
+    form = std::make_unique<TMainForm>(std::move(scripted), Settings());
+  }
+  // The test's own settings file, never the user's.
+  std::unique_ptr<QtFormSettings> Settings() const {
+    return std::make_unique<QtFormSettings>(
+        std::make_unique<QSettings>(QStringFromPath(work / "settings.ini"), QSettings::IniFormat));
   }
   ~MainFormTest() override { form.reset(); }
 
@@ -52,6 +60,16 @@ class MainFormTest : public ::testing::Test {
     return work / name;
   }
   QString Status() const { return form->StatusPanel0->text(); }
+  // As the tests set the window: the ESP layout, offset 20000.
+  static void ConvertWithCliAsTheWindowIsSet(const fs::path& tree) {
+    std::string command =
+        "cd '" + tree.string() +
+        "' && '" LARKSPAN_CLI_PATH
+        "' --envir Envir --effects Plugin/特效ID文件.txt --bindings Plugin/绑定特效文件.txt --esp "
+        "--offset 20000 --yes >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
 
   TempDir work;
   testing::WorkingDirectory inWork{work.path()};
@@ -167,13 +185,7 @@ TEST_F(MainFormTest, AFullRunConvertsTheExamplesAsTheCommandLineToolDoes) {
   form->SpinEdit1->setValue(20000);
   form->RzButtonStart->click();
 
-  std::string command =
-      "cd '" + byCli.string() +
-      "' && '" LARKSPAN_CLI_PATH
-      "' --envir Envir --effects Plugin/特效ID文件.txt --bindings Plugin/绑定特效文件.txt --esp "
-      "--offset 20000 --yes >/dev/null 2>&1";
-  int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ConvertWithCliAsTheWindowIsSet(byCli);
 
   EXPECT_EQ(DescribeTree(byWindow / "Envir"), DescribeTree(byCli / "Envir"));
   EXPECT_NE(DescribeTree(byWindow / "Envir"),
@@ -404,16 +416,19 @@ TEST_F(MainFormTest, BrowsingStartsInTheEnvirFolderAndACancelChangesNothing) {
   fs::create_directories(work / "Envir");
   const QString envir = QStringFromPath(work / "Envir");
   form->EditEnvirDir->setText(envir);
-  dialogs->chosenPath = QStringLiteral("/srv/plugin/effects.txt");
+  fs::create_directories(work / "plugin");
+  const QString plugin = QStringFromPath(work / "plugin");
+  dialogs->chosenPath = plugin + QStringLiteral("/effects.txt");
   form->EditDropEffectList->button()->click();
   EXPECT_EQ(record.calls.last(),
             QStringLiteral("file: 选择光柱特效ID文件 | 文本文件 (*.txt) | ") + envir);
-  EXPECT_EQ(form->EditDropEffectList->text(), QStringLiteral("/srv/plugin/effects.txt"));
+  EXPECT_EQ(form->EditDropEffectList->text(), plugin + QStringLiteral("/effects.txt"));
 
+  // The binding file's browse starts where the effect file was chosen.
   dialogs->chosenPath.reset();
   form->EditDropItemEffectList->button()->click();
   EXPECT_EQ(record.calls.last(),
-            QStringLiteral("file: 选择光柱绑定特效文件 | 文本文件 (*.txt) | ") + envir);
+            QStringLiteral("file: 选择光柱绑定特效文件 | 文本文件 (*.txt) | ") + plugin);
   EXPECT_EQ(form->EditDropItemEffectList->text(), QStringLiteral("绑定特效文件.txt"));
 
   // The default path, which is no local path here, starts the dialog at the nearest folder
@@ -424,6 +439,90 @@ TEST_F(MainFormTest, BrowsingStartsInTheEnvirFolderAndACancelChangesNothing) {
   EXPECT_EQ(record.calls.last(),
             QStringLiteral("folder: 版本Envir目录 | ") + QStringFromPath(work.path()));
   EXPECT_EQ(form->EditEnvirDir->text(), QStringLiteral("/srv/other/Envir"));
+}
+
+// Closed, started again on its settings, and converting with one click what was chosen.
+TEST_F(MainFormTest, ARestartedWindowConvertsTheTreeChosenBeforeWithNoTyping) {
+  fs::path byWindow = CopyOfExamples("window");
+  fs::path byCli = CopyOfExamples("cli");
+  form->EditEnvirDir->setText(QStringFromPath(byWindow / "Envir"));
+  form->EditDropEffectList->setText(QStringFromPath(byWindow / "Plugin" / "特效ID文件.txt"));
+  form->EditDropItemEffectList->setText(QStringFromPath(byWindow / "Plugin" / "绑定特效文件.txt"));
+  form->RzRadioButtonDropESPlugin->setChecked(true);
+  form->SpinEdit1->setValue(20000);
+  EXPECT_TRUE(form->close());
+
+  auto scripted = std::make_unique<ScriptedDialogs>(record);
+  form = std::make_unique<TMainForm>(std::move(scripted), Settings());
+  EXPECT_EQ(form->EditEnvirDir->text(), QStringFromPath(byWindow / "Envir"));
+  EXPECT_TRUE(form->RzRadioButtonDropESPlugin->isChecked());
+  EXPECT_EQ(form->SpinEdit1->value(), 20000);
+  form->RzButtonStart->click();
+
+  ConvertWithCliAsTheWindowIsSet(byCli);
+  EXPECT_EQ(DescribeTree(byWindow / "Envir"), DescribeTree(byCli / "Envir"));
+}
+
+TEST_F(MainFormTest, QtSettingsKeepEveryPathExactly) {
+  QtFormSettings kept(
+      std::make_unique<QSettings>(QStringFromPath(work / "kept.ini"), QSettings::IniFormat));
+  const core::ExactPathText chinese("/srv/光柱/特效ID文件.txt");
+  const core::ExactPathText gbk("/srv/\xBC\xD7/a b=c;\\d.txt");  // 甲 in GBK bytes
+  kept.SavePath("EnvirDir", chinese);
+  kept.SavePath("DropEffectList", gbk);
+  kept.SaveText("IdOffset", core::Utf8View("20000"));
+  QtFormSettings again(
+      std::make_unique<QSettings>(QStringFromPath(work / "kept.ini"), QSettings::IniFormat));
+  EXPECT_EQ(again.LoadPath("EnvirDir"), chinese);
+  EXPECT_EQ(again.LoadPath("DropEffectList"), gbk);
+  EXPECT_EQ(again.LoadText("IdOffset"), core::Utf8String("20000"));
+  EXPECT_EQ(again.LoadPath("DropItemEffectList"), std::nullopt);
+
+  // A Qt field holds no name that is no UTF-8: the window shows its default instead.
+  form.reset();
+  QSettings(QStringFromPath(work / "settings.ini"), QSettings::IniFormat).clear();
+  kept.SavePath("EnvirDir", gbk);
+  fs::copy_file(work / "kept.ini", work / "settings.ini", fs::copy_options::overwrite_existing);
+  form = std::make_unique<TMainForm>(std::make_unique<ScriptedDialogs>(record), Settings());
+  EXPECT_EQ(form->EditEnvirDir->text(), QStringLiteral("D:\\Xelserver\\Xel200\\Envir"));
+  EXPECT_EQ(form->EditDropEffectList->text(), QStringLiteral("特效ID文件.txt"));
+  EXPECT_EQ(form->SpinEdit1->value(), 20000);
+}
+
+// xdotool sends no drag and drop: the drop goes to the window's handler as Qt delivers it.
+TEST_F(MainFormTest, AFolderOrFileDroppedOnTheWindowFillsItsField) {
+  fs::path examples = CopyOfExamples("server");
+  WriteBytes(work / "mine.txt", "");
+  auto drop = [this](const std::vector<fs::path>& paths, QPoint at) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const fs::path& path : paths) urls << QUrl::fromLocalFile(QStringFromPath(path));
+    data.setUrls(urls);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &dropped);
+  };
+  form->show();
+  drop({examples, examples / "Plugin" / "绑定特效文件.txt"}, QPoint(20, 300));
+  EXPECT_EQ(form->EditEnvirDir->text(), QStringFromPath(examples / "Envir"));
+  EXPECT_EQ(form->EditDropItemEffectList->text(),
+            QStringFromPath(examples / "Plugin" / "绑定特效文件.txt"));
+  const QRect effects = form->EditDropEffectList->geometry();
+  drop({work / "mine.txt"}, effects.center());
+  EXPECT_EQ(form->EditDropEffectList->text(), QStringFromPath(work / "mine.txt"));
+  EXPECT_FALSE(form->EditEnvirDir->acceptDrops()) << "the window, not the field, takes a drop";
+}
+
+TEST_F(MainFormTest, TheVersionIsInTheStatusBarsTooltipAndBehindTheAboutButton) {
+  EXPECT_TRUE(form->StatusBar1->toolTip().startsWith(QStringLiteral("Larkspan 0.")))
+      << form->StatusBar1->toolTip().toStdString();
+  EXPECT_TRUE(form->StatusBar1->toolTip().contains(QStringLiteral("MIT License")));
+  EXPECT_EQ(form->RzButtonAbout->text(), QStringLiteral("关于"));
+  form->RzButtonAbout->click();
+  ASSERT_EQ(record.calls.size(), 1);
+  EXPECT_EQ(record.calls[0], QStringLiteral("info: 关于: ") + form->StatusBar1->toolTip());
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// The Windows window's kept inputs: every path comes back as it was saved, from the registry
+// and from an .ini file.
+#include "window/win32/WindowsSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace larkspan::win32 {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+// Names with characters of no ANSI code page, a lone surrogate (kept as WTF-8), spaces at
+// either end, quotes, and the characters an .ini file gives meanings to.
+const core::ExactPathText kPaths[] = {
+    core::ExactPathText("D:\\Srv\\光柱 ☃\\特效ID文件.txt"),
+    core::ExactPathText("D:\\\xED\xA0\x80\\Envir"),
+    core::ExactPathText(" D:\\a=b;[c]\\\"d\" "),
+    core::ExactPathText(""),
+};
+
+void ExpectKeepsEveryPath(form::FormSettings& store, form::FormSettings& again) {
+  for (std::size_t i = 0; i < std::size(kPaths); ++i) {
+    store.SavePath("Path" + std::to_string(i), kPaths[i]);
+  }
+  store.SaveText("IdOffset", core::Utf8View("20000"));
+  for (std::size_t i = 0; i < std::size(kPaths); ++i) {
+    EXPECT_EQ(again.LoadPath("Path" + std::to_string(i)), kPaths[i]) << kPaths[i].bytes();
+  }
+  EXPECT_EQ(again.LoadText("IdOffset"), core::Utf8String("20000"));
+  EXPECT_EQ(again.LoadPath("Missing"), std::nullopt);
+  EXPECT_EQ(again.LoadText("Missing"), std::nullopt);
+}
+
+TEST(WindowsSettingsTest, TheRegistryKeepsEveryPath) {
+  const std::wstring key = L"Software\\Larkspan-test-" + std::to_wstring(GetCurrentProcessId());
+  RegistrySettings store(key);
+  RegistrySettings again(key);
+  ExpectKeepsEveryPath(store, again);
+  RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
+TEST(WindowsSettingsTest, AnEmptyIniFileIsMadeUtf16AndKeepsEveryPath) {
+  TempDir work;
+  WriteBytes(work / "Larkspan.ini", "");
+  IniFileSettings store((work / "Larkspan.ini").wstring());
+  EXPECT_EQ(ReadBytes(work / "Larkspan.ini"), std::string("\xFF\xFE"));
+  IniFileSettings again((work / "Larkspan.ini").wstring());
+  ExpectKeepsEveryPath(store, again);
+  EXPECT_TRUE(ReadBytes(work / "Larkspan.ini").starts_with(std::string_view("\xFF\xFE[\0L\0", 6)));
+}
+
+}  // namespace
+}  // namespace larkspan::win32
