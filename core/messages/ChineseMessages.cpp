@@ -193,6 +193,7 @@ constexpr MessageTable kChinese = {{
      "备份），删除那次转换创建的文件并清除其记录；转换之后有文件被改动时拒绝还原"},
     {HelpForce, "与 --restore 同用：转换之后被改动的文件也还原"},
     {HelpVersion, "打印版本并退出"},
+    {RestoreInterrupted, "还原已中断：已还原 {} 个，已删除 {} 个，来自 {}；再次还原即可完成"},
 }};
 static_assert(HoldsEveryIdInOrder(kChinese), "every message id needs its Chinese row, in order");
 

@@ -223,6 +223,9 @@ constexpr MessageTable kEnglish = {{
      "clear its record; refused when a file changed after the run"},
     {HelpForce, "With --restore: restore also files changed after the run"},
     {HelpVersion, "Print the version and exit"},
+    {RestoreInterrupted,
+     "the restore was interrupted after {} restored and {} removed, from {}; the same restore "
+     "again finishes it"},
 }};
 static_assert(HoldsEveryIdInOrder(kEnglish), "every message id needs its English row, in order");
 

@@ -154,6 +154,7 @@ enum class MessageId {
   HelpRestore,
   HelpForce,
   HelpVersion,
+  RestoreInterrupted,  // restored, removed, the backup folder
 
   Count
 };
