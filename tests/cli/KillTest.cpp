@@ -82,6 +82,25 @@ int ExitStatusOf(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What a file of a run's tree holds: its original, what the run makes of it, or, for the
+// trigger file, which two steps write, what the first of them leaves.
+struct WholeFile {
+  WholeFile(const Tree& original, const Tree& converted, const std::string& afterLabelStep,
+            const fs::path& relative, const std::string& bytes) {
+    auto was = original.find(relative);
+    auto becomes = converted.find(relative);
+    isOriginal = was != original.end() && was->second == bytes;
+    isConverted = becomes != converted.end() && becomes->second == bytes;
+    isBetweenSteps =
+        relative == fs::path("Market_Def") / "QFunction-0.txt" && bytes == afterLabelStep;
+  }
+  explicit operator bool() const { return isOriginal || isConverted || isBetweenSteps; }
+
+  bool isOriginal;
+  bool isConverted;
+  bool isBetweenSteps;
+};
+
 class KillTest : public ::testing::Test {
  protected:
   explicit KillTest(int scripts = 1500) {
@@ -197,13 +216,9 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
     for (const auto& [relative, bytes] : FilesBelow(root / "Envir")) {
       if (relative.filename().string().find(".larkspan-") != std::string::npos)
         continue;  // cut off mid-write
-      auto was = original.find(relative);
-      auto becomes = converted.find(relative);
-      bool isOriginal = was != original.end() && was->second == bytes;
-      bool isConverted = becomes != converted.end() && becomes->second == bytes;
-      bool isBetweenSteps = relative == triggerFile && bytes == afterLabelStep;
-      EXPECT_TRUE(isOriginal || isConverted || isBetweenSteps) << relative << " is damaged";
-      changedFiles += !isOriginal;
+      const WholeFile whole(original, converted, afterLabelStep, relative, bytes);
+      EXPECT_TRUE(whole) << relative << " is damaged";
+      changedFiles += !whole.isOriginal;
     }
     if (changedBeforeKill > 0) {
       EXPECT_GE(changedFiles, changedBeforeKill) << "the kill came in the middle of the run";
@@ -219,7 +234,6 @@ TEST_F(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const Tree original = FilesBelow(pristine / "Envir");
   const Tree converted = FilesBelow(reference / "Envir");
-  const fs::path triggerFile = fs::path("Market_Def") / "QFunction-0.txt";
   const std::string afterLabelStep = TriggerFileAfterLabelStep();
 
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
@@ -251,14 +265,9 @@ TEST_F(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
     for (const auto& [relative, bytes] : FilesBelow(root / "Envir")) {
       EXPECT_EQ(relative.filename().string().find(".larkspan-"), std::string::npos)
           << "temporary file left: " << relative;
-      auto was = original.find(relative);
-      auto becomes = converted.find(relative);
-      bool isOriginal = was != original.end() && was->second == bytes;
-      bool isConverted = becomes != converted.end() && becomes->second == bytes;
-      // Written by two steps: whole after either of them.
-      bool isBetweenSteps = relative == triggerFile && bytes == afterLabelStep;
-      EXPECT_TRUE(isOriginal || isConverted || isBetweenSteps) << relative << " is damaged";
-      unconverted += isOriginal && !isConverted;
+      const WholeFile whole(original, converted, afterLabelStep, relative, bytes);
+      EXPECT_TRUE(whole) << relative << " is damaged";
+      unconverted += whole.isOriginal && !whole.isConverted;
     }
     EXPECT_GT(unconverted, 0) << "the run stopped before its end";
   }
