@@ -62,11 +62,12 @@ class ConsoleStream {
 // nothing when a stop signal came while it waited.
 std::optional<std::string> ReadInputLine();
 
-// Calls `handler` on an interrupt (Ctrl-C), a request to terminate or a hang-up (SIGHUP; on
-// Windows the console's close, the user's logoff and the system's shutdown, for which the
-// process is held until it has stopped or the system's few seconds are up), once: a second
-// interrupt ends the program at once. A wait for input ends when the signal comes. A closed
-// pipe on standard output is reported by the failed write, not by a signal.
+// Calls `handler` on an interrupt (Ctrl-C), a request to terminate or a hang-up (SIGHUP,
+// unless ignored from the start, as under nohup; on Windows the console's close, the user's
+// logoff and the system's shutdown, for which the process is held until it has stopped or the
+// system's few seconds are up), once: a second interrupt ends the program at once. A wait for
+// input ends when the signal comes. A closed pipe on standard output is reported by the failed
+// write, not by a signal.
 void CatchStopSignals(void (*handler)(int));
 
 }  // namespace larkspan::cli::platform

@@ -66,8 +66,12 @@ void CatchStopSignals(void (*handler)(int)) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
-  // A closed terminal or a dropped remote session stops the run as a request to terminate does.
-  sigaction(SIGHUP, &action, nullptr);
+  // A closed terminal or a dropped remote session stops the run as a request to terminate
+  // does, unless the program was started to outlive its terminal (nohup ignores the signal).
+  struct sigaction hangUp {};
+  if (sigaction(SIGHUP, nullptr, &hangUp) != 0 || hangUp.sa_handler != SIG_IGN) {
+    sigaction(SIGHUP, &action, nullptr);
+  }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

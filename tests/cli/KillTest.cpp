@@ -20,6 +20,10 @@ TEST(ResumeAfterKillTest, AKilledRunResumedEndsAsOneNeverKilled) {
 TEST(KillTest, ARestoreStoppedOrKilledAnywhereIsFinishedByTheSameRestoreAgain) {
   GTEST_SKIP() << "stopping a restore at chosen moments uses POSIX processes and signals";
 }
+
+TEST(KillTest, ARunStartedToOutliveItsTerminalGoesOnAfterAHangUp) {
+  GTEST_SKIP() << "a hang-up is a POSIX signal";
+}
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -271,6 +275,28 @@ TEST_F(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
     }
     EXPECT_GT(unconverted, 0) << "the run stopped before its end";
   }
+}
+
+// Started under nohup, which ignores SIGHUP, the run outlives its terminal.
+TEST_F(KillTest, ARunStartedToOutliveItsTerminalGoesOnAfterAHangUp) {
+  fs::path root = FreshCopy("nohup");
+  auto before = WriteTimes(root / "Envir");
+  struct sigaction ignore {};
+  struct sigaction kept {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGHUP, &ignore, &kept);
+  pid_t pid = Start(root, work / "report.json");
+  sigaction(SIGHUP, &kept, nullptr);
+  int status = 0;
+  if (!WaitForChanges(pid, root / "Envir", before, 20, status)) {
+    GTEST_SKIP() << "the run ended before the hang-up";
+  }
+  kill(pid, SIGHUP);
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(nlohmann::json::parse(ReadBytes(work / "report.json"))["result"], "complete");
 }
 
 // A restore stopped by a signal, or killed, at points spread over it: the same restore again,
