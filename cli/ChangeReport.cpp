@@ -19,9 +19,13 @@ core::Utf8String ChangeLine(const core::FileChange& change, const TerminalWords&
 }
 
 void ChangeReport::Print(core::Utf8View text) {
-  if (text.empty() || printFailed_) return;
+  PrintBytes(text.bytes());
+}
+
+void ChangeReport::PrintBytes(std::string_view bytes) {
+  if (bytes.empty() || printFailed_) return;
   if (beforePrinting_) beforePrinting_();
-  printFailed_ = !output_.Write(text) || !output_.Flush();
+  printFailed_ = !output_.WriteBytes(bytes) || !output_.Flush();
 }
 
 void ChangeReport::OnFileChanged(const core::FileChange& change) {
@@ -33,6 +37,13 @@ void ChangeReport::OnFileChanged(const core::FileChange& change) {
       Print(ChangeLine(change, words_));
       break;
     case ChangeListing::Diffs:
+      // A patch written to a file or a pipe names and holds each file's own bytes, so that
+      // patch tools apply it; a terminal shows the lines decoded.
+      if (!output_.IsTerminal()) {
+        PrintBytes(core::ExactPatch(change.relative, change.kind == core::FileChangeKind::Created,
+                                    change.before, change.after));
+        break;
+      }
       Print(core::UnifiedDiff(
           {core::PatchName(change.relative), change.kind == core::FileChangeKind::Created,
            change.before, change.after},

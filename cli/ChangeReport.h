@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "TerminalWords.h"
@@ -29,6 +30,7 @@ class ChangeReport : public core::FileChangeObserver {
 
  private:
   void Print(core::Utf8View text);
+  void PrintBytes(std::string_view bytes);
 
   platform::ConsoleStream& output_;
   ChangeListing listing_;

@@ -45,7 +45,7 @@ core::Utf8String RestoredLines(const core::RestoreReport& done, const fs::path& 
 
 int RunRestore(const RestoreRequest& request, const TerminalWords& words,
                platform::ConsoleStream& output, platform::ConsoleStream& messages,
-               core::FileCalls& files) {
+               const volatile std::sig_atomic_t& stopRequested, core::FileCalls& files) {
   nlohmann::json summary{{"result", "restored"}, {"backup", nullptr}};
   core::Utf8String report;
   int status = kComplete;
@@ -67,11 +67,18 @@ int RunRestore(const RestoreRequest& request, const TerminalWords& words,
                                       : request.backupFolder;
     summary["backup"] = PathOrNull(backupFolder);
     core::RestoreReport done =
-        core::RestoreBackup(backupFolder, envirDir, request.force, namedBy, files);
+        core::RestoreBackup(backupFolder, envirDir, request.force, namedBy, files,
+                            [&stopRequested] { return stopRequested != 0; });
     report = RestoredLines(done, backupFolder, words);
     summary["restoredFiles"] = JsonPaths(done.restored);
     summary["removedFiles"] = JsonPaths(done.removed);
     summary["error"] = nullptr;
+    if (done.interrupted) {
+      fail("interrupted",
+           words(Message(MessageId::RestoreInterrupted,
+                         {done.restored.size(), done.removed.size(), backupFolder})));
+      status = kInterrupted;
+    }
   } catch (const core::RestoreRefused& refused) {
     const core::Utf8String text = RefusalText(refused, words);
     fail("refused", text);

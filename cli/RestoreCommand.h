@@ -1,6 +1,7 @@
 // --restore: puts the originals of a backup back instead of running.
 #pragma once
 
+#include <csignal>
 #include <filesystem>
 
 #include "TerminalWords.h"
@@ -18,8 +19,10 @@ struct RestoreRequest {
 };
 
 // Restores, prints the report on `output` and what went wrong on `messages`; the exit status.
+// Once `stopRequested` is set (by a signal handler) the restore ends after the file in hand,
+// as interrupted.
 int RunRestore(const RestoreRequest& request, const TerminalWords& words,
                platform::ConsoleStream& output, platform::ConsoleStream& messages,
-               core::FileCalls& files);
+               const volatile std::sig_atomic_t& stopRequested, core::FileCalls& files);
 
 }  // namespace larkspan::cli

@@ -28,7 +28,7 @@ using namespace core::text_literals;
 
 volatile std::sig_atomic_t stopRequested = 0;
 
-// The run finishes the file in hand, writes its log and ends as interrupted.
+// The run (or the restore) finishes the file in hand, writes its log and ends as interrupted.
 extern "C" void RequestStop(int) {
   stopRequested = 1;
 }
@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
     return cli::kBadUsage;
   }
   const std::filesystem::path envirPath = platform::PathFromArgument(options.envir);
+  platform::CatchStopSignals(RequestStop);
   if (options.restore) {
     cli::RestoreRequest restore;
     if (!options.restore->empty())
@@ -158,7 +159,8 @@ int main(int argc, char** argv) {
     restore.envirPath = envirPath;
     restore.force = options.force;
     restore.json = options.convert.json;
-    return cli::RunRestore(restore, words, output, messages, core::NativeFileCalls());
+    return cli::RunRestore(restore, words, output, messages, stopRequested,
+                           core::NativeFileCalls());
   }
   cli::ConvertRequest& convert = options.convert;
   convert.inputs.envirPath = envirPath;
@@ -175,7 +177,6 @@ int main(int argc, char** argv) {
   } else if (!options.noBackup && !convert.dryRun) {
     convert.inputs.backup.kind = core::BackupRequest::Kind::BesideEnvir;
   }
-  platform::CatchStopSignals(RequestStop);
   return cli::RunConversion(std::move(convert), words, output, messages, stopRequested,
                             core::NativeFileCalls());
 }

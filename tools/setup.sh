@@ -36,6 +36,8 @@ if [[ $mode == test ]]; then
   packages+=(xvfb xdotool x11-apps)
   # libfuse3 for unsynced-fs, the file system of the power-cut test, and fusermount3 to unmount it.
   packages+=(libfuse3-dev fuse3)
+  # git applies the preview's patch to a copy of a tree, as an operator would.
+  packages+=(git)
 fi
 missing=()
 for package in "${packages[@]}"; do

@@ -40,6 +40,11 @@ class ConsoleStream {
   // Writes every byte as given from now on: no line break is changed on the way to a file or
   // a pipe (Windows would write "\n" as CR LF), so that a patch keeps its lines exact.
   void KeepBytesAsWritten();
+  // Writes bytes as they are, whatever their encoding: a patch's lines in their files' own.
+  // Meant for a file or a pipe; a console window gets them as UTF-8.
+  bool WriteBytes(std::string_view bytes);
+  // Whether the stream is a terminal or a console window, which people read.
+  bool IsTerminal() const { return terminal_; }
   // Whether the stream is a terminal that understands the VT sequences which redraw a line.
   bool SupportsLiveLine() const { return supportsLiveLine_; }
 
@@ -47,6 +52,7 @@ class ConsoleStream {
   std::FILE* stream_;
   [[maybe_unused]] void* console_ = nullptr;  // the console's handle, where the stream is one
   bool supportsLiveLine_ = false;
+  bool terminal_ = false;
   std::error_code lastError_;
   // Notes the system's error when `succeeded` is false; gives `succeeded` back.
   bool Noted(bool succeeded);
@@ -56,9 +62,12 @@ class ConsoleStream {
 // nothing when a stop signal came while it waited.
 std::optional<std::string> ReadInputLine();
 
-// Calls `handler` on an interrupt (Ctrl-C) or a request to terminate, once: a second one
-// ends the program at once. A wait for input ends when the signal comes. A closed pipe on
-// standard output is reported by the failed write, not by a signal.
+// Calls `handler` on an interrupt (Ctrl-C), a request to terminate or a hang-up (SIGHUP,
+// unless ignored from the start, as under nohup; on Windows the console's close, the user's
+// logoff and the system's shutdown, for which the process is held until it has stopped or the
+// system's few seconds are up), once: a second interrupt ends the program at once. A wait for
+// input ends when the signal comes. A closed pipe on standard output is reported by the failed
+// write, not by a signal.
 void CatchStopSignals(void (*handler)(int));
 
 }  // namespace larkspan::cli::platform

@@ -26,7 +26,9 @@ bool UserLanguageIsChinese() {
 }
 
 ConsoleStream::ConsoleStream(std::FILE* stream)
-    : stream_(stream), supportsLiveLine_(isatty(fileno(stream)) != 0) {}
+    : stream_(stream),
+      supportsLiveLine_(isatty(fileno(stream)) != 0),
+      terminal_(supportsLiveLine_) {}
 
 void ConsoleStream::KeepBytesAsWritten() {}
 
@@ -36,9 +38,12 @@ bool ConsoleStream::Noted(bool succeeded) {
 }
 
 bool ConsoleStream::Write(core::Utf8View text) {
-  const std::string_view utf8 = text.bytes();
+  return WriteBytes(text.bytes());
+}
+
+bool ConsoleStream::WriteBytes(std::string_view bytes) {
   errno = 0;
-  return Noted(std::fwrite(utf8.data(), 1, utf8.size(), stream_) == utf8.size());
+  return Noted(std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size());
 }
 
 bool ConsoleStream::Flush() {
@@ -61,6 +66,12 @@ void CatchStopSignals(void (*handler)(int)) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A closed terminal or a dropped remote session stops the run as a request to terminate
+  // does, unless the program was started to outlive its terminal (nohup ignores the signal).
+  struct sigaction hangUp {};
+  if (sigaction(SIGHUP, nullptr, &hangUp) != 0 || hangUp.sa_handler != SIG_IGN) {
+    sigaction(SIGHUP, &action, nullptr);
+  }
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

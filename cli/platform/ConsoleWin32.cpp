@@ -45,6 +45,7 @@ ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
   DWORD mode = 0;
   if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return;
   console_ = handle;
+  terminal_ = true;
   // Consoles before Windows 10 refuse the mode; they get plain lines.
   supportsLiveLine_ =
       (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
@@ -81,6 +82,13 @@ bool ConsoleStream::Write(core::Utf8View text) {
       written == wide.size());
 }
 
+bool ConsoleStream::WriteBytes(std::string_view bytes) {
+  if (console_ != nullptr) return Write(core::Utf8View(bytes));
+  SetLastError(0);
+  errno = 0;
+  return Noted(std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size());
+}
+
 bool ConsoleStream::Flush() {
   SetLastError(0);
   errno = 0;
@@ -113,8 +121,40 @@ std::optional<std::string> ReadInputLine() {
   return core::Wtf8FromWide(line);
 }
 
+namespace {
+
+void (*stopHandler)(int) = nullptr;
+volatile LONG stopsSeen = 0;
+
+// How long the handler of a closing console holds the process: Windows ends it about five
+// seconds after the close, and at once when the handler returns. The run meanwhile reaches
+// the end of the file in hand, writes its log and returns from main, which ends the process.
+constexpr DWORD kCloseGrace = 4500;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      // A second interrupt ends the program at once, by the default handler.
+      if (InterlockedIncrement(&stopsSeen) > 1) return FALSE;
+      stopHandler(SIGINT);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      InterlockedIncrement(&stopsSeen);
+      stopHandler(SIGTERM);
+      Sleep(kCloseGrace);
+      return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
 void CatchStopSignals(void (*handler)(int)) {
-  std::signal(SIGINT, handler);
+  stopHandler = handler;
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   std::signal(SIGTERM, handler);
 }
 

@@ -1,5 +1,6 @@
 #include "core/backup/RestoreBackup.h"
 
+#include <set>
 #include <string>
 
 #include "core/backup/BackupManifest.h"
@@ -44,6 +45,37 @@ bool StillOriginal(const core::RootedTree& tree, const core::RootedTree& backup,
   // Compared by their digests, so that only one of them is held at a time.
   const std::string digest = core::Sha256Hex(core::ReadWholeFile(tree, file));
   return core::Sha256Hex(core::ReadWholeFile(backup, original)) == digest;
+}
+
+// What a killed restore or run left beside the files this backup names, and in the Envir
+// directory itself: temporary files are removed, a rewrite in place that was under way is
+// finished from its whole copy, as a run does before it converts.
+void ClearLeftovers(const core::RootedTree& tree, const fs::path& envirDir,
+                    const BackupManifest& manifest) {
+  // Below the Envir directory; the directory itself, empty, is known to be one.
+  std::set<fs::path> folders{fs::path()};
+  for (const BackedUpFile& file : manifest.files) folders.insert(file.relative.parent_path());
+  for (const fs::path& below : folders) {
+    const fs::path folder = below.empty() ? envirDir : envirDir / below;
+    if (!below.empty() && (tree.LeadsOutside(folder) ||
+                           core::FileKindOf(tree, folder) != core::FileKind::Directory)) {
+      continue;
+    }
+    for (const core::DirectoryEntry& entry : core::ListDirectory(tree, folder)) {
+      const core::Leftover kind = core::LeftoverKindOf(entry.name);
+      const fs::path path = folder / entry.name;
+      // One already gone with its copy or marker is passed by.
+      if (entry.isDirectory || kind == core::Leftover::None || !core::IsExistingFile(tree, path)) {
+        continue;
+      }
+      if (kind == core::Leftover::InPlaceCopy) {
+        core::FinishInterruptedRewrite(tree, path, {});
+      } else if (kind == core::Leftover::Temporary ||
+                 !core::IsExistingFile(tree, core::InPlaceCopyOf(path))) {
+        core::RemoveFile(tree, path);
+      }
+    }
+  }
 }
 
 // The lock of the Envir directory's run record, so that no run works on the tree while it is
@@ -106,7 +138,8 @@ fs::path RecordedBackupFolder(core::FileCalls& files, const fs::path& envirDir) 
 }
 
 RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirDir, bool force,
-                            BackupNamedBy namedBy, core::FileCalls& files) {
+                            BackupNamedBy namedBy, core::FileCalls& files,
+                            const std::function<bool()>& stopRequested) {
   const core::RootedTree tree(envirDir, files);
   const BackupManifest manifest = ReadBackupManifest(files, backupFolder);
   // Another tree's originals would overwrite this one's files, also with force. A tree that
@@ -120,19 +153,29 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
   }
   const core::RootedTree backup(backupFolder, files);
   std::optional<core::ProcessLock> lock = LockRunRecord(tree, envirDir);
+  auto stopping = [&stopRequested] { return stopRequested && stopRequested(); };
+  RestoreReport report;
+  ClearLeftovers(tree, envirDir, manifest);
   if (!force) {
     std::vector<fs::path> changed;
     for (const BackedUpFile& file : manifest.files) {
+      if (stopping()) {
+        report.interrupted = true;
+        return report;
+      }
       // A file that holds its original still (one the run never put in place, or one an
-      // earlier restore put back) has nothing of the operator's to lose.
-      if (file.digest && !StillAsWritten(tree, envirDir / file.relative, *file.digest) &&
-          !(file.original && StillOriginal(tree, backup, envirDir, backupFolder, file.relative))) {
+      // earlier restore put back) has nothing of the operator's to lose, nor has a file the
+      // run created that is gone (an earlier restore removed it).
+      const fs::path target = envirDir / file.relative;
+      if (file.digest && !StillAsWritten(tree, target, *file.digest) &&
+          !(file.original && StillOriginal(tree, backup, envirDir, backupFolder, file.relative)) &&
+          !(file.created && !file.original && !tree.LeadsOutside(target) &&
+            core::FileKindOf(tree, target) == core::FileKind::Missing)) {
         changed.push_back(file.relative);
       }
     }
     if (!changed.empty()) throw RestoreRefused(std::move(changed));
   }
-  RestoreReport report;
   // The originals are put back in batches, each on disk before it takes its file's place;
   // their times and permissions follow once they are in place.
   core::ReplacementBatch batch(files);
@@ -178,6 +221,12 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
       // Only a file the run did write: a creation that failed left none of its own.
       core::RemoveFile(tree, target);
       report.removed.push_back(file.relative);
+    }
+    if (stopping()) {
+      // What waits in the batch is put in place first: no temporary file stays behind.
+      putBack();
+      report.interrupted = true;
+      return report;
     }
   }
   putBack();

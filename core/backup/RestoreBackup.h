@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace larkspan::core {
 struct RestoreReport {
   std::vector<std::filesystem::path> restored;  // originals put back, below the Envir directory
   std::vector<std::filesystem::path> removed;   // files the run had created
+  // Stopped on request before every file was back: the run's record stays, naming the backup,
+  // and the same restore again finishes the rest.
+  bool interrupted = false;
 };
 
 // The files changed since the run wrote them: the restore would lose those changes.
@@ -44,9 +48,16 @@ enum class BackupNamedBy { Operator, Record };
 // does not, unless `force`. Raises FileError when a file cannot be read, written or
 // removed; what was restored before stays restored. Holds the run record's lock meanwhile,
 // raising RestoreLocked while a run holds it, and clears the record once all is back.
+// The temporary files that a killed restore or run left beside the files it names are
+// removed first (a rewrite in place that was under way is finished from its whole copy), and
+// a file already put back (it holds its original) or already removed counts as unchanged, so
+// that a restore stopped or killed half way is finished by the same restore again.
+// `stopRequested` is asked after each file: once it says yes, the file in hand is finished and
+// the report comes back `interrupted`.
 RestoreReport RestoreBackup(const std::filesystem::path& backupFolder,
                             const std::filesystem::path& envirDir, bool force,
-                            BackupNamedBy namedBy, core::FileCalls& files);
+                            BackupNamedBy namedBy, core::FileCalls& files,
+                            const std::function<bool()>& stopRequested = {});
 
 // The backup folder that the record of the latest run on `envirDir` names, read through
 // `files`. Raises MessageError when the record is missing or names none.

@@ -195,6 +195,7 @@ constexpr MessageTable kChinese = {{
     {HelpVersion, "打印版本并退出"},
     {AboutEntry, "关于"},
     {AboutText, "Larkspan {}\n许可：MIT License\n版权所有 (c) Larkspan developers"},
+    {RestoreInterrupted, "还原已中断：已还原 {} 个，已删除 {} 个，来自 {}；再次还原即可完成"},
 }};
 static_assert(HoldsEveryIdInOrder(kChinese), "every message id needs its Chinese row, in order");
 

@@ -225,6 +225,9 @@ constexpr MessageTable kEnglish = {{
     {HelpVersion, "Print the version and exit"},
     {AboutEntry, "About"},
     {AboutText, "Larkspan {}\nLicence: MIT License\nCopyright (c) Larkspan developers"},
+    {RestoreInterrupted,
+     "the restore was interrupted after {} restored and {} removed, from {}; the same restore "
+     "again finishes it"},
 }};
 static_assert(HoldsEveryIdInOrder(kEnglish), "every message id needs its English row, in order");
 

@@ -157,6 +157,7 @@ enum class MessageId {
   // The window's about entry and what it shows.
   AboutEntry,
   AboutText,  // version
+  RestoreInterrupted,  // restored, removed, the backup folder
 
   Count
 };

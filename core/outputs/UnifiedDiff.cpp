@@ -1,6 +1,7 @@
 #include "core/outputs/UnifiedDiff.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "core/encoding/AnsiCodePage.h"
@@ -133,47 +134,24 @@ ChangedLineCounts CountChangedLines(std::string_view before, std::string_view af
           static_cast<std::size_t>(std::count(diff.added.begin(), diff.added.end(), true))};
 }
 
-Utf8String UnifiedDiff(const DiffFile& file, bool colour) {
-  if (file.before == file.after && !file.created) return {};
-  const Colours& c = colour ? kColours : kNoColours;
-  RawLines oldLines = SplitKeepingBreaks(file.before);
-  RawLines newLines = SplitKeepingBreaks(file.after);
-  core::LineDiff diff = core::DiffLines(oldLines.lines, newLines.lines);
+namespace {
 
+// The hunks of a diff between two lists of lines, each change with up to three kept lines
+// around it; changes closer than twice that share a hunk. `printLine` writes one line of the
+// old (`old`) or the new file with its mark.
+void AppendHunks(std::string& out, std::size_t oldCount, std::size_t newCount,
+                 const core::LineDiff& diff, const Colours& c,
+                 const std::function<void(char mark, bool old, std::size_t index)>& printLine) {
   std::vector<Edit> edits;
-  for (std::size_t i = 0, j = 0; i < oldLines.lines.size() || j < newLines.lines.size();) {
-    if (i < oldLines.lines.size() && diff.removed[i]) {
+  for (std::size_t i = 0, j = 0; i < oldCount || j < newCount;) {
+    if (i < oldCount && diff.removed[i]) {
       edits.push_back({'-', i++, j});
-    } else if (j < newLines.lines.size() && diff.added[j]) {
+    } else if (j < newCount && diff.added[j]) {
       edits.push_back({'+', i, j++});
     } else {
       edits.push_back({' ', i++, j++});
     }
   }
-
-  std::string out;
-  out += c.header;
-  out += "--- " + (file.created ? std::string("/dev/null") : HeaderName("a/" + file.name.bytes())) +
-         "\n";
-  out += "+++ " + HeaderName("b/" + file.name.bytes()) + "\n";
-  out += c.reset;
-  auto printLine = [&](const Edit& edit) {
-    bool old = edit.mark != '+';
-    const RawLines& from = old ? oldLines : newLines;
-    DisplayLine line = Decode(from.lines[old ? edit.oldIndex : edit.newIndex], from.encoding);
-    std::string_view colourOn = edit.mark == '-' ? c.removed : edit.mark == '+' ? c.added : "";
-    out += colourOn;
-    out += edit.mark;
-    out += line.text;
-    if (!colourOn.empty()) out += c.reset;
-    if (line.lineBreak.empty()) {
-      out += "\n\\ No newline at end of file\n";
-    } else {
-      out += line.lineBreak;
-    }
-  };
-  // Hunks: each change with up to three kept lines around it; changes closer than twice that
-  // share a hunk.
   std::size_t at = 0;
   while (at < edits.size()) {
     while (at < edits.size() && edits[at].mark == ' ') ++at;
@@ -193,21 +171,117 @@ Utf8String UnifiedDiff(const DiffFile& file, bool colour) {
       scan = kept;
     }
     std::size_t end = std::min(edits.size(), last + kContext);
-    std::size_t oldCount = 0;
-    std::size_t newCount = 0;
+    std::size_t oldLines = 0;
+    std::size_t newLines = 0;
     for (std::size_t k = first; k < end; ++k) {
-      if (edits[k].mark != '+') ++oldCount;
-      if (edits[k].mark != '-') ++newCount;
+      if (edits[k].mark != '+') ++oldLines;
+      if (edits[k].mark != '-') ++newLines;
     }
     out += c.hunk;
-    out += "@@ -" + Range(edits[first].oldIndex, oldCount) + " +" +
-           Range(edits[first].newIndex, newCount) + " @@";
+    out += "@@ -" + Range(edits[first].oldIndex, oldLines) + " +" +
+           Range(edits[first].newIndex, newLines) + " @@";
     out += c.reset;
     out += "\n";
-    for (std::size_t k = first; k < end; ++k) printLine(edits[k]);
+    for (std::size_t k = first; k < end; ++k) {
+      const Edit& edit = edits[k];
+      const bool old = edit.mark != '+';
+      printLine(edit.mark, old, old ? edit.oldIndex : edit.newIndex);
+    }
     at = end;
   }
+}
+
+constexpr std::string_view kNoNewline = "\n\\ No newline at end of file\n";
+
+// A file's lines as patch tools split them: at each LF, a CR before it kept in the line, a
+// lone CR part of its line.
+std::vector<std::string_view> SplitAtLineFeeds(std::string_view contents) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = contents.find('\n', start)) != std::string_view::npos;
+       start = end + 1) {
+    lines.push_back(contents.substr(start, end + 1 - start));
+  }
+  if (start < contents.size()) lines.push_back(contents.substr(start));
+  return lines;
+}
+
+// A name of a patch's header as its bytes: a name that is no UTF-8 (a GBK name) is quoted with
+// each byte from 0x80 in octal, as git quotes it, so that the patch still names that file and
+// no other that decodes alike.
+std::string ExactHeaderName(const std::filesystem::path& relative, std::string_view side) {
+  std::string name(side);
+  for (const std::filesystem::path& part : relative) {
+    if (name.size() > side.size()) name += '/';
+    name += core::ExactTextFromPath(part).bytes();
+  }
+  if (core::IsUtf8Path(relative)) return HeaderName(name);
+  std::string quoted = HeaderName(name);
+  if (quoted.front() != '"') quoted = '"' + quoted + '"';
+  std::string escaped;
+  for (unsigned char c : quoted) {
+    if (c < 0x80) {
+      escaped += static_cast<char>(c);
+    } else {
+      const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)),
+                            static_cast<char>('0' + ((c >> 3) & 7)),
+                            static_cast<char>('0' + (c & 7))};
+      escaped.append(octal, sizeof octal);
+    }
+  }
+  return escaped;
+}
+
+}  // namespace
+
+Utf8String UnifiedDiff(const DiffFile& file, bool colour) {
+  if (file.before == file.after && !file.created) return {};
+  const Colours& c = colour ? kColours : kNoColours;
+  RawLines oldLines = SplitKeepingBreaks(file.before);
+  RawLines newLines = SplitKeepingBreaks(file.after);
+  core::LineDiff diff = core::DiffLines(oldLines.lines, newLines.lines);
+
+  std::string out;
+  out += c.header;
+  out += "--- " + (file.created ? std::string("/dev/null") : HeaderName("a/" + file.name.bytes())) +
+         "\n";
+  out += "+++ " + HeaderName("b/" + file.name.bytes()) + "\n";
+  out += c.reset;
+  AppendHunks(out, oldLines.lines.size(), newLines.lines.size(), diff, c,
+              [&](char mark, bool old, std::size_t index) {
+                const RawLines& from = old ? oldLines : newLines;
+                DisplayLine line = Decode(from.lines[index], from.encoding);
+                std::string_view colourOn = mark == '-' ? c.removed : mark == '+' ? c.added : "";
+                out += colourOn;
+                out += mark;
+                out += line.text;
+                if (!colourOn.empty()) out += c.reset;
+                if (line.lineBreak.empty()) {
+                  out += kNoNewline;
+                } else {
+                  out += line.lineBreak;
+                }
+              });
   return Utf8String(std::move(out));
+}
+
+std::string ExactPatch(const std::filesystem::path& relative, bool created, std::string_view before,
+                       std::string_view after) {
+  if (before == after && !created) return {};
+  const std::vector<std::string_view> oldLines = SplitAtLineFeeds(before);
+  const std::vector<std::string_view> newLines = SplitAtLineFeeds(after);
+  core::LineDiff diff = core::DiffLines(oldLines, newLines);
+  std::string out = "--- " +
+                    (created ? std::string("/dev/null") : ExactHeaderName(relative, "a/")) +
+                    "\n+++ " + ExactHeaderName(relative, "b/") + "\n";
+  AppendHunks(out, oldLines.size(), newLines.size(), diff, kNoColours,
+              [&](char mark, bool old, std::size_t index) {
+                std::string_view line = (old ? oldLines : newLines)[index];
+                out += mark;
+                out += line;
+                if (!line.ends_with('\n')) out += kNoNewline;
+              });
+  return out;
 }
 
 std::vector<DiffRow> DiffRows(const DiffFile& file) {

@@ -1,5 +1,5 @@
-// A changed file as a unified diff for people and patch tools: lines decoded to UTF-8 for
-// display, "---", "+++" and "@@" headers, three lines of context.
+// A changed file as a unified diff: for people, lines decoded to UTF-8; for patch tools, the
+// file's own bytes. "---", "+++" and "@@" headers, three lines of context.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +32,13 @@ struct DiffFile {
 // The diff of one file; empty when the two are equal. With `colour`, VT sequences mark the
 // headers, the removed and the added lines.
 Utf8String UnifiedDiff(const DiffFile& file, bool colour);
+
+// The diff of one file as patch tools take it, for a patch written to a file: the name below
+// the Envir directory and every line as the file's own bytes, lines split at LF alone (a CR
+// stays part of its line), so that it applies to the file on disk whatever its encoding and
+// line breaks. Empty when the two are equal.
+std::string ExactPatch(const std::filesystem::path& relative, bool created, std::string_view before,
+                       std::string_view after);
 
 // One line of a diff as a window shows it, without its line break.
 struct DiffRow {

@@ -132,12 +132,8 @@ TEST_F(DryRunAndBackupTest, AScriptThatConvertsToItsOwnBytesIsNoChangedFile) {
   }
 }
 
-// A file's bytes for display: UTF-8 as it is, anything else decoded from the ANSI code page;
-// split into lines that keep their breaks.
-std::vector<std::string> DisplayLines(std::string bytes) {
-  // A UTF-8 file's lines are its bytes, its mark included.
-  if (!bytes.starts_with("\xEF\xBB\xBF"))
-    bytes = larkspan::core::Utf8FromAnsi(larkspan::core::AnsiView(bytes)).bytes();
+// A file's bytes split into lines as a patch holds them: at each LF, which each line keeps.
+std::vector<std::string> PatchLines(const std::string& bytes) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (std::size_t at = 0; at < bytes.size(); ++at) {
@@ -224,8 +220,8 @@ TEST_F(DryRunAndBackupTest, TheDiffHoldsExactlyTheLinesThatChangeAtTheirLineNumb
     fs::path relative = fs::path(std::u8string(patch.name.begin(), patch.name.end()));
     relative.make_preferred();
     std::vector<std::string> before =
-        patch.created ? std::vector<std::string>{} : DisplayLines(originals.at(relative));
-    std::vector<std::string> after = DisplayLines(ReadBytes(Envir() / relative));
+        patch.created ? std::vector<std::string>{} : PatchLines(originals.at(relative));
+    std::vector<std::string> after = PatchLines(ReadBytes(Envir() / relative));
     std::set<std::size_t> removedAt;
     EXPECT_EQ(Apply(patch, before, removedAt), after) << patch.name;
     if (before.size() == after.size()) {
@@ -239,33 +235,74 @@ TEST_F(DryRunAndBackupTest, TheDiffHoldsExactlyTheLinesThatChangeAtTheirLineNumb
   EXPECT_EQ(names.count("Market_Def/QFunction-0.txt"), 1u);
 }
 
-TEST_F(DryRunAndBackupTest, GitApplyAcceptsTheDiffOfAnAsciiAndUtf8Tree) {
+// The preview's patch, applied by git to a copy of the tree, gives the converted tree byte for
+// byte: every encoding, every kind of line break, and names that are no UTF-8 (once shown
+// decoded, so that the patch named a file that does not exist, and a GBK name and the UTF-8
+// name it decodes to came out as one).
+TEST_F(DryRunAndBackupTest, GitApplyTurnsACopyOfTheTreeIntoTheConvertedTree) {
   if (std::system("git --version > " LARKSPAN_NULL_DEVICE " 2>&1") != 0) {
     GTEST_SKIP() << "no git to check the diff with";
   }
-  // Line breaks of every kind and a last line without one: the new files have CR LF.
-  fs::path envir = work / "ascii";
-  WriteBytes(envir / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\r\n[@PickUpItem2]\r\n");
-  WriteBytes(envir / "Npc_def" / "a.txt", "[@main]\n<ItemShow:7:gem>\nlast\n");
-  WriteBytes(envir / "Npc_def" / "b.txt", "x\r\nSOCKETABLEITEM 1 2 3 4 5 6 7 8 9");
-  WriteBytes(envir / "Npc_def" / "utf8.txt",
-             "\xEF\xBB\xBF[@main]\r\n<ItemShow:8:\xE5\xAE\x9D>\r\n");
-  WriteBytes(envir / "QuestDiary" / "same.txt", "nothing\n");
+  struct Script {
+    const char* what;
+    fs::path relative;
+    std::string bytes;
+  };
+  const Script scripts[] = {
+      {"the trigger file, CR LF", "Market_Def/QFunction-0.txt",
+       "[@DropItem1]\r\n[@PickUpItem2]\r\n"},
+      {"LF", "Npc_def/a.txt", "[@main]\n<ItemShow:7:gem>\nlast\n"},
+      {"no break at the end", "Npc_def/b.txt", "x\r\nSOCKETABLEITEM 1 2 3 4 5 6 7 8 9"},
+      {"UTF-8 with its mark", "Npc_def/utf8.txt",
+       "\xEF\xBB\xBF[@main]\r\n<ItemShow:8:\xE5\xAE\x9D>\r\n"},
+      {"GBK", "Npc_def/gbk.txt",
+       "[@main]\r\n<ItemShow:9:\xB1\xA6\xCA\xAF>\r\n\xC0\xEB\xBF\xAA\r\n"},
+      {"CR alone", "Npc_def/cr.txt", "[@main]\r<ItemShow:10:a>\rone\rtwo\rthree\rfour\r"},
+      {"every break mixed", "Npc_def/mixed.txt",
+       "a\r\n<ItemShow:11:a>\nb\rc\n\rd\r\r\ne\n1\n2\n3\n4\n5\nSOCKETABLEITEM 1 2 3 4 5 6 7 8 "
+       "12\r"},
+      {"UTF-16", "QuestDiary/utf16.txt",
+       std::string("\xFF\xFE<\0I\0t\0e\0m\0S\0h\0o\0w\0:\0"
+                   "1\0003\0:\0a\0>\0\r\0\n\0",
+                   34)},
+      {"unchanged", "QuestDiary/same.txt", "nothing\n"},
+#ifndef _WIN32
+      // 甲 in GBK, and the UTF-8 name it decodes to: two files.
+      {"a GBK name", fs::path("Npc_def") / "\xBC\xD7.txt", "<ItemShow:14:a>\n"},
+      {"the UTF-8 name it decodes to", fs::path("Npc_def") / "\xE7\x94\xB2.txt",
+       "<ItemShow:15:a>\n"},
+      {"a GBK folder", fs::path("QuestDiary") / "\xCA\xFD" / "x.txt", "<ItemShow:16:a>\r\n"},
+#endif
+  };
+  fs::path envir = work / "tree";
+  for (const Script& script : scripts) WriteBytes(envir / script.relative, script.bytes);
   fs::copy(envir, work / "applied", fs::copy_options::recursive);
   ProgramResult preview = larkspan::testing::RunProgram(
-      LARKSPAN_CLI_PATH, {"--envir", "ascii", "--dry-run", "--diff"}, work.path(), "");
+      LARKSPAN_CLI_PATH, {"--envir", "tree", "--dry-run", "--diff"}, work.path(), "");
   ASSERT_EQ(preview.exitStatus, 0) << preview.err;
   WriteBytes(work / "changes.patch", preview.out);
-  ASSERT_EQ(larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, {"--envir", "ascii", "--yes"},
-                                          work.path(), "")
+  ASSERT_EQ(larkspan::testing::RunProgram(
+                LARKSPAN_CLI_PATH, {"--envir", "tree", "--yes", "--no-backup"}, work.path(), "")
                 .exitStatus,
             0);
+  const FileTree converted = FilesBelow(envir);
+  for (const Script& script : scripts) {
+    const std::string was = script.bytes;
+    const bool changes = converted.at(fs::path(script.relative).make_preferred()) != was;
+    EXPECT_EQ(changes, std::string_view(script.what) != "unchanged") << script.what;
+  }
+#ifndef _WIN32
+  EXPECT_NE(preview.out.find("\n+++ \"b/Npc_def/\\274\\327.txt\"\n"), std::string::npos)
+      << "a GBK name in octal, as git quotes it";
+  EXPECT_NE(preview.out.find("\n+++ b/Npc_def/\xE7\x94\xB2.txt\n"), std::string::npos);
+  EXPECT_NE(preview.out.find("\n+++ \"b/QuestDiary/\\312\\375/x.txt\"\n"), std::string::npos);
+#endif
   const std::string apply =
       "cd \"" + (work / "applied").string() + "\" && git apply --whitespace=nowarn ";
   const std::string patch = "\"" + (work / "changes.patch").string() + "\"";
   ASSERT_EQ(std::system((apply + "--check " + patch).c_str()), 0) << preview.out;
   ASSERT_EQ(std::system((apply + patch).c_str()), 0);
-  EXPECT_EQ(FilesBelow(work / "applied"), FilesBelow(envir));
+  EXPECT_EQ(FilesBelow(work / "applied"), converted);
 }
 
 TEST_F(DryRunAndBackupTest, BackupThenRestoreGivesTheTreeBack) {

@@ -16,6 +16,14 @@ TEST(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
 TEST(ResumeAfterKillTest, AKilledRunResumedEndsAsOneNeverKilled) {
   GTEST_SKIP() << "killing a run at chosen moments uses POSIX processes and signals";
 }
+
+TEST(KillTest, ARestoreStoppedOrKilledAnywhereIsFinishedByTheSameRestoreAgain) {
+  GTEST_SKIP() << "stopping a restore at chosen moments uses POSIX processes and signals";
+}
+
+TEST(KillTest, ARunStartedToOutliveItsTerminalGoesOnAfterAHangUp) {
+  GTEST_SKIP() << "a hang-up is a POSIX signal";
+}
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -71,6 +79,32 @@ std::map<fs::path, fs::file_time_type> WriteTimes(const fs::path& root) {
   return times;
 }
 
+// Waits for the program; its exit status, or -1 when a signal ended it.
+int ExitStatusOf(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What a file of a run's tree holds: its original, what the run makes of it, or, for the
+// trigger file, which two steps write, what the first of them leaves.
+struct WholeFile {
+  WholeFile(const Tree& original, const Tree& converted, const std::string& afterLabelStep,
+            const fs::path& relative, const std::string& bytes) {
+    auto was = original.find(relative);
+    auto becomes = converted.find(relative);
+    isOriginal = was != original.end() && was->second == bytes;
+    isConverted = becomes != converted.end() && becomes->second == bytes;
+    isBetweenSteps =
+        relative == fs::path("Market_Def") / "QFunction-0.txt" && bytes == afterLabelStep;
+  }
+  explicit operator bool() const { return isOriginal || isConverted || isBetweenSteps; }
+
+  bool isOriginal;
+  bool isConverted;
+  bool isBetweenSteps;
+};
+
 class KillTest : public ::testing::Test {
  protected:
   explicit KillTest(int scripts = 1500) {
@@ -90,11 +124,18 @@ class KillTest : public ::testing::Test {
     std::string envir = (root / "Envir").string();
     std::string effects = (root / "Plugin" / "特效ID文件.txt").string();
     std::string bindings = (root / "Plugin" / "绑定特效文件.txt").string();
-    std::vector<const char*> arguments = {LARKSPAN_CLI_PATH, "--envir",       envir.c_str(),
-                                          "--effects",       effects.c_str(), "--bindings",
-                                          bindings.c_str(),  "--yes",         "--json"};
+    std::vector<const char*> arguments = {"--envir",       envir.c_str(), "--effects",
+                                          effects.c_str(), "--bindings",  bindings.c_str(),
+                                          "--yes",         "--json"};
     if (!keepBackup) arguments.push_back("--no-backup");
-    arguments.push_back(option);
+    if (option != nullptr) arguments.push_back(option);
+    return Spawn(arguments, report);
+  }
+
+  // Starts the program with `arguments` in the work folder, its standard output going to
+  // `report`; returns its process id.
+  pid_t Spawn(std::vector<const char*> arguments, const fs::path& report) {
+    arguments.insert(arguments.begin(), LARKSPAN_CLI_PATH);
     arguments.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -109,6 +150,20 @@ class KillTest : public ::testing::Test {
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(error, 0);
     return pid;
+  }
+
+  // Waits until `changed` files below `envir` have another write time than in `before`;
+  // false when the program ended first, its wait status then in `status`.
+  bool WaitForChanges(pid_t pid, const fs::path& envir,
+                      std::map<fs::path, fs::file_time_type>& before, int changed, int& status) {
+    for (;;) {
+      int seen = 0;
+      for (const auto& [path, time] : WriteTimes(envir))
+        seen += before.count(path) == 0 || before[path] != time;
+      if (seen >= changed) return true;
+      if (waitpid(pid, &status, WNOHANG) == pid) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
   // The trigger file as the label step alone leaves it.
@@ -165,13 +220,9 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
     for (const auto& [relative, bytes] : FilesBelow(root / "Envir")) {
       if (relative.filename().string().find(".larkspan-") != std::string::npos)
         continue;  // cut off mid-write
-      auto was = original.find(relative);
-      auto becomes = converted.find(relative);
-      bool isOriginal = was != original.end() && was->second == bytes;
-      bool isConverted = becomes != converted.end() && becomes->second == bytes;
-      bool isBetweenSteps = relative == triggerFile && bytes == afterLabelStep;
-      EXPECT_TRUE(isOriginal || isConverted || isBetweenSteps) << relative << " is damaged";
-      changedFiles += !isOriginal;
+      const WholeFile whole(original, converted, afterLabelStep, relative, bytes);
+      EXPECT_TRUE(whole) << relative << " is damaged";
+      changedFiles += !whole.isOriginal;
     }
     if (changedBeforeKill > 0) {
       EXPECT_GE(changedFiles, changedBeforeKill) << "the kill came in the middle of the run";
@@ -179,6 +230,7 @@ TEST_F(KillTest, EveryFileIsWholeAfterAKillAtAnyMoment) {
   }
 }
 
+// SIGINT, SIGTERM and SIGHUP (the terminal closed, a remote session dropped) alike.
 TEST_F(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
   fs::path reference = FreshCopy("reference");
   int status = 0;
@@ -186,50 +238,124 @@ TEST_F(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const Tree original = FilesBelow(pristine / "Envir");
   const Tree converted = FilesBelow(reference / "Envir");
-  const fs::path triggerFile = fs::path("Market_Def") / "QFunction-0.txt";
   const std::string afterLabelStep = TriggerFileAfterLabelStep();
 
-  fs::path root = FreshCopy("interrupted");
-  auto before = WriteTimes(root / "Envir");
-  pid_t pid = Start(root, work / "report.json");
-  for (;;) {
-    int changed = 0;
-    for (const auto& [path, time] : WriteTimes(root / "Envir"))
-      changed += before.count(path) == 0 || before[path] != time;
-    if (changed >= 20) break;
-    if (waitpid(pid, &status, WNOHANG) == pid) GTEST_SKIP() << "the run ended before the interrupt";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    fs::path root = FreshCopy("interrupted" + std::to_string(signal));
+    auto before = WriteTimes(root / "Envir");
+    pid_t pid = Start(root, work / "report.json");
+    if (!WaitForChanges(pid, root / "Envir", before, 20, status)) {
+      ADD_FAILURE() << "the run ended before the signal";
+      continue;
+    }
+    kill(pid, signal);
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+
+    auto report = nlohmann::json::parse(ReadBytes(work / "report.json"));
+    EXPECT_EQ(report["result"], "interrupted");
+    ASSERT_TRUE(report["logPath"].is_string());
+    const std::string log = ReadBytes(report["logPath"].get<std::string>());
+    EXPECT_NE(log.find("\xD6\xD0\xB6\xCF\xA3\xBA"
+                       "stopped after "),
+              std::string::npos)  // 中断：
+        << "the log says where the run stopped";
+    EXPECT_NE(log.find("\xBD\xC5\xB1\xBE\xA3\xBA"), std::string::npos)  // 脚本：
+        << "the log holds the scripts converted before the interrupt";
+
+    int unconverted = 0;
+    for (const auto& [relative, bytes] : FilesBelow(root / "Envir")) {
+      EXPECT_EQ(relative.filename().string().find(".larkspan-"), std::string::npos)
+          << "temporary file left: " << relative;
+      const WholeFile whole(original, converted, afterLabelStep, relative, bytes);
+      EXPECT_TRUE(whole) << relative << " is damaged";
+      unconverted += whole.isOriginal && !whole.isConverted;
+    }
+    EXPECT_GT(unconverted, 0) << "the run stopped before its end";
   }
-  kill(pid, SIGINT);
+}
+
+// Started under nohup, which ignores SIGHUP, the run outlives its terminal.
+TEST_F(KillTest, ARunStartedToOutliveItsTerminalGoesOnAfterAHangUp) {
+  fs::path root = FreshCopy("nohup");
+  auto before = WriteTimes(root / "Envir");
+  struct sigaction ignore {};
+  struct sigaction kept {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGHUP, &ignore, &kept);
+  pid_t pid = Start(root, work / "report.json");
+  sigaction(SIGHUP, &kept, nullptr);
+  int status = 0;
+  if (!WaitForChanges(pid, root / "Envir", before, 20, status)) {
+    GTEST_SKIP() << "the run ended before the hang-up";
+  }
+  kill(pid, SIGHUP);
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(nlohmann::json::parse(ReadBytes(work / "report.json"))["result"], "complete");
+}
 
-  auto report = nlohmann::json::parse(ReadBytes(work / "report.json"));
-  EXPECT_EQ(report["result"], "interrupted");
-  ASSERT_TRUE(report["logPath"].is_string());
-  const std::string log = ReadBytes(report["logPath"].get<std::string>());
-  EXPECT_NE(log.find("\xD6\xD0\xB6\xCF\xA3\xBA"
-                     "stopped after "),
-            std::string::npos)  // 中断：
-      << "the log says where the run stopped";
-  EXPECT_NE(log.find("\xBD\xC5\xB1\xBE\xA3\xBA"), std::string::npos)  // 脚本：
-      << "the log holds the scripts converted before the interrupt";
-
-  int unconverted = 0;
-  for (const auto& [relative, bytes] : FilesBelow(root / "Envir")) {
-    EXPECT_EQ(relative.filename().string().find(".larkspan-"), std::string::npos)
-        << "temporary file left: " << relative;
-    auto was = original.find(relative);
-    auto becomes = converted.find(relative);
-    bool isOriginal = was != original.end() && was->second == bytes;
-    bool isConverted = becomes != converted.end() && becomes->second == bytes;
-    // Written by two steps: whole after either of them.
-    bool isBetweenSteps = relative == triggerFile && bytes == afterLabelStep;
-    EXPECT_TRUE(isOriginal || isConverted || isBetweenSteps) << relative << " is damaged";
-    unconverted += isOriginal && !isConverted;
+// A restore stopped by a signal, or killed, at points spread over it: the same restore again,
+// without --force, gives back the tree from before the run byte for byte, with no temporary
+// file left and the record gone.
+TEST_F(KillTest, ARestoreStoppedOrKilledAnywhereIsFinishedByTheSameRestoreAgain) {
+  keepBackup = true;
+  const Tree original = FilesBelow(pristine / "Envir");
+  fs::path root = FreshCopy("restored");
+  const fs::path envir = root / "Envir";
+  const std::string envirText = envir.string();
+  const fs::path report = work / "restore.json";
+  struct Point {
+    int signal;
+    int changedBeforeIt;
+  };
+  int stoppedMidWay = 0;
+  for (const Point point :
+       {Point{SIGTERM, 20}, Point{SIGINT, 5}, Point{SIGHUP, 100}, Point{SIGKILL, 0},
+        Point{SIGKILL, 1}, Point{SIGKILL, 50}, Point{SIGKILL, 300}}) {
+    SCOPED_TRACE("signal " + std::to_string(point.signal) + " after " +
+                 std::to_string(point.changedBeforeIt) + " files");
+    ASSERT_EQ(ExitStatusOf(Start(root)), 0) << "the run to restore";
+    auto converted = WriteTimes(envir);
+    pid_t pid = Spawn({"--restore", "--envir", envirText.c_str(), "--json"}, report);
+    int status = 0;
+    if (!WaitForChanges(pid, envir, converted, point.changedBeforeIt, status)) {
+      // Done before the signal: nothing to repeat.
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      EXPECT_TRUE(FilesBelow(envir) == original);
+      continue;
+    }
+    kill(pid, point.signal);
+    waitpid(pid, &status, 0);
+    if (point.signal != SIGKILL) {
+      ASSERT_TRUE(WIFEXITED(status));
+      if (WEXITSTATUS(status) == 0) continue;  // its last file was in hand
+      EXPECT_EQ(WEXITSTATUS(status), 130);
+      const auto summary = nlohmann::json::parse(ReadBytes(report));
+      EXPECT_EQ(summary["result"], "interrupted");
+      EXPECT_TRUE(summary["error"].get<std::string>().starts_with("the restore was interrupted"))
+          << summary["error"];
+      for (const auto& [relative, bytes] : FilesBelow(envir)) {
+        EXPECT_EQ(relative.filename().string().find(".larkspan-"), std::string::npos)
+            << "temporary file left by the stopped restore: " << relative;
+      }
+    }
+    if (!fs::exists(envir / ".larkspan" / "run-record")) {
+      // Killed while it cleared the record: every file was back.
+      EXPECT_TRUE(FilesBelow(envir) == original);
+      continue;
+    }
+    ++stoppedMidWay;
+    EXPECT_EQ(ExitStatusOf(Spawn({"--restore", "--envir", envirText.c_str(), "--json"}, report)), 0)
+        << ReadBytes(report);
+    EXPECT_TRUE(FilesBelow(envir) == original) << "the tree differs from the one before the run";
+    EXPECT_FALSE(fs::exists(envir / ".larkspan" / "run-record"));
   }
-  EXPECT_GT(unconverted, 0) << "the run stopped before its end";
+  EXPECT_GE(stoppedMidWay, 4) << "the restore was stopped at many points";
 }
 
 // A stop signal while the backup question waits for its answer ends the program at once as
@@ -285,13 +411,6 @@ TEST_F(KillTest, AStopSignalAtTheQuestionInterruptsBeforeAnyChange) {
   EXPECT_NE(ReadBytes(messages).find("larkspan-cli: 在转换开始前已中断；未作任何改动\n"),
             std::string::npos)
       << ReadBytes(messages);
-}
-
-// Waits for the program; its exit status, or -1 when a signal ended it.
-int ExitStatusOf(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // What a finished conversion leaves: the tree, its log and its manual-fix list.

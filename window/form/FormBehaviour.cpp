@@ -513,23 +513,46 @@ void FormBehaviour::RzButtonRestoreClick() {
                            kRestoreCaption)) {
       return;
     }
+    // A restore is stopped as a run is: closing the window asks, and the restore ends after
+    // the file in hand.
+    runInProgress_ = true;
+    stopRequested_ = false;
+    view_.SetRunning(true);
+    auto restore = [&](bool force) {
+      return core::RestoreBackup(backup, envirDir, force, core::BackupNamedBy::Record, files_,
+                                 [this] { return StopRequested(); });
+    };
     core::RestoreReport done;
     try {
-      done = core::RestoreBackup(backup, envirDir, false, core::BackupNamedBy::Record, files_);
+      done = restore(false);
     } catch (const core::RestoreRefused& refused) {
       core::Utf8String question = Chinese(refused.message());
       for (const fs::path& file : refused.changed()) question += "\n  "_utf8 + Quoted(file);
       question += "\n\n"_utf8 + kRestoreForceQuestion;
-      if (!dialogs_.AskYesNoDefaultNo(question, kRestoreCaption)) return;
-      done = core::RestoreBackup(backup, envirDir, true, core::BackupNamedBy::Record, files_);
+      if (!dialogs_.AskYesNoDefaultNo(question, kRestoreCaption)) {
+        EndRestore();
+        return;
+      }
+      done = restore(true);
     }
-    const core::Utf8String report = Chinese(core::Message(
-        core::MessageId::RestoreSummary, {done.restored.size(), done.removed.size(), backup}));
+    EndRestore();
+    const core::MessageId what =
+        done.interrupted ? core::MessageId::RestoreInterrupted : core::MessageId::RestoreSummary;
+    const core::Utf8String report =
+        Chinese(core::Message(what, {done.restored.size(), done.removed.size(), backup}));
     view_.SetStatus(report);
     dialogs_.ShowInformation(report, kInformationCaption);
   } catch (const std::exception& failure) {
+    EndRestore();
     dialogs_.ShowError(Chinese(core::MessageOf(failure)));
   }
+  if (closeRequested_) view_.CloseWindow();
+}
+
+void FormBehaviour::EndRestore() {
+  if (!runInProgress_) return;
+  runInProgress_ = false;
+  view_.SetRunning(false);
 }
 
 void FormBehaviour::RzButtonBackupFolderClick() {

@@ -44,7 +44,8 @@ class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
   // The preview pane's selection changed: its diff is shown.
   void ListBoxPreviewClick();
   // 还原: puts back the originals that the backup of the latest run on the Envir directory
-  // holds, asking before a forced restore when files changed since the run.
+  // holds, asking before a forced restore when files changed since the run. Closing the
+  // window meanwhile asks, as during a run, whether to stop after the file in hand.
   void RzButtonRestoreClick();
   // Where backups go: each run's backup becomes a new folder in the folder chosen.
   void RzButtonBackupFolderClick();
@@ -94,6 +95,8 @@ class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
   // preview's pane.
   void ShowRunPlaces(const core::RunResult& result);
   void ShowPreview();
+  // The restore under way has ended: the window takes clicks again.
+  void EndRestore();
   // The status and the boxes that tell the run's outcome.
   void ShowOutcome(const core::RunResult& result);
 

@@ -119,10 +119,13 @@ TEST_F(BackupRestoreTest, RestoreGivesBackTheTreeByteForByteWithCreatedFilesRemo
   EXPECT_EQ(FileFactsBelow(envir.path()), factsBefore);
 }
 
+// A file the run created that is gone since holds nothing the restore could lose: the restore
+// would remove it (an earlier restore, stopped half way, may have).
 TEST_F(BackupRestoreTest, ARestoreOverATreeEditedAfterTheRunIsRefusedUnlessForced) {
   const FileTree treeBefore = FilesBelow(envir.path());
   ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
   WriteBytes(envir / "Npc_def" / "a.txt", "edited by hand\r\n");
+  WriteBytes(envir / "DropItemEffectList.txt", "edited by hand\r\n");
   fs::remove(envir / "DropEffectList.txt");
   const FileTree edited = FilesBelow(envir.path());
   try {
@@ -130,12 +133,75 @@ TEST_F(BackupRestoreTest, ARestoreOverATreeEditedAfterTheRunIsRefusedUnlessForce
     FAIL() << "the restore was not refused";
   } catch (const RestoreRefused& refused) {
     EXPECT_EQ(Generic(refused.changed()),
-              (std::vector<std::string>{"DropEffectList.txt", "Npc_def/a.txt"}));
+              (std::vector<std::string>{"DropItemEffectList.txt", "Npc_def/a.txt"}));
   }
   EXPECT_EQ(FilesBelow(envir.path()), edited);
 
   RestoreReport report = Restore(true);
   EXPECT_EQ(Generic(report.removed), (std::vector<std::string>{"DropItemEffectList.txt"}));
+  EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+}
+
+// The names below `root` of what a killed process leaves beside a file it replaces.
+std::vector<std::string> LeftoversBelow(const fs::path& root) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".larkspan-"))
+      found.push_back(entry.path().lexically_relative(root).generic_string());
+  }
+  return found;
+}
+
+// Stopped after each number of files in turn, a restore keeps the record that names its
+// backup, leaves no temporary file, and the same restore again, without force, ends with the
+// tree as it was before the run.
+TEST_F(BackupRestoreTest, ARestoreStoppedAtAnyFileIsFinishedByTheSameRestoreAgain) {
+  const FileTree treeBefore = FilesBelow(envir.path());
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  const FileTree converted = FilesBelow(envir.path());
+  const fs::path record = envir / ".larkspan" / "run-record";
+  const std::string recordAfterRun = ReadBytes(record);
+  for (int allowed = 0;; ++allowed) {
+    SCOPED_TRACE("stopped after " + std::to_string(allowed) + " questions");
+    int asked = 0;
+    RestoreReport stopped =
+        RestoreBackup(backupDir, MakeEnvirDir(files, envir.path()), false, BackupNamedBy::Operator,
+                      files, [&] { return ++asked > allowed; });
+    if (!stopped.interrupted) {
+      EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+      EXPECT_FALSE(fs::exists(record));
+      EXPECT_GT(allowed, 5) << "every file of the small tree is a point to stop at";
+      break;
+    }
+    EXPECT_TRUE(LeftoversBelow(envir.path()).empty());
+    EXPECT_EQ(ReadBytes(record), recordAfterRun);
+    RestoreReport repeated = Restore();
+    EXPECT_FALSE(repeated.interrupted);
+    EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+    EXPECT_TRUE(LeftoversBelow(envir.path()).empty());
+    // The run again, for the next point to stop at.
+    for (const auto& [relative, bytes] : converted) WriteBytes(envir / relative, bytes);
+    WriteBytes(record, recordAfterRun);
+    ASSERT_EQ(FilesBelow(envir.path()), converted);
+  }
+}
+
+// What a killed restore or run leaves beside the files it was replacing is taken away by the
+// restore, as a run takes it away: a temporary file, an in-place copy that was never whole,
+// a marker alone.
+TEST_F(BackupRestoreTest, ARestoreRemovesWhatAKilledRestoreOrRunLeft) {
+  const FileTree treeBefore = FilesBelow(envir.path());
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  WriteBytes(envir / ".larkspan-0123456789abcdef.tmp", "cut short");
+  WriteBytes(envir / "Npc_def" / ".larkspan-00000000000000aa.tmp", "cut short");
+  WriteBytes(envir / "Market_Def" / ".larkspan-00000000000000bb.new", "never whole");
+  WriteBytes(envir / "Npc_def" / ".larkspan-00000000000000cc.target", "a.txt");
+  WriteBytes(envir / "Npc_def" / ".larkspan-not-one-of-ours.tmp", "kept");
+  Restore();
+  EXPECT_EQ(LeftoversBelow(envir.path()),
+            (std::vector<std::string>{"Npc_def/.larkspan-not-one-of-ours.tmp"}));
+  fs::remove(envir / "Npc_def" / ".larkspan-not-one-of-ours.tmp");
   EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
 }
 

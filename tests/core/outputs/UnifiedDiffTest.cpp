@@ -8,6 +8,7 @@ namespace {
 
 using larkspan::core::CountChangedLines;
 using larkspan::core::DiffFile;
+using larkspan::core::ExactPatch;
 using larkspan::core::UnifiedDiff;
 using larkspan::core::Utf8String;
 
@@ -87,6 +88,29 @@ TEST(UnifiedDiff, ColoursOnlyWhenAsked) {
   EXPECT_NE(coloured.find("\x1b[31m-a\x1b[0m\n"), std::string::npos) << coloured;
   EXPECT_NE(coloured.find("\x1b[32m+b\x1b[0m\n"), std::string::npos) << coloured;
 }
+
+// A patch for tools splits lines at LF alone, as they do: a CR is part of its line, and a
+// file's bytes stay its own.
+TEST(ExactPatch, SplitsAtLineFeedsAloneAndKeepsTheFilesBytes) {
+  EXPECT_EQ(
+      ExactPatch("d/f.txt", false, "a\rb\r\n\xB1\xA6\n1\n2\n3\nc", "a\rB\r\n\xB1\xA6\n1\n2\n3\nc"),
+      "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,4 +1,4 @@\n-a\rb\r\n+a\rB\r\n \xB1\xA6\n 1\n 2\n");
+  EXPECT_EQ(ExactPatch("d/f.txt", false, "x\ry", "x\rY"),
+            "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,1 +1,1 @@\n-x\ry\n\\ No newline at end of file\n"
+            "+x\rY\n\\ No newline at end of file\n");
+  EXPECT_EQ(ExactPatch("d/f.txt", false, "same\n", "same\n"), "");
+}
+
+#ifndef _WIN32
+// A name that is no UTF-8 is quoted with its bytes in octal, as git quotes it; a UTF-8 name
+// stays as it is.
+TEST(ExactPatch, NamesAFileByItsBytes) {
+  EXPECT_EQ(ExactPatch(std::filesystem::path("d") / "\xBC\xD7 \".txt", true, "", "\xB1\xA6\n"),
+            "--- /dev/null\n+++ \"b/d/\\274\\327 \\\".txt\"\n@@ -0,0 +1,1 @@\n+\xB1\xA6\n");
+  EXPECT_EQ(ExactPatch(std::filesystem::path("d") / "\xE7\x94\xB2.txt", false, "a\n", "b\n"),
+            "--- a/d/\xE7\x94\xB2.txt\n+++ b/d/\xE7\x94\xB2.txt\n@@ -1,1 +1,1 @@\n-a\n+b\n");
+}
+#endif
 
 TEST(UnifiedDiff, CountsRemovedAndAddedLines) {
   auto counts = CountChangedLines("a\nb\nc\n", "a\nB\nc\nd\n");

@@ -870,14 +870,48 @@ TEST_F(FormSafePathTest, WithTheBackupTheConfirmationNamesItsFolderAndRestoreUnd
   view.calls.clear();
   behaviour.RzButtonRestoreClick();
   ExpectPristine("after 还原");
-  ASSERT_EQ(view.calls.size(), 2u);
-  EXPECT_EQ(view.calls[0], "ask: 确认信息: 将用备份 " + folder + " 还原Envir目录 '" +
-                               core::DisplayFromPath(core::MakeEnvirDir(files, envir)).bytes() +
-                               "'，撤销转换所做的改动。继续吗？");
   const std::string report =
       "已还原 2 个，已删除 0 个，来自 " + core::DisplayFromPath(backups[0]).bytes();
-  EXPECT_EQ(view.calls[1], "info: 提示信息: " + report);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{
+                            "ask: 确认信息: 将用备份 " + folder + " 还原Envir目录 '" +
+                                core::DisplayFromPath(core::MakeEnvirDir(files, envir)).bytes() +
+                                "'，撤销转换所做的改动。继续吗？",
+                            "running", "idle", "info: 提示信息: " + report}));
   EXPECT_EQ(view.status, report);
+}
+
+// Closing the window during a restore asks, as during a run, whether to stop after the file in
+// hand: Yes puts that file back and stops, the record stays for the same restore again, which
+// finishes it, and the window closes.
+TEST_F(FormSafePathTest, ClosingTheWindowDuringARestoreStopsItAfterTheFileInHand) {
+  view.backup = true;
+  behaviour.RzButtonStartClick();
+  const fs::path triggerFolder = envir / "Market_Def";
+  auto inHand = [&] {
+    for (const auto& entry : fs::directory_iterator(triggerFolder))
+      if (entry.path().filename().string().starts_with(".larkspan-")) return true;
+    return false;
+  };
+  bool asked = false;
+  view.onPendingEvents = [&] {
+    if (asked || !inHand()) return;
+    asked = true;
+    EXPECT_FALSE(behaviour.CloseRequested()) << "the window waits for the restore";
+  };
+  view.calls.clear();
+  behaviour.RzButtonRestoreClick();
+  ASSERT_TRUE(asked) << "the restore let events run while it put the trigger file back";
+  EXPECT_TRUE(view.closed);
+  EXPECT_FALSE(inHand()) << "no temporary file stays";
+  EXPECT_EQ(ReadBytes(Files()[0]), pristine[0].second) << "the file in hand was put back";
+  EXPECT_NE(ReadBytes(Files()[2]), pristine[2].second) << "the restore stopped before its end";
+  EXPECT_TRUE(view.status.starts_with("还原已中断：已还原 1 个，已删除 0 个")) << view.status;
+  EXPECT_EQ(view.calls.back(), "info: 提示信息: " + view.status);
+  EXPECT_TRUE(fs::exists(envir / ".larkspan" / "run-record"));
+
+  view.onPendingEvents = nullptr;
+  behaviour.RzButtonRestoreClick();
+  ExpectPristine("after the same restore again");
 }
 
 TEST_F(FormSafePathTest, ARestoreOverLaterChangesAsksWithNoAsItsDefault) {
@@ -893,12 +927,14 @@ TEST_F(FormSafePathTest, ARestoreOverLaterChangesAsksWithNoAsItsDefault) {
   view.answerYes = true;
   view.calls.clear();
   behaviour.RzButtonRestoreClick();
-  ASSERT_EQ(view.calls.size(), 2u);
+  ASSERT_EQ(view.calls.size(), 4u);
+  EXPECT_EQ(view.calls[1], "running");
   EXPECT_TRUE(
-      view.calls[1].starts_with("ask, No by default: 确认信息: "
+      view.calls[2].starts_with("ask, No by default: 确认信息: "
                                 "转换之后Envir目录又被改动过；还原会丢失以下文件中的改动："))
-      << view.calls[1];
-  EXPECT_NE(view.calls[1].find("b.txt'\n\n仍要还原吗？"), std::string::npos) << view.calls[1];
+      << view.calls[2];
+  EXPECT_NE(view.calls[2].find("b.txt'\n\n仍要还原吗？"), std::string::npos) << view.calls[2];
+  EXPECT_EQ(view.calls[3], "idle") << "a restore declined lets the window take clicks again";
   EXPECT_EQ(ReadBytes(envir / "QuestDiary" / "b.txt"), "edited by hand\n") << "No: nothing";
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
 
