@@ -156,7 +156,7 @@ enum class MessageId {
   HelpVersion,
   // The window's about entry and what it shows.
   AboutEntry,
-  AboutText,  // version
+  AboutText,           // version
   RestoreInterrupted,  // restored, removed, the backup folder
 
   Count
