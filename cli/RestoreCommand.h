@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "TerminalWords.h"
 #include "core/files/FileCalls.h"
@@ -15,6 +16,7 @@ struct RestoreRequest {
   std::filesystem::path envirPath;
   bool force = false;
   bool json = false;
+  std::string version;  // for the JSON report
 };
 
 // Restores, prints the report on `output` and what went wrong on `messages`; the exit status.

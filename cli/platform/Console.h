@@ -40,17 +40,26 @@ class ConsoleStream {
   // Writes every byte as given from now on: no line break is changed on the way to a file or
   // a pipe (Windows would write "\n" as CR LF), so that a patch keeps its lines exact.
   void KeepBytesAsWritten();
-  // Whether the stream is a terminal that understands the VT sequences which redraw a line.
+  // Whether the stream is a terminal (a console window on Windows).
+  bool IsTerminal() const { return isTerminal_; }
+  // Whether the stream is a terminal that understands VT sequences (to redraw a line, to
+  // colour text); on Windows, one whose console took the VT mode.
   bool SupportsLiveLine() const { return supportsLiveLine_; }
+  // The terminal's width in columns, as it reports it now; nothing when it is no terminal.
+  std::optional<std::size_t> Columns() const;
 
  private:
   std::FILE* stream_;
   [[maybe_unused]] void* console_ = nullptr;  // the console's handle, where the stream is one
+  bool isTerminal_ = false;
   bool supportsLiveLine_ = false;
   std::error_code lastError_;
   // Notes the system's error when `succeeded` is false; gives `succeeded` back.
   bool Noted(bool succeeded);
 };
+
+// The environment variable's value; nothing when it is not set.
+std::optional<std::string> EnvironmentVariable(const char* name);
 
 // One line of standard input without its line break, in UTF-8; nothing at its end, and
 // nothing when a stop signal came while it waited.

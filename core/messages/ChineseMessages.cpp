@@ -193,6 +193,11 @@ constexpr MessageTable kChinese = {{
      "备份），删除那次转换创建的文件并清除其记录；转换之后有文件被改动时拒绝还原"},
     {HelpForce, "与 --restore 同用：转换之后被改动的文件也还原"},
     {HelpVersion, "打印版本并退出"},
+    {HelpQuiet, "不显示状态和进度：只显示提问、错误和最后的报告"},
+    {HelpColor,
+     "为差异着色：always 总是，never 从不，auto 只在终端上且未设置 NO_COLOR、TERM 不是 dumb 时"},
+    {HelpCompletions, "打印此 shell 的补全脚本并退出"},
+    {RunDeclined, "已拒绝转换：什么也没有改变"},
 }};
 static_assert(HoldsEveryIdInOrder(kChinese), "every message id needs its Chinese row, in order");
 

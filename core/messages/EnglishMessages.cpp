@@ -223,6 +223,12 @@ constexpr MessageTable kEnglish = {{
      "clear its record; refused when a file changed after the run"},
     {HelpForce, "With --restore: restore also files changed after the run"},
     {HelpVersion, "Print the version and exit"},
+    {HelpQuiet, "Show no status and no progress: only questions, errors and the final report"},
+    {HelpColor,
+     "Colour the diff: always, never, or auto (only on a terminal, and not when NO_COLOR is set "
+     "or TERM is dumb)"},
+    {HelpCompletions, "Print the completion script for this shell and exit"},
+    {RunDeclined, "the run was declined: nothing was changed"},
 }};
 static_assert(HoldsEveryIdInOrder(kEnglish), "every message id needs its English row, in order");
 

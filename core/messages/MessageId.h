@@ -154,6 +154,10 @@ enum class MessageId {
   HelpRestore,
   HelpForce,
   HelpVersion,
+  HelpQuiet,
+  HelpColor,
+  HelpCompletions,
+  RunDeclined,
 
   Count
 };
