@@ -201,7 +201,8 @@ std::string FishScript(const std::vector<CompletedOption>& options, std::string_
       case ValueKind::None:
         break;
       case ValueKind::Directory:
-        line += std::string(option.valueOptional ? "" : " -r") +
+        // Folders only: -x takes the value and offers no file names.
+        line += std::string(option.valueOptional ? " -f" : " -x") +
                 " -a '(__fish_complete_directories (commandline -ct))'";
         break;
       case ValueKind::File:

@@ -176,10 +176,9 @@ constexpr MessageTable kChinese = {{
     {HelpAgain, "即使Envir目录已转换过也转换（偏移会再加一次），或在转换未完成处重新开始"},
     {HelpResume, "以相同的偏移和布局完成此Envir目录上未完成（被终止、中断或失败）的转换"},
     {HelpJson,
-     "最后在标准输出打印一个 JSON 对象：result、status、version、envirDir、logPath、manualFix、"
-     "scriptFiles、changedFiles、dryRun、backup、error、resumed、skippedSteps、dropEffectsOnly（用"
-     "法有误时也打印：result 为 "
-     "\"usage\" 及其消息）"},
+     "每次退出时在标准输出打印一个 JSON 对象：schema、result、status、version 和 "
+     "error，以及转换或还原所做的事"
+     "（README 列出了每个键）"},
     {HelpDryRun,
      "预览：运行每一步，但不在Envir目录中创建、替换或删除任何内容，并为每个将改变的文件打印一行"
      "（日志照常写出，并注明是预览）"},

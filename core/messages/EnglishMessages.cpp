@@ -203,10 +203,8 @@ constexpr MessageTable kEnglish = {{
      "Finish the run on the Envir directory that did not finish (killed, interrupted or failed), "
      "with the same offset and layout"},
     {HelpJson,
-     "Print one JSON object at the end on standard output: result, status, version, envirDir, "
-     "logPath, manualFix, scriptFiles, changedFiles, dryRun, backup, error, resumed, skippedSteps, "
-     "dropEffectsOnly (also on bad "
-     "usage: result \"usage\" and the message)"},
+     "Print one JSON object on standard output at every exit: schema, result, status, version "
+     "and error, and what the run or restore did (the README lists every key)"},
     {HelpDryRun,
      "Preview: run every step without creating, replacing or removing anything in the Envir "
      "directory, and print one line per file that would change (the log is written, and says it "
