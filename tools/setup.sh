@@ -32,6 +32,8 @@ if [[ $mode == test ]]; then
   packages+=(xvfb xdotool x11-apps)
   # libfuse3 for unsynced-fs, the file system of the power-cut test, and fusermount3 to unmount it.
   packages+=(libfuse3-dev fuse3)
+  # The shells whose completion scripts the tests load (bash is there already).
+  packages+=(zsh fish)
 fi
 missing=()
 for package in "${packages[@]}"; do
