@@ -71,15 +71,19 @@ Piece PieceAt(std::string_view utf8) {
 constexpr std::u32string_view kClosing = U"，。、；：！？）》」』】〕〉…—·％";
 constexpr std::u32string_view kOpening = U"（《「『【〔〈";
 
+bool IsAsciiAlphanumeric(char32_t c) {
+  return (c >= U'0' && c <= U'9') || (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z');
+}
+
 bool BreakAllowedBetween(char32_t before, char32_t after) {
   const bool wideBefore = CharacterColumns(before) == 2;
   const bool wideAfter = CharacterColumns(after) == 2;
   if (!wideBefore && !wideAfter) return false;
   if (kClosing.find(after) != std::u32string_view::npos) return false;
   if (kOpening.find(before) != std::u32string_view::npos) return false;
-  // Latin text beside a Chinese character breaks only at its spaces, so that "--again" or a
-  // path stays whole.
-  return wideBefore && wideAfter;
+  // A word beside a Chinese character may move to the next line ("此Envir目录"); a sign does
+  // not leave what it belongs to ("'特效ID文件.txt'", "<Envir>-备份").
+  return (wideBefore || IsAsciiAlphanumeric(before)) && (wideAfter || IsAsciiAlphanumeric(after));
 }
 
 void WrapParagraph(std::string_view text, std::size_t width, std::size_t indent,

@@ -49,6 +49,9 @@ TEST(TerminalTextTest, WrapsAtSpacesAndBetweenChineseCharacters) {
       {"这是一个很长的句子，要换行。", 10, 0, {"这是一个很", "长的句子，", "要换行。"}},
       // A comma never starts a line: the break goes one character back.
       {"一二三四，五", 8, 0, {"一二三", "四，五"}},
+      // A word beside Chinese characters may start the next line, a sign stays by its word.
+      {"完成此Envir目录上的转换", 10, 0, {"完成此", "Envir目录", "上的转换"}},
+      {"找不到'特效'", 8, 0, {"找不", "到'特效'"}},
       // An option beside Chinese text stays whole.
       {"见 --again 和 --resume", 12, 0, {"见 --again", "和 --resume"}},
       {"short", 80, 4, {"short"}},
