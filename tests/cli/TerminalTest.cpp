@@ -208,6 +208,42 @@ TEST_F(TerminalTest, TheDiffIsColouredOnlyAsColorNoColorAndTermSay) {
   EXPECT_NE(dumb.shown.find("\r\n正在转换QF触发\r\n"), std::string::npos) << dumb.shown;
 }
 
+std::size_t TextColumns(std::string_view text) {
+  std::size_t columns = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if ((text[k] & 0xC0) == 0x80) continue;
+    columns += CharacterColumns(text.substr(k));
+  }
+  return columns;
+}
+
+// The lines' widest, in columns.
+std::size_t WidestLine(const std::string& text) {
+  std::size_t widest = 0;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string_view line(text.data() + start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    widest = std::max(widest, TextColumns(line));
+  }
+  return widest;
+}
+
+TEST_F(TerminalTest, TheHelpFitsTheTerminalOrEightyColumns) {
+  for (const char* locale : {"LC_ALL=C.UTF-8", "LC_ALL=zh_CN.UTF-8"}) {
+    for (unsigned short columns : {60, 80, 120}) {
+      const TerminalRun run = RunOnTerminal({"--help"}, work.path(), columns, {locale});
+      ASSERT_EQ(run.exitStatus, 0) << run.shown;
+      EXPECT_LE(WidestLine(run.shown), columns) << locale << "\n" << run.shown;
+      // The paragraphs fill the width rather than keeping the narrowest.
+      EXPECT_GT(WidestLine(run.shown), columns - 12u) << locale << "\n" << run.shown;
+    }
+  }
+  const auto toFile = larkspan::testing::RunProgram(LARKSPAN_CLI_PATH, {"--help"}, work.path(), "");
+  EXPECT_LE(WidestLine(toFile.out), 80u) << toFile.out;
+  EXPECT_GT(WidestLine(toFile.out), 70u) << toFile.out;
+}
+
 std::string Quoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
