@@ -46,6 +46,9 @@ TerminalRun RunOnTerminal(const Arguments& arguments, const fs::path& workDir,
   const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
   if (child == 0) {
     if (chdir(workDir.c_str()) != 0) _exit(126);
+    // Only what the test names speaks of colour or of the terminal.
+    unsetenv("NO_COLOR");
+    unsetenv("TERM");
     for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
     if (errorsToFile) {
       const int file = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
