@@ -12,7 +12,7 @@ namespace larkspan::cli {
 inline constexpr int kJsonSchema = 1;
 
 // The keys every object starts with. `status` is the status the run showed last (null where
-// none was shown); `error` is null only for an exit whose status is 0.
+// none was shown); `error` is null only for a result that is a success.
 nlohmann::json JsonReport(std::string_view result, std::optional<std::string> status,
                           std::string_view version, std::optional<std::string> error);
 
