@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "TerminalText.h"
+
 namespace larkspan::cli {
 
 using namespace core::text_literals;
@@ -106,9 +108,19 @@ bool TerminalHost::AnswerRunQuestion(core::RunQuestion question, const core::Mes
   return false;
 }
 
+// The line is written over with spaces rather than erased by a control sequence, so that a
+// run on a terminal prints no escape sequence beside the diff's colours.
+std::string TerminalHost::OverLine(std::string_view text) {
+  const std::size_t columns = DisplayColumns(text);
+  std::string line = "\r" + std::string(text);
+  if (lineOpen_ && columns < drawnColumns_) line.append(drawnColumns_ - columns, ' ');
+  drawnColumns_ = columns;
+  return line;
+}
+
 void TerminalHost::ClearStatusLine() {
   if (!lineOpen_) return;
-  messages_.Write("\r\033[K"_utf8);
+  messages_.Write(core::Utf8View(OverLine("") + "\r"));
   messages_.Flush();
   lineOpen_ = false;
   redrawDue_ = true;
@@ -116,8 +128,7 @@ void TerminalHost::ClearStatusLine() {
 
 void TerminalHost::FinishStatusLine() {
   if (!lineShown_) return;
-  messages_.Write("\r\033[K"_utf8 + core::Utf8View(FinalProgressLine(status_.bytes(), count_)) +
-                  "\n"_utf8);
+  messages_.Write(core::Utf8View(OverLine(FinalProgressLine(status_.bytes(), count_)) + "\n"));
   messages_.Flush();
   lineOpen_ = false;
   lineShown_ = false;
@@ -126,8 +137,7 @@ void TerminalHost::FinishStatusLine() {
 
 void TerminalHost::Redraw() {
   const std::size_t columns = messages_.Columns().value_or(80);
-  messages_.Write("\r"_utf8 + core::Utf8View(ProgressLine(status_.bytes(), count_, columns)) +
-                  "\033[K"_utf8);
+  messages_.Write(core::Utf8View(OverLine(ProgressLine(status_.bytes(), count_, columns))));
   messages_.Flush();
   lineOpen_ = true;
   lineShown_ = true;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ProgressLine.h"
@@ -74,6 +75,8 @@ class TerminalHost : public core::FrontEnd {
 
  private:
   void Redraw();
+  // `text` over the live line, from its start: what is left of a longer line is blanked.
+  std::string OverLine(std::string_view text);
   // Asks on the terminal; only y, yes or 是 is Yes.
   bool Ask(core::Utf8View text, core::Utf8View caption);
 
@@ -85,6 +88,7 @@ class TerminalHost : public core::FrontEnd {
   bool lineOpen_ = false;
   bool lineShown_ = false;
   bool redrawDue_ = false;
+  std::size_t drawnColumns_ = 0;  // of the live line as drawn last
   bool convertAgain_ = false;
   bool resume_ = false;
   core::Utf8String status_;

@@ -16,14 +16,14 @@ bool UsesColour(ColourChoice choice, StreamKind stream, const StyleEnvironment& 
     case ColourChoice::Always:
       return !stream.terminal || stream.understandsVt;
     case ColourChoice::Auto:
-      return DrawsLiveLine(stream, environment) &&
+      return stream.terminal && stream.understandsVt && environment.term != "dumb" &&
              !(environment.noColor && !environment.noColor->empty());
   }
   return false;
 }
 
 bool DrawsLiveLine(StreamKind stream, const StyleEnvironment& environment) {
-  return stream.terminal && stream.understandsVt && environment.term != "dumb";
+  return stream.terminal && environment.term != "dumb";
 }
 
 }  // namespace larkspan::cli

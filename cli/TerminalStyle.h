@@ -29,8 +29,8 @@ struct StyleEnvironment {
 // terminal that understands them, unless NO_COLOR is set and not empty or TERM is "dumb".
 bool UsesColour(ColourChoice choice, StreamKind stream, const StyleEnvironment& environment);
 
-// A status line is redrawn in place only on a terminal that understands VT sequences and is
-// not "dumb"; anywhere else each status is a line of its own.
+// A status line is redrawn in place (with a carriage return, which every console takes) on a
+// terminal that is not "dumb"; anywhere else each status is a line of its own.
 bool DrawsLiveLine(StreamKind stream, const StyleEnvironment& environment);
 
 }  // namespace larkspan::cli

@@ -119,9 +119,8 @@ int main(int argc, char** argv) {
   const cli::StyleEnvironment style{platform::EnvironmentVariable("NO_COLOR"),
                                     platform::EnvironmentVariable("TERM")};
   convert.colour = cli::UsesColour(*cli::ParseColourChoice(options.colour),
-                                   {output.IsTerminal(), output.SupportsLiveLine()}, style);
-  convert.liveLine =
-      cli::DrawsLiveLine({messages.IsTerminal(), messages.SupportsLiveLine()}, style);
+                                   {output.IsTerminal(), output.UnderstandsVt()}, style);
+  convert.liveLine = cli::DrawsLiveLine({messages.IsTerminal(), messages.UnderstandsVt()}, style);
   convert.inputs.envirPath = envirPath;
   convert.inputs.effectFile = platform::PathFromArgument(options.effects);
   convert.inputs.bindingFile = platform::PathFromArgument(options.bindings);

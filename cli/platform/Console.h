@@ -42,9 +42,9 @@ class ConsoleStream {
   void KeepBytesAsWritten();
   // Whether the stream is a terminal (a console window on Windows).
   bool IsTerminal() const { return isTerminal_; }
-  // Whether the stream is a terminal that understands VT sequences (to redraw a line, to
-  // colour text); on Windows, one whose console took the VT mode.
-  bool SupportsLiveLine() const { return supportsLiveLine_; }
+  // Whether the stream is a terminal that understands VT sequences (to colour text); on
+  // Windows, one whose console took the VT mode.
+  bool UnderstandsVt() const { return understandsVt_; }
   // The terminal's width in columns, as it reports it now; nothing when it is no terminal.
   std::optional<std::size_t> Columns() const;
 
@@ -52,7 +52,7 @@ class ConsoleStream {
   std::FILE* stream_;
   [[maybe_unused]] void* console_ = nullptr;  // the console's handle, where the stream is one
   bool isTerminal_ = false;
-  bool supportsLiveLine_ = false;
+  bool understandsVt_ = false;
   std::error_code lastError_;
   // Notes the system's error when `succeeded` is false; gives `succeeded` back.
   bool Noted(bool succeeded);

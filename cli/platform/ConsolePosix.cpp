@@ -27,7 +27,7 @@ bool UserLanguageIsChinese() {
 }
 
 ConsoleStream::ConsoleStream(std::FILE* stream)
-    : stream_(stream), isTerminal_(isatty(fileno(stream)) != 0), supportsLiveLine_(isTerminal_) {}
+    : stream_(stream), isTerminal_(isatty(fileno(stream)) != 0), understandsVt_(isTerminal_) {}
 
 std::optional<std::size_t> ConsoleStream::Columns() const {
   struct winsize size {};

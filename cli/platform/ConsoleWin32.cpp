@@ -46,8 +46,8 @@ ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
   if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return;
   console_ = handle;
   isTerminal_ = true;
-  // Consoles before Windows 10 refuse the mode; they get plain lines.
-  supportsLiveLine_ =
+  // Consoles before Windows 10 refuse the mode; they get no colours.
+  understandsVt_ =
       (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
       SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING | ENABLE_PROCESSED_OUTPUT);
 }

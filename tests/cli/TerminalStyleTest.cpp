@@ -45,7 +45,7 @@ TEST(TerminalStyleTest, RedrawsALineOnlyOnATerminalThatCan) {
   EXPECT_TRUE(DrawsLiveLine({true, true}, {std::nullopt, "xterm-256color"}));
   EXPECT_TRUE(DrawsLiveLine({true, true}, {"1", std::nullopt}));
   EXPECT_FALSE(DrawsLiveLine({true, true}, {std::nullopt, "dumb"}));
-  EXPECT_FALSE(DrawsLiveLine({true, false}, {}));
+  EXPECT_TRUE(DrawsLiveLine({true, false}, {}));  // a carriage return needs no VT mode
   EXPECT_FALSE(DrawsLiveLine({false, false}, {}));
 }
 

@@ -1,7 +1,6 @@
 // larkspan-cli on a terminal: a pseudo-terminal of a given width, and the shells that take its
 // completion scripts.
 #ifndef _WIN32
-#include <fcntl.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,20 +28,17 @@ using Arguments = std::vector<std::string>;
 #ifndef _WIN32
 struct TerminalRun {
   int exitStatus = -1;
-  std::string shown;   // what reached the terminal
-  std::string errors;  // standard error, when it went to a file instead
+  std::string shown;  // what reached the terminal: standard output and standard error
 };
 
 // Runs larkspan-cli in `workDir` on a pseudo-terminal `columns` wide, with `environment`
-// added (NAME=value); standard error goes to the terminal too unless `errorsToFile`.
+// added (NAME=value).
 TerminalRun RunOnTerminal(const Arguments& arguments, const fs::path& workDir,
-                          unsigned short columns, const std::vector<std::string>& environment,
-                          bool errorsToFile = false) {
+                          unsigned short columns, const std::vector<std::string>& environment) {
   struct winsize size {};
   size.ws_col = columns;
   size.ws_row = 50;
   int terminal = -1;
-  const fs::path errorFile = workDir / "errors.txt";
   const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
   if (child == 0) {
     if (chdir(workDir.c_str()) != 0) _exit(126);
@@ -50,10 +46,6 @@ TerminalRun RunOnTerminal(const Arguments& arguments, const fs::path& workDir,
     unsetenv("NO_COLOR");
     unsetenv("TERM");
     for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
-    if (errorsToFile) {
-      const int file = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(file, 2);
-    }
     std::vector<char*> argv{const_cast<char*>(LARKSPAN_CLI_PATH)};
     for (const std::string& argument : arguments)
       argv.push_back(const_cast<char*>(argument.c_str()));
@@ -77,7 +69,6 @@ TerminalRun RunOnTerminal(const Arguments& arguments, const fs::path& workDir,
   int status = 0;
   waitpid(child, &status, 0);
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (errorsToFile) run.errors = ReadBytes(errorFile);
   return run;
 }
 
@@ -197,10 +188,11 @@ TEST_F(TerminalTest, TheDiffIsColouredOnlyAsColorNoColorAndTermSay) {
   for (const Case& c : cases) {
     Arguments arguments{"--envir", "Envir", "--dry-run", "--diff"};
     arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
-    const TerminalRun run = RunOnTerminal(arguments, work.path(), 80, c.environment, true);
+    // Standard error on the terminal too: its status line is drawn without a sequence.
+    const TerminalRun run = RunOnTerminal(arguments, work.path(), 80, c.environment);
     const std::string shown = ::testing::PrintToString(c.environment) + " " +
                               ::testing::PrintToString(c.extra) + "\n" + run.shown;
-    ASSERT_EQ(run.exitStatus, 0) << shown << run.errors;
+    ASSERT_EQ(run.exitStatus, 0) << shown;
     ASSERT_NE(run.shown.find("+[@DropItem10005]"), std::string::npos) << shown;
     EXPECT_EQ(run.shown.find('\033') != std::string::npos, c.coloured) << shown;
   }
