@@ -8,6 +8,7 @@
 #include "ChangeReport.h"
 #include "ExitStatus.h"
 #include "JsonPath.h"
+#include "JsonReport.h"
 #include "ReportOutput.h"
 #include "TerminalHost.h"
 #include "core/encoding/PathText.h"
@@ -68,13 +69,39 @@ bool EndedWithAMessage(const core::RunResult& result) {
   return result.outcome == RunOutcome::Failed || result.outcome == RunOutcome::Refused;
 }
 
+// Why the run did not complete, in the run's language; nothing for a complete run.
+std::optional<std::string> ErrorText(const ConvertRequest& request, const core::RunResult& result,
+                                     const TerminalWords& words) {
+  switch (result.outcome) {
+    case RunOutcome::Complete:
+      return std::nullopt;
+    case RunOutcome::Failed:
+    case RunOutcome::Refused:
+      return words.Lines(result.failures).bytes();
+    case RunOutcome::Stopped:
+      return words(Message(MessageId::EnvirMissing, {request.inputs.envirPath})).bytes();
+    case RunOutcome::Declined:
+      if (!result.missingPluginFiles.empty()) {
+        return words(Message(MessageId::DropEffectsNotLeftOut, {result.missingPluginFiles.front()}))
+            .bytes();
+      }
+      return words(Message(MessageId::RunDeclined)).bytes();
+    case RunOutcome::Interrupted:
+      return words(Message(result.logPath ? MessageId::InterruptedLogHoldsWhatWasDone
+                                          : MessageId::InterruptedBeforeRun))
+          .bytes();
+  }
+  return std::nullopt;
+}
+
 nlohmann::json JsonSummary(const ConvertRequest& request, const core::RunResult& result,
                            const core::RunResults& state, const TerminalHost& host,
                            const ChangeReport& changes, const TerminalWords& words) {
-  nlohmann::json summary;
-  summary["result"] = OutcomeName(result.outcome);
-  summary["status"] = host.status().bytes();
-  summary["version"] = request.inputs.toolVersion;
+  nlohmann::json summary =
+      JsonReport(OutcomeName(result.outcome),
+                 host.status().bytes().empty() ? std::nullopt
+                                               : std::optional<std::string>(host.status().bytes()),
+                 request.inputs.toolVersion, ErrorText(request, result, words));
   summary["envirDir"] = PathOrNull(state.EnvirDir);
   summary["logPath"] = result.logPath ? PathOrNull(*result.logPath) : nlohmann::json(nullptr);
   summary["manualFix"] = nlohmann::json::array();
@@ -85,9 +112,6 @@ nlohmann::json JsonSummary(const ConvertRequest& request, const core::RunResult&
   summary["dryRun"] = request.dryRun;
   summary["backup"] =
       result.backupFolder ? PathOrNull(*result.backupFolder) : nlohmann::json(nullptr);
-  summary["error"] = EndedWithAMessage(result)
-                         ? nlohmann::json(words.Lines(result.failures).bytes())
-                         : nlohmann::json(nullptr);
   summary["resumed"] = result.resumed;
   summary["skippedSteps"] = nlohmann::json::array();
   if (result.dropEffectsSkipped) summary["skippedSteps"].push_back("drop-effects");
@@ -135,7 +159,8 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
                   const volatile std::sig_atomic_t& stopRequested, core::FileCalls& files) {
   // The record keeps a failure in the language the run speaks.
   request.inputs.language = words.language();
-  TerminalHost host(platform::ReadInputLine, messages, words, request.assumeYes, stopRequested);
+  TerminalHost host(platform::ReadInputLine, messages, words,
+                    {request.assumeYes, request.quiet, request.liveLine}, stopRequested);
   host.SetEarlierRunChoice(request.again, request.resume);
   core::RunResults state;
   core::RunResult result;
@@ -146,7 +171,7 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
       : request.diff   ? ChangeListing::Diffs
       : request.dryRun ? ChangeListing::Lines
                        : ChangeListing::None,
-      output.SupportsLiveLine(), [&host] { host.FinishStatusLine(); }, words);
+      request.colour, [&host] { host.ClearStatusLine(); }, words);
   core::DiskWriter disk;
   core::PreviewWriter preview;
   core::EnvirWriter* writer = &disk;

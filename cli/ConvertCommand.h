@@ -19,6 +19,12 @@ struct ConvertRequest {
   bool json = false;
   bool dryRun = false;
   bool diff = false;
+  // Shows no status and no progress.
+  bool quiet = false;
+  // Colours the diff.
+  bool colour = false;
+  // Redraws one status line in place on standard error.
+  bool liveLine = false;
 };
 
 // Runs the conversion, prints its report on `output` and what went wrong on `messages`; the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ExitStatus.h"
+#include "JsonReport.h"
 #include "ReportOutput.h"
 #include "core/backup/RestoreBackup.h"
 #include "core/encoding/PathText.h"
@@ -28,17 +29,15 @@ core::Utf8String RefusalText(const core::RestoreRefused& refused, const Terminal
   return text;
 }
 
-core::Utf8String RestoredLines(const core::RestoreReport& done, const fs::path& backupFolder,
+// Each file restored or removed, then `summary`.
+core::Utf8String RestoredLines(const core::RestoreReport& done, core::Utf8View summary,
                                const TerminalWords& words) {
   core::Utf8String lines;
   for (const auto& file : done.restored)
     lines += words(Message(MessageId::RestoredLine, {file})) + "\n"_utf8;
   for (const auto& file : done.removed)
     lines += words(Message(MessageId::RemovedLine, {file})) + "\n"_utf8;
-  return lines +
-         words(Message(MessageId::RestoreSummary,
-                       {done.restored.size(), done.removed.size(), backupFolder})) +
-         "\n"_utf8;
+  return lines + summary + "\n"_utf8;
 }
 
 }  // namespace
@@ -46,7 +45,12 @@ core::Utf8String RestoredLines(const core::RestoreReport& done, const fs::path& 
 int RunRestore(const RestoreRequest& request, const TerminalWords& words,
                platform::ConsoleStream& output, platform::ConsoleStream& messages,
                const volatile std::sig_atomic_t& stopRequested, core::FileCalls& files) {
-  nlohmann::json summary{{"result", "restored"}, {"backup", nullptr}};
+  nlohmann::json summary = JsonReport("restored", std::nullopt, request.version, std::nullopt);
+  summary["envirDir"] = nullptr;
+  summary["backup"] = nullptr;
+  summary["restoredFiles"] = nlohmann::json::array();
+  summary["removedFiles"] = nlohmann::json::array();
+  summary["changedAfterRun"] = nlohmann::json::array();
   core::Utf8String report;
   int status = kComplete;
   auto fail = [&](const std::string& result, core::Utf8View text) {
@@ -60,6 +64,7 @@ int RunRestore(const RestoreRequest& request, const TerminalWords& words,
       throw core::MessageError(Message(MessageId::EnvirMissing, {request.envirPath}));
     }
     const fs::path envirDir = core::MakeEnvirDir(files, request.envirPath);
+    summary["envirDir"] = PathOrNull(envirDir);
     const core::BackupNamedBy namedBy =
         request.backupFolder.empty() ? core::BackupNamedBy::Record : core::BackupNamedBy::Operator;
     const fs::path backupFolder = request.backupFolder.empty()
@@ -69,10 +74,12 @@ int RunRestore(const RestoreRequest& request, const TerminalWords& words,
     core::RestoreReport done =
         core::RestoreBackup(backupFolder, envirDir, request.force, namedBy, files,
                             [&stopRequested] { return stopRequested != 0; });
-    report = RestoredLines(done, backupFolder, words);
+    const core::Utf8String restoredSummary = words(Message(
+        MessageId::RestoreSummary, {done.restored.size(), done.removed.size(), backupFolder}));
+    report = RestoredLines(done, restoredSummary, words);
+    summary["status"] = restoredSummary.bytes();
     summary["restoredFiles"] = JsonPaths(done.restored);
     summary["removedFiles"] = JsonPaths(done.removed);
-    summary["error"] = nullptr;
     if (done.interrupted) {
       fail("interrupted",
            words(Message(MessageId::RestoreInterrupted,

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <string>
 
 #include "TerminalWords.h"
 #include "core/files/FileCalls.h"
@@ -16,6 +17,7 @@ struct RestoreRequest {
   std::filesystem::path envirPath;
   bool force = false;
   bool json = false;
+  std::string version;  // for the JSON report
 };
 
 // Restores, prints the report on `output` and what went wrong on `messages`; the exit status.

@@ -1,29 +1,29 @@
 #include "TerminalHost.h"
 
 #include <algorithm>
-#include <cstdint>
+
+#include "TerminalText.h"
 
 namespace larkspan::cli {
 
 using namespace core::text_literals;
 
 TerminalHost::TerminalHost(AnswerSource answers, platform::ConsoleStream& messages,
-                           const TerminalWords& words, bool assumeYes,
+                           const TerminalWords& words, TerminalHostOptions options,
                            const volatile std::sig_atomic_t& stopRequested)
     : answers_(std::move(answers)),
       messages_(messages),
       words_(words),
-      assumeYes_(assumeYes),
-      live_(messages.SupportsLiveLine()),
+      options_(options),
       stopRequested_(stopRequested) {}
 
 bool TerminalHost::AskYesNo(core::Utf8View text, core::Utf8View caption) {
-  if (assumeYes_) return true;
+  if (options_.assumeYes) return true;
   return Ask(text, caption);
 }
 
 bool TerminalHost::Ask(core::Utf8View text, core::Utf8View caption) {
-  FinishStatusLine();
+  ClearStatusLine();
   messages_.Write(caption + ": "_utf8 + text + " [y/N] "_utf8);
   messages_.Flush();
   std::optional<std::string> answer = answers_();
@@ -40,13 +40,14 @@ bool TerminalHost::Ask(core::Utf8View text, core::Utf8View caption) {
 }
 
 void TerminalHost::ShowInformation(core::Utf8View text, core::Utf8View caption) {
-  FinishStatusLine();
+  ClearStatusLine();
   messages_.Write(caption + ": "_utf8 + text + "\n"_utf8);
 }
 
 void TerminalHost::SetStatus(core::Utf8View text) {
   status_ = core::Utf8String(text);
-  if (live_) {
+  if (options_.quiet) return;
+  if (options_.liveLine) {
     Redraw();
   } else {
     messages_.Write(text + "\n"_utf8);
@@ -54,11 +55,14 @@ void TerminalHost::SetStatus(core::Utf8View text) {
 }
 
 void TerminalHost::SetProgress(int position, int maximum) {
-  position_ = position;
-  maximum_ = maximum;
+  // The run empties the bar when it ends, as the window shows it: the terminal keeps the count
+  // reached, and so shows none before the first script is done.
+  if (position == 0 && !(count_ && count_->done < count_->total)) return;
+  count_ = ProgressCount{position, maximum};
+  if (options_.quiet || !options_.liveLine) return;
   // Tens of thousands of scripts: redraw a few times a second, and always the last one.
   auto now = std::chrono::steady_clock::now();
-  if (live_ && (position == maximum || now - lastDrawn_ >= std::chrono::milliseconds(100)))
+  if (redrawDue_ || position == maximum || now - lastDrawn_ >= std::chrono::milliseconds(100))
     Redraw();
 }
 
@@ -71,7 +75,9 @@ void TerminalHost::AddManualFixEntry(const std::filesystem::path& script) {
 }
 
 void TerminalHost::ProcessPendingEvents() {
-  if (live_) messages_.Flush();
+  if (!options_.liveLine || options_.quiet) return;
+  if (redrawDue_) Redraw();
+  messages_.Flush();
 }
 
 void TerminalHost::OpenDocument(const std::filesystem::path&) {
@@ -94,7 +100,7 @@ bool TerminalHost::AnswerRunQuestion(core::RunQuestion question, const core::Mes
     case core::RunQuestion::UseEnvirSubfolder:
       return false;
     case core::RunQuestion::SkipDropEffects:
-      return assumeYes_ ||
+      return options_.assumeYes ||
              Ask(words_(text), words_(core::Message(core::MessageId::QuestionCaption)));
     case core::RunQuestion::DropEffectsOnly:
       return !convertAgain_;
@@ -102,24 +108,40 @@ bool TerminalHost::AnswerRunQuestion(core::RunQuestion question, const core::Mes
   return false;
 }
 
-void TerminalHost::FinishStatusLine() {
+// The line is written over with spaces rather than erased by a control sequence, so that a
+// run on a terminal prints no escape sequence beside the diff's colours.
+std::string TerminalHost::OverLine(std::string_view text) {
+  const std::size_t columns = DisplayColumns(text);
+  std::string line = "\r" + std::string(text);
+  if (lineOpen_ && columns < drawnColumns_) line.append(drawnColumns_ - columns, ' ');
+  drawnColumns_ = columns;
+  return line;
+}
+
+void TerminalHost::ClearStatusLine() {
   if (!lineOpen_) return;
-  messages_.Write("\n"_utf8);
+  messages_.Write(core::Utf8View(OverLine("") + "\r"));
+  messages_.Flush();
   lineOpen_ = false;
+  redrawDue_ = true;
+}
+
+void TerminalHost::FinishStatusLine() {
+  if (!lineShown_) return;
+  messages_.Write(core::Utf8View(OverLine(FinalProgressLine(status_.bytes(), count_)) + "\n"));
+  messages_.Flush();
+  lineOpen_ = false;
+  lineShown_ = false;
+  redrawDue_ = false;
 }
 
 void TerminalHost::Redraw() {
-  constexpr int kBarWidth = 30;
-  int filled = maximum_ > 0 ? static_cast<int>(std::int64_t{kBarWidth} *
-                                               std::clamp(position_, 0, maximum_) / maximum_)
-                            : 0;
-  std::string bar(static_cast<std::size_t>(filled), '#');
-  bar.append(static_cast<std::size_t>(kBarWidth - filled), '-');
-  messages_.Write("\r\033[K"_utf8 + status_ + " ["_utf8 + core::Utf8View(bar) + "] "_utf8 +
-                  core::Utf8String::Decimal(position_) + "/"_utf8 +
-                  core::Utf8String::Decimal(maximum_));
+  const std::size_t columns = messages_.Columns().value_or(80);
+  messages_.Write(core::Utf8View(OverLine(ProgressLine(status_.bytes(), count_, columns))));
   messages_.Flush();
   lineOpen_ = true;
+  lineShown_ = true;
+  redrawDue_ = false;
   lastDrawn_ = std::chrono::steady_clock::now();
 }
 

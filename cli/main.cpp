@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "CommandLine.h"
+#include "Completions.h"
 #include "ConvertCommand.h"
 #include "ExitStatus.h"
+#include "JsonReport.h"
 #include "ReportOutput.h"
 #include "RestoreCommand.h"
+#include "TerminalStyle.h"
 #include "TerminalWords.h"
 #include "core/encoding/PathText.h"
 #include "core/files/FileCalls.h"
@@ -54,64 +58,6 @@ std::int32_t ParseOffsetOption(const std::string& text, const cli::TerminalWords
   return static_cast<std::int32_t>(*value);
 }
 
-// The help's own headings in the run's language.
-void WordHelpHeadings(CLI::App& app, const cli::TerminalWords& words) {
-  if (words.language() != core::MessageLanguage::Chinese) return;
-  auto formatter = app.get_formatter();
-  for (const auto& [label, text] :
-       {std::pair{"Usage", "用法"}, std::pair{"OPTIONS", "选项"}, std::pair{"Options", "选项"},
-        std::pair{"REQUIRED", "必需"}, std::pair{"TEXT", "文本"}, std::pair{"Excludes", "不可同用"},
-        std::pair{"Needs", "需要"}}) {
-    formatter->label(label, text);
-  }
-  app.option_defaults()->group("选项");
-}
-
-struct Options {
-  std::string envir;
-  std::string effects = "特效ID文件.txt";
-  std::string bindings = "绑定特效文件.txt";
-  bool esp = false;
-  std::string offset = std::to_string(core::kDefaultIdOffset);
-  std::string backup;
-  bool noBackup = false;
-  std::optional<std::string> restore;
-  bool force = false;
-  cli::ConvertRequest convert;
-};
-
-void DeclareOptions(CLI::App& app, Options& options, const cli::TerminalWords& words) {
-  auto help = [&words](MessageId id) { return words(Message(id)).bytes(); };
-  app.set_help_flag("-h,--help", help(MessageId::HelpHelp));
-  app.add_option("--envir", options.envir, help(MessageId::HelpEnvir))->required();
-  app.add_option("--effects", options.effects, help(MessageId::HelpEffects))->capture_default_str();
-  app.add_option("--bindings", options.bindings, help(MessageId::HelpBindings))
-      ->capture_default_str();
-  app.add_flag("--esp", options.esp, help(MessageId::HelpEsp));
-  app.add_option("--offset", options.offset, help(MessageId::HelpOffset))->capture_default_str();
-  app.add_flag("--yes", options.convert.assumeYes, help(MessageId::HelpYes));
-  auto* againFlag = app.add_flag("--again", options.convert.again, help(MessageId::HelpAgain));
-  app.add_flag("--resume", options.convert.resume, help(MessageId::HelpResume))
-      ->excludes(againFlag);
-  app.add_flag("--json", options.convert.json, help(MessageId::HelpJson));
-  auto* dryRunOption =
-      app.add_flag("--dry-run", options.convert.dryRun, help(MessageId::HelpDryRun));
-  app.add_flag("--diff", options.convert.diff, help(MessageId::HelpDiff))
-      ->needs(dryRunOption)
-      ->excludes("--json");
-  auto* backupOption = app.add_option("--backup", options.backup, help(MessageId::HelpBackup))
-                           ->excludes(dryRunOption);
-  auto* noBackupOption =
-      app.add_flag("--no-backup", options.noBackup, help(MessageId::HelpNoBackup))
-          ->excludes(backupOption);
-  auto* restoreOption = app.add_option("--restore", options.restore, help(MessageId::HelpRestore))
-                            ->expected(0, 1)
-                            ->excludes(dryRunOption)
-                            ->excludes(backupOption)
-                            ->excludes(noBackupOption);
-  app.add_flag("--force", options.force, help(MessageId::HelpForce))->needs(restoreOption);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,33 +66,41 @@ int main(int argc, char** argv) {
   platform::ConsoleStream output(stdout);
   const cli::TerminalWords words = cli::TerminalWords::ForUser();
 
-  Options options;
+  cli::CommandLineOptions options;
   CLI::App app{words(Message(MessageId::HelpIntro)).bytes(), "larkspan-cli"};
-  WordHelpHeadings(app, words);
-  DeclareOptions(app, options, words);
   const std::string version(core::ProductVersion());
-  app.set_version_flag("--version", "larkspan-cli " + version,
-                       words(Message(MessageId::HelpVersion)).bytes());
+  cli::DeclareCommandLine(app, options, words, output.Columns().value_or(80),
+                          "larkspan-cli " + version);
   const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
+  const bool json = AsksForJson(arguments);
+  auto printed = [&output](core::Utf8View text) {
+    return cli::PrintReport(output, text) ? cli::kComplete : cli::kReportNotWritten;
+  };
   try {
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // as CLI11 takes them
     app.parse(reversed);
     options.convert.inputs.idOffset = ParseOffsetOption(options.offset, words);
+  } catch (const cli::CompletionsAsked& asked) {
+    return printed(core::Utf8View(*cli::CompletionScript(app, "larkspan-cli", asked.shell)));
   } catch (const CLI::CallForHelp&) {
     // CLI11's texts hold the table's words and the arguments as the command line gave them.
     core::Utf8String help(app.help());
-    if (AsksForJson(arguments)) help = cli::JsonText({{"result", "help"}, {"help", help.bytes()}});
-    return cli::PrintReport(output, help) ? cli::kComplete : cli::kReportNotWritten;
+    if (json) {
+      nlohmann::json report = cli::JsonReport("help", std::nullopt, version, std::nullopt);
+      report["help"] = help.bytes();
+      help = cli::JsonText(report);
+    }
+    return printed(help);
   } catch (const CLI::CallForVersion& call) {
     core::Utf8String text = core::Utf8View(call.what()) + "\n"_utf8;
-    if (AsksForJson(arguments)) text = cli::JsonText({{"result", "version"}, {"version", version}});
-    return cli::PrintReport(output, text) ? cli::kComplete : cli::kReportNotWritten;
+    if (json) text = cli::JsonText(cli::JsonReport("version", std::nullopt, version, std::nullopt));
+    return printed(text);
   } catch (const CLI::ParseError& error) {
     messages.Write("larkspan-cli: "_utf8 + core::Utf8View(error.what()) + "\n"_utf8 +
                    words(Message(MessageId::SeeHelp)) + "\n"_utf8);
-    if (AsksForJson(arguments)) {
-      nlohmann::json report{{"result", "usage"}, {"error", error.what()}};
-      if (!cli::PrintReport(output, cli::JsonText(report))) return cli::kReportNotWritten;
+    if (json && printed(cli::JsonText(cli::JsonReport("usage", std::nullopt, version,
+                                                      error.what()))) != cli::kComplete) {
+      return cli::kReportNotWritten;
     }
     return cli::kBadUsage;
   }
@@ -159,10 +113,16 @@ int main(int argc, char** argv) {
     restore.envirPath = envirPath;
     restore.force = options.force;
     restore.json = options.convert.json;
+    restore.version = version;
     return cli::RunRestore(restore, words, output, messages, stopRequested,
                            core::NativeFileCalls());
   }
   cli::ConvertRequest& convert = options.convert;
+  const cli::StyleEnvironment style{platform::EnvironmentVariable("NO_COLOR"),
+                                    platform::EnvironmentVariable("TERM")};
+  convert.colour = cli::UsesColour(*cli::ParseColourChoice(options.colour),
+                                   {output.IsTerminal(), output.UnderstandsVt()}, style);
+  convert.liveLine = cli::DrawsLiveLine({messages.IsTerminal(), messages.UnderstandsVt()}, style);
   convert.inputs.envirPath = envirPath;
   convert.inputs.effectFile = platform::PathFromArgument(options.effects);
   convert.inputs.bindingFile = platform::PathFromArgument(options.bindings);

@@ -94,6 +94,15 @@ for expected in /usr/bin/larkspan-cli /usr/bin/Larkspan /usr/share/applications/
   [[ " ${files[*]} " == *" $expected "* ]] || fail "the package did not install $expected"
 done
 
+# The shells' completions, and bash's completing an option from the installed one.
+for expected in /usr/share/bash-completion/completions/larkspan-cli \
+  /usr/share/zsh/vendor-completions/_larkspan-cli /usr/share/fish/vendor_completions.d/larkspan-cli.fish; do
+  [[ " ${files[*]} " == *" $expected "* ]] || fail "the package did not install $expected"
+done
+completed=$(bash -c 'source /usr/share/bash-completion/completions/larkspan-cli
+  COMP_WORDS=(larkspan-cli --env); COMP_CWORD=1; _larkspan_cli; echo "${COMPREPLY[*]}"')
+[[ $completed == --envir ]] || fail "the installed bash completion gives '$completed' for --env"
+
 validation=$(desktop-file-validate /usr/share/applications/larkspan.desktop 2>&1) ||
   fail "the menu entry is not valid: $validation"
 

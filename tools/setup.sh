@@ -38,6 +38,8 @@ if [[ $mode == test ]]; then
   packages+=(libfuse3-dev fuse3)
   # git applies the preview's patch to a copy of a tree, as an operator would.
   packages+=(git)
+  # The shells whose completion scripts the tests load (bash is there already).
+  packages+=(zsh fish)
 fi
 missing=()
 for package in "${packages[@]}"; do

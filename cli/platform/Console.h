@@ -43,20 +43,26 @@ class ConsoleStream {
   // Writes bytes as they are, whatever their encoding: a patch's lines in their files' own.
   // Meant for a file or a pipe; a console window gets them as UTF-8.
   bool WriteBytes(std::string_view bytes);
-  // Whether the stream is a terminal or a console window, which people read.
-  bool IsTerminal() const { return terminal_; }
-  // Whether the stream is a terminal that understands the VT sequences which redraw a line.
-  bool SupportsLiveLine() const { return supportsLiveLine_; }
+  // Whether the stream is a terminal (a console window on Windows).
+  bool IsTerminal() const { return isTerminal_; }
+  // Whether the stream is a terminal that understands VT sequences (to colour text); on
+  // Windows, one whose console took the VT mode.
+  bool UnderstandsVt() const { return understandsVt_; }
+  // The terminal's width in columns, as it reports it now; nothing when it is no terminal.
+  std::optional<std::size_t> Columns() const;
 
  private:
   std::FILE* stream_;
   [[maybe_unused]] void* console_ = nullptr;  // the console's handle, where the stream is one
-  bool supportsLiveLine_ = false;
-  bool terminal_ = false;
+  bool isTerminal_ = false;
+  bool understandsVt_ = false;
   std::error_code lastError_;
   // Notes the system's error when `succeeded` is false; gives `succeeded` back.
   bool Noted(bool succeeded);
 };
+
+// The environment variable's value; nothing when it is not set.
+std::optional<std::string> EnvironmentVariable(const char* name);
 
 // One line of standard input without its line break, in UTF-8; nothing at its end, and
 // nothing when a stop signal came while it waited.

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,9 +27,20 @@ bool UserLanguageIsChinese() {
 }
 
 ConsoleStream::ConsoleStream(std::FILE* stream)
-    : stream_(stream),
-      supportsLiveLine_(isatty(fileno(stream)) != 0),
-      terminal_(supportsLiveLine_) {}
+    : stream_(stream), isTerminal_(isatty(fileno(stream)) != 0), understandsVt_(isTerminal_) {}
+
+std::optional<std::size_t> ConsoleStream::Columns() const {
+  struct winsize size {};
+  if (!isTerminal_ || ioctl(fileno(stream_), TIOCGWINSZ, &size) != 0 || size.ws_col == 0)
+    return std::nullopt;
+  return size.ws_col;
+}
+
+std::optional<std::string> EnvironmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
 
 void ConsoleStream::KeepBytesAsWritten() {}
 

@@ -45,11 +45,29 @@ ConsoleStream::ConsoleStream(std::FILE* stream) : stream_(stream) {
   DWORD mode = 0;
   if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return;
   console_ = handle;
-  terminal_ = true;
-  // Consoles before Windows 10 refuse the mode; they get plain lines.
-  supportsLiveLine_ =
+  isTerminal_ = true;
+  // Consoles before Windows 10 refuse the mode; they get no colours.
+  understandsVt_ =
       (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
       SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING | ENABLE_PROCESSED_OUTPUT);
+}
+
+std::optional<std::size_t> ConsoleStream::Columns() const {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (console_ == nullptr || !GetConsoleScreenBufferInfo(console_, &info)) return std::nullopt;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  if (columns <= 0) return std::nullopt;
+  return static_cast<std::size_t>(columns);
+}
+
+std::optional<std::string> EnvironmentVariable(const char* name) {
+  const std::wstring wideName = core::WideFromWtf8(name);
+  const DWORD size = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+  value.resize(length);
+  return core::Wtf8FromWide(value);
 }
 
 void ConsoleStream::KeepBytesAsWritten() {

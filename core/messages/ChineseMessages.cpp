@@ -176,10 +176,9 @@ constexpr MessageTable kChinese = {{
     {HelpAgain, "即使Envir目录已转换过也转换（偏移会再加一次），或在转换未完成处重新开始"},
     {HelpResume, "以相同的偏移和布局完成此Envir目录上未完成（被终止、中断或失败）的转换"},
     {HelpJson,
-     "最后在标准输出打印一个 JSON 对象：result、status、version、envirDir、logPath、manualFix、"
-     "scriptFiles、changedFiles、dryRun、backup、error、resumed、skippedSteps、dropEffectsOnly（用"
-     "法有误时也打印：result 为 "
-     "\"usage\" 及其消息）"},
+     "每次退出时在标准输出打印一个 JSON 对象：schema、result、status、version 和 "
+     "error，以及转换或还原所做的事"
+     "（README 列出了每个键）"},
     {HelpDryRun,
      "预览：运行每一步，但不在Envir目录中创建、替换或删除任何内容，并为每个将改变的文件打印一行"
      "（日志照常写出，并注明是预览）"},
@@ -196,6 +195,11 @@ constexpr MessageTable kChinese = {{
     {AboutEntry, "关于"},
     {AboutText, "Larkspan {}\n许可：MIT License\n版权所有 (c) Larkspan developers"},
     {RestoreInterrupted, "还原已中断：已还原 {} 个，已删除 {} 个，来自 {}；再次还原即可完成"},
+    {HelpQuiet, "不显示状态和进度：只显示提问、错误和最后的报告"},
+    {HelpColor,
+     "为差异着色：always 总是，never 从不，auto 只在终端上且未设置 NO_COLOR、TERM 不是 dumb 时"},
+    {HelpCompletions, "打印此 shell 的补全脚本并退出"},
+    {RunDeclined, "已拒绝转换：什么也没有改变"},
 }};
 static_assert(HoldsEveryIdInOrder(kChinese), "every message id needs its Chinese row, in order");
 

@@ -203,10 +203,8 @@ constexpr MessageTable kEnglish = {{
      "Finish the run on the Envir directory that did not finish (killed, interrupted or failed), "
      "with the same offset and layout"},
     {HelpJson,
-     "Print one JSON object at the end on standard output: result, status, version, envirDir, "
-     "logPath, manualFix, scriptFiles, changedFiles, dryRun, backup, error, resumed, skippedSteps, "
-     "dropEffectsOnly (also on bad "
-     "usage: result \"usage\" and the message)"},
+     "Print one JSON object on standard output at every exit: schema, result, status, version "
+     "and error, and what the run or restore did (the README lists every key)"},
     {HelpDryRun,
      "Preview: run every step without creating, replacing or removing anything in the Envir "
      "directory, and print one line per file that would change (the log is written, and says it "
@@ -228,6 +226,12 @@ constexpr MessageTable kEnglish = {{
     {RestoreInterrupted,
      "the restore was interrupted after {} restored and {} removed, from {}; the same restore "
      "again finishes it"},
+    {HelpQuiet, "Show no status and no progress: only questions, errors and the final report"},
+    {HelpColor,
+     "Colour the diff: always, never, or auto (only on a terminal, and not when NO_COLOR is set "
+     "or TERM is dumb)"},
+    {HelpCompletions, "Print the completion script for this shell and exit"},
+    {RunDeclined, "the run was declined: nothing was changed"},
 }};
 static_assert(HoldsEveryIdInOrder(kEnglish), "every message id needs its English row, in order");
 

@@ -158,6 +158,10 @@ enum class MessageId {
   AboutEntry,
   AboutText,           // version
   RestoreInterrupted,  // restored, removed, the backup folder
+  HelpQuiet,
+  HelpColor,
+  HelpCompletions,
+  RunDeclined,
 
   Count
 };

@@ -235,10 +235,14 @@ TEST_F(CliTest, ShowsOneVersionOnTheCommandLineAndInJson) {
       << asked.out;
   const std::string version = match[1];
 
+  EXPECT_EQ(Run({"-V"}).out, asked.out);
   ProgramResult askedInJson = Run({"--version", "--json"});
   EXPECT_EQ(askedInJson.exitStatus, 0);
-  EXPECT_EQ(nlohmann::json::parse(askedInJson.out),
-            (nlohmann::json{{"result", "version"}, {"version", version}}));
+  EXPECT_EQ(nlohmann::json::parse(askedInJson.out), (nlohmann::json{{"schema", 1},
+                                                                    {"result", "version"},
+                                                                    {"status", nullptr},
+                                                                    {"version", version},
+                                                                    {"error", nullptr}}));
 
   ProgramResult run = Run({"--envir", "Envir", "--yes", "--json"});
   EXPECT_EQ(run.exitStatus, 3) << "no Envir directory here";

@@ -256,6 +256,7 @@ TEST_F(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
 
     auto report = nlohmann::json::parse(ReadBytes(work / "report.json"));
     EXPECT_EQ(report["result"], "interrupted");
+    EXPECT_TRUE(report["error"].is_string()) << report;
     ASSERT_TRUE(report["logPath"].is_string());
     const std::string log = ReadBytes(report["logPath"].get<std::string>());
     EXPECT_NE(log.find("\xD6\xD0\xB6\xCF\xA3\xBA"
@@ -406,7 +407,9 @@ TEST_F(KillTest, AStopSignalAtTheQuestionInterruptsBeforeAnyChange) {
   close(input[1]);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 130);
-  EXPECT_EQ(nlohmann::json::parse(ReadBytes(report))["result"], "interrupted");
+  const nlohmann::json json = nlohmann::json::parse(ReadBytes(report));
+  EXPECT_EQ(json["result"], "interrupted");
+  EXPECT_EQ(json["error"], "在转换开始前已中断；未作任何改动");
   EXPECT_EQ(FilesBelow(root / "Envir"), original);
   EXPECT_NE(ReadBytes(messages).find("larkspan-cli: 在转换开始前已中断；未作任何改动\n"),
             std::string::npos)
