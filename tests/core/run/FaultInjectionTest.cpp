@@ -53,10 +53,11 @@ class FaultInjectionTest : public ::testing::Test {
 bool IsFileOperation(std::string_view call, const fs::path& path) {
   if (call == "RemoveAt" && path.extension() == ".probe") return false;
   static const std::set<std::string_view> kOperations{
-      "OpenForReadingAt", "CreateNewAt", "OpenToContinueAt", "OpenSharedAt",   "OpenToOverwriteAt",
-      "ReadFully",        "WriteFully",  "SetContents",      "FlushToDisk",    "ReplaceAt",
-      "OverwriteWith",    "RemoveAt",    "ListFolder",       "SyncFileSystem", "CreateFolderAt",
-      "SyncFileSystemOf", "FlushFolder"};
+      "OpenForReadingAt",  "CreateNewAt",        "OpenToContinueAt", "OpenSharedAt",
+      "OpenToOverwriteAt", "ReadFully",          "WriteFully",       "SetContents",
+      "FlushToDisk",       "ReplaceAt",          "OverwriteWith",    "RemoveAt",
+      "ListFolder",        "SyncFileSystem",     "CreateFolderAt",   "SyncFileSystemOf",
+      "FlushFolder",       "CreateNewWithModeAt"};
   return kOperations.count(call) != 0;
 }
 
@@ -169,7 +170,7 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
   // removes nothing but the probes of its checks.
   for (const char* call : {"OpenForReadingAt", "CreateNewAt", "OpenSharedAt", "OpenToContinueAt",
                            "ReadFully", "WriteFully", "SetContents", "ReplaceAt", "ListFolder",
-                           "SyncFileSystem", "CreateFolderAt"}) {
+                           "SyncFileSystem", "CreateFolderAt", "CreateNewWithModeAt"}) {
     EXPECT_EQ(failedCalls.count(call), 1u) << call << " never failed";
   }
 }

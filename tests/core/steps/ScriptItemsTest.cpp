@@ -161,11 +161,11 @@ TEST_F(ScriptItemsTest, AFailureStopsAtTheScriptThatFailed) {
   WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
   WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:a>\n");
   WriteBytes(envir / "Npc_def" / "c.txt", "<ItemShow:3:a>\n");
-  // The writes of b.txt's replacement, which follow the look-up of its name, fail.
+  // The writes of b.txt's replacement, which follow the reading of it, fail.
   testing::ScriptedFileCalls files;
   bool replacingB = false;
   files.before = [&](std::string_view call, const fs::path& path) {
-    if (call == "ResolveLinkAt") replacingB = path.filename() == "b.txt";
+    if (call == "OpenForReadingAt") replacingB = path.filename() == "b.txt";
     return call == "WriteFully" && replacingB ? testing::InjectedError("No space left on device")
                                               : std::error_code();
   };
