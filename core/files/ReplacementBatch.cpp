@@ -222,7 +222,6 @@ void ReplacementBatch::Commit(
 void ReplacementBatch::Clear() {
   waiting_.clear();
   folders_.clear();
-  starts_.clear();
   unshared_ = 0;
   bytes_ = 0;
   onWholeFileSystems_ = 0;
