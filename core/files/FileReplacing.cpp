@@ -209,15 +209,22 @@ std::string ReplaceWalkedFile(const RootedTree& tree, const fs::path& path,
                               const NamesInTree& namesInTree, ReplacementBatch* batch) {
   FileCalls& calls = tree.calls();
   const platform::FileFacts& original = walked.read.facts;
-  // A reader that tells no identity (Windows) tells nothing to check by.
+  // A reader that tells no identity tells nothing to check by.
   const bool known = original.kind == FileKind::Regular && original.identity != FileIdentity{};
   ExpectedOriginal expected =
       known ? ExpectedAsRead(walked.read, walked.contents) : ExpectedOriginal();
   // What the walk and the read found stands for the slow path's questions: the folder lies in
   // the tree, the name is no link, the file has one name and (by the mount table, or else by
   // asking) no file mounted on it.
-  const bool direct = known && batch && walked.folder && !walked.isLink && original.links == 1 &&
-                      !original.readOnly &&
+#ifdef _WIN32
+  // A folder there is its path, and the replacing rename carries everything over by itself:
+  // the general path costs no more.
+  constexpr bool kHeldFolders = false;
+#else
+  constexpr bool kHeldFolders = true;
+#endif
+  const bool direct = kHeldFolders && known && batch && walked.folder && !walked.isLink &&
+                      original.links == 1 && !original.readOnly &&
                       (walked.nothingMounted || !calls.IsMountPointAt(*walked.folder, walked.name));
   if (!direct) {
     return ReplaceIn(calls, &tree, {&namesInTree, false}, path, produce, batch,

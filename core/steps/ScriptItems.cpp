@@ -251,9 +251,13 @@ class WaitingScripts {
       });
     } catch (const std::exception& error) {
       failure = std::current_exception();
+      const auto* fileError = dynamic_cast<const core::FileError*>(&error);
       for (WaitingScript* each : inBatch) {
         if (each->placed) continue;
         each->notWritten = core::AnsiFromUtf8(Utf8View(error.what()));
+        if (fileError && fileError->Because(MessageId::FileChangedWhileConverting)) {
+          RecordAsItIsNow(*each);
+        }
         break;
       }
     }
@@ -291,6 +295,22 @@ class WaitingScripts {
   }
 
  private:
+  // A script that another program changed before its new contents took its place is recorded
+  // again as it is now, so that a resumed run converts it afresh instead of taking it for one
+  // this run wrote.
+  void RecordAsItIsNow(const WaitingScript& script) {
+    if (!progress_) return;
+    try {
+      std::string contents;
+      core::ReadWholeFile(outputs_.Tree(), script.script, contents);
+      std::vector<AnsiString> written = script.entries;
+      if (script.toClose) CloseScriptBlock(script.script, *script.toClose, {}, {}, written);
+      progress_->Writing(script.script, ContentsDigest(contents), script.manualFix, written);
+    } catch (const std::exception&) {
+      // Then the record tells what it told: the run stops with the change all the same.
+    }
+  }
+
   RunResults& state_;
   FrontEnd& host_;
   ScriptProgress* progress_;

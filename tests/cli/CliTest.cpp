@@ -155,6 +155,11 @@ TEST_F(CliTest, AScriptEditedWhileItIsConvertedFailsTheRunAndKeepsTheEdit) {
       << result.err;
   EXPECT_EQ(ReadBytes(edited), "<ItemShow:2:b>\nedited while converting\n");
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
+  // Resumed, the run converts the script as it is now, and a.txt is not converted twice.
+  result = Run({"--envir", "Envir", "--yes", "--resume"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ReadBytes(edited), "<ItemShow:10002:b>\r\nedited while converting\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
 #endif
 }
 

@@ -228,9 +228,6 @@ TEST_F(ConversionRunTest, AFailureBeforeTheScriptStepIsWrittenIntoTheLog) {
 // The trigger file is written by the trigger step and again by the script step: an edit in
 // between is not written over, and the run fails naming the file.
 TEST_F(ConversionRunTest, ATriggerFileEditedBetweenItsTwoStepsKeepsTheEdit) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the Windows reader tells no identity to check a file by";
-#endif
   WriteBytes(TriggerPath(), "[@DropItem1]\n<ItemShow:1:a>\n");
   bool placed = false;
   bool edited = false;

@@ -188,9 +188,6 @@ TEST_F(ScriptItemsTest, AFailureStopsAtTheScriptThatFailed) {
 // its new contents are not put in its place, the step stops naming it, the script before it
 // stays converted and the one after it as it was, with no new file left beside them.
 TEST_F(ScriptItemsTest, AScriptChangedWhileItWasConvertedKeepsTheChange) {
-#ifdef _WIN32
-  GTEST_SKIP() << "the Windows reader tells no identity to check a script by";
-#endif
   const fs::path dir = envir / "Npc_def";
   struct Change {
     const char* what;
@@ -230,7 +227,7 @@ TEST_F(ScriptItemsTest, AScriptChangedWhileItWasConvertedKeepsTheChange) {
     bool changed = false;
     files.before = [&](std::string_view call, const fs::path& path) {
       if (call == "OpenForReadingAt") readB = path.filename() == "b.txt";
-      if (readB && !changed && call == "CreateNewWithModeAt") {
+      if (readB && !changed && (call == "CreateNewWithModeAt" || call == "CreateNewAt")) {
         changed = true;
         change.make(dir / "b.txt");
       }
