@@ -29,7 +29,7 @@ void EditOnce() {
   close(file);
 }
 
-int Intercepted(const char* symbol, int folder, const char* name, int flags, mode_t mode) {
+int Intercepted(int folder, const char* name, int flags, mode_t mode) {
   const char* edited = std::getenv("LARKSPAN_TEST_EDITED_FILE");
   if (edited != nullptr && !done) {
     const char* base = std::strrchr(edited, '/');
@@ -40,7 +40,7 @@ int Intercepted(const char* symbol, int folder, const char* name, int flags, mod
       armed = true;
     }
   }
-  auto real = reinterpret_cast<OpenAt>(dlsym(RTLD_NEXT, symbol));
+  auto real = reinterpret_cast<OpenAt>(dlsym(RTLD_NEXT, "openat"));
   return real(folder, name, flags, mode);
 }
 
@@ -54,16 +54,9 @@ extern "C" int openat(int folder, const char* name, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(arguments, int));
     va_end(arguments);
   }
-  return Intercepted("openat", folder, name, flags, mode);
+  return Intercepted(folder, name, flags, mode);
 }
 
-extern "C" int openat64(int folder, const char* name, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & O_CREAT) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = static_cast<mode_t>(va_arg(arguments, int));
-    va_end(arguments);
-  }
-  return Intercepted("openat64", folder, name, flags, mode);
-}
+// The same call by its other name (they are one on 64-bit systems).
+extern "C" int openat64(int folder, const char* name, int flags, ...)
+    __attribute__((alias("openat")));
