@@ -102,6 +102,11 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
       if (std::error_code error = calls.FlushToDisk(file)) {
         throw FileError(MessageId::CannotWriteFile, path, error);
       }
+      // Before the file is opened to be written, which would keep it from being read again
+      // (Windows).
+      if (expected && !IsStillAsExpected(calls, folder, name, path, *expected)) {
+        throw FileError::ChangedWhileConverting(path);
+      }
       // Opened before the marker exists: a file that cannot be written (on a read-only mount)
       // is left as it was, with no marker that a later run would take for a rewrite to finish.
       platform::File rewritten;
@@ -110,9 +115,6 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
       }
       if (!IsStill(calls, rewritten, target)) {
         throw FileError(MessageId::CannotWriteFile, path, MessageId::ReplacedDuringRun);
-      }
-      if (expected && !IsStillAsExpected(calls, folder, name, path, *expected)) {
-        throw FileError::ChangedWhileConverting(path);
       }
       // Before the marker: a run that cannot go on leaves nothing that a later run would take
       // for a rewrite to finish.
