@@ -2,6 +2,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #else
 #include <windows.h>
@@ -367,6 +368,40 @@ TEST_F(ScriptItemsTest, AScriptOfAnotherUserKeepsItsOwnerAndMode) {
   EXPECT_EQ(status.st_gid, 1501u);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
+#endif
+}
+
+// A script of the run's own user keeps its permissions, also those the file mode mask would
+// take off a new file, and its extended attributes.
+TEST_F(ScriptItemsTest, AScriptKeepsItsPermissionsAndExtendedAttributes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "permission bits and extended attributes are POSIX's";
+#else
+  const mode_t mask = umask(022);
+  const fs::path dir = envir / "Npc_def";
+  const mode_t modes[] = {0604, 0666, 0600, 0750};
+  for (mode_t mode : modes) {
+    const fs::path script = dir / ("m" + std::to_string(mode) + ".txt");
+    WriteBytes(script, "<ItemShow:1:a>\n");
+    ASSERT_EQ(chmod(script.c_str(), mode), 0);
+  }
+  const fs::path tagged = dir / "tagged.txt";
+  WriteBytes(tagged, "<ItemShow:1:a>\n");
+  const bool attributes = setxattr(tagged.c_str(), "user.origin", "server", 6, 0) == 0;
+  RenumberScriptItems(state, host, 10000);
+  umask(mask);
+  for (mode_t mode : modes) {
+    const fs::path script = dir / ("m" + std::to_string(mode) + ".txt");
+    struct stat status;
+    ASSERT_EQ(stat(script.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode) << script;
+    EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
+  }
+  EXPECT_EQ(ReadBytes(tagged), "<ItemShow:10001:a>\r\n");
+  if (!attributes) GTEST_SKIP() << "this file system takes no user attributes";
+  char value[16] = {};
+  EXPECT_EQ(getxattr(tagged.c_str(), "user.origin", value, sizeof value), 6);
+  EXPECT_EQ(std::string(value), "server");
 #endif
 }
 
