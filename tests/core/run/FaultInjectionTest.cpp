@@ -170,9 +170,13 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
   // removes nothing but the probes of its checks.
   for (const char* call : {"OpenForReadingAt", "CreateNewAt", "OpenSharedAt", "OpenToContinueAt",
                            "ReadFully", "WriteFully", "SetContents", "ReplaceAt", "ListFolder",
-                           "SyncFileSystem", "CreateFolderAt", "CreateNewWithModeAt"}) {
+                           "SyncFileSystem", "CreateFolderAt"}) {
     EXPECT_EQ(failedCalls.count(call), 1u) << call << " never failed";
   }
+#ifndef _WIN32
+  // The scripts' new files, made in the folders the walk holds.
+  EXPECT_EQ(failedCalls.count("CreateNewWithModeAt"), 1u) << "CreateNewWithModeAt never failed";
+#endif
 }
 
 }  // namespace
