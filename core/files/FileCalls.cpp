@@ -98,6 +98,22 @@ void FileCalls::CarryOverOwnership(const Folder& folder, const Path& name, File&
   platform::CarryOverOwnership(folder, name, replacement, notKept);
 }
 
+std::error_code FileCalls::NewFileStartIn(const Folder& folder, platform::NewFileStart& start) {
+  return platform::NewFileStartIn(folder, start);
+}
+
+std::error_code FileCalls::CreateNewWithModeAt(const Folder& folder, const Path& name, File& file,
+                                               std::uint32_t mode) {
+  return platform::CreateNewWithModeAt(folder, name, file, mode);
+}
+
+void FileCalls::CarryOverKnownOwnership(const Folder& folder, const Path& name,
+                                        const FileFacts& original,
+                                        const platform::NewFileStart& start, std::uint32_t mode,
+                                        File& replacement, std::string& notKept) {
+  platform::CarryOverKnownOwnership(folder, name, original, start, mode, replacement, notKept);
+}
+
 std::error_code FileCalls::ReplaceAt(const Folder& folder, const Path& from, const Path& to,
                                      std::string& notKept) {
   return platform::ReplaceAt(folder, from, to, notKept);

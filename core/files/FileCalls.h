@@ -53,6 +53,13 @@ class FileCalls {
   virtual std::error_code FlushToDisk(File& file);
   virtual void CarryOverOwnership(const Folder& folder, const Path& name, File& replacement,
                                   std::string& notKept);
+  virtual std::error_code NewFileStartIn(const Folder& folder, platform::NewFileStart& start);
+  virtual std::error_code CreateNewWithModeAt(const Folder& folder, const Path& name, File& file,
+                                              std::uint32_t mode);
+  virtual void CarryOverKnownOwnership(const Folder& folder, const Path& name,
+                                       const FileFacts& original,
+                                       const platform::NewFileStart& start, std::uint32_t mode,
+                                       File& replacement, std::string& notKept);
   virtual std::error_code ReplaceAt(const Folder& folder, const Path& from, const Path& to,
                                     std::string& notKept);
   virtual std::error_code OpenToOverwriteAt(const Folder& folder, const Path& name, File& target);

@@ -2,16 +2,46 @@
 #include "core/files/FileSystem.h"
 
 #include <cerrno>
+#include <chrono>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "core/files/FileLayerParts.h"
+#include "core/files/Sha256.h"
 
 namespace larkspan::core {
 namespace fs = std::filesystem;
 using namespace file_layer;
+
+namespace {
+
+// How close to the start of a read a file's modification time must lie for a write after the
+// read to be able to leave it as it was. File times come from a coarse clock that lags the
+// one read here by up to a tick (a few milliseconds); file systems that keep whole seconds (or
+// two, as FAT does) show that by times without nanoseconds.
+std::int64_t TimestampWindowOf(std::int64_t modified) {
+  constexpr std::int64_t kSecond = 1'000'000'000;
+  return modified % kSecond == 0 ? 2 * kSecond : kSecond / 10;
+}
+
+std::int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+ExpectedOriginal ExpectedAsRead(const AsRead& read, std::string_view contents) {
+  ExpectedOriginal expected{read.facts, {}};
+  if (read.facts.modified == 0 ||
+      read.facts.modified >= read.readAt - TimestampWindowOf(read.facts.modified)) {
+    expected.digest = Sha256Hex(contents);
+  }
+  return expected;
+}
 
 std::string ReadWholeFile(const fs::path& path) {
   std::string contents;
@@ -82,6 +112,7 @@ std::optional<platform::FileIdentity> WholeFileReader::ReadIn(const platform::Fo
                                                               platform::LinkAtName links) {
   platform::File file;
   platform::FileFacts facts;
+  lastRead_ = AsRead{{}, Now()};
   if (std::error_code error = calls_->OpenForReadingAt(folder, name, file, facts, links)) {
     if (links == platform::LinkAtName::Refuse && platform::IsLinkRefused(error)) {
       return std::nullopt;
@@ -119,6 +150,7 @@ std::optional<platform::FileIdentity> WholeFileReader::ReadIn(const platform::Fo
     room = room * 2;
   }
   contents.resize(got);
+  lastRead_.facts = facts;
   return facts.identity;
 }
 

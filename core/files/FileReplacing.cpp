@@ -8,6 +8,7 @@
 
 #include "core/files/FileLayerParts.h"
 #include "core/files/ReplacementBatch.h"
+#include "core/files/Sha256.h"
 
 namespace larkspan::core {
 namespace fs = std::filesystem;
@@ -53,10 +54,11 @@ struct OtherNames {
 };
 
 // Replaces the file; with a tree, only when it, and what a link at its name leads to, lie in
-// the tree.
+// the tree. With `expected`, only while the file is still what it tells.
 std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names,
                       const fs::path& path, const ContentsProducer& produce,
-                      ReplacementBatch* batch = nullptr) {
+                      ReplacementBatch* batch = nullptr,
+                      const ExpectedOriginal* expected = nullptr) {
   platform::Folder linkFolder = tree ? tree->OpenFolderOf(path, MessageId::CannotWriteFile)
                                      : OpenFolderOf(calls, path, MessageId::CannotWriteFile);
   platform::Folder folder;
@@ -99,6 +101,11 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
       // contents are whole on disk elsewhere.
       if (std::error_code error = calls.FlushToDisk(file)) {
         throw FileError(MessageId::CannotWriteFile, path, error);
+      }
+      // Before the file is opened to be written, which would keep it from being read again
+      // (Windows).
+      if (expected && !IsStillAsExpected(calls, folder, name, path, *expected)) {
+        throw FileError::ChangedWhileConverting(path);
       }
       // Opened before the marker exists: a file that cannot be written (on a read-only mount)
       // is left as it was, with no marker that a later run would take for a rewrite to finish.
@@ -152,7 +159,8 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
       ReplacementBatch alone(calls);
       ReplacementBatch& into = batch ? *batch : alone;
       handedOver = true;
-      into.Add(std::move(folder), temporary, name, path, std::move(file), volume, sink.taken());
+      into.Add(std::move(folder), temporary, name, path, std::move(file), volume, sink.taken(),
+               expected ? std::optional(*expected) : std::nullopt);
       if (!batch) {
         alone.Commit([&notKept](std::size_t, std::string lost) { notKept += lost; });
       }
@@ -167,6 +175,93 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
 }
 
 }  // namespace
+
+bool IsStillAsExpected(FileCalls& calls, const platform::Folder& folder, const fs::path& name,
+                       const fs::path& path, const ExpectedOriginal& expected) {
+  platform::FileFacts now;
+  if (std::error_code error = calls.OwnFactsAt(folder, name, now)) {
+    throw FileError(MessageId::CannotReplaceFile, path, error);
+  }
+  if (now.kind != FileKind::Regular || now.identity != expected.facts.identity ||
+      now.size != expected.facts.size || now.modified != expected.facts.modified) {
+    return false;
+  }
+  if (expected.digest.empty()) return true;
+  std::string contents;
+  const std::optional<FileIdentity> read =
+      WholeFileReader(calls).ReadIn(folder, name, path, contents, platform::LinkAtName::Refuse);
+  return read && *read == expected.facts.identity && Sha256Hex(contents) == expected.digest;
+}
+
+bool IsStillAsExpected(const RootedTree& tree, const fs::path& path,
+                       const ExpectedOriginal& expected) {
+  const std::optional<platform::FileFacts> now = FactsOf(tree, path);
+  if (!now || now->kind != FileKind::Regular || now->identity != expected.facts.identity ||
+      now->size != expected.facts.size || now->modified != expected.facts.modified) {
+    return false;
+  }
+  if (expected.digest.empty()) return true;
+  std::string contents;
+  const FileIdentity read = WholeFileReader(tree).Read(path, contents);
+  return read == expected.facts.identity && Sha256Hex(contents) == expected.digest;
+}
+
+std::string ReplaceWalkedFile(const RootedTree& tree, const fs::path& path,
+                              const WalkedRead& walked, const ContentsProducer& produce,
+                              const NamesInTree& namesInTree, ReplacementBatch* batch) {
+  FileCalls& calls = tree.calls();
+  const platform::FileFacts& original = walked.read.facts;
+  // A reader that tells no identity tells nothing to check by.
+  const bool known = original.kind == FileKind::Regular && original.identity != FileIdentity{};
+  ExpectedOriginal expected =
+      known ? ExpectedAsRead(walked.read, walked.contents) : ExpectedOriginal();
+  // What the walk and the read found stands for the slow path's questions: the folder lies in
+  // the tree, the name is no link, the file has one name and (by the mount table, or else by
+  // asking) no file mounted on it.
+#ifdef _WIN32
+  // A folder there is its path, and the replacing rename carries everything over by itself:
+  // the general path costs no more.
+  constexpr bool kHeldFolders = false;
+#else
+  constexpr bool kHeldFolders = true;
+#endif
+  const bool direct = kHeldFolders && known && batch && walked.folder && !walked.isLink &&
+                      original.links == 1 && !original.readOnly &&
+                      (walked.nothingMounted || !calls.IsMountPointAt(*walked.folder, walked.name));
+  if (!direct) {
+    return ReplaceIn(calls, &tree, {&namesInTree, false}, path, produce, batch,
+                     known ? &expected : nullptr);
+  }
+  const platform::Folder& folder = *walked.folder;
+  const platform::NewFileStart& start = batch->NewFileStartIn(walked.folder, path);
+  // Created with the original's permissions where nothing else is to change, so that they need
+  // no call of their own; otherwise readable by its owner alone until they are set.
+  const bool sameOwner = start.owner == original.owner && start.group == original.group;
+  const std::uint32_t mode =
+      sameOwner && (original.mode & 07000) == 0 ? original.mode & 0777 : 0600;
+  const fs::path temporary = TemporaryName(kTemporarySuffix);
+  platform::File file;
+  if (std::error_code error = calls.CreateNewWithModeAt(folder, temporary, file, mode)) {
+    throw FileError(MessageId::CannotWriteFile, path, error);
+  }
+  bool handedOver = false;
+  try {
+    FileSink sink(calls, file, path);
+    produce(sink);
+    sink.Finish();
+    std::string notKept;
+    calls.CarryOverKnownOwnership(folder, walked.name, original, start, mode, file, notKept);
+    handedOver = true;
+    batch->AddInHeldFolder(walked.folder, temporary, walked.name, path, std::move(file),
+                           original.identity.volume, sink.taken(), std::move(expected));
+    return notKept;
+  } catch (...) {
+    if (handedOver) throw;
+    file.Close();
+    calls.RemoveAt(folder, temporary);
+    throw;
+  }
+}
 
 std::string ReplaceFileWith(const fs::path& path, const ContentsProducer& produce) {
   return ReplaceIn(NativeFileCalls(), nullptr, {}, path, produce);

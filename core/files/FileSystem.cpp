@@ -19,6 +19,19 @@ FileError::FileError(MessageId action, const fs::path& path, MessageArgument rea
       path_(path),
       reason_(std::move(reason)) {}
 
+FileError::FileError(Message message, MessageId action, const fs::path& path,
+                     MessageArgument reason)
+    : MessageError(message,
+                   Worded(message, MessageLanguage::English, &platform::MessageOf).bytes()),
+      action_(action),
+      path_(path),
+      reason_(std::move(reason)) {}
+
+FileError FileError::ChangedWhileConverting(const fs::path& path) {
+  Message message(MessageId::FileChangedWhileConverting, {path});
+  return FileError(message, MessageId::CannotReplaceFile, path, message);
+}
+
 bool FileError::Because(MessageId reason) const {
   const auto* message = std::get_if<std::shared_ptr<const Message>>(&reason_.value());
   return message != nullptr && (*message)->id() == reason;
@@ -112,13 +125,18 @@ bool IsExistingFile(const RootedTree& tree, const fs::path& path) {
 }
 
 std::optional<FileIdentity> IdentityOf(const RootedTree& tree, const fs::path& path) {
+  if (auto facts = FactsOf(tree, path)) return facts->identity;
+  return std::nullopt;
+}
+
+std::optional<platform::FileFacts> FactsOf(const RootedTree& tree, const fs::path& path) {
   platform::Folder folder;
   platform::FileFacts facts;
   if (tree.calls().OpenFolder(FolderOf(path), folder) ||
       tree.calls().FactsAt(folder, path.filename(), facts) || facts.kind == FileKind::Missing) {
     return std::nullopt;
   }
-  return facts.identity;
+  return facts;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,8 @@ namespace larkspan::core {
 class FileError : public MessageError {
  public:
   FileError(MessageId action, const std::filesystem::path& path, MessageArgument reason);
+  FileError(Message message, MessageId action, const std::filesystem::path& path,
+            MessageArgument reason);
   MessageId action() const { return action_; }
   const std::filesystem::path& path() const { return path_; }
   const MessageArgument& reason() const { return reason_; }
@@ -30,6 +33,10 @@ class FileError : public MessageError {
   bool Because(MessageId reason) const;
   // The reason as the log spells it.
   std::string reasonText() const;
+
+  // The file at `path` changed after it was read, while its new contents were being made: they
+  // are not put in its place.
+  static FileError ChangedWhileConverting(const std::filesystem::path& path);
 
  private:
   MessageId action_;
@@ -64,6 +71,25 @@ std::string ReadWholeFile(FileCalls& calls, const std::filesystem::path& path);
 void ReadWholeFile(const RootedTree& tree, const std::filesystem::path& path,
                    std::string& contents);
 
+// What a file was when it was read: its facts, and when the reading began (nanoseconds since
+// 1970), so that a change since can be told.
+struct AsRead {
+  platform::FileFacts facts;
+  std::int64_t readAt = 0;
+};
+
+// What a file must still be when it is replaced: the file read, of the same size and
+// modification time, and, where those could miss a change, of contents with this digest
+// (Sha256Hex; empty when the facts tell).
+struct ExpectedOriginal {
+  platform::FileFacts facts;
+  std::string digest;
+};
+// What the file read as `read`, holding `contents`, must be. Where it was modified within the
+// file system's timestamp granularity of the read's start, a write after the read could leave
+// its modification time as it was: then its contents are checked too.
+ExpectedOriginal ExpectedAsRead(const AsRead& read, std::string_view contents);
+
 // Reads whole files one after another, as ReadWholeFile does. The folder of the last file
 // stays open, so that the next file of the same folder is opened by its name alone: a run
 // reads the files of one folder in a row, and the system then looks up one name, not a path.
@@ -83,9 +109,12 @@ class WholeFileReader {
                                                const std::filesystem::path& name,
                                                const std::filesystem::path& path,
                                                std::string& contents, platform::LinkAtName links);
+  // What the file last read was.
+  const AsRead& lastRead() const { return lastRead_; }
 
  private:
   platform::Folder OpenReadFolder(const std::filesystem::path& path);
+  AsRead lastRead_;
 
   FileCalls* calls_;
   const RootedTree* tree_ = nullptr;
@@ -163,6 +192,32 @@ std::string ReplaceFile(const RootedTree& tree, const std::filesystem::path& pat
 std::string ReplaceFileWith(const RootedTree& tree, const std::filesystem::path& path,
                             const ContentsProducer& produce, const NamesInTree& namesInTree,
                             ReplacementBatch* batch);
+// A file that a walk confined to `tree` found, and the run read through the folder the walk
+// holds, the name not followed: what its replacement knows of it without asking again.
+struct WalkedRead {
+  std::shared_ptr<const platform::Folder> folder;  // none: the folder is opened by its path
+  std::filesystem::path name;
+  bool isLink = false;  // the name is a link, which was followed
+  AsRead read;
+  std::string_view contents;
+  // Whether the walk found nothing mounted below the tree: then no name of the file has another
+  // file mounted on it.
+  bool nothingMounted = false;
+};
+// The same as ReplaceFileWith for such a file, which must still be the file read, as it was
+// read (see ExpectedAsRead): one that changed is left as it is now and raises the FileError of
+// FileError::ChangedWhileConverting, when the batch is committed.
+std::string ReplaceWalkedFile(const RootedTree& tree, const std::filesystem::path& path,
+                              const WalkedRead& walked, const ContentsProducer& produce,
+                              const NamesInTree& namesInTree, ReplacementBatch* batch);
+// Whether `name` in `folder` (a file of `tree` at `path`) is still the file `expected` tells.
+// Raises FileError when it cannot be told.
+bool IsStillAsExpected(FileCalls& calls, const platform::Folder& folder,
+                       const std::filesystem::path& name, const std::filesystem::path& path,
+                       const ExpectedOriginal& expected);
+bool IsStillAsExpected(const RootedTree& tree, const std::filesystem::path& path,
+                       const ExpectedOriginal& expected);
+
 // The same for a file the tool keeps for itself in `tree` (the run record) or puts back (a
 // restore): the name is always replaced, so that a second name, wherever it is, keeps the file
 // it showed, which is never written.
@@ -246,6 +301,9 @@ bool IsExistingFile(const RootedTree& tree, const std::filesystem::path& path);
 // How many names (hard links) the file at `path` of `tree` has, a link followed; 0 when missing.
 std::uint64_t NameCountOf(const RootedTree& tree, const std::filesystem::path& path);
 std::optional<FileIdentity> IdentityOf(const RootedTree& tree, const std::filesystem::path& path);
+// What the file at `path` of `tree` is, a link followed; nothing when it does not exist.
+std::optional<platform::FileFacts> FactsOf(const RootedTree& tree,
+                                           const std::filesystem::path& path);
 
 // Puts everything written to the file system that holds `folder` on disk: once at the end of
 // a run costs far less than a sync for each of thousands of files. Raises FileError.

@@ -44,6 +44,10 @@ class FolderWalk {
   void Walk(const RootedTree& tree, const std::filesystem::path& folder,
             FolderWalkVisitor& visitor);
 
+  // Whether a walk confined to a tree found nothing mounted below it, so that no name it handed
+  // on has another file mounted on it.
+  bool NothingMountedBelow() const { return mounts_ && mounts_->nothingMountedBelow; }
+
  private:
   void Walk(const RootedTree* tree, const std::filesystem::path& folder,
             FolderWalkVisitor& visitor);

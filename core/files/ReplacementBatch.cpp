@@ -39,9 +39,9 @@ Durability ReplacementBatch::DurabilityFor(const platform::Folder& folder, std::
   return known->second;
 }
 
-void ReplacementBatch::Add(platform::Folder folder, fs::path temporary, fs::path name,
-                           fs::path path, platform::File file, std::uint64_t volume,
-                           std::uint64_t bytes) {
+Durability ReplacementBatch::Prepare(const platform::Folder& folder, platform::File& file,
+                                     const fs::path& temporary, const fs::path& path,
+                                     std::uint64_t volume) {
   if (limits_.folders == 0) limits_.folders = DefaultFoldersHeld();
   const Durability durability = DurabilityFor(folder, volume);
   if (durability == Durability::EachFile) {
@@ -52,12 +52,19 @@ void ReplacementBatch::Add(platform::Folder folder, fs::path temporary, fs::path
     }
   }
   if (durability != Durability::WholeFileSystem) file.Close();
+  return durability;
+}
+
+void ReplacementBatch::Add(platform::Folder folder, fs::path temporary, fs::path name,
+                           fs::path path, platform::File file, std::uint64_t volume,
+                           std::uint64_t bytes, std::optional<ExpectedOriginal> expected) {
+  const Durability durability = Prepare(folder, file, temporary, path, volume);
   // The files of one folder share its handle, known by the folder's identity: a link is
   // replaced in the folder of the file it leads to, not in its own.
-  std::shared_ptr<platform::Folder> held;
+  std::shared_ptr<const platform::Folder> held;
   platform::FileFacts facts;
   if (durability != Durability::NotAsked && !calls_.FolderFactsOf(folder, facts)) {
-    std::shared_ptr<platform::Folder>& known = folders_[facts.identity];
+    std::shared_ptr<const platform::Folder>& known = folders_[facts.identity];
     if (!known) known = std::make_shared<platform::Folder>(std::move(folder));
     held = known;
   } else {
@@ -65,8 +72,35 @@ void ReplacementBatch::Add(platform::Folder folder, fs::path temporary, fs::path
     if (durability != Durability::NotAsked) unshared_ += 1;
     held = std::make_shared<platform::Folder>(std::move(folder));
   }
-  waiting_.push_back({std::move(held), std::move(temporary), std::move(name), std::move(path),
-                      std::move(file), volume});
+  Append({std::move(held), std::move(temporary), std::move(name), std::move(path), std::move(file),
+          volume, std::move(expected)},
+         durability, bytes);
+}
+
+void ReplacementBatch::AddInHeldFolder(std::shared_ptr<const platform::Folder> folder,
+                                       fs::path temporary, fs::path name, fs::path path,
+                                       platform::File file, std::uint64_t volume,
+                                       std::uint64_t bytes,
+                                       std::optional<ExpectedOriginal> expected) {
+  const Durability durability = Prepare(*folder, file, temporary, path, volume);
+  Append({std::move(folder), std::move(temporary), std::move(name), std::move(path),
+          std::move(file), volume, std::move(expected)},
+         durability, bytes);
+}
+
+const platform::NewFileStart& ReplacementBatch::NewFileStartIn(
+    const std::shared_ptr<const platform::Folder>& folder, const fs::path& path) {
+  auto known = starts_.find(folder.get());
+  if (known != starts_.end()) return known->second.second;
+  platform::NewFileStart start;
+  if (std::error_code error = calls_.NewFileStartIn(*folder, start)) {
+    throw FileError(MessageId::CannotWriteFile, path, error);
+  }
+  return starts_.emplace(folder.get(), std::pair(folder, start)).first->second.second;
+}
+
+void ReplacementBatch::Append(Waiting waiting, Durability durability, std::uint64_t bytes) {
+  waiting_.push_back(std::move(waiting));
   bytes_ += bytes;
   if (durability != Durability::WholeFileSystem) return;
   // Past a few files the file system is synced as a whole: none needs its handle any more.
@@ -134,15 +168,27 @@ void ReplacementBatch::Commit(
   std::vector<std::string> notKept(waiting_.size());
   std::size_t done = 0;
   std::error_code failure;
+  // A file that is no longer what it was when read, or that cannot be told to be.
+  std::exception_ptr changed;
   for (; done < waiting_.size(); ++done) {
     Waiting& each = waiting_[done];
+    if (each.expected) {
+      try {
+        if (!IsStillAsExpected(calls_, *each.folder, each.name, each.path, *each.expected)) {
+          throw FileError::ChangedWhileConverting(each.path);
+        }
+      } catch (...) {
+        changed = std::current_exception();
+        break;
+      }
+    }
     failure = calls_.ReplaceAt(*each.folder, each.temporary, each.name, notKept[done]);
     if (failure) break;
   }
-  if (failure) {
+  if (failure || changed) {
     const fs::path path = waiting_[done].path;
     // Where the new file is the one copy of the contents left, it stays for the next run.
-    if (platform::KeepsReplacement(failure)) waiting_[done].temporary.clear();
+    if (failure && platform::KeepsReplacement(failure)) waiting_[done].temporary.clear();
     RemoveFrom(done);
     waiting_.resize(done);
     // The failure to put the file in place is what the caller hears of; the files before it
@@ -155,6 +201,7 @@ void ReplacementBatch::Commit(
     if (placed) {
       for (std::size_t i = 0; i < done; ++i) placed(i, std::move(notKept[i]));
     }
+    if (changed) std::rethrow_exception(changed);
     throw FileError(MessageId::CannotReplaceFile, path, failure);
   }
   // The folders go on disk before anyone is told that a file is in place; when they cannot,

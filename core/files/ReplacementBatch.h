@@ -12,11 +12,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/files/FileCalls.h"
+#include "core/files/FileSystem.h"
 
 namespace larkspan::core {
 
@@ -47,9 +49,21 @@ class ReplacementBatch {
 
   // For the file layer: takes the new file `temporary`, written whole and still open, that is
   // to replace `name` in `folder` (the file at `path`, on the file system `volume`).
+  // With `expected`, the file must still be what it tells just before it is replaced: one that
+  // changed stops the commit there (FileError::ChangedWhileConverting).
   void Add(platform::Folder folder, std::filesystem::path temporary, std::filesystem::path name,
            std::filesystem::path path, platform::File file, std::uint64_t volume,
-           std::uint64_t bytes);
+           std::uint64_t bytes, std::optional<ExpectedOriginal> expected = std::nullopt);
+  // The same in a folder that the caller holds open anyway (a walk's), which costs the batch
+  // no descriptor of its own.
+  void AddInHeldFolder(std::shared_ptr<const platform::Folder> folder,
+                       std::filesystem::path temporary, std::filesystem::path name,
+                       std::filesystem::path path, platform::File file, std::uint64_t volume,
+                       std::uint64_t bytes, std::optional<ExpectedOriginal> expected);
+  // What a file created in such a folder starts with, asked once a batch for each folder.
+  // Raises FileError naming `path`.
+  const platform::NewFileStart& NewFileStartIn(
+      const std::shared_ptr<const platform::Folder>& folder, const std::filesystem::path& path);
   // What must be on disk before a file changes (see the constructor).
   void BeforeChanges();
 
@@ -73,13 +87,19 @@ class ReplacementBatch {
 
  private:
   struct Waiting {
-    std::shared_ptr<platform::Folder> folder;
+    std::shared_ptr<const platform::Folder> folder;
     std::filesystem::path temporary;
     std::filesystem::path name;
     std::filesystem::path path;
     platform::File file;  // open while it may still be flushed on its own
     std::uint64_t volume = 0;
+    std::optional<ExpectedOriginal> expected;
   };
+  // Puts the new file on disk now, or closes it, as the file system's durability asks.
+  platform::Durability Prepare(const platform::Folder& folder, platform::File& file,
+                               const std::filesystem::path& temporary,
+                               const std::filesystem::path& path, std::uint64_t volume);
+  void Append(Waiting waiting, platform::Durability durability, std::uint64_t bytes);
   // How the file system `volume`, which holds `folder`, puts new files on disk.
   platform::Durability DurabilityFor(const platform::Folder& folder, std::uint64_t volume);
   void PutNewFilesOnDisk();
@@ -95,7 +115,10 @@ class ReplacementBatch {
   std::uint64_t bytes_ = 0;
   std::size_t onWholeFileSystems_ = 0;  // new files on file systems synced as a whole
   std::map<std::uint64_t, platform::Durability> durability_;
-  std::map<platform::FileIdentity, std::shared_ptr<platform::Folder>> folders_;
+  std::map<platform::FileIdentity, std::shared_ptr<const platform::Folder>> folders_;
+  std::map<const platform::Folder*,
+           std::pair<std::shared_ptr<const platform::Folder>, platform::NewFileStart>>
+      starts_;
   std::size_t unshared_ = 0;        // folders held once each, their identity unknown
   std::set<std::uint64_t> synced_;  // file systems synced as a whole for this batch
 };

@@ -119,6 +119,7 @@ constexpr MessageTable kChinese = {{
     {NotAnEnvirDirectorySubfolder,
      "'{}' 不是Envir目录：其中没有 Market_Def、Npc_def、QuestDiary 或 EffectImageList.txt，"
      "但其子文件夹 '{}' 是。未做任何更改"},
+    {FileChangedWhileConverting, "转换期间文件被修改：{}"},
 
     {QuestionCaption, "确认信息"},
     {UseEnvirSubfolderQuestion,

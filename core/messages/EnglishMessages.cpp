@@ -128,6 +128,7 @@ constexpr MessageTable kEnglish = {{
     {NotAnEnvirDirectorySubfolder,
      "'{}' is not an Envir directory: it holds none of Market_Def, Npc_def, QuestDiary and "
      "EffectImageList.txt, but its subfolder '{}' does. Nothing was changed"},
+    {FileChangedWhileConverting, "the file changed while it was being converted: {}"},
 
     {QuestionCaption, "Confirm"},
     {UseEnvirSubfolderQuestion,

@@ -105,6 +105,7 @@ enum class MessageId {
   UnexpectedFailure,             // the failure's own text
   NotAnEnvirDirectory,           // the folder
   NotAnEnvirDirectorySubfolder,  // the folder, its subfolder that is one
+  FileChangedWhileConverting,    // the file
 
   // The run's questions, whose default answer is No.
   QuestionCaption,

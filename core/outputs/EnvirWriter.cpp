@@ -3,6 +3,9 @@
 namespace larkspan::core {
 
 std::string DiskWriter::Replace(const OutputFile& file, std::string_view contents) {
+  if (file.walked) {
+    return ReplaceWith(file, [contents](core::ContentsSink& sink) { sink.Write(contents); });
+  }
   return core::ReplaceFile(file.tree, file.path, contents,
                            file.namesInTree ? *file.namesInTree : core::NamesInTree(), file.batch);
 }
@@ -16,6 +19,11 @@ std::string EnvirWriter::ReplaceWith(const OutputFile& file,
 }
 
 std::string DiskWriter::ReplaceWith(const OutputFile& file, const core::ContentsProducer& produce) {
+  if (file.walked) {
+    return core::ReplaceWalkedFile(file.tree, file.path, *file.walked, produce,
+                                   file.namesInTree ? *file.namesInTree : core::NamesInTree(),
+                                   file.batch);
+  }
   return core::ReplaceFileWith(file.tree, file.path, produce,
                                file.namesInTree ? *file.namesInTree : core::NamesInTree(),
                                file.batch);

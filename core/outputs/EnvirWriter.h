@@ -23,6 +23,9 @@ struct OutputFile {
   // Where a replacement waits to be put in place with others (see ReplaceFile); none puts it
   // in place at once.
   core::ReplacementBatch* batch = nullptr;
+  // How the file was found and read, when a walk found it: it is replaced through the folder
+  // the walk holds, and only while it is still the file read (see ReplaceWalkedFile).
+  const core::WalkedRead* walked = nullptr;
 };
 
 class EnvirWriter {

@@ -4,6 +4,7 @@
 
 #include "core/encoding/AsciiCase.h"
 #include "core/encoding/PathText.h"
+#include "core/files/Sha256.h"
 
 namespace larkspan::core {
 namespace fs = std::filesystem;
@@ -52,7 +53,8 @@ void RunOutputs::Open(const EnvirLayout& layout, core::FileCalls& calls,
   held_.clear();
   for (const fs::path& file : sharedFiles) {
     // A file that does not exist yet is created once, and reported when it is.
-    if (auto identity = core::IdentityOf(*tree_, file)) held_.push_back({*identity, file, {}, {}});
+    if (auto identity = core::IdentityOf(*tree_, file))
+      held_.push_back({*identity, file, {}, {}, {}});
   }
 }
 
@@ -73,9 +75,13 @@ RunOutputs::HeldFile* RunOutputs::HeldAt(const fs::path& path) {
       // Read as the file named at the start: another put under its name since (a link to a
       // file anywhere) is not read into the tree.
       std::string contents;
-      const core::FileIdentity read = core::WholeFileReader(Tree()).Read(path, contents);
+      core::WholeFileReader reader(Tree());
+      const core::FileIdentity read = reader.Read(path, contents);
       if (read != core::FileIdentity{} && read != held.identity) {
         throw core::FileError(MessageId::CannotReadFile, path, MessageId::ReplacedDuringRun);
+      }
+      if (read != core::FileIdentity{}) {
+        held.onDisk = core::ExpectedAsRead(reader.lastRead(), contents);
       }
       held.original = std::move(contents);
       held.current = *held.original;
@@ -94,7 +100,7 @@ void RunOutputs::Read(const fs::path& path, std::string& contents) {
 }
 
 void RunOutputs::TakeHeldContents(const fs::path& path, const core::FileIdentity& identity,
-                                  std::string& contents) {
+                                  std::string& contents, const core::AsRead* read) {
   if (held_.empty()) return;
   core::FileIdentity known = identity;
   if (known == core::FileIdentity{}) {
@@ -113,6 +119,9 @@ void RunOutputs::TakeHeldContents(const fs::path& path, const core::FileIdentity
   for (HeldFile& held : held_) {
     if (held.identity != known) continue;
     if (!held.original) {
+      if (read && read->facts.identity == held.identity) {
+        held.onDisk = core::ExpectedAsRead(*read, contents);
+      }
       held.original = contents;
       held.current = contents;
     } else {
@@ -149,18 +158,27 @@ std::unique_ptr<core::ReplacementBatch> RunOutputs::NewBatch() {
 
 Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
                              const std::string* before, const core::NamesInTree* namesInTree,
-                             core::ReplacementBatch* batch) {
+                             core::ReplacementBatch* batch, const core::WalkedRead* walked) {
   const fs::path relative = RelativeOf(path);
   core::ReplacementBatch alone(Tree().calls(), [this] { BeforeChanges(); });
   std::string notKept;
   auto lost = [&notKept](std::size_t, std::string more) { notKept += more; };
   if (HeldFile* held = HeldAt(path)) {
+    // A file that two steps write is still what the first left when the second writes it.
+    if (held->onDisk && !core::IsStillAsExpected(Tree(), path, *held->onDisk)) {
+      throw core::FileError::ChangedWhileConverting(path);
+    }
     notKept = writer_.Replace({path, relative, true, Tree(), nullptr, &alone}, contents);
     alone.Commit(lost);
     held->current = contents;
     // A replaced file is a new file: the old one's identity is free for the next file made,
     // which must not be taken for this one.
-    if (auto identity = core::IdentityOf(Tree(), path)) held->identity = *identity;
+    if (auto facts = core::FactsOf(Tree(), path)) {
+      held->identity = facts->identity;
+      // Written a moment ago: a change in the same tick would leave its time as it is.
+      if (writer_.ChangesTree())
+        held->onDisk = core::ExpectedOriginal{*facts, core::Sha256Hex(contents)};
+    }
     return Utf8String(std::move(notKept));
   }
   std::string readBefore;
@@ -173,7 +191,7 @@ Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
   }
   const std::size_t waitingBefore = batch ? batch->size() : 0;
   notKept = writer_.Replace(
-      {path, relative, original.has_value(), Tree(), namesInTree, batch ? batch : &alone},
+      {path, relative, original.has_value(), Tree(), namesInTree, batch ? batch : &alone, walked},
       contents);
   alone.Commit(lost);
   if (batch && batch->size() > waitingBefore) {
@@ -197,7 +215,8 @@ Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
 
 Utf8String RunOutputs::WriteWith(const fs::path& path, const core::ContentsProducer& produce,
                                  const std::string* before, const core::NamesInTree* namesInTree,
-                                 core::ReplacementBatch* batch, const core::FileIdentity& readAs) {
+                                 core::ReplacementBatch* batch, const core::WalkedRead* walked) {
+  const core::FileIdentity readAs = walked ? walked->read.facts.identity : core::FileIdentity{};
   const bool held =
       readAs != core::FileIdentity{}
           ? std::any_of(held_.begin(), held_.end(),
@@ -207,13 +226,13 @@ Utf8String RunOutputs::WriteWith(const fs::path& path, const core::ContentsProdu
     std::string contents;
     core::StringSink gathered(contents);
     produce(gathered);
-    return Write(path, contents, before, namesInTree, batch);
+    return Write(path, contents, before, namesInTree, batch, walked);
   }
   core::ReplacementBatch alone(Tree().calls(), [this] { BeforeChanges(); });
   const std::size_t waitingBefore = batch ? batch->size() : 0;
   bool same = false;
   std::string notKept = writer_.ReplaceWith(
-      {path, RelativeOf(path), true, Tree(), namesInTree, batch ? batch : &alone},
+      {path, RelativeOf(path), true, Tree(), namesInTree, batch ? batch : &alone, walked},
       [&](core::ContentsSink& sink) {
         ComparingSink comparing(sink, *before);
         produce(comparing);

@@ -69,8 +69,10 @@ class RunOutputs {
   // When the file at `path` just read into `contents` is one the run holds, puts in what the
   // run has left in it so far. `identity` is the one the reader told, or zero when it told
   // none (the Windows reader).
+  // `read`, when given, is what the file was when read: a later write of it checks that it still
+  // is.
   void TakeHeldContents(const std::filesystem::path& path, const core::FileIdentity& identity,
-                        std::string& contents);
+                        std::string& contents, const core::AsRead* read = nullptr);
 
   // Writes the lines as the file's new contents through the writer, in the ANSI code page.
   // `before` is what the file held when the step read it, if the step read it. Returns what
@@ -83,13 +85,15 @@ class RunOutputs {
   Utf8String Write(const std::filesystem::path& path, const std::string& contents,
                    const std::string* before = nullptr,
                    const core::NamesInTree* namesInTree = nullptr,
-                   core::ReplacementBatch* batch = nullptr);
+                   core::ReplacementBatch* batch = nullptr,
+                   const core::WalkedRead* walked = nullptr);
   // The same with the contents that `produce` writes, piece by piece: unless the run reports
-  // its changes or holds the file, they are never held whole. `readAs`, the identity the file
-  // was read with, tells a held file without asking the system, when the reader told one.
+  // its changes or holds the file, they are never held whole. `walked`, how a walk found the
+  // file and it was read, tells a held file without asking the system, when the reader told its
+  // identity, and is what the file must still be when it is replaced.
   Utf8String WriteWith(const std::filesystem::path& path, const core::ContentsProducer& produce,
                        const std::string* before, const core::NamesInTree* namesInTree,
-                       core::ReplacementBatch* batch, const core::FileIdentity& readAs = {});
+                       core::ReplacementBatch* batch, const core::WalkedRead* walked = nullptr);
   Utf8String Write(const std::filesystem::path& path, const core::LineList& list,
                    const std::string* before = nullptr) {
     return Write(path, core::JoinLines(list), before);
@@ -124,6 +128,9 @@ class RunOutputs {
     std::filesystem::path path;
     std::optional<std::string> original;  // nothing when the run created it
     std::string current;
+    // What the file on disk must still be when the run writes it again: as read, or as the run
+    // last wrote it.
+    std::optional<core::ExpectedOriginal> onDisk;
   };
 
   void Open(const EnvirLayout& layout, core::FileCalls& calls,

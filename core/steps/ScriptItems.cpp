@@ -251,9 +251,13 @@ class WaitingScripts {
       });
     } catch (const std::exception& error) {
       failure = std::current_exception();
+      const auto* fileError = dynamic_cast<const core::FileError*>(&error);
       for (WaitingScript* each : inBatch) {
         if (each->placed) continue;
         each->notWritten = core::AnsiFromUtf8(Utf8View(error.what()));
+        if (fileError && fileError->Because(MessageId::FileChangedWhileConverting)) {
+          RecordAsItIsNow(*each);
+        }
         break;
       }
     }
@@ -291,6 +295,22 @@ class WaitingScripts {
   }
 
  private:
+  // A script that another program changed before its new contents took its place is recorded
+  // again as it is now, so that a resumed run converts it afresh instead of taking it for one
+  // this run wrote.
+  void RecordAsItIsNow(const WaitingScript& script) {
+    if (!progress_) return;
+    try {
+      std::string contents;
+      core::ReadWholeFile(outputs_.Tree(), script.script, contents);
+      std::vector<AnsiString> written = script.entries;
+      if (script.toClose) CloseScriptBlock(script.script, *script.toClose, {}, {}, written);
+      progress_->Writing(script.script, ContentsDigest(contents), script.manualFix, written);
+    } catch (const std::exception&) {
+      // Then the record tells what it told: the run stops with the change all the same.
+    }
+  }
+
   RunResults& state_;
   FrontEnd& host_;
   ScriptProgress* progress_;
@@ -313,7 +333,7 @@ void CommitBeforeFailing(WaitingScripts& waiting) {
 void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& walked,
                    std::int32_t idOffset, RunOutputs& outputs, ScriptBuffers& buffers,
                    const core::NamesInTree& namesInTree, ScriptProgress* progress,
-                   WaitingScripts& waiting) {
+                   WaitingScripts& waiting, bool nothingMounted) {
   const std::optional<core::FileIdentity> read = ReadWalkedScript(script, walked, buffers);
   // Another file under the name since the walk (a link put in its place could show a file
   // from anywhere): it is not read into the tree.
@@ -326,7 +346,8 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
     return;
   }
   // A fixed file that an earlier step rewrote is read as that step left it.
-  outputs.TakeHeldContents(script, *read, buffers.contents);
+  const core::AsRead asRead = buffers.reader.lastRead();
+  outputs.TakeHeldContents(script, *read, buffers.contents, &asRead);
   const std::string_view contents = buffers.contents;
   if (!MayHoldItemIndexes(contents)) return;
   // The rules go over the lines once for the counters and the log; only a script that
@@ -354,6 +375,8 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
     // A failed write still closes the script's block of entries, with its path.
     core::ReplacementBatch& batch = waiting.batch();
     const std::size_t waitingBefore = batch.size();
+    const core::WalkedRead walkedRead{walked.folder, walked.name,      walked.isLink,
+                                      asRead,        buffers.contents, nothingMounted};
     try {
       done.notKept = outputs
                          .WriteWith(
@@ -361,7 +384,7 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
                              [&](core::ContentsSink& out) {
                                MakeConvertedScript(contents, idOffset, buffers, out);
                              },
-                             &buffers.contents, &namesInTree, &batch, *read)
+                             &buffers.contents, &namesInTree, &batch, &walkedRead)
                          .bytes();
       done.inBatch = batch.size() > waitingBefore;
     } catch (const core::FileError& failure) {
@@ -628,7 +651,8 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
       const RecordedScript* recorded = progress ? progress->EarlierScript(script) : nullptr;
       if (recorded == nullptr || !TakeOverFinishedScript(script, *recorded, buffers, waiting)) {
         ConvertScript(script, collected.walked[static_cast<std::size_t>(k)], idOffset, outputs,
-                      buffers, namesInTree, progress, waiting);
+                      buffers, namesInTree, progress, waiting,
+                      collected.folders.NothingMountedBelow());
       }
       if (waiting.full()) waiting.Commit();
     } catch (const std::bad_alloc&) {

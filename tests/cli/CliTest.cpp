@@ -123,6 +123,46 @@ TEST_F(CliTest, AsksBeforeConvertingAndDeclinesWithoutAYes) {
   }
 }
 
+// Another program edits a script after the run read it: the run fails with the file named,
+// and the edit is what the file holds.
+TEST_F(CliTest, AScriptEditedWhileItIsConvertedFailsTheRunAndKeepsTheEdit) {
+#if defined(_WIN32) || !defined(LARKSPAN_EDIT_WHILE_CONVERTING)
+  GTEST_SKIP() << "the editing program is loaded into the run with LD_PRELOAD";
+#elif defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's run-time library must be the first one loaded";
+#else
+  const fs::path envir = work / "Envir";
+  WriteBytes(envir / "Market_Def" / "QFunction-0.txt", "[@DropItem1]\n");
+  WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
+  WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:b>\n");
+  const fs::path edited = envir / "Npc_def" / "b.txt";
+  setenv("LARKSPAN_TEST_EDITED_FILE", edited.c_str(), 1);
+  setenv("LD_PRELOAD", LARKSPAN_EDIT_WHILE_CONVERTING, 1);
+  const char* locale = std::getenv("LC_ALL");
+  const std::string savedLocale = locale ? locale : "";
+  setenv("LC_ALL", "C", 1);  // in English
+  ProgramResult result = Run({"--envir", "Envir", "--yes"});
+  if (locale) {
+    setenv("LC_ALL", savedLocale.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  unsetenv("LD_PRELOAD");
+  unsetenv("LARKSPAN_TEST_EDITED_FILE");
+  EXPECT_NE(result.exitStatus, 0);
+  EXPECT_NE(result.err.find("the file changed while it was being converted: " + edited.string()),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(ReadBytes(edited), "<ItemShow:2:b>\nedited while converting\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
+  // Resumed, the run converts the script as it is now, and a.txt is not converted twice.
+  result = Run({"--envir", "Envir", "--yes", "--resume"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ReadBytes(edited), "<ItemShow:10002:b>\r\nedited while converting\r\n");
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
+#endif
+}
+
 TEST_F(CliTest, ASecondConversionIsRefusedAndAgainConvertsAnyway) {
   const fs::path trigger = work / "Envir" / "Market_Def" / "QFunction-0.txt";
   WriteBytes(trigger, "[@DropItem5]\n");

@@ -233,6 +233,33 @@ void ScriptedFileCalls::CarryOverOwnership(const Folder& folder, const Path& nam
   FileCalls::CarryOverOwnership(folder, name, replacement, notKept);
 }
 
+std::error_code ScriptedFileCalls::NewFileStartIn(const Folder& folder,
+                                                  core::platform::NewFileStart& start) {
+  if (std::error_code error = Before("NewFileStartIn", PathOf(folder))) return error;
+  return FileCalls::NewFileStartIn(folder, start);
+}
+
+std::error_code ScriptedFileCalls::CreateNewWithModeAt(const Folder& folder, const Path& name,
+                                                       File& file, std::uint32_t mode) {
+  const Path path = PathOf(folder) / name;
+  if (std::error_code error = Before("CreateNewWithModeAt", path)) return error;
+  std::error_code error = FileCalls::CreateNewWithModeAt(folder, name, file, mode);
+  if (!error) Opened(file, path);
+  return error;
+}
+
+void ScriptedFileCalls::CarryOverKnownOwnership(const Folder& folder, const Path& name,
+                                                const FileFacts& original,
+                                                const core::platform::NewFileStart& start,
+                                                std::uint32_t mode, File& replacement,
+                                                std::string& notKept) {
+  if (std::error_code error = Before("CarryOverKnownOwnership", PathOf(folder) / name)) {
+    notKept += "owner, group and permissions: " + error.message();
+    return;
+  }
+  FileCalls::CarryOverKnownOwnership(folder, name, original, start, mode, replacement, notKept);
+}
+
 std::error_code ScriptedFileCalls::ReplaceAt(const Folder& folder, const Path& from, const Path& to,
                                              std::string& notKept) {
   if (std::error_code error = Before("ReplaceAt", PathOf(folder) / to)) return error;

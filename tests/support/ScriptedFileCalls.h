@@ -68,6 +68,13 @@ class ScriptedFileCalls : public core::FileCalls {
   std::error_code FlushToDisk(File& file) override;
   void CarryOverOwnership(const Folder& folder, const Path& name, File& replacement,
                           std::string& notKept) override;
+  std::error_code NewFileStartIn(const Folder& folder,
+                                 core::platform::NewFileStart& start) override;
+  std::error_code CreateNewWithModeAt(const Folder& folder, const Path& name, File& file,
+                                      std::uint32_t mode) override;
+  void CarryOverKnownOwnership(const Folder& folder, const Path& name, const FileFacts& original,
+                               const core::platform::NewFileStart& start, std::uint32_t mode,
+                               File& replacement, std::string& notKept) override;
   std::error_code ReplaceAt(const Folder& folder, const Path& from, const Path& to,
                             std::string& notKept) override;
   std::error_code OpenToOverwriteAt(const Folder& folder, const Path& name, File& target) override;

@@ -9,6 +9,9 @@
 #endif
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,12 +19,138 @@ namespace larkspan::core::platform {
 namespace fs = std::filesystem;
 using namespace detail;
 
+namespace {
+
+void Note(std::string& notKept, std::string_view what, int error) {
+  if (!notKept.empty()) notKept += '\n';
+  notKept += std::string(what) + ": " + std::generic_category().message(error);
+}
+
+#ifdef __linux__
+// Copies the extended attributes (and with them the ACL) that `list` and `get` give of the
+// original to `target`; `length` is what `list` gave for the length of their names.
+template <typename List, typename Get>
+void CopyAttributes(List list, Get get, ssize_t length, int target, std::string& notKept) {
+  std::string names;
+  if (length > 0) {
+    names.resize(static_cast<std::size_t>(length));
+    length = list(names.data(), names.size());
+  }
+  if (length < 0 && errno != ENOTSUP) Note(notKept, "extended attributes", errno);
+  std::string value;
+  for (std::size_t at = 0; length > 0 && at < static_cast<std::size_t>(length);) {
+    const char* attribute = names.c_str() + at;
+    at += std::char_traits<char>::length(attribute) + 1;
+    ssize_t size = get(attribute, nullptr, 0);
+    if (size >= 0) {
+      value.resize(static_cast<std::size_t>(size));
+      size = get(attribute, value.data(), value.size());
+    }
+    if (size < 0 ||
+        fsetxattr(target, attribute, value.data(), static_cast<std::size_t>(size), 0) != 0) {
+      Note(notKept, std::string("extended attribute ") + attribute, errno);
+    }
+  }
+}
+#endif
+
+// The process's file mode mask, read where it can be without changing it; nothing otherwise.
+std::optional<mode_t> ProcessModeMask() {
+#ifdef __linux__
+  std::FILE* status = std::fopen("/proc/self/status", "re");
+  if (status == nullptr) return std::nullopt;
+  char line[256];
+  std::optional<mode_t> mask;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    unsigned value = 0;
+    if (std::sscanf(line, "Umask: %o", &value) == 1) {
+      mask = static_cast<mode_t>(value);
+      break;
+    }
+  }
+  std::fclose(status);
+  return mask;
+#else
+  return std::nullopt;
+#endif
+}
+
+}  // namespace
+
+std::error_code NewFileStartIn(const Folder& folder, NewFileStart& start) {
+  static const std::optional<mode_t> mask = ProcessModeMask();
+  static const uid_t owner = geteuid();
+  static const gid_t group = getegid();
+  struct stat status;
+  errno = 0;
+  if (fstat(FolderAccess::Get(folder), &status) != 0) return LastError();
+  start.owner = owner;
+  // A folder with the set-group-ID bit gives new files its own group.
+  start.group = (status.st_mode & S_ISGID) ? status.st_gid : group;
+  start.keptMode = mask ? (0777 & ~*mask) : 0;
+  start.modeKnown = mask.has_value();
+#ifdef __linux__
+  // A default ACL, not the mask, decides the permissions of a new file.
+  if (start.modeKnown &&
+      fgetxattr(FolderAccess::Get(folder), "system.posix_acl_default", nullptr, 0) >= 0) {
+    start.modeKnown = false;
+  }
+#endif
+  return {};
+}
+
+void CarryOverKnownOwnership(const Folder& folder, const fs::path& name, const FileFacts& original,
+                             const NewFileStart& start, std::uint32_t mode, File& replacement,
+                             std::string& notKept) {
+  const int target = FileAccess::Get(replacement);
+  const bool sameOwner = start.owner == original.owner && start.group == original.group;
+  if (!sameOwner &&
+      fchown(target, static_cast<uid_t>(original.owner), static_cast<gid_t>(original.group)) != 0) {
+    Note(notKept, "owner and group", errno);
+  }
+  // A change of owner clears the set-user-ID and set-group-ID bits.
+  const bool modeKept = sameOwner && start.modeKnown && (mode & start.keptMode) == original.mode;
+  if (!modeKept && fchmod(target, static_cast<mode_t>(original.mode & 07777)) != 0) {
+    Note(notKept, "permissions", errno);
+  }
+#ifdef __linux__
+  // The original's attributes are read through its folder's descriptor by name, the name not
+  // followed, which needs no descriptor of the original.
+  std::string through = "/proc/self/fd/" + std::to_string(FolderAccess::Get(folder)) + "/";
+  through += name.native();
+  errno = 0;
+  const ssize_t length = llistxattr(through.c_str(), nullptr, 0);
+  if (length < 0 && errno == ENOENT) {
+    // No /proc: the original is opened.
+    const int descriptor = openat(FolderAccess::Get(folder), name.c_str(),
+                                  O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+      Note(notKept, "extended attributes", errno);
+      return;
+    }
+    CopyAttributes([&](char* into, std::size_t size) { return flistxattr(descriptor, into, size); },
+                   [&](const char* attribute, void* into, std::size_t size) {
+                     return fgetxattr(descriptor, attribute, into, size);
+                   },
+                   flistxattr(descriptor, nullptr, 0), target, notKept);
+    close(descriptor);
+    return;
+  }
+  CopyAttributes(
+      [&](char* into, std::size_t size) { return llistxattr(through.c_str(), into, size); },
+      [&](const char* attribute, void* into, std::size_t size) {
+        return lgetxattr(through.c_str(), attribute, into, size);
+      },
+      length, target, notKept);
+#else
+  (void)folder;
+  (void)name;
+#endif
+}
+
 void CarryOverOwnership(const Folder& folder, const fs::path& name, File& replacement,
                         std::string& notKept) {
-  auto note = [&](std::string_view what, int error) {
-    if (!notKept.empty()) notKept += '\n';
-    notKept += std::string(what) + ": " + std::generic_category().message(error);
-  };
+  auto note = [&](std::string_view what, int error) { Note(notKept, what, error); };
   int original = openat(FolderAccess::Get(folder), name.c_str(),
                         O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
   struct stat status;
@@ -40,27 +169,11 @@ void CarryOverOwnership(const Folder& folder, const fs::path& name, File& replac
   // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
   if (fchmod(target, status.st_mode & 07777) != 0) note("permissions", errno);
 #ifdef __linux__
-  std::string names;
-  ssize_t length = flistxattr(original, nullptr, 0);
-  if (length > 0) {
-    names.resize(static_cast<std::size_t>(length));
-    length = flistxattr(original, names.data(), names.size());
-  }
-  if (length < 0 && errno != ENOTSUP) note("extended attributes", errno);
-  std::string value;
-  for (std::size_t at = 0; length > 0 && at < static_cast<std::size_t>(length);) {
-    const char* attribute = names.c_str() + at;
-    at += std::char_traits<char>::length(attribute) + 1;
-    ssize_t size = fgetxattr(original, attribute, nullptr, 0);
-    if (size >= 0) {
-      value.resize(static_cast<std::size_t>(size));
-      size = fgetxattr(original, attribute, value.data(), value.size());
-    }
-    if (size < 0 ||
-        fsetxattr(target, attribute, value.data(), static_cast<std::size_t>(size), 0) != 0) {
-      note(std::string("extended attribute ") + attribute, errno);
-    }
-  }
+  CopyAttributes([&](char* into, std::size_t size) { return flistxattr(original, into, size); },
+                 [&](const char* attribute, void* into, std::size_t size) {
+                   return fgetxattr(original, attribute, into, size);
+                 },
+                 flistxattr(original, nullptr, 0), target, notKept);
 #endif
   close(original);
 }

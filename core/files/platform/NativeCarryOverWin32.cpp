@@ -10,6 +10,16 @@ void CarryOverOwnership(const Folder&, const fs::path&, File&, std::string&) {
   // (owner and ACL) and alternate streams.
 }
 
+std::error_code NewFileStartIn(const Folder&, NewFileStart& start) {
+  start = NewFileStart();
+  return {};
+}
+
+void CarryOverKnownOwnership(const Folder&, const fs::path&, const FileFacts&, const NewFileStart&,
+                             std::uint32_t, File&, std::string&) {
+  // As CarryOverOwnership: the replacing rename carries everything over.
+}
+
 std::error_code CopyTimesAndModeAt(const Folder& folder, const fs::path& name,
                                    const fs::path& from) {
   const std::wstring target = Inside(folder, name);

@@ -55,6 +55,11 @@ FileFacts FactsFrom(const struct stat& status) {
                     static_cast<std::uint64_t>(status.st_ino)};
   facts.size = static_cast<std::uint64_t>(status.st_size);
   facts.links = static_cast<std::uint64_t>(status.st_nlink);
+  facts.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
+                   static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+  facts.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
+  facts.owner = static_cast<std::uint64_t>(status.st_uid);
+  facts.group = static_cast<std::uint64_t>(status.st_gid);
   return facts;
 }
 

@@ -38,6 +38,11 @@ std::error_code FactsOfHandle(HANDLE handle, FileFacts& facts) {
   }
   facts.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
   facts.links = information.nNumberOfLinks;
+  // From hundreds of nanoseconds since 1601.
+  const std::int64_t written =
+      static_cast<std::int64_t>((std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                                information.ftLastWriteTime.dwLowDateTime);
+  facts.modified = (written - 116'444'736'000'000'000) * 100;
   facts.readOnly = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   // Only a handle of the entry itself shows a reparse point: a link, a junction.
   if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {

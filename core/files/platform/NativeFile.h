@@ -38,6 +38,12 @@ struct FileFacts {
   // Marked read-only, which on Windows forbids replacing it. POSIX systems have no such mark
   // (the folder's permissions decide).
   bool readOnly = false;
+  // The last change of its contents, in nanoseconds since 1970; zero where it is not known.
+  std::int64_t modified = 0;
+  // On POSIX systems its permission, set-ID and sticky bits, owner and group; zero on Windows.
+  std::uint32_t mode = 0;
+  std::uint64_t owner = 0;
+  std::uint64_t group = 0;
 };
 
 // An open folder. On POSIX a descriptor; on Windows its path in the long form.
@@ -188,6 +194,30 @@ std::error_code FlushToDisk(File& file);
 // described in `notKept` ("owner and group: Operation not permitted"), one item a line.
 void CarryOverOwnership(const Folder& folder, const std::filesystem::path& name, File& replacement,
                         std::string& notKept);
+
+// What a file created in a folder starts with: its owner and group, and which of the permission
+// bits 0777 asked for it keeps (the process's file mode mask). `modeKnown` is false where that
+// cannot be told without asking the new file: a default ACL of the folder decides, or the mask
+// could not be read.
+struct NewFileStart {
+  std::uint64_t owner = 0;
+  std::uint64_t group = 0;
+  std::uint32_t keptMode = 0;
+  bool modeKnown = false;
+};
+std::error_code NewFileStartIn(const Folder& folder, NewFileStart& start);
+
+// Creates a new file that must not exist yet, with the permission bits `mode` (as the process's
+// file mode mask lets).
+std::error_code CreateNewWithModeAt(const Folder& folder, const std::filesystem::path& name,
+                                    File& file, std::uint32_t mode);
+
+// The same as CarryOverOwnership for an original whose facts are known already, given to
+// `replacement`, created with the permission bits `mode` asked in a folder where files start as
+// `start` tells: only what differs is changed, and the original is not opened.
+void CarryOverKnownOwnership(const Folder& folder, const std::filesystem::path& name,
+                             const FileFacts& original, const NewFileStart& start,
+                             std::uint32_t mode, File& replacement, std::string& notKept);
 
 // Puts `from` in the place of `to`, both in `folder`, in one step. Where the system keeps
 // the replaced file's attributes only when it replaces the file itself (Windows) and could

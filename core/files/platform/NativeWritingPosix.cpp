@@ -22,6 +22,17 @@ std::error_code CreateNewAt(const Folder& folder, const fs::path& name, File& fi
   return {};
 }
 
+std::error_code CreateNewWithModeAt(const Folder& folder, const fs::path& name, File& file,
+                                    std::uint32_t mode) {
+  errno = 0;
+  int descriptor =
+      openat(FolderAccess::Get(folder), name.c_str(),
+             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode & 0777));
+  if (descriptor < 0) return LastError();
+  FileAccess::Set(file, descriptor);
+  return {};
+}
+
 std::error_code WriteFully(File& file, std::string_view bytes) {
   while (!bytes.empty()) {
     errno = 0;

@@ -17,6 +17,11 @@ std::error_code CreateNewAt(const Folder& folder, const fs::path& name, File& fi
   return {};
 }
 
+std::error_code CreateNewWithModeAt(const Folder& folder, const fs::path& name, File& file,
+                                    std::uint32_t) {
+  return CreateNewAt(folder, name, file, false);
+}
+
 std::error_code WriteFully(File& file, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));

@@ -367,7 +367,8 @@ TEST_F(BackupRestoreTest, AManifestThatCannotTakeAScriptsLineLeavesTheScriptAsIt
   const fs::path manifest = backupDir / kBackupManifestName;
   bool newContentsWritten = false;
   files.before = [&](std::string_view call, const fs::path& path) {
-    if (call == "CreateNewAt" && path.parent_path() == envir / "Npc_def") {
+    if ((call == "CreateNewAt" || call == "CreateNewWithModeAt") &&
+        path.parent_path() == envir / "Npc_def") {
       newContentsWritten = true;
     }
     if (call == "WriteFully" && path == manifest && newContentsWritten) {

@@ -213,8 +213,8 @@ TEST_F(ConversionRunRecordTest, AFailureAnywhereInABatchIsResumedToTheSameEnd) {
     files.FailNth(failing, testing::InjectedError("injected fault"),
                   [this](std::string_view call, const fs::path& path) {
                     static const std::set<std::string_view> kCalls{
-                        "CreateNewAt", "WriteFully",       "FlushToDisk",  "ReplaceAt",
-                        "FlushFolder", "SyncFileSystemOf", "OverwriteWith"};
+                        "CreateNewAt", "WriteFully",       "FlushToDisk",   "ReplaceAt",
+                        "FlushFolder", "SyncFileSystemOf", "OverwriteWith", "CreateNewWithModeAt"};
                     const std::string text = path.string();
                     return kCalls.count(call) != 0 && text.compare(0, envir.path().string().size(),
                                                                    envir.path().string()) == 0;

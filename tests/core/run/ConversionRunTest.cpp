@@ -225,6 +225,29 @@ TEST_F(ConversionRunTest, AFailureBeforeTheScriptStepIsWrittenIntoTheLog) {
   EXPECT_NE(result.error.bytes().find("disk full"), std::string::npos) << result.error.bytes();
 }
 
+// The trigger file is written by the trigger step and again by the script step: an edit in
+// between is not written over, and the run fails naming the file.
+TEST_F(ConversionRunTest, ATriggerFileEditedBetweenItsTwoStepsKeepsTheEdit) {
+  WriteBytes(TriggerPath(), "[@DropItem1]\n<ItemShow:1:a>\n");
+  bool placed = false;
+  bool edited = false;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if (placed && !edited) {
+      edited = true;
+      // The same size as the trigger step left it.
+      WriteBytes(TriggerPath(), "[@DropItem10009]\r\n<ItemShow:1:a>\r\n");
+    }
+    if (call == "ReplaceAt" && path.filename() == "QFunction-0.txt") placed = true;
+    return std::error_code();
+  };
+  RunResult result = Run();
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(result.outcome, RunOutcome::Failed);
+  EXPECT_EQ(result.error.bytes(),
+            "the file changed while it was being converted: " + TriggerPath().string());
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10009]\r\n<ItemShow:1:a>\r\n");
+}
+
 TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {
   WriteBytes(TriggerPath(), "[@StdModeFunc12]\n<ItemShow:x:a>\n");
   WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");

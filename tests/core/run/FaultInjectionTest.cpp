@@ -53,10 +53,11 @@ class FaultInjectionTest : public ::testing::Test {
 bool IsFileOperation(std::string_view call, const fs::path& path) {
   if (call == "RemoveAt" && path.extension() == ".probe") return false;
   static const std::set<std::string_view> kOperations{
-      "OpenForReadingAt", "CreateNewAt", "OpenToContinueAt", "OpenSharedAt",   "OpenToOverwriteAt",
-      "ReadFully",        "WriteFully",  "SetContents",      "FlushToDisk",    "ReplaceAt",
-      "OverwriteWith",    "RemoveAt",    "ListFolder",       "SyncFileSystem", "CreateFolderAt",
-      "SyncFileSystemOf", "FlushFolder"};
+      "OpenForReadingAt",  "CreateNewAt",        "OpenToContinueAt", "OpenSharedAt",
+      "OpenToOverwriteAt", "ReadFully",          "WriteFully",       "SetContents",
+      "FlushToDisk",       "ReplaceAt",          "OverwriteWith",    "RemoveAt",
+      "ListFolder",        "SyncFileSystem",     "CreateFolderAt",   "SyncFileSystemOf",
+      "FlushFolder",       "CreateNewWithModeAt"};
   return kOperations.count(call) != 0;
 }
 
@@ -172,6 +173,10 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
                            "SyncFileSystem", "CreateFolderAt"}) {
     EXPECT_EQ(failedCalls.count(call), 1u) << call << " never failed";
   }
+#ifndef _WIN32
+  // The scripts' new files, made in the folders the walk holds.
+  EXPECT_EQ(failedCalls.count("CreateNewWithModeAt"), 1u) << "CreateNewWithModeAt never failed";
+#endif
 }
 
 }  // namespace

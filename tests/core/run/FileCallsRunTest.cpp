@@ -157,7 +157,7 @@ TEST_F(FileCallsRunTest, ALinkSwappedInBetweenTwoCallsLeadsNowhereOutside) {
   };
   const Race races[] = {
       {"OpenFolder", "Npc_def", [&] { swapFolder(envir / "Npc_def", canary); }},
-      {"ResolveLinkAt", "a.txt", [&] { swapFolder(envir / "Npc_def", canary); }},
+      {"CarryOverKnownOwnership", "a.txt", [&] { swapFolder(envir / "Npc_def", canary); }},
       {"ReplaceAt", "a.txt", [&] { swapFolder(envir / "Npc_def", canary); }},
       {"CreateFolderAt", ".larkspan",
        [&] { fs::create_directory_symlink(canary, envir / ".larkspan"); }},

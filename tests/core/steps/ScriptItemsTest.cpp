@@ -2,6 +2,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #else
 #include <windows.h>
@@ -12,6 +13,8 @@
 #include <algorithm>
 
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,11 +164,11 @@ TEST_F(ScriptItemsTest, AFailureStopsAtTheScriptThatFailed) {
   WriteBytes(envir / "Npc_def" / "a.txt", "<ItemShow:1:a>\n");
   WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:a>\n");
   WriteBytes(envir / "Npc_def" / "c.txt", "<ItemShow:3:a>\n");
-  // The writes of b.txt's replacement, which follow the look-up of its name, fail.
+  // The writes of b.txt's replacement, which follow the reading of it, fail.
   testing::ScriptedFileCalls files;
   bool replacingB = false;
   files.before = [&](std::string_view call, const fs::path& path) {
-    if (call == "ResolveLinkAt") replacingB = path.filename() == "b.txt";
+    if (call == "OpenForReadingAt") replacingB = path.filename() == "b.txt";
     return call == "WriteFully" && replacingB ? testing::InjectedError("No space left on device")
                                               : std::error_code();
   };
@@ -180,6 +183,71 @@ TEST_F(ScriptItemsTest, AFailureStopsAtTheScriptThatFailed) {
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:2:a>\n");
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "c.txt"), "<ItemShow:3:a>\n");
   EXPECT_EQ(host.calls.back(), "progress: 2/3");
+}
+
+// A script changed by someone else between its reading and its replacement keeps that change:
+// its new contents are not put in its place, the step stops naming it, the script before it
+// stays converted and the one after it as it was, with no new file left beside them.
+TEST_F(ScriptItemsTest, AScriptChangedWhileItWasConvertedKeepsTheChange) {
+  const fs::path dir = envir / "Npc_def";
+  struct Change {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    std::string left;
+  };
+  const Change changes[] = {
+      // The same size and modification time: only the contents tell.
+      {"edited in place within the same tick",
+       [](const fs::path& b) {
+         const fs::file_time_type time = fs::last_write_time(b);
+         WriteBytes(b, "<ItemShow:9:b>\n");
+         fs::last_write_time(b, time);
+       },
+       "<ItemShow:9:b>\n"},
+      {"grown", [](const fs::path& b) { WriteBytes(b, "<ItemShow:2:b>\n<ItemShow:5:b>\n"); },
+       "<ItemShow:2:b>\n<ItemShow:5:b>\n"},
+      {"swapped for another file",
+       [](const fs::path& b) {
+         const fs::file_time_type time = fs::last_write_time(b);
+         WriteBytes(b.parent_path() / "b.other", "<ItemShow:2:b>\n");
+         fs::last_write_time(b.parent_path() / "b.other", time);
+         fs::rename(b.parent_path() / "b.other", b);
+       },
+       "<ItemShow:2:b>\n"},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    fs::remove_all(dir);
+    WriteBytes(dir / "a.txt", "<ItemShow:1:a>\n");
+    WriteBytes(dir / "b.txt", "<ItemShow:2:b>\n");
+    WriteBytes(dir / "c.txt", "<ItemShow:3:c>\n");
+    // As if written in the very tick it is read, so that its time cannot tell a later write.
+    fs::last_write_time(dir / "b.txt", fs::file_time_type::clock::now() + std::chrono::hours(1));
+    testing::ScriptedFileCalls files;
+    bool readB = false;
+    bool changed = false;
+    files.before = [&](std::string_view call, const fs::path& path) {
+      if (call == "OpenForReadingAt") readB = path.filename() == "b.txt";
+      if (readB && !changed && (call == "CreateNewWithModeAt" || call == "CreateNewAt")) {
+        changed = true;
+        change.make(dir / "b.txt");
+      }
+      return std::error_code();
+    };
+    RunOutputs outputs = RunOutputs::Direct(state.EnvirDir, files);
+    try {
+      RenumberScriptItems(state, host, 10000, outputs);
+      ADD_FAILURE() << "the step must stop at the changed script";
+    } catch (const core::FileError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "the file changed while it was being converted: " + (dir / "b.txt").string());
+    }
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "<ItemShow:10001:a>\r\n");
+    EXPECT_EQ(ReadBytes(dir / "b.txt"), change.left);
+    EXPECT_EQ(ReadBytes(dir / "c.txt"), "<ItemShow:3:c>\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+  }
 }
 
 // A name that shows another file once the walk is done (a link to a file outside the tree, or
@@ -300,6 +368,40 @@ TEST_F(ScriptItemsTest, AScriptOfAnotherUserKeepsItsOwnerAndMode) {
   EXPECT_EQ(status.st_gid, 1501u);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
+#endif
+}
+
+// A script of the run's own user keeps its permissions, also those the file mode mask would
+// take off a new file, and its extended attributes.
+TEST_F(ScriptItemsTest, AScriptKeepsItsPermissionsAndExtendedAttributes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "permission bits and extended attributes are POSIX's";
+#else
+  const mode_t mask = umask(022);
+  const fs::path dir = envir / "Npc_def";
+  const mode_t modes[] = {0604, 0666, 0600, 0750};
+  for (mode_t mode : modes) {
+    const fs::path script = dir / ("m" + std::to_string(mode) + ".txt");
+    WriteBytes(script, "<ItemShow:1:a>\n");
+    ASSERT_EQ(chmod(script.c_str(), mode), 0);
+  }
+  const fs::path tagged = dir / "tagged.txt";
+  WriteBytes(tagged, "<ItemShow:1:a>\n");
+  const bool attributes = setxattr(tagged.c_str(), "user.origin", "server", 6, 0) == 0;
+  RenumberScriptItems(state, host, 10000);
+  umask(mask);
+  for (mode_t mode : modes) {
+    const fs::path script = dir / ("m" + std::to_string(mode) + ".txt");
+    struct stat status;
+    ASSERT_EQ(stat(script.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode) << script;
+    EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
+  }
+  EXPECT_EQ(ReadBytes(tagged), "<ItemShow:10001:a>\r\n");
+  if (!attributes) GTEST_SKIP() << "this file system takes no user attributes";
+  char value[16] = {};
+  EXPECT_EQ(getxattr(tagged.c_str(), "user.origin", value, sizeof value), 6);
+  EXPECT_EQ(std::string(value), "server");
 #endif
 }
 
