@@ -60,3 +60,10 @@ extern "C" int openat(int folder, const char* name, int flags, ...) {
 // The same call by its other name (they are one on 64-bit systems).
 extern "C" int openat64(int folder, const char* name, int flags, ...)
     __attribute__((alias("openat")));
+
+// The checked forms that fortified builds call in its place.
+extern "C" int __openat_2(int folder, const char* name, int flags) {
+  return Intercepted(folder, name, flags, 0);
+}
+extern "C" int __openat64_2(int folder, const char* name, int flags)
+    __attribute__((alias("__openat_2")));
