@@ -193,6 +193,23 @@ constexpr MessageTable kChinese = {{
      "备份），删除那次转换创建的文件并清除其记录；转换之后有文件被改动时拒绝还原"},
     {HelpForce, "与 --restore 同用：转换之后被改动的文件也还原"},
     {HelpVersion, "打印版本并退出"},
+    // The window's progress and a run's summary.
+    {ListingScripts, "正在读取脚本目录… {} 个文件"},
+    {ScriptProgress, "{} / {}  {}"},
+    {TimeLeftSeconds, "剩余约 {} 秒"},
+    {TimeLeftMinutes, "剩余约 {} 分钟"},
+    {ManualFixListHeading, "以下脚本需手动修改 ({})"},
+    {SummaryComplete, "完成：{}"},
+    {SummaryStopped, "已停止：{}"},
+    {SummaryFailed, "转换失败：{}"},
+    {SummaryScripts, "转换 {} 个脚本，{} 个需手动修改"},
+    {SummaryScriptsOf, "转换 {} / {} 个脚本，{} 个需手动修改"},
+    {SummaryDropEffects, "光柱特效 {} 个文件"},
+    {SummaryDropEffectsSkipped, "未转换光柱特效（找不到 '{}'）"},
+    {SummaryBackup, "备份在 '{}'"},
+    {SummaryNothingDone, "未改变任何文件"},
+    {SummaryFilesWritten, "已写入 {} 个文件"},
+    {SummarySeparator, "，"},
 }};
 static_assert(HoldsEveryIdInOrder(kChinese), "every message id needs its Chinese row, in order");
 

@@ -223,6 +223,23 @@ constexpr MessageTable kEnglish = {{
      "clear its record; refused when a file changed after the run"},
     {HelpForce, "With --restore: restore also files changed after the run"},
     {HelpVersion, "Print the version and exit"},
+    // The window's progress and a run's summary.
+    {ListingScripts, "Reading the script folders… {} files"},
+    {ScriptProgress, "script {} of {}: {}"},
+    {TimeLeftSeconds, "about {} s left"},
+    {TimeLeftMinutes, "about {} min left"},
+    {ManualFixListHeading, "Scripts to fix by hand ({})"},
+    {SummaryComplete, "Done: {}"},
+    {SummaryStopped, "Stopped: {}"},
+    {SummaryFailed, "Failed: {}"},
+    {SummaryScripts, "{} scripts converted, {} to fix by hand"},
+    {SummaryScriptsOf, "{} of {} scripts converted, {} to fix by hand"},
+    {SummaryDropEffects, "light-pillar effects in {} files"},
+    {SummaryDropEffectsSkipped, "light-pillar effects not converted ('{}' not found)"},
+    {SummaryBackup, "backup in '{}'"},
+    {SummaryNothingDone, "no file changed"},
+    {SummaryFilesWritten, "{} files written"},
+    {SummarySeparator, ", "},
 }};
 static_assert(HoldsEveryIdInOrder(kEnglish), "every message id needs its English row, in order");
 

@@ -74,7 +74,7 @@ inline constexpr std::string_view kHelpText =
     "[@PickUpItemX]，转换IDX+10000 ";
 
 // In the order in which they are created; the tab order is a field of each.
-inline constexpr std::array<ControlRow, 26> kControls = {{
+inline constexpr std::array<ControlRow, 27> kControls = {{
     {"RzLabel4",
      ControlKind::Label,
      {39, 22, 91, 15},
@@ -134,14 +134,15 @@ inline constexpr std::array<ControlRow, 26> kControls = {{
     {"RzLabel6", ControlKind::Label, {359, 107, 83, 17}, "转换物品IDX +", kLabelFont, true, -1},
     {"SpinEdit1", ControlKind::SpinEdit, {448, 106, 81, 23}, "", kWindowFont, false, 9},
     {"RzButtonStart", ControlKind::Button, {544, 107, 119, 41}, "开始转换", kWindowFont, false, 3},
+    // Wide enough for its count of scripts, which the progress bar makes room for.
     {"RzLabel3",
      ControlKind::Label,
-     {22, 131, 108, 17},
+     {22, 131, 170, 17},
      "以下脚本需手动修改",
      kLabelFont,
      true,
      -1},
-    {"ProgressBar1", ControlKind::ProgressBar, {138, 135, 391, 13}, "", kWindowFont, false, 5},
+    {"ProgressBar1", ControlKind::ProgressBar, {196, 135, 333, 13}, "", kWindowFont, false, 5},
     {"ListBoxTransform", ControlKind::ListBox, {22, 160, 639, 121}, "", kWindowFont, false, 6},
     {"RzLabel5", ControlKind::Label, {22, 301, 639, 75}, kHelpText, kSmallLabelFont, true, -1},
     {"StatusBar1", ControlKind::StatusBar, {0, 393, kClientWidth, 19}, "", kWindowFont, false, -1},
@@ -191,6 +192,8 @@ inline constexpr std::array<ControlRow, 26> kControls = {{
      -1},
     {"ListBoxPreview", ControlKind::ListBox, {680, 160, 500, 90}, "", kWindowFont, false, 15},
     {"MemoDiff", ControlKind::DiffView, {680, 256, 500, 132}, "", kEditFont, false, 16},
+    // What the latest run did, between the list and the help; its whole text in its tooltip.
+    {"RzLabelSummary", ControlKind::Label, {22, 283, 639, 16}, "", kSmallLabelFont, false, -1},
 }};
 
 // How the diff pane marks each kind of line (core::DiffRow::Kind, in its order): colours as

@@ -60,6 +60,11 @@ class FormView {
   virtual std::optional<std::size_t> SelectedPreviewEntry() const = 0;
   virtual void SelectPreviewEntry(std::size_t index) = 0;
   virtual void ShowDiff(const std::vector<core::DiffRow>& rows) = 0;
+  // The heading of the manual-fix list, with its count once a run has filled it.
+  virtual void SetListHeading(core::Utf8View text) = 0;
+  // What the latest run did, kept until the next run; empty clears it. Its whole text also in
+  // a tooltip.
+  virtual void ShowSummary(core::Utf8View text) = 0;
 };
 
 class FormDialogs {

@@ -56,6 +56,8 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
   QLabel* RzLabelPreview;
   QListWidget* ListBoxPreview;
   QPlainTextEdit* MemoDiff;
+  QLabel* RzLabel3;  // the manual-fix list's heading
+  QLabel* RzLabelSummary;
 
  public slots:
   void EditDropEffectListButtonClick();
@@ -103,6 +105,8 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
   std::optional<std::size_t> SelectedPreviewEntry() const override;
   void SelectPreviewEntry(std::size_t index) override;
   void ShowDiff(const std::vector<core::DiffRow>& rows) override;
+  void SetListHeading(core::Utf8View text) override;
+  void ShowSummary(core::Utf8View text) override;
 
   // form::FormDialogs, carried out by the Qt dialogs seam
   bool AskYesNo(core::Utf8View text, core::Utf8View caption) override;

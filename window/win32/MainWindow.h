@@ -87,6 +87,8 @@ class MainWindow : private form::FormView {
   std::optional<std::size_t> SelectedPreviewEntry() const override;
   void SelectPreviewEntry(std::size_t index) override;
   void ShowDiff(const std::vector<core::DiffRow>& rows) override;
+  void SetListHeading(core::Utf8View text) override;
+  void ShowSummary(core::Utf8View text) override;
 
   HWND window_ = nullptr;
   UINT dpi_ = 96;

@@ -90,9 +90,10 @@ TEST_F(MainFormTest, HasTheControlsOfTheLayoutTable) {
       {"RzLabel6", {359, 107, 83, 17}, QStringLiteral("转换物品IDX +")},
       {"SpinEdit1", {448, 106, 81, 23}, {}},
       {"RzButtonStart", {544, 107, 119, 41}, QStringLiteral("开始转换")},
-      {"RzLabel3", {22, 131, 108, 17}, QStringLiteral("以下脚本需手动修改")},
-      {"ProgressBar1", {138, 135, 391, 13}, {}},
+      {"RzLabel3", {22, 131, 170, 17}, QStringLiteral("以下脚本需手动修改")},
+      {"ProgressBar1", {196, 135, 333, 13}, {}},
       {"ListBoxTransform", {22, 160, 639, 121}, {}},
+      {"RzLabelSummary", {22, 283, 639, 16}, {}},
       {"StatusBar1", {0, 393, 1192, 19}, {}},
   };
   for (const ControlPlace& place : places) {
