@@ -251,9 +251,10 @@ TEST_F(FormBehaviourTest, ARunReadsTheInputsConfirmsAndListsScriptsByTheirRealPa
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem20001]\r\n");
   EXPECT_EQ(view.offsetText, "20000") << "the field shows the offset the run used";
   ASSERT_FALSE(statuses.empty());
-  EXPECT_EQ(
-      statuses.back(),
-      "2 / 2  " + Bytes(core::DisplayFromPath(fs::path("Npc_def") / "甲" / "a.txt")) + " | +20000")
+  EXPECT_EQ(statuses.back(),
+            "2 / 2  " +
+                Bytes(core::DisplayFromPath(fs::path("Npc_def") / ScriptFolderName() / "a.txt")) +
+                " | +20000")
       << "during the run the status shows the script in hand and the offset in use";
   EXPECT_EQ(view.status, "完成（未转换光柱特效：找不到 '绑定特效文件.txt'）")
       << "a skipped light-pillar step is named";
@@ -661,7 +662,8 @@ TEST_F(FormBehaviourTest, TheStatusCountsTheListingAndTheScriptsWithTheTimeLeft)
   const std::string quest = Bytes(core::DisplayFromPath(fs::path("QuestDiary")));
   const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
   // A second a script: after two of 32, 30 seconds are left.
-  EXPECT_LT(at("2 / 32  " + Bytes(core::DisplayFromPath(fs::path("Npc_def") / "甲" / "a.txt"))),
+  EXPECT_LT(at("2 / 32  " +
+               Bytes(core::DisplayFromPath(fs::path("Npc_def") / ScriptFolderName() / "a.txt"))),
             std::ssize(view.statuses))
       << "too soon to tell the time left";
   EXPECT_LT(at("3 / 32  " + quest + separator + "s100.txt  剩余约 30 秒"),
