@@ -185,6 +185,13 @@ TEST_F(MainFormTest, AFullRunConvertsTheExamplesAsTheCommandLineToolDoes) {
   ASSERT_EQ(form->ListBoxTransform->count(), 3);
   EXPECT_EQ(form->ListBoxTransform->item(0)->text(),
             QString::fromStdString((byWindow / "Envir" / "Market_Def" / "杂货店-3.txt").string()));
+  EXPECT_EQ(form->RzLabel3->text(), QStringLiteral("以下脚本需手动修改 (3)"));
+  const QString summary =
+      QStringLiteral("完成：转换 5 个脚本，3 个需手动修改，光柱特效 2 个文件，备份在 '") +
+      QString::fromStdString((byWindow / "Envir-备份-").string());
+  EXPECT_TRUE(form->RzLabelSummary->text().startsWith(summary))
+      << form->RzLabelSummary->text().toStdString();
+  EXPECT_EQ(form->RzLabelSummary->toolTip(), form->RzLabelSummary->text());
   ASSERT_EQ(record.opened.size(), 1u);
   EXPECT_EQ(record.opened[0].parent_path(), work / "Logs");
   ASSERT_EQ(record.calls.size(), 1);
