@@ -62,8 +62,9 @@ inline constexpr std::string_view kCaption = "Veyra 版本转换工具";
 inline constexpr int kClientWidth = 1192;
 inline constexpr int kClientHeight = 412;
 inline constexpr int kBrowseButtonWidth = 15;
-// Panels 0 and 1; panel 2, the log of the latest run and its backup, takes the rest.
-inline constexpr std::array<int, 2> kStatusPanelWidths = {300, 50};
+// Panels 0 and 1; panel 2, the log of the latest run and its backup, takes the rest. Panel 0
+// holds a script's number, its path below the Envir directory and the time left.
+inline constexpr std::array<int, 2> kStatusPanelWidths = {460, 50};
 
 inline constexpr std::string_view kHelpText =
     "1、支持ESP、GK、盘古、绿盟插件和GOM新引擎的光柱配置转换，请指定文件\n"

@@ -27,7 +27,7 @@ TEST(RunSummary, ACompleteRunCountsItsScriptsLightPillarFilesAndBackup) {
   result.outcome = RunOutcome::Complete;
   result.scriptStepBegun = true;
   result.dropEffectFiles = 2;
-  result.backupFolder = fs::path("Envir-备份-20261215132243");
+  result.backupFolder = fs::path(u8"Envir-备份-20261215132243");
   const RunResults state = StateWith(833, 403, 20006);
   const std::optional<RunSummary> summary = SummaryOf(result, state);
   ASSERT_TRUE(summary);
@@ -41,7 +41,7 @@ TEST(RunSummary, ACompleteRunCountsItsScriptsLightPillarFilesAndBackup) {
   result.backupFolder.reset();
   result.dropEffectFiles = 0;
   result.dropEffectsSkipped = true;
-  result.missingPluginFiles = {fs::path("plugin") / "特效ID文件.txt"};
+  result.missingPluginFiles = {fs::path("plugin") / u8"特效ID文件.txt"};
   EXPECT_EQ(Chinese(*SummaryOf(result, StateWith(12345, 0, 20006))),
             "完成：转换 12,345 个脚本，0 个需手动修改，未转换光柱特效（找不到 '特效ID文件.txt'）");
 }

@@ -120,7 +120,7 @@ TEST_F(MainFormTest, HasTheControlsOfTheLayoutTable) {
         << red;
   }
   EXPECT_EQ(form->EditEnvirDir->button()->width(), TRzButtonEdit::kButtonWidth);
-  EXPECT_EQ(form->StatusPanel0->width(), 300);
+  EXPECT_EQ(form->StatusPanel0->width(), 460);
   EXPECT_EQ(form->StatusPanel1->width(), 50);
   EXPECT_TRUE(form->StatusPanel1->text().isEmpty());
 }
