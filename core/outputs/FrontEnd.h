@@ -53,12 +53,10 @@ class FrontEnd {
   virtual bool AnswerRunQuestion(RunQuestion question, const Message& text) = 0;
   // The listing of the script folders has met `files` files so far: told a few times a second
   // while it lasts, and once when it is done.
-  virtual void ScriptsListed(std::size_t files) { static_cast<void>(files); }
+  virtual void ScriptsListed(std::size_t /*files*/) {}
   // The script step has come to script `number` (from 1) of `total`.
-  virtual void ScriptReached(std::size_t number, std::size_t total,
-                             const std::filesystem::path& script) {
-    static_cast<void>(number), static_cast<void>(total), static_cast<void>(script);
-  }
+  virtual void ScriptReached(std::size_t /*number*/, std::size_t /*total*/,
+                             const std::filesystem::path& /*script*/) {}
 };
 
 }  // namespace larkspan::core

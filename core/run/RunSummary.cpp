@@ -41,9 +41,6 @@ std::optional<RunSummary> SummaryOf(const RunResult& result, const RunResults& s
         summary.parts.push_back(Message(MessageId::SummaryFilesWritten,
                                         {Count{static_cast<std::int64_t>(result.written.size())}}));
       }
-      if (summary.parts.empty() && state.ConvertedScripts == 0) {
-        summary.parts.push_back(Message(MessageId::SummaryNothingDone));
-      }
       break;
   }
   if (result.backupFolder) {
