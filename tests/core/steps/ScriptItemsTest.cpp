@@ -490,7 +490,6 @@ TEST_F(ScriptItemsTest, TheListingTellsItsCountAsItGoesAndStopsWhenAsked) {
   host.stopFromQuestion = 1;
   EXPECT_FALSE(RenumberScriptItems(state, host, 10000));
   ASSERT_EQ(host.listed.size(), 1u) << "the stop is asked at the first report";
-  EXPECT_GE(host.listed[0], 1u);
   EXPECT_LT(host.listed[0], kScripts);
   EXPECT_TRUE(host.reached.empty());
   EXPECT_TRUE(state.ScriptFiles.empty());

@@ -657,8 +657,19 @@ TEST_F(FormBehaviourTest, TheStatusCountsTheListingAndTheScriptsWithTheTimeLeft)
     return std::find(view.statuses.begin(), view.statuses.end(), status) - view.statuses.begin();
   };
   const auto step = at("正在转换ITEMSHOW/SOCKETABLEITEM脚本命令");
-  ASSERT_LT(step, std::ssize(view.statuses));
-  EXPECT_EQ(view.statuses[static_cast<std::size_t>(step) + 1], "正在读取脚本目录… 32 个文件");
+  const auto firstScript =
+      std::find_if(view.statuses.begin(), view.statuses.end(),
+                   [](const std::string& status) { return status.starts_with("1 / 32  "); }) -
+      view.statuses.begin();
+  ASSERT_LT(firstScript, std::ssize(view.statuses));
+  ASSERT_LT(step + 1, firstScript);
+  // A slow listing tells its count on the way too; the whole count comes last.
+  for (auto i = step + 1; i < firstScript; ++i) {
+    EXPECT_TRUE(view.statuses[static_cast<std::size_t>(i)].starts_with("正在读取脚本目录… "))
+        << view.statuses[static_cast<std::size_t>(i)];
+  }
+  EXPECT_EQ(view.statuses[static_cast<std::size_t>(firstScript) - 1],
+            "正在读取脚本目录… 32 个文件");
   const std::string quest = Bytes(core::DisplayFromPath(fs::path("QuestDiary")));
   const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
   // A second a script: after two of 32, 30 seconds are left.
