@@ -14,6 +14,7 @@
 #include "core/encoding/PathText.h"
 #include "core/messages/MessageError.h"
 #include "core/messages/SystemErrors.h"
+#include "core/run/RunSummary.h"
 
 namespace larkspan::cli {
 
@@ -120,8 +121,8 @@ nlohmann::json JsonSummary(const ConvertRequest& request, const core::RunResult&
 }
 
 core::Utf8String PlainReport(const ConvertRequest& request, const core::RunResult& result,
-                             const TerminalHost& host, const ChangeReport& changes,
-                             const TerminalWords& words) {
+                             const core::RunResults& state, const TerminalHost& host,
+                             const ChangeReport& changes, const TerminalWords& words) {
   core::Utf8String report;
   if (!host.manualFixList().empty()) {
     report +=
@@ -138,7 +139,7 @@ core::Utf8String PlainReport(const ConvertRequest& request, const core::RunResul
     report += words(Message(MessageId::BackupLine, {*result.backupFolder})) + "\n"_utf8;
   }
   if (result.logPath) report += words(Message(MessageId::LogLine, {*result.logPath})) + "\n"_utf8;
-  // The last line says what the run left out, or that it only added what an earlier one did.
+  // What the run left out, or that it only added what an earlier one did.
   if (result.outcome == RunOutcome::Complete && result.dropEffectsSkipped) {
     report += words(Message(MessageId::DropEffectsSkippedLine,
                             {result.missingPluginFiles.front().filename()})) +
@@ -148,6 +149,12 @@ core::Utf8String PlainReport(const ConvertRequest& request, const core::RunResul
     report += words(Message(MessageId::DropEffectsOnlyLine,
                             {result.convertedBefore, result.convertedBeforeOffset})) +
               "\n"_utf8;
+  }
+  // The counts that the window's summary gives, last; a preview has its own line above.
+  if (!request.dryRun) {
+    if (std::optional<core::RunSummary> summary = core::SummaryOf(result, state)) {
+      report += core::Worded(*summary, words.language()) + "\n"_utf8;
+    }
   }
   return report;
 }
@@ -214,7 +221,7 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
   }
   core::Utf8String report =
       request.json ? JsonText(JsonSummary(request, result, state, host, changes, words))
-                   : PlainReport(request, result, host, changes, words);
+                   : PlainReport(request, result, state, host, changes, words);
   // A diff on standard output stays a patch that tools can take as it is.
   if (request.diff) {
     messages.Write(report);

@@ -7,11 +7,12 @@
 # of the list opens it. Started again on the stopped tree, the window asks whether to finish
 # that run: No changes nothing, Yes ends as an uninterrupted run. Last, by mouse: 预览 writes
 # nothing but its log, 开始转换 keeps a backup beside the Envir directory that its confirmation
-# names, and 还原 puts the tree back byte for byte. First of all, a window closed with the
-# paths, the ESP layout and an offset typed, started again, converts that tree with one click
-# and nothing typed; every other start begins with nothing kept. "关于" of the system menu
-# shows the version. Last, a copy of the exe with an empty Larkspan.ini beside it keeps the
-# inputs in that file instead of the registry.
+# names, and 还原 puts the tree back byte for byte. First of all, a close during the listing of
+# 20,000 scripts is answered within a second (LARKSPAN_WINE_WINDOW_ONLY=listing runs only that).
+# Then a window closed with the paths, the ESP layout and an offset typed, started again,
+# converts that tree with one click and nothing typed; every other start begins with nothing
+# kept. "关于" of the system menu shows the version. Last, a copy of the exe with an empty
+# Larkspan.ini beside it keeps the inputs in that file instead of the registry.
 # A drop, which xdotool cannot send, goes to the window through win32_window_tests.
 # Needs the Linux build in build/ and the cross build in build-windows/.
 set -euo pipefail
@@ -150,6 +151,26 @@ normalised_log() {
   local log=$1 folder=$2
   iconv -f GBK -t UTF-8 "$log" | sed -e "s#${folder//\\/\\\\}#ROOT#g" -e 's#\\#/#g'
 }
+
+echo "== A close during the listing of 20,000 scripts is answered within a second =="
+# The listing of the script folders comes after the quick steps and before any script is
+# read: the log says the run stopped there, which tells that the close came during it.
+"$generator" "$work/many" --scripts "${LARKSPAN_WINE_LISTING_SCRIPTS:-20000}" --seed 7 >/dev/null
+prepare "$work/listing" "$work/many"
+start_window_run "$work/listing" other "" nobackup
+sleep "${LARKSPAN_WINE_LISTING_DELAY:-1}"
+asked_at=$(date +%s%N)
+close_window
+stop_question=$(wait_for_window "确认信息" 20 "$backup_question") || fail "closing during the listing asked nothing"
+answered_after=$((($(date +%s%N) - asked_at) / 1000000))
+answer_box "$stop_question" Return  # Yes: stop
+answer_log_notice
+wait_for_exit "$window_pid" 60 || fail "the window did not close after the run stopped"
+LC_ALL=C grep -q 'stopped while listing the scripts' "$work/listing"/Logs/*.log ||
+  fail "the close did not come during the listing (after ${answered_after} ms)"
+((answered_after < 1000)) || fail "a close during the listing was answered after ${answered_after} ms"
+echo "window: a close during the listing was answered after ${answered_after} ms, and the run stopped there"
+[[ ${LARKSPAN_WINE_WINDOW_ONLY:-} != listing ]] || exit 0
 
 echo "== A drop and the system menu's 关于, sent to the window by its own test =="
 "$run" "$root/build-windows/tests/win32_window_tests.exe" >"$work/win32_window_tests.out" 2>&1 || {

@@ -46,7 +46,8 @@ class TreeWalker {
         mounts_(mounts),
         calls_(tree ? tree->calls() : NativeFileCalls()) {}
 
-  void Walk(platform::Folder start, FileIdentity identity, const fs::path::string_type& path) {
+  // False when the visitor ended the walk.
+  bool Walk(platform::Folder start, FileIdentity identity, const fs::path::string_type& path) {
     path_ = path;
     Enter(std::make_shared<platform::Folder>(std::move(start)), identity);
     while (!branch_.empty()) {
@@ -55,8 +56,10 @@ class TreeWalker {
         branch_.pop_back();
         continue;
       }
+      if (!visitor_.KeepWalking()) return false;
       VisitEntry(level, level.entries[level.next++]);
     }
+    return true;
   }
 
  private:
@@ -192,34 +195,34 @@ std::set<FileIdentity> FoldersAbove(FileCalls& calls, const platform::Folder& st
 
 }  // namespace
 
-void FolderWalk::Walk(const fs::path& folder, FolderWalkVisitor& visitor) {
-  Walk(nullptr, folder, visitor);
+bool FolderWalk::Walk(const fs::path& folder, FolderWalkVisitor& visitor) {
+  return Walk(nullptr, folder, visitor);
 }
 
-void FolderWalk::Walk(const RootedTree& tree, const fs::path& folder, FolderWalkVisitor& visitor) {
-  Walk(&tree, folder, visitor);
+bool FolderWalk::Walk(const RootedTree& tree, const fs::path& folder, FolderWalkVisitor& visitor) {
+  return Walk(&tree, folder, visitor);
 }
 
-void FolderWalk::Walk(const RootedTree* tree, const fs::path& folder, FolderWalkVisitor& visitor) {
+bool FolderWalk::Walk(const RootedTree* tree, const fs::path& folder, FolderWalkVisitor& visitor) {
   FileCalls& calls = tree ? tree->calls() : NativeFileCalls();
   platform::Folder start;
   if (std::error_code error = calls.OpenFolder(folder, start)) {
     if (platform::IsMissing(error)) {
-      return;
+      return true;
     }
     throw FileError(MessageId::CannotListFolder, folder, error);
   }
   if (tree && !tree->Holds(start)) {
     visitor.OnLinkOutside(folder);
-    return;
+    return true;
   }
   FileIdentity identity = IdentityOf(calls, start, folder.native());
-  if (!walked_.insert(identity).second) return;
+  if (!walked_.insert(identity).second) return true;
   std::set<FileIdentity> above = FoldersAbove(calls, start);
   above.erase(identity);
   // Every folder walked lies in the tree: what is mounted below its root is asked once.
   if (tree && !mounts_) mounts_ = platform::MountFactsBelow(tree->OpenRoot());
-  TreeWalker(walked_, std::move(above), visitor, tree, tree ? &*mounts_ : nullptr)
+  return TreeWalker(walked_, std::move(above), visitor, tree, tree ? &*mounts_ : nullptr)
       .Walk(std::move(start), identity, folder.native());
 }
 

@@ -30,6 +30,9 @@ class FolderWalkVisitor {
   // A link, to a file or a folder, that leads out of the tree the walk is confined to: it is
   // neither followed nor handed on as a file.
   virtual void OnLinkOutside(const std::filesystem::path& path) = 0;
+  // Asked before each entry: false ends the walk there. A visitor reports its progress here,
+  // since a walk of tens of thousands of entries takes long on a slow file system.
+  virtual bool KeepWalking() { return true; }
 };
 
 class FolderWalk {
@@ -37,11 +40,11 @@ class FolderWalk {
   // Hands every entry below `folder` to `visitor`, folders first-come depth first, entries in
   // byte order of their names. Folders walked by an earlier call are not walked again. A
   // missing folder gives nothing; one that cannot be listed raises FileError. The cost is one
-  // listing per folder, whatever the depth.
-  void Walk(const std::filesystem::path& folder, FolderWalkVisitor& visitor);
+  // listing per folder, whatever the depth. False when the visitor ended the walk.
+  bool Walk(const std::filesystem::path& folder, FolderWalkVisitor& visitor);
   // The same, confined to `tree`: a link that leads out of it, also at `folder` itself, goes
   // to OnLinkOutside.
-  void Walk(const RootedTree& tree, const std::filesystem::path& folder,
+  bool Walk(const RootedTree& tree, const std::filesystem::path& folder,
             FolderWalkVisitor& visitor);
 
   // Whether a walk confined to a tree found nothing mounted below it, so that no name it handed
@@ -49,7 +52,7 @@ class FolderWalk {
   bool NothingMountedBelow() const { return mounts_ && mounts_->nothingMountedBelow; }
 
  private:
-  void Walk(const RootedTree* tree, const std::filesystem::path& folder,
+  bool Walk(const RootedTree* tree, const std::filesystem::path& folder,
             FolderWalkVisitor& visitor);
 
   std::set<FileIdentity> walked_;

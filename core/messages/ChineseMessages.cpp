@@ -201,6 +201,23 @@ constexpr MessageTable kChinese = {{
      "为差异着色：always 总是，never 从不，auto 只在终端上且未设置 NO_COLOR、TERM 不是 dumb 时"},
     {HelpCompletions, "打印此 shell 的补全脚本并退出"},
     {RunDeclined, "已拒绝转换：什么也没有改变"},
+    // The window's progress and a run's summary.
+    {ListingScripts, "正在读取脚本目录… {} 个文件"},
+    {ScriptProgress, "{} / {}  {}"},
+    {TimeLeftSeconds, "剩余约 {} 秒"},
+    {TimeLeftMinutes, "剩余约 {} 分钟"},
+    {ManualFixListHeading, "以下脚本需手动修改 ({})"},
+    {SummaryComplete, "完成：{}"},
+    {SummaryStopped, "已停止：{}"},
+    {SummaryFailed, "转换失败：{}"},
+    {SummaryScripts, "转换 {} 个脚本，{} 个需手动修改"},
+    {SummaryScriptsOf, "转换 {} / {} 个脚本，{} 个需手动修改"},
+    {SummaryDropEffects, "光柱特效 {} 个文件"},
+    {SummaryDropEffectsSkipped, "未转换光柱特效（找不到 '{}'）"},
+    {SummaryBackup, "备份在 '{}'"},
+    {SummaryNothingDone, "未改变任何文件"},
+    {SummaryFilesWritten, "已写入 {} 个文件"},
+    {SummarySeparator, "，"},
 }};
 static_assert(HoldsEveryIdInOrder(kChinese), "every message id needs its Chinese row, in order");
 

@@ -233,6 +233,23 @@ constexpr MessageTable kEnglish = {{
      "or TERM is dumb)"},
     {HelpCompletions, "Print the completion script for this shell and exit"},
     {RunDeclined, "the run was declined: nothing was changed"},
+    // The window's progress and a run's summary.
+    {ListingScripts, "Reading the script folders… {} files"},
+    {ScriptProgress, "script {} of {}: {}"},
+    {TimeLeftSeconds, "about {} s left"},
+    {TimeLeftMinutes, "about {} min left"},
+    {ManualFixListHeading, "Scripts to fix by hand ({})"},
+    {SummaryComplete, "Done: {}"},
+    {SummaryStopped, "Stopped: {}"},
+    {SummaryFailed, "Failed: {}"},
+    {SummaryScripts, "{} scripts converted, {} to fix by hand"},
+    {SummaryScriptsOf, "{} of {} scripts converted, {} to fix by hand"},
+    {SummaryDropEffects, "light-pillar effects in {} files"},
+    {SummaryDropEffectsSkipped, "light-pillar effects not converted ('{}' not found)"},
+    {SummaryBackup, "backup in '{}'"},
+    {SummaryNothingDone, "no file changed"},
+    {SummaryFilesWritten, "{} files written"},
+    {SummarySeparator, ", "},
 }};
 static_assert(HoldsEveryIdInOrder(kEnglish), "every message id needs its English row, in order");
 

@@ -19,14 +19,20 @@ namespace larkspan::core {
 
 class Message;
 
+// A number of things, shown with its thousands grouped ("20,006") in every language; an offset,
+// a line number or a year stays a plain number.
+struct Count {
+  std::int64_t value = 0;
+};
+
 // One value of a message: a path (worded by the front end's path display), a number, UTF-8
 // text that came from outside the table (a process's name, a recorded time; shown escaped,
-// never as a line of its own), a system error code (worded by the table), or a message within
-// the message.
+// never as a line of its own), a system error code (worded by the table), a message within
+// the message, or a count.
 class MessageArgument {
  public:
   using Value = std::variant<std::filesystem::path, std::int64_t, Utf8String, std::error_code,
-                             std::shared_ptr<const Message>>;
+                             std::shared_ptr<const Message>, Count>;
 
   MessageArgument(std::filesystem::path path) : value_(std::move(path)) {}
   template <std::integral Number>
@@ -36,6 +42,7 @@ class MessageArgument {
   MessageArgument(std::error_code code) : value_(code) {}
   MessageArgument(Message message);
   MessageArgument(MessageId id);
+  MessageArgument(Count count) : value_(count) {}
 
   const Value& value() const { return value_; }
 

@@ -163,6 +163,23 @@ enum class MessageId {
   HelpColor,
   HelpCompletions,
   RunDeclined,
+  // The window's progress and a run's summary.
+  ListingScripts,   // files seen so far
+  ScriptProgress,   // number of the script, scripts in all, the script below the Envir directory
+  TimeLeftSeconds,  // seconds
+  TimeLeftMinutes,  // minutes
+  ManualFixListHeading,       // count
+  SummaryComplete,            // what the run did
+  SummaryStopped,             // what the run did
+  SummaryFailed,              // what the run did
+  SummaryScripts,             // scripts converted, scripts to fix by hand
+  SummaryScriptsOf,           // scripts converted, scripts in all, scripts to fix by hand
+  SummaryDropEffects,         // list files written
+  SummaryDropEffectsSkipped,  // the missing plug-in file
+  SummaryBackup,              // folder
+  SummaryNothingDone,
+  SummaryFilesWritten,  // fixed files written
+  SummarySeparator,
 
   Count
 };

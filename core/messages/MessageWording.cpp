@@ -19,6 +19,17 @@ Utf8String WordedLines(const std::vector<Message>& messages, MessageLanguage lan
   return lines;
 }
 
+Utf8String GroupedDecimal(std::int64_t number) {
+  const std::string digits = std::to_string(number);
+  const std::size_t sign = number < 0 ? 1 : 0;
+  std::string grouped(digits, 0, sign);
+  for (std::size_t i = sign; i < digits.size(); ++i) {
+    if (i > sign && (digits.size() - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
+  }
+  return Utf8String(std::move(grouped));
+}
+
 Utf8String WordedArgument(const MessageArgument& argument, MessageLanguage language,
                           SystemErrorWording systemWording) {
   return std::visit(
@@ -30,6 +41,8 @@ Utf8String WordedArgument(const MessageArgument& argument, MessageLanguage langu
           return Utf8String::Decimal(value);
         } else if constexpr (std::is_same_v<Value, Utf8String>) {
           return EscapeForDisplay(value);
+        } else if constexpr (std::is_same_v<Value, Count>) {
+          return GroupedDecimal(value.value);
         } else if constexpr (std::is_same_v<Value, std::error_code>) {
           if (systemWording != nullptr) return systemWording(value);
           return Worded(SystemErrorMessage(value), language);

@@ -22,6 +22,8 @@ Utf8String Worded(const Message& message, MessageLanguage language,
                   SystemErrorWording systemWording = nullptr);
 // The messages one a line.
 Utf8String WordedLines(const std::vector<Message>& messages, MessageLanguage language);
+// The number with a comma between each group of three digits: "20,006".
+Utf8String GroupedDecimal(std::int64_t number);
 // One value as Worded words it.
 Utf8String WordedArgument(const MessageArgument& argument, MessageLanguage language,
                           SystemErrorWording systemWording = nullptr);

@@ -1,6 +1,7 @@
 // What a conversion run needs of its front end: the window, or the terminal.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 
 #include "core/encoding/TextKinds.h"
@@ -50,6 +51,12 @@ class FrontEnd {
                                             Utf8View caption) = 0;
   // Whether the run goes on as `text` asks, which the front end words; see RunQuestion.
   virtual bool AnswerRunQuestion(RunQuestion question, const Message& text) = 0;
+  // The listing of the script folders has met `files` files so far: told a few times a second
+  // while it lasts, and once when it is done.
+  virtual void ScriptsListed(std::size_t /*files*/) {}
+  // The script step has come to script `number` (from 1) of `total`.
+  virtual void ScriptReached(std::size_t /*number*/, std::size_t /*total*/,
+                             const std::filesystem::path& /*script*/) {}
 };
 
 }  // namespace larkspan::core

@@ -49,6 +49,10 @@ struct RunResults {
   // would make this list the largest thing in memory on tens of thousands of scripts.
   std::vector<std::filesystem::path::string_type> ScriptFiles;
   std::vector<AnsiString> ConvertLog;
+  // What the latest script step did: the scripts it wrote (or, in a preview, would write), and
+  // those it listed for a manual fix.
+  std::size_t ConvertedScripts = 0;
+  std::size_t ManualFixScripts = 0;
   // Entries of the latest run's log about the files of the steps before the script step:
   // what a rewritten file could not keep.
   std::vector<AnsiString> FileNotices;

@@ -79,6 +79,8 @@ struct RunResult {
   // them leaves changed, beside the scripts converted once the script step began.
   std::vector<std::filesystem::path> written;
   bool scriptStepBegun = false;
+  // How many of `written` are the light-pillar step's two list files.
+  std::size_t dropEffectFiles = 0;
   // What failed, or the reason of a refusal, for the front end to word; more than one when
   // finishing the run failed too.
   std::vector<Message> failures;

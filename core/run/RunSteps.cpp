@@ -46,8 +46,10 @@ StepsEnd RunSteps(const RunInputs& inputs, StepsToRun steps, RunResults& state, 
         throw;
       }
     });
+    const std::size_t writtenBefore = result.written.size();
     NoteWritten(outputs, result, effectList);
     NoteWritten(outputs, result, bindingList);
+    result.dropEffectFiles = result.written.size() - writtenBefore;
     if (steps == StepsToRun::DropEffectsOnly) return StepsEnd::Finished;
     if (host.StopRequested()) return StepsEnd::Stopped;
   }

@@ -1,6 +1,7 @@
 #include "core/steps/ScriptItems.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -266,13 +267,19 @@ class WaitingScripts {
       // Taken out of the batch after the one that failed: unchanged, for a resume to convert.
       // The scripts changed at once meanwhile (rewritten in place) are logged all the same.
       if (notPlaced && each.notWritten.empty()) continue;
-      if (each.manualFix) host_.AddManualFixEntry(each.script);
+      if (each.manualFix) {
+        host_.AddManualFixEntry(each.script);
+        ++state_.ManualFixScripts;
+      }
       if (each.toClose) {
         CloseScriptBlock(each.script, *each.toClose, each.notWritten, Utf8View(each.notKept),
                          each.entries);
       }
       state_.ConvertLog.insert(state_.ConvertLog.end(), each.entries.begin(), each.entries.end());
       if (notPlaced) continue;
+      if (each.toClose && each.toClose->converted > 0 && each.notWritten.empty()) {
+        ++state_.ConvertedScripts;
+      }
       if (each.failure) {
         failure = each.failure;
         break;
@@ -481,14 +488,38 @@ std::vector<core::FinishedRewrite> HandleLeftoversIn(const fs::path& folder,
   return finished;
 }
 
+// How often the listing tells the host how far it is and lets it handle its events: every so
+// many entries, and whenever this much time has passed, however slow each entry is.
+constexpr std::size_t kListingReportEntries = 256;
+constexpr std::chrono::milliseconds kListingReportInterval{100};
+
 // Takes the scripts that a folder walk finds, and logs what it leaves alone.
 class ScriptCollector : public core::FolderWalkVisitor {
  public:
-  ScriptCollector(RunResults& state, CollectedFiles& collected, RunOutputs& outputs)
-      : state_(state), collected_(collected), outputs_(outputs), foldersKept_(FoldersKept()) {}
+  ScriptCollector(RunResults& state, CollectedFiles& collected, RunOutputs& outputs, FrontEnd* host)
+      : state_(state),
+        collected_(collected),
+        outputs_(outputs),
+        host_(host),
+        foldersKept_(FoldersKept()),
+        lastReport_(std::chrono::steady_clock::now()) {}
+
+  bool KeepWalking() override {
+    if (host_ == nullptr) return true;
+    ++entries_;
+    const auto now = std::chrono::steady_clock::now();
+    if (entries_ % kListingReportEntries != 0 && now - lastReport_ < kListingReportInterval) {
+      return true;
+    }
+    lastReport_ = now;
+    host_->ScriptsListed(collected_.filesSeen);
+    host_->ProcessPendingEvents();
+    return !host_->StopRequested();
+  }
 
   void OnFile(const fs::path& path, const fs::path& name, core::FileKind kind,
               core::FileIdentity identity, bool isLink, const core::WalkedFolder& folder) override {
+    ++collected_.filesSeen;
     if (core::Leftover leftover = core::LeftoverKindOf(name);
         leftover != core::Leftover::None && kind == core::FileKind::Regular) {
       if (leftover == core::Leftover::InPlaceCopy) {
@@ -541,7 +572,10 @@ class ScriptCollector : public core::FolderWalkVisitor {
   RunResults& state_;
   CollectedFiles& collected_;
   RunOutputs& outputs_;
+  FrontEnd* host_;
   const std::size_t foldersKept_;
+  std::size_t entries_ = 0;
+  std::chrono::steady_clock::time_point lastReport_;
 };
 
 }  // namespace
@@ -555,11 +589,11 @@ bool FinishLeftoversBesideFixedFiles(RunResults& state, RunOutputs& outputs) {
   return finishedAny;
 }
 
-void CollectScriptFiles(const fs::path& folder, RunResults& state, CollectedFiles& collected,
-                        RunOutputs& outputs) {
-  if (state.EnvirDir.empty()) return;
-  ScriptCollector collector(state, collected, outputs);
-  collected.folders.Walk(outputs.Tree(), folder, collector);
+bool CollectScriptFiles(const fs::path& folder, RunResults& state, CollectedFiles& collected,
+                        RunOutputs& outputs, FrontEnd* host) {
+  if (state.EnvirDir.empty()) return true;
+  ScriptCollector collector(state, collected, outputs, host);
+  return collected.folders.Walk(outputs.Tree(), folder, collector);
 }
 
 // The names of each script that the walk saw; one for a file it did not see.
@@ -594,11 +628,20 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
   host.ClearManualFixList();
   state.ScriptFiles.clear();
   state.ConvertLog.clear();
+  state.ConvertedScripts = 0;
+  state.ManualFixScripts = 0;
   if (!state.EnvirDir.empty()) HandleLeftoversIn(state.EnvirDir, state.ConvertLog, outputs);
   CollectedFiles collected;
   for (const fs::path& folder : outputs.Layout().scriptFolders) {
-    CollectScriptFiles(folder, state, collected, outputs);
+    if (!CollectScriptFiles(folder, state, collected, outputs, &host)) {
+      // The copies that a killed run left stay for the next run, which lists every name again.
+      state.ScriptFiles.clear();
+      state.ConvertLog.push_back(
+          LogLabels().stopped + "stopped while listing the scripts, before any was converted"_ansi);
+      return false;
+    }
   }
+  host.ScriptsListed(collected.filesSeen);
   FinishPendingCopies(state, collected, outputs);
   const std::vector<AnsiString>* earlierWalk = progress ? progress->EarlierWalk() : nullptr;
   // A script whose rewrite was finished from its copy holds its converted contents already;
@@ -647,6 +690,7 @@ bool RenumberScriptItems(RunResults& state, FrontEnd& host, std::int32_t idOffse
     }
     host.SetProgress(k + 1, count);
     fs::path script(state.ScriptFiles[static_cast<std::size_t>(k)]);
+    host.ScriptReached(static_cast<std::size_t>(k) + 1, static_cast<std::size_t>(count), script);
     try {
       const RecordedScript* recorded = progress ? progress->EarlierScript(script) : nullptr;
       if (recorded == nullptr || !TakeOverFinishedScript(script, *recorded, buffers, waiting)) {

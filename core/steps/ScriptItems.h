@@ -44,6 +44,8 @@ struct CollectedFiles {
     std::size_t logAt;
   };
   std::vector<PendingCopy> pendingCopies;
+  // How many files the walks met, scripts or not.
+  std::size_t filesSeen = 0;
   // Files whose rewrite in place a killed run left half done, finished from their copy.
   std::set<core::FileIdentity> finished;
 };
@@ -81,13 +83,16 @@ bool FinishLeftoversBesideFixedFiles(RunResults& state, RunOutputs& outputs);
 // to a folder that holds `folder`, links leading outside the Envir directory. Removes the
 // temporary files that a killed run left and logs them; notes the whole copies it made for
 // files rewritten in place in `collected.pendingCopies`, to be finished once every folder is
-// walked. A missing folder adds nothing.
-void CollectScriptFiles(const std::filesystem::path& folder, RunResults& state,
-                        CollectedFiles& collected, RunOutputs& outputs);
+// walked. A missing folder adds nothing. With `host`, tells it how many files the walk has met
+// a few times a second, lets it handle its events, and asks whether to stop: returns false
+// when it stopped the walk.
+bool CollectScriptFiles(const std::filesystem::path& folder, RunResults& state,
+                        CollectedFiles& collected, RunOutputs& outputs, FrontEnd* host = nullptr);
 
 // Collects the scripts, raises their item indexes, writes back the scripts that changed,
-// fills state.ConvertLog and lists the scripts that need a manual fix through `host`. Asks
-// the host between scripts whether to stop, and returns false when it stopped before the
+// fills state.ConvertLog and lists the scripts that need a manual fix through `host`, counting
+// both in `state`. Tells the host how far the listing and the scripts are, and asks it while
+// listing and between scripts whether to stop, and returns false when it stopped before the
 // last one. Raises FileError, naming the script, when a script cannot be read, held in
 // memory or written. `entriesAdded` is called once the walk is done and after each script,
 // before the next one is changed: the run writes the new entries of the log then. With

@@ -476,7 +476,7 @@ TEST_F(CliTest, ALeftOutLightPillarStepIsAskedToldAndAddedLaterWithoutASecondOff
   EXPECT_EQ(report["skippedSteps"], nlohmann::json::array({"drop-effects"}));
   EXPECT_EQ(report["status"], "完成（未转换光柱特效：找不到 '特效ID文件.txt'）");
 
-  // Yes: the last line names the step left out.
+  // Yes: a line names the step left out, and the last one counts what the run did.
   result = Run({"--envir", "examples/Envir"}, "y\ny\n");
   ASSERT_EQ(result.exitStatus, 0) << result.err;
   std::string out = result.out;
@@ -484,7 +484,9 @@ TEST_F(CliTest, ALeftOutLightPillarStepIsAskedToldAndAddedLaterWithoutASecondOff
   EXPECT_TRUE(
       out.ends_with("The light-pillar step was left out: '特效ID文件.txt' was not "
                     "found. A later run given the plug-in files (--effects, "
-                    "--bindings) converts that step alone\n"))
+                    "--bindings) converts that step alone\n"
+                    "Done: 6 scripts converted, 3 to fix by hand, light-pillar effects not "
+                    "converted ('特效ID文件.txt' not found)\n"))
       << result.out;
   EXPECT_FALSE(fs::exists(examples / "Envir" / "DropEffectList.txt"));
   ASSERT_EQ(ReadBytes(examples / "Envir" / "Npc_def" / "index.txt"), "<ItemShow:10030:a>\r\n");
@@ -522,7 +524,8 @@ TEST_F(CliTest, ALeftOutLightPillarStepIsAskedToldAndAddedLaterWithoutASecondOff
   std::erase(out, '\r');
   EXPECT_TRUE(out.ends_with("The Envir directory was converted on " + startedAt +
                             " with offset 10000 without the light-pillar step: only that step "
-                            "was converted now, and no index or label was raised again\n"))
+                            "was converted now, and no index or label was raised again\n"
+                            "Done: light-pillar effects in 2 files\n"))
       << result.out;
 
   // Now the tree is converted whole: a further run is refused as one.

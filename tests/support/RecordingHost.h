@@ -39,6 +39,13 @@ class RecordingHost : public core::FrontEnd {
   // Answers the run's questions whose default is No; records "question: text", in Chinese.
   bool runQuestionAnswer = true;
   bool AnswerRunQuestion(core::RunQuestion question, const core::Message& text) override;
+  // The counts of files the listing told, and each script reached as "number/total".
+  std::vector<std::size_t> listed;
+  std::vector<std::string> reached;
+  void ScriptsListed(std::size_t files) override { listed.push_back(files); }
+  void ScriptReached(std::size_t number, std::size_t total, const std::filesystem::path&) override {
+    reached.push_back(std::to_string(number) + "/" + std::to_string(total));
+  }
 };
 
 }  // namespace larkspan::testing

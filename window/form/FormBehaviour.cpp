@@ -14,9 +14,11 @@
 #include "core/run/EnvirDir.h"
 #include "core/run/LogFolder.h"
 #include "core/run/ProductVersion.h"
+#include "core/run/RunSummary.h"
 #include "core/steps/OffsetText.h"
 #include "window/form/FormDrop.h"
 #include "window/form/FormLayout.h"
+#include "window/form/TimeLeft.h"
 
 namespace larkspan::form {
 namespace fs = std::filesystem;
@@ -54,11 +56,23 @@ constexpr RememberedField kRememberedFields[] = {
     {FormEdit::DropEffectList, kSettingDropEffectList, kSettingBrowseDropEffectList},
     {FormEdit::DropItemEffectList, kSettingDropItemEffectList, kSettingBrowseDropItemEffectList}};
 
+core::Count CountOf(std::size_t number) {
+  return core::Count{static_cast<std::int64_t>(number)};
+}
+
+// How often the status shows the script in hand: tens of thousands of scripts would spend
+// more time on the status than on themselves.
+constexpr std::chrono::milliseconds kScriptShownInterval{100};
+
 }  // namespace
 
 FormBehaviour::FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCalls& files,
-                             FormSettings* settings)
-    : view_(view), dialogs_(dialogs), files_(files), settings_(settings) {}
+                             FormSettings* settings, FormClock clock)
+    : view_(view),
+      dialogs_(dialogs),
+      files_(files),
+      settings_(settings),
+      clock_(std::move(clock)) {}
 
 void FormBehaviour::FormCreate() {
   view_.SetStatus(core::kStatusIdle);
@@ -229,6 +243,7 @@ void FormBehaviour::RzButtonStartClick() {
   runInProgress_ = true;
   stopRequested_ = false;
   view_.SetRunning(true);
+  view_.ShowSummary({});
 
   core::RunInputs inputs;
   inputs.envirPath = PathInField(view_, FormEdit::EnvirDir);
@@ -254,6 +269,7 @@ void FormBehaviour::RzButtonStartClick() {
     view_.SetEditText(FormEdit::EnvirDir, core::ExactTextFromPath(*result.envirSubfolder));
   }
   ShowOutcome(result);
+  ShowSummary(result);
   ShowRunPlaces(result);
   view_.SetRunning(false);
   if (closeRequested_) {
@@ -267,6 +283,7 @@ void FormBehaviour::ShowOutcome(const core::RunResult& result) {
   if (result.scriptStepBegun) {
     view_.TruncateList(manualFix_.size());
     shownManualFix_ = manualFix_;
+    ShowListCount(manualFix_.size());
   }
   switch (result.outcome) {
     case core::RunOutcome::Declined:
@@ -361,6 +378,42 @@ void FormBehaviour::AddManualFixEntry(const fs::path& script) {
   shownManualFix_.resize(index);
   view_.AddListEntry(core::DisplayFromPath(script));
   shownManualFix_.push_back(script);
+  ShowListCount(manualFix_.size());
+}
+
+void FormBehaviour::ShowListCount(std::size_t count) {
+  view_.SetListHeading(
+      Chinese(core::Message(core::MessageId::ManualFixListHeading, {CountOf(count)})));
+}
+
+void FormBehaviour::ScriptsListed(std::size_t files) {
+  SetStatus(Chinese(core::Message(core::MessageId::ListingScripts, {CountOf(files)})));
+}
+
+void FormBehaviour::ScriptReached(std::size_t number, std::size_t total, const fs::path& script) {
+  const auto now = clock_();
+  if (number <= 1) scriptsBegun_ = now;
+  if (number > 1 && number < total && now - scriptShown_ < kScriptShownInterval) return;
+  scriptShown_ = now;
+  // The path below the Envir directory: the start is the same for every script.
+  fs::path shown = script;
+  const fs::path::string_type& envir = state_.EnvirDir.native();
+  if (!envir.empty() && script.native().starts_with(envir)) {
+    shown = fs::path(script.native().substr(envir.size()));
+  }
+  core::Utf8String text = Chinese(
+      core::Message(core::MessageId::ScriptProgress, {CountOf(number), CountOf(total), shown}));
+  if (auto left = TimeLeft(number - 1, total, now - scriptsBegun_)) {
+    text += "  "_utf8 + Chinese(TimeLeftMessage(*left));
+  }
+  SetStatus(text);
+}
+
+void FormBehaviour::ShowSummary(const core::RunResult& result) {
+  if (previewing_) return;
+  if (std::optional<core::RunSummary> summary = core::SummaryOf(result, state_)) {
+    view_.ShowSummary(core::Worded(*summary, core::MessageLanguage::Chinese));
+  }
 }
 
 void FormBehaviour::ProcessPendingEvents() {

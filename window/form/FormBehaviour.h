@@ -2,9 +2,11 @@
 // and the shared state it owns. A view shows and forwards; this decides.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,12 +22,18 @@
 
 namespace larkspan::form {
 
+// The time the progress of a run is measured by.
+using FormClock = std::function<std::chrono::steady_clock::time_point()>;
+
 class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
  public:
   // Every file access of the window (the log folder, the runs) goes through `files`. The
-  // inputs are kept between starts in `settings`; without it nothing is kept.
-  FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCalls& files,
-                FormSettings* settings = nullptr);
+  // inputs are kept between starts in `settings`; without it nothing is kept. The progress's
+  // time left is measured by `clock`.
+  FormBehaviour(
+      FormView& view, FormDialogs& dialogs, core::FileCalls& files,
+      FormSettings* settings = nullptr,
+      FormClock clock = [] { return std::chrono::steady_clock::now(); });
 
   // The window was created: idle status and the log folder (the user's own, named with the
   // reason, when the working directory's cannot be made), and the inputs kept from the last
@@ -115,6 +123,13 @@ class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
   void OnFileChanged(const core::FileChange& change) override;
   // Only a preview shows what changes; a run's changes are its log's.
   bool WantsContents() const override { return previewing_; }
+  void ScriptsListed(std::size_t files) override;
+  void ScriptReached(std::size_t number, std::size_t total,
+                     const std::filesystem::path& script) override;
+  // The list's heading with the count of the scripts it holds.
+  void ShowListCount(std::size_t count);
+  // The summary of the run that ended, or none for a preview or a run that never began.
+  void ShowSummary(const core::RunResult& result);
 
   // A file a preview would change, kept until the next preview.
   struct PreviewedFile {
@@ -142,6 +157,10 @@ class FormBehaviour : private core::FrontEnd, private core::FileChangeObserver {
   // otherwise.
   std::optional<std::filesystem::path> backupPlace_;
   std::optional<std::filesystem::path> lastLog_;
+  FormClock clock_;
+  // When the script step came to its first script, and when the status last showed a script.
+  std::chrono::steady_clock::time_point scriptsBegun_;
+  std::chrono::steady_clock::time_point scriptShown_;
   bool previewing_ = false;
   bool runInProgress_ = false;
   bool closeRequested_ = false;

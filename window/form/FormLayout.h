@@ -62,8 +62,9 @@ inline constexpr std::string_view kCaption = "Veyra 版本转换工具";
 inline constexpr int kClientWidth = 1192;
 inline constexpr int kClientHeight = 412;
 inline constexpr int kBrowseButtonWidth = 15;
-// Panels 0 and 1; panel 2, the log of the latest run and its backup, takes the rest.
-inline constexpr std::array<int, 2> kStatusPanelWidths = {300, 50};
+// Panels 0 and 1; panel 2, the log of the latest run and its backup, takes the rest. Panel 0
+// holds a script's number, its path below the Envir directory and the time left.
+inline constexpr std::array<int, 2> kStatusPanelWidths = {460, 50};
 
 inline constexpr std::string_view kHelpText =
     "1、支持ESP、GK、盘古、绿盟插件和GOM新引擎的光柱配置转换，请指定文件\n"
@@ -74,7 +75,7 @@ inline constexpr std::string_view kHelpText =
     "[@PickUpItemX]，转换IDX+10000 ";
 
 // In the order in which they are created; the tab order is a field of each.
-inline constexpr std::array<ControlRow, 26> kControls = {{
+inline constexpr std::array<ControlRow, 27> kControls = {{
     {"RzLabel4",
      ControlKind::Label,
      {39, 22, 91, 15},
@@ -134,14 +135,15 @@ inline constexpr std::array<ControlRow, 26> kControls = {{
     {"RzLabel6", ControlKind::Label, {359, 107, 83, 17}, "转换物品IDX +", kLabelFont, true, -1},
     {"SpinEdit1", ControlKind::SpinEdit, {448, 106, 81, 23}, "", kWindowFont, false, 9},
     {"RzButtonStart", ControlKind::Button, {544, 107, 119, 41}, "开始转换", kWindowFont, false, 3},
+    // Wide enough for its count of scripts, which the progress bar makes room for.
     {"RzLabel3",
      ControlKind::Label,
-     {22, 131, 108, 17},
+     {22, 131, 170, 17},
      "以下脚本需手动修改",
      kLabelFont,
      true,
      -1},
-    {"ProgressBar1", ControlKind::ProgressBar, {138, 135, 391, 13}, "", kWindowFont, false, 5},
+    {"ProgressBar1", ControlKind::ProgressBar, {196, 135, 333, 13}, "", kWindowFont, false, 5},
     {"ListBoxTransform", ControlKind::ListBox, {22, 160, 639, 121}, "", kWindowFont, false, 6},
     {"RzLabel5", ControlKind::Label, {22, 301, 639, 75}, kHelpText, kSmallLabelFont, true, -1},
     {"StatusBar1", ControlKind::StatusBar, {0, 393, kClientWidth, 19}, "", kWindowFont, false, -1},
@@ -191,6 +193,8 @@ inline constexpr std::array<ControlRow, 26> kControls = {{
      -1},
     {"ListBoxPreview", ControlKind::ListBox, {680, 160, 500, 90}, "", kWindowFont, false, 15},
     {"MemoDiff", ControlKind::DiffView, {680, 256, 500, 132}, "", kEditFont, false, 16},
+    // What the latest run did, between the list and the help; its whole text in its tooltip.
+    {"RzLabelSummary", ControlKind::Label, {22, 283, 639, 16}, "", kSmallLabelFont, false, -1},
 }};
 
 // How the diff pane marks each kind of line (core::DiffRow::Kind, in its order): colours as

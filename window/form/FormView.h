@@ -66,6 +66,11 @@ class FormView {
   virtual bool HoldsPath(const core::ExactPathText&) const { return true; }
   // The product's version and licence, in the status bar's tooltip.
   virtual void ShowVersion(core::Utf8View text) = 0;
+  // The heading of the manual-fix list, with its count once a run has filled it.
+  virtual void SetListHeading(core::Utf8View text) = 0;
+  // What the latest run did, kept until the next run; empty clears it. Its whole text also in
+  // a tooltip.
+  virtual void ShowSummary(core::Utf8View text) = 0;
 };
 
 class FormDialogs {

@@ -109,8 +109,10 @@ TMainForm::~TMainForm() = default;
 void TMainForm::CreateControls() {
   for (std::string_view label :
        {"RzLabel4", "RzLabel2", "RzLabel1", "RzLabel6", "RzLabel3", "RzLabel5"}) {
-    Place(new QLabel(TextOf(label), this), label);
+    auto* placed = Place(new QLabel(TextOf(label), this), label);
+    if (label == "RzLabel3") RzLabel3 = placed;
   }
+  RzLabelSummary = Place(new QLabel(this), "RzLabelSummary");
   auto makeEdit = [this](std::string_view name) {
     auto* edit = Place(new TRzButtonEdit(this), name);
     edit->setText(TextOf(name));
@@ -367,6 +369,15 @@ void TMainForm::SetStatus(core::Utf8View text) {
 void TMainForm::SetStatusDetail(core::Utf8View text) {
   StatusPanel1->setText(FromUtf8(text));
   StatusPanel1->repaint();
+}
+
+void TMainForm::SetListHeading(core::Utf8View text) {
+  RzLabel3->setText(FromUtf8(text));
+}
+
+void TMainForm::ShowSummary(core::Utf8View text) {
+  RzLabelSummary->setText(FromUtf8(text));
+  RzLabelSummary->setToolTip(RzLabelSummary->text());
 }
 
 void TMainForm::SetProgress(int position, int maximum) {

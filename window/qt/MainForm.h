@@ -63,6 +63,8 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
   QPlainTextEdit* MemoDiff;
   // At the status bar's right end: the version and the licence.
   QToolButton* RzButtonAbout;
+  QLabel* RzLabel3;  // the manual-fix list's heading
+  QLabel* RzLabelSummary;
 
  public slots:
   void EditDropEffectListButtonClick();
@@ -117,6 +119,8 @@ class TMainForm : public QWidget, private form::FormView, private form::FormDial
   void SetEspLayoutChosen(bool esp) override;
   bool HoldsPath(const core::ExactPathText& path) const override;
   void ShowVersion(core::Utf8View text) override;
+  void SetListHeading(core::Utf8View text) override;
+  void ShowSummary(core::Utf8View text) override;
 
   // form::FormDialogs, carried out by the Qt dialogs seam
   bool AskYesNo(core::Utf8View text, core::Utf8View caption) override;

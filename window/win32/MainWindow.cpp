@@ -302,6 +302,14 @@ void MainWindow::SetStatusDetail(core::Utf8View text) {
   UpdateWindow(Control("StatusBar1"));
 }
 
+void MainWindow::SetListHeading(core::Utf8View text) {
+  SetWindowTextW(Control("RzLabel3"), LabelText(text.bytes()).c_str());
+}
+
+void MainWindow::ShowSummary(core::Utf8View text) {
+  SetWindowTextW(Control("RzLabelSummary"), LabelText(text.bytes()).c_str());
+}
+
 void MainWindow::SetProgress(int position, int maximum) {
   HWND progress = Control("ProgressBar1");
   SendMessageW(progress, PBM_SETRANGE32, 0, maximum);

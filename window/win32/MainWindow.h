@@ -96,6 +96,8 @@ class MainWindow : private form::FormView {
   void ShowDiff(const std::vector<core::DiffRow>& rows) override;
   void SetEspLayoutChosen(bool esp) override;
   void ShowVersion(core::Utf8View text) override;
+  void SetListHeading(core::Utf8View text) override;
+  void ShowSummary(core::Utf8View text) override;
 
   HWND window_ = nullptr;
   UINT dpi_ = 96;

@@ -115,11 +115,14 @@ void MainWindow::CreateControls() {
     const DWORD child = WS_CHILD | WS_VISIBLE | tabStop;
     HWND control = nullptr;
     switch (row.kind) {
-      case form::ControlKind::Label:
+      case form::ControlKind::Label: {
+        // The summary ends in "…" where it is cut, and takes the mouse for its tooltip.
+        const DWORD summary = row.name == "RzLabelSummary" ? SS_ENDELLIPSIS | SS_NOTIFY : 0;
         control = CreateWindowExW(0, L"STATIC", LabelText(row.text).c_str(),
-                                  WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
-                                  window_, id, nullptr, nullptr);
+                                  WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | summary, 0, 0, 0,
+                                  0, window_, id, nullptr, nullptr);
         break;
+      }
       case form::ControlKind::ButtonEdit: {
         control =
             CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Wide(row.text).c_str(),
@@ -261,7 +264,7 @@ void MainWindow::CreateToolTips() {
                               CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, nullptr, nullptr);
   SendMessageW(toolTips_, TTM_SETMAXTIPWIDTH, 0, Scaled(form::kClientWidth));
   for (std::string_view name : {"EditEnvirDir", "EditDropItemEffectList", "EditDropEffectList",
-                                "ListBoxTransform", "StatusBar1"}) {
+                                "ListBoxTransform", "StatusBar1", "RzLabelSummary"}) {
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -278,6 +281,7 @@ void MainWindow::CreateToolTips() {
 std::wstring MainWindow::ToolTipText(HWND control) const {
   HWND list = Control("ListBoxTransform");
   if (control == Control("StatusBar1")) return version_;
+  if (control == Control("RzLabelSummary")) return TextOf(control);
   if (control != list) return TextOf(control) + L"\n" + Wide(form::kBrowseKeyHint);
   POINT cursor{};
   GetCursorPos(&cursor);

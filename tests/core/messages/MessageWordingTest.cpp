@@ -97,6 +97,26 @@ TEST(MessageWording, APathThatIsNotUtf8IsShownDecodedOnce) {
 }
 #endif
 
+TEST(MessageWording, ACountHasItsThousandsGroupedInBothLanguagesAndANumberDoesNot) {
+  const struct {
+    std::int64_t number;
+    const char* grouped;
+  } cases[] = {{0, "0"},          {999, "999"},         {1000, "1,000"},
+               {20006, "20,006"}, {100000, "100,000"},  {1234567, "1,234,567"},
+               {-1000, "-1,000"}, {-999999, "-999,999"}};
+  for (const auto& each : cases) {
+    EXPECT_EQ(GroupedDecimal(each.number).bytes(), each.grouped) << each.number;
+  }
+  const Message listed(MessageId::ListingScripts, {Count{1234}});
+  EXPECT_EQ(Worded(listed, MessageLanguage::Chinese).bytes(), "正在读取脚本目录… 1,234 个文件");
+  EXPECT_EQ(Worded(listed, MessageLanguage::English).bytes(),
+            "Reading the script folders… 1,234 files");
+  EXPECT_EQ(Worded(Message(MessageId::RestoreSummary, {10000, 2, fs::path("b")}),
+                   MessageLanguage::English)
+                .bytes(),
+            "10000 restored, 2 removed, from b");
+}
+
 TEST(MessageWording, OutsideTextIsEscaped) {
   EXPECT_EQ(Worded(Message(MessageId::LockedByAnotherRun, {Utf8String("x\x1b[2J")}),
                    MessageLanguage::English)

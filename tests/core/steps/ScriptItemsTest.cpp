@@ -125,6 +125,9 @@ TEST_F(ScriptItemsTest, WritesConvertedScriptsAndListsFailedOnes) {
   EXPECT_EQ(host.calls.front(), "clear manual-fix list");
   EXPECT_EQ(host.calls[1], "progress: 0/4");
   EXPECT_EQ(host.pendingEventRuns, 4);
+  EXPECT_EQ(state.ConvertedScripts, 2u) << "a and c were written";
+  EXPECT_EQ(state.ManualFixScripts, 2u);
+  EXPECT_EQ(host.reached, (std::vector<std::string>{"1/4", "2/4", "3/4", "4/4"}));
 }
 
 TEST_F(ScriptItemsTest, KeepsTheEncodingAndEveryCharacterOfUnicodeScripts) {
@@ -577,6 +580,32 @@ TEST_F(ScriptItemsTest, AStopRequestEndsTheStepAfterTheScriptInHand) {
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "a.txt"), "<ItemShow:10001:a>\r\n");
   EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:1:a>\n");
   EXPECT_EQ(Log().back(), "中断：stopped after 1 of 3 scripts");
+}
+
+// A listing of many files tells how far it is as it goes, and a stop asked there ends the step
+// before any script is read, with the listing logged as where it stopped.
+TEST_F(ScriptItemsTest, TheListingTellsItsCountAsItGoesAndStopsWhenAsked) {
+  constexpr std::size_t kScripts = 600;
+  for (std::size_t i = 0; i < kScripts; ++i) {
+    WriteBytes(envir / "Npc_def" / ("s" + std::to_string(i) + ".txt"), "<ItemShow:1:a>\n");
+  }
+  host.stopFromQuestion = 1;
+  EXPECT_FALSE(RenumberScriptItems(state, host, 10000));
+  ASSERT_EQ(host.listed.size(), 1u) << "the stop is asked at the first report";
+  EXPECT_LT(host.listed[0], kScripts);
+  EXPECT_TRUE(host.reached.empty());
+  EXPECT_TRUE(state.ScriptFiles.empty());
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "s0.txt"), "<ItemShow:1:a>\n");
+  EXPECT_EQ(Log().back(), "中断：stopped while listing the scripts, before any was converted");
+
+  RecordingHost unstopped;
+  EXPECT_TRUE(RenumberScriptItems(state, unstopped, 10000));
+  ASSERT_GE(unstopped.listed.size(), 3u) << "every 256 entries, and once at the end";
+  EXPECT_TRUE(std::is_sorted(unstopped.listed.begin(), unstopped.listed.end()));
+  EXPECT_EQ(unstopped.listed.back(), kScripts);
+  EXPECT_GE(unstopped.pendingEventRuns, 2 + static_cast<int>(kScripts));
+  EXPECT_EQ(unstopped.reached.back(), "600/600");
+  EXPECT_EQ(state.ConvertedScripts, kScripts);
 }
 
 #ifdef _WIN32

@@ -69,6 +69,9 @@ class FakeView : public FormView, public FormDialogs {
   std::vector<std::pair<core::DiffRow::Kind, std::string>> diff;
   std::string version;
   bool holdsEveryPath = true;
+  std::string listHeading = "以下脚本需手动修改";
+  std::string summary;
+  std::vector<std::string> statuses;  // every status shown, in order
 
   core::ExactPathText EditText(FormEdit edit) const override {
     return core::ExactPathText(edits.at(edit));
@@ -83,7 +86,10 @@ class FakeView : public FormView, public FormDialogs {
     running = value;
     calls.push_back(value ? "running" : "idle");
   }
-  void SetStatus(core::Utf8View text) override { status = Bytes(text); }
+  void SetStatus(core::Utf8View text) override {
+    status = Bytes(text);
+    statuses.push_back(status);
+  }
   void SetStatusDetail(core::Utf8View text) override { statusDetail = Bytes(text); }
   void SetProgress(int, int) override {}
   void TruncateList(std::size_t count) override {
@@ -119,6 +125,9 @@ class FakeView : public FormView, public FormDialogs {
     return holdsEveryPath || path.bytes().find('\xBC') == std::string::npos;
   }
   void ShowVersion(core::Utf8View text) override { version = Bytes(text); }
+
+  void SetListHeading(core::Utf8View text) override { listHeading = Bytes(text); }
+  void ShowSummary(core::Utf8View text) override { summary = Bytes(text); }
 
   bool AskYesNo(core::Utf8View text, core::Utf8View caption) override {
     calls.push_back("ask: " + Bytes(caption) + ": " + Bytes(text));
@@ -251,8 +260,11 @@ TEST_F(FormBehaviourTest, ARunReadsTheInputsConfirmsAndListsScriptsByTheirRealPa
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem20001]\r\n");
   EXPECT_EQ(view.offsetText, "20000") << "the field shows the offset the run used";
   ASSERT_FALSE(statuses.empty());
-  EXPECT_EQ(statuses.back(), "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令 | +20000")
-      << "during the run the status shows the offset in use";
+  EXPECT_EQ(statuses.back(),
+            "2 / 2  " +
+                Bytes(core::DisplayFromPath(fs::path("Npc_def") / ScriptFolderName() / "a.txt")) +
+                " | +20000")
+      << "during the run the status shows the script in hand and the offset in use";
   EXPECT_EQ(view.status, "完成（未转换光柱特效：找不到 '绑定特效文件.txt'）")
       << "a skipped light-pillar step is named";
   EXPECT_EQ(view.statusDetail, "");
@@ -613,6 +625,7 @@ TEST_F(FormBehaviourTest, AFailureSaysTheRunFailedInChineseAndWhatWasAlreadyWrit
       (envir / "Market_Def" / "QFunction-0.txt").string() + "'\n失败前已转换的脚本（见转换日志）";
   EXPECT_EQ(view.calls[view.calls.size() - 2], expected);
   EXPECT_EQ(view.calls[view.calls.size() - 2].find(".tmp"), std::string::npos);
+  EXPECT_EQ(view.summary, "转换失败：转换 0 / 3 个脚本，1 个需手动修改，已写入 1 个文件");
 }
 
 TEST_F(FormBehaviourTest, ClosingShowsStoppingAtOnceAndIsSeenBeforeTheScriptStep) {
@@ -629,7 +642,75 @@ TEST_F(FormBehaviourTest, ClosingShowsStoppingAtOnceAndIsSeenBeforeTheScriptStep
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem1]\n")
       << "the close was seen before the first step";
   EXPECT_EQ(view.status, "转换已停止");
+  EXPECT_EQ(view.summary, "已停止：未改变任何文件");
   EXPECT_TRUE(view.closed);
+}
+
+// The status names the step, then counts the files the listing met, then each script with its
+// number and, once there is enough to tell from, the time left; a script is shown a few times a
+// second at most, the last one always.
+TEST_F(FormBehaviourTest, TheStatusCountsTheListingAndTheScriptsWithTheTimeLeft) {
+  fs::path envir = MakeEnvir();
+  for (int i = 0; i < 30; ++i) {
+    WriteBytes(envir / "QuestDiary" / ("s" + std::to_string(100 + i) + ".txt"), "<ItemShow:1:a>\n");
+  }
+  std::chrono::steady_clock::time_point now{};
+  std::chrono::milliseconds tick{1000};
+  FormBehaviour timed(view, view, files, nullptr, [&] { return now += tick; });
+  timed.FormCreate();
+  view.statuses.clear();
+  timed.RzButtonStartClick();
+  const auto at = [&](const std::string& status) {
+    return std::find(view.statuses.begin(), view.statuses.end(), status) - view.statuses.begin();
+  };
+  const auto step = at("正在转换ITEMSHOW/SOCKETABLEITEM脚本命令");
+  const auto firstScript =
+      std::find_if(view.statuses.begin(), view.statuses.end(),
+                   [](const std::string& status) { return status.starts_with("1 / 32  "); }) -
+      view.statuses.begin();
+  ASSERT_LT(firstScript, std::ssize(view.statuses));
+  ASSERT_LT(step + 1, firstScript);
+  // A slow listing tells its count on the way too; the whole count comes last.
+  for (auto i = step + 1; i < firstScript; ++i) {
+    EXPECT_TRUE(view.statuses[static_cast<std::size_t>(i)].starts_with("正在读取脚本目录… "))
+        << view.statuses[static_cast<std::size_t>(i)];
+  }
+  EXPECT_EQ(view.statuses[static_cast<std::size_t>(firstScript) - 1],
+            "正在读取脚本目录… 32 个文件");
+  const std::string quest = Bytes(core::DisplayFromPath(fs::path("QuestDiary")));
+  const std::string separator(1, static_cast<char>(fs::path::preferred_separator));
+  // A second a script: after two of 32, 30 seconds are left.
+  EXPECT_LT(at("2 / 32  " +
+               Bytes(core::DisplayFromPath(fs::path("Npc_def") / ScriptFolderName() / "a.txt"))),
+            std::ssize(view.statuses))
+      << "too soon to tell the time left";
+  EXPECT_LT(at("3 / 32  " + quest + separator + "s100.txt  剩余约 30 秒"),
+            std::ssize(view.statuses));
+  EXPECT_LT(at("32 / 32  " + quest + separator + "s129.txt  剩余约 5 秒"),
+            std::ssize(view.statuses));
+  EXPECT_EQ(view.listHeading, "以下脚本需手动修改 (1)");
+  EXPECT_EQ(view.summary,
+            "完成：转换 30 个脚本，1 个需手动修改，未转换光柱特效（找不到 '特效ID文件.txt'）");
+
+  // A millisecond a script: only the first and the last are shown. The summary is gone while
+  // the next run goes on.
+  tick = std::chrono::milliseconds(1);
+  view.statuses.clear();
+  view.answerYesByDefaultNo = true;  // convert again
+  std::vector<std::string> summaries;
+  view.onPendingEvents = [&] { summaries.push_back(view.summary); };
+  timed.RzButtonStartClick();
+  const auto shown = std::count_if(
+      view.statuses.begin(), view.statuses.end(),
+      [](const std::string& status) { return status.find(" / 32  ") != std::string::npos; });
+  EXPECT_EQ(shown, 2);
+  EXPECT_LT(
+      at("1 / 32  " + Bytes(core::DisplayFromPath(fs::path("Market_Def") / "QFunction-0.txt"))),
+      std::ssize(view.statuses));
+  ASSERT_FALSE(summaries.empty());
+  EXPECT_EQ(summaries.front(), "");
+  EXPECT_EQ(view.summary,
+            "完成：转换 30 个脚本，1 个需手动修改，未转换光柱特效（找不到 '特效ID文件.txt'）");
 }
 
 TEST_F(FormBehaviourTest, TheManualFixListDoesNotBlinkEmptyWhenARunFindsTheSameScripts) {
@@ -720,7 +801,7 @@ TEST_F(FormBehaviourTest, AnUnfinishedRunIsFinishedOnlyWhenTheUserSaysYes) {
   fs::path envir = MakeEnvir();
   // Stopped by closing the window, while the script step lets pending events run.
   view.onPendingEvents = [&] {
-    if (view.status == "正在转换ITEMSHOW/SOCKETABLEITEM脚本命令") behaviour.CloseRequested();
+    if (view.status.starts_with("正在读取脚本目录")) behaviour.CloseRequested();
   };
   behaviour.RzButtonStartClick();
   view.onPendingEvents = nullptr;

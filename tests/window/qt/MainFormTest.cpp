@@ -108,9 +108,10 @@ TEST_F(MainFormTest, HasTheControlsOfTheLayoutTable) {
       {"RzLabel6", {359, 107, 83, 17}, QStringLiteral("转换物品IDX +")},
       {"SpinEdit1", {448, 106, 81, 23}, {}},
       {"RzButtonStart", {544, 107, 119, 41}, QStringLiteral("开始转换")},
-      {"RzLabel3", {22, 131, 108, 17}, QStringLiteral("以下脚本需手动修改")},
-      {"ProgressBar1", {138, 135, 391, 13}, {}},
+      {"RzLabel3", {22, 131, 170, 17}, QStringLiteral("以下脚本需手动修改")},
+      {"ProgressBar1", {196, 135, 333, 13}, {}},
       {"ListBoxTransform", {22, 160, 639, 121}, {}},
+      {"RzLabelSummary", {22, 283, 639, 16}, {}},
       {"StatusBar1", {0, 393, 1192, 19}, {}},
   };
   for (const ControlPlace& place : places) {
@@ -137,7 +138,7 @@ TEST_F(MainFormTest, HasTheControlsOfTheLayoutTable) {
         << red;
   }
   EXPECT_EQ(form->EditEnvirDir->button()->width(), TRzButtonEdit::kButtonWidth);
-  EXPECT_EQ(form->StatusPanel0->width(), 300);
+  EXPECT_EQ(form->StatusPanel0->width(), 460);
   EXPECT_EQ(form->StatusPanel1->width(), 50);
   EXPECT_TRUE(form->StatusPanel1->text().isEmpty());
 }
@@ -196,6 +197,13 @@ TEST_F(MainFormTest, AFullRunConvertsTheExamplesAsTheCommandLineToolDoes) {
   ASSERT_EQ(form->ListBoxTransform->count(), 3);
   EXPECT_EQ(form->ListBoxTransform->item(0)->text(),
             QString::fromStdString((byWindow / "Envir" / "Market_Def" / "杂货店-3.txt").string()));
+  EXPECT_EQ(form->RzLabel3->text(), QStringLiteral("以下脚本需手动修改 (3)"));
+  const QString summary =
+      QStringLiteral("完成：转换 5 个脚本，3 个需手动修改，光柱特效 2 个文件，备份在 '") +
+      QString::fromStdString((byWindow / "Envir-备份-").string());
+  EXPECT_TRUE(form->RzLabelSummary->text().startsWith(summary))
+      << form->RzLabelSummary->text().toStdString();
+  EXPECT_EQ(form->RzLabelSummary->toolTip(), form->RzLabelSummary->text());
   ASSERT_EQ(record.opened.size(), 1u);
   EXPECT_EQ(record.opened[0].parent_path(), work / "Logs");
   ASSERT_EQ(record.calls.size(), 1);
