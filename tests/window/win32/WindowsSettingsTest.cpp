@@ -57,5 +57,21 @@ TEST(WindowsSettingsTest, AnEmptyIniFileIsMadeUtf16AndKeepsEveryPath) {
   EXPECT_TRUE(ReadBytes(work / "Larkspan.ini").starts_with(std::string_view("\xFF\xFE[\0L\0", 6)));
 }
 
+// A file someone wrote in the ANSI code page: the system spells what the page lacks as
+// something else, a path that could name another tree.
+TEST(WindowsSettingsTest, AnAnsiIniFileKeepsNoPathItCannotSpell) {
+  TempDir work;
+  WriteBytes(work / "Larkspan.ini", "[Larkspan]\r\nEnvirDir=D:\\old\\Envir\r\nIdOffset=7\r\n");
+  IniFileSettings store((work / "Larkspan.ini").wstring());
+  const core::ExactPathText plain("D:\\Srv\\plain\\a.txt");
+  store.SavePath("EnvirDir", core::ExactPathText("D:\\Srv\\\xE2\x98\x83 \xC3\xA4\\Envir"));
+  store.SavePath("DropEffectList", plain);
+  IniFileSettings again((work / "Larkspan.ini").wstring());
+  EXPECT_EQ(again.LoadPath("EnvirDir"), std::nullopt)
+      << again.LoadPath("EnvirDir").value_or(core::ExactPathText()).bytes();
+  EXPECT_EQ(again.LoadPath("DropEffectList"), plain);
+  EXPECT_EQ(again.LoadText("IdOffset"), core::Utf8String("7"));
+}
+
 }  // namespace
 }  // namespace larkspan::win32
