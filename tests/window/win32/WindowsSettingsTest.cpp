@@ -44,6 +44,10 @@ TEST(WindowsSettingsTest, TheRegistryKeepsEveryPath) {
   RegistrySettings store(key);
   RegistrySettings again(key);
   ExpectKeepsEveryPath(store, again);
+  // A number written by hand where a path is kept is taken as none.
+  const DWORD number = 7;
+  RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Path0", REG_DWORD, &number, sizeof number);
+  EXPECT_EQ(again.LoadPath("Path0"), std::nullopt);
   RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
