@@ -47,6 +47,10 @@ std::optional<DropPlacement> PlaceDropped(core::FileCalls& files, const fs::path
   if (core::IsExistingDirectory(files, dropped)) {
     std::optional<fs::path> subfolder;
     try {
+      // The run converts a given Envir directory itself, whatever folder named Envir it holds.
+      if (core::EnvirLayout::Of(dropped, files).HoldsEnvirFiles(files)) {
+        return DropPlacement{FormEdit::EnvirDir, dropped};
+      }
       subfolder = core::EnvirSubfolderOf(dropped, files);
     } catch (const std::exception&) {
       // A folder that cannot be listed is taken as dropped; the run's start says why it fails.

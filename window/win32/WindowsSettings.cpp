@@ -93,6 +93,11 @@ void IniFileSettings::Save(const std::wstring& name, const std::wstring& value) 
   // Quoted, so that the system keeps spaces at either end of a path.
   WritePrivateProfileStringW(kIniSection, name.c_str(), (L"\"" + value + L"\"").c_str(),
                              file_.c_str());
+  // A file in the ANSI code page spells a character the page lacks as another one: such a
+  // path is not kept at all, since read back it could name another tree.
+  if (Load(name) != value) {
+    WritePrivateProfileStringW(kIniSection, name.c_str(), nullptr, file_.c_str());
+  }
 }
 
 std::unique_ptr<form::FormSettings> ProgramSettings() {

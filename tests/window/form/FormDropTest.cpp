@@ -5,6 +5,10 @@
 
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "support/ScriptedFileCalls.h"
 #include "support/TempDir.h"
 
@@ -43,8 +47,15 @@ TEST(FormDropTest, FoldersGoToTheEnvirFieldAndTextFilesToTheirPluginField) {
   WriteBytes(work / "plugin" / "other.txt", "");
   WriteBytes(work / "plugin" / "effects.ini", "");
   WriteBytes(work / "plugin" / ".txt", "");
+  // An Envir directory that holds a folder of that name is converted itself, as the run would.
+  WriteBytes(work / "nested" / "QuestDiary" / "a.txt", "");
+  WriteBytes(work / "nested" / "Envir" / "Market_Def" / "QFunction-0.txt", "");
 #ifndef _WIN32
   WriteBytes(work / "plugin" / "\xCC\xD8\xD0\xA7ID\xCE\xC4\xBC\xFE.txt", "");  // GBK bytes
+  fs::create_directories(work / "linked");
+  fs::create_directories(work / "fifo");
+  fs::create_directory_symlink(work / "server" / "Envir", work / "linked" / "Envir");
+  ASSERT_EQ(mkfifo((work / "fifo" / fs::path(u8"特效ID文件.txt")).c_str(), 0600), 0);
 #endif
   struct Case {
     fs::path dropped;
@@ -58,6 +69,7 @@ TEST(FormDropTest, FoldersGoToTheEnvirFieldAndTextFilesToTheirPluginField) {
       {work / "server", FormEdit::DropEffectList, FormEdit::EnvirDir, work / "server" / "Envir"},
       {work / "server" / "Envir", none, FormEdit::EnvirDir, work / "server" / "Envir"},
       {work / "bare", none, FormEdit::EnvirDir, work / "bare"},
+      {work / "nested", none, FormEdit::EnvirDir, work / "nested"},
       {work / "plugin" / fs::path(u8"绑定特效文件.txt"), FormEdit::DropEffectList,
        FormEdit::DropItemEffectList, work / "plugin" / fs::path(u8"绑定特效文件.txt")},
       {work / "plugin" / fs::path(u8"特效id文件.Txt"), none, FormEdit::DropEffectList,
@@ -72,6 +84,8 @@ TEST(FormDropTest, FoldersGoToTheEnvirFieldAndTextFilesToTheirPluginField) {
 #ifndef _WIN32
       {work / "plugin" / "\xCC\xD8\xD0\xA7ID\xCE\xC4\xBC\xFE.txt", none, FormEdit::DropEffectList,
        work / "plugin" / "\xCC\xD8\xD0\xA7ID\xCE\xC4\xBC\xFE.txt"},
+      {work / "linked", none, FormEdit::EnvirDir, work / "linked"},
+      {work / "fifo" / fs::path(u8"特效ID文件.txt"), FormEdit::DropEffectList, none, {}},
 #endif
   };
   for (const Case& c : cases) {

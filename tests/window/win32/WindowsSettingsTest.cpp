@@ -44,6 +44,10 @@ TEST(WindowsSettingsTest, TheRegistryKeepsEveryPath) {
   RegistrySettings store(key);
   RegistrySettings again(key);
   ExpectKeepsEveryPath(store, again);
+  // A number written by hand where a path is kept is taken as none.
+  const DWORD number = 7;
+  RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Path0", REG_DWORD, &number, sizeof number);
+  EXPECT_EQ(again.LoadPath("Path0"), std::nullopt);
   RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
@@ -55,6 +59,22 @@ TEST(WindowsSettingsTest, AnEmptyIniFileIsMadeUtf16AndKeepsEveryPath) {
   IniFileSettings again((work / "Larkspan.ini").wstring());
   ExpectKeepsEveryPath(store, again);
   EXPECT_TRUE(ReadBytes(work / "Larkspan.ini").starts_with(std::string_view("\xFF\xFE[\0L\0", 6)));
+}
+
+// A file someone wrote in the ANSI code page: the system spells what the page lacks as
+// something else, a path that could name another tree.
+TEST(WindowsSettingsTest, AnAnsiIniFileKeepsNoPathItCannotSpell) {
+  TempDir work;
+  WriteBytes(work / "Larkspan.ini", "[Larkspan]\r\nEnvirDir=D:\\old\\Envir\r\nIdOffset=7\r\n");
+  IniFileSettings store((work / "Larkspan.ini").wstring());
+  const core::ExactPathText plain("D:\\Srv\\plain\\a.txt");
+  store.SavePath("EnvirDir", core::ExactPathText("D:\\Srv\\\xE2\x98\x83 \xC3\xA4\\Envir"));
+  store.SavePath("DropEffectList", plain);
+  IniFileSettings again((work / "Larkspan.ini").wstring());
+  EXPECT_EQ(again.LoadPath("EnvirDir"), std::nullopt)
+      << again.LoadPath("EnvirDir").value_or(core::ExactPathText()).bytes();
+  EXPECT_EQ(again.LoadPath("DropEffectList"), plain);
+  EXPECT_EQ(again.LoadText("IdOffset"), core::Utf8String("7"));
 }
 
 }  // namespace
