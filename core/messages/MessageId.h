@@ -105,6 +105,13 @@ enum class MessageId {
   UnexpectedFailure,             // the failure's own text
   NotAnEnvirDirectory,           // the folder
   NotAnEnvirDirectorySubfolder,  // the folder, its subfolder that is one
+  NothingToResume,
+  ResumeTreeChanged,      // how many files
+  ResumeTreeChangedFile,  // a file below the Envir directory
+  ResumeTreeChangedMore,  // how many more
+  ResumeTreeChangedHelp,
+  RecordOfAnotherEnvir,    // the Envir directory
+  ResumeOtherPluginFiles,  // recorded effect file, binding file
 
   // The run's questions, whose default answer is No.
   QuestionCaption,

@@ -186,7 +186,7 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
       // nothing to decide: a preview changes nothing, whatever ran before
     } else if (!lock) {
       decision.refusal = RunRefusal::Locked;
-      decision.reason = LockedReason(heldBy);
+      decision.reasons = {LockedReason(heldBy)};
     } else {
       decision =
           DecideStart(ReadRunRecord(outputs.Tree(), recordFolder / kRecordFileName), inputs,
@@ -195,8 +195,8 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
     if (decision.refusal != RunRefusal::None) {
       result.outcome = RunOutcome::Refused;
       result.refusal = decision.refusal;
-      result.error = RecordedText({*decision.reason}, inputs.language);
-      result.failures = {*decision.reason};
+      result.error = RecordedText(decision.reasons, inputs.language);
+      result.failures = std::move(decision.reasons);
       return result;
     }
     resumes = std::move(decision.resumes);

@@ -1,0 +1,87 @@
+#include "core/run/ResumeChecks.h"
+
+#include <exception>
+#include <string>
+
+#include "core/encoding/PathText.h"
+#include "core/files/FileSystem.h"
+#include "core/run/RunJournal.h"
+
+namespace larkspan::core::conversion_run {
+namespace fs = std::filesystem;
+
+namespace {
+
+// The digest of what the file holds now; nothing when it is missing, no regular file of the
+// tree, or cannot be read: none of which the record can stand for.
+std::optional<std::string> DigestNow(const core::RootedTree& tree, const fs::path& file) {
+  try {
+    if (tree.LeadsOutside(file) || core::FileKindOf(tree, file) != core::FileKind::Regular) {
+      return std::nullopt;
+    }
+    return ContentsDigest(core::ReadWholeFile(tree, file));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool SamePluginFile(const fs::path& recorded, const std::string& recordedDigest,
+                    const fs::path& given, core::FileCalls& files) {
+  return core::ExactTextFromPath(recorded) == core::ExactTextFromPath(fs::absolute(given)) &&
+         PluginFileDigest(files, given) == recordedDigest;
+}
+
+// Told by the folder's own number on its volume: a copy of the tree is a new folder, while
+// the same folder seen through another mount (a remount after a reboot, a bind or FUSE mount)
+// keeps the number and may show another device.
+bool SameFolder(const std::optional<platform::FileIdentity>& recorded,
+                const platform::FileIdentity& folder) {
+  return recorded && recorded->file == folder.file && recorded->fileHigh == folder.fileHigh;
+}
+
+}  // namespace
+
+std::vector<fs::path> FilesNotAsRecorded(const RunRecordContents& earlier,
+                                         const core::RootedTree& tree) {
+  std::vector<fs::path> changed;
+  for (const auto& [text, script] : earlier.scripts) {
+    const fs::path relative = core::PathFromExactText(text);
+    const std::optional<std::string> now = DigestNow(tree, tree.path() / relative);
+    // Being written when the record ended: the rename may or may not have happened.
+    const bool asRecorded = now && ((script.digestLeft && *now == *script.digestLeft) ||
+                                    (script.digestBefore && *now == *script.digestBefore));
+    if (!asRecorded) changed.push_back(relative);
+  }
+  return changed;
+}
+
+std::optional<ResumeRefusal> WhyNotResumable(const RunRecordContents& earlier,
+                                             const RunInputs& inputs,
+                                             const core::RootedTree& tree) {
+  if (!SameFolder(earlier.header.envirIdentity, tree.identity())) {
+    return ResumeRefusal{RunRefusal::NotAsRecorded,
+                         {Message(MessageId::RecordOfAnotherEnvir, {tree.path()})}};
+  }
+  const RunRecordHeader& header = earlier.header;
+  if (!SamePluginFile(header.effectFile, header.effectDigest, inputs.effectFile, tree.calls()) ||
+      !SamePluginFile(header.bindingFile, header.bindingDigest, inputs.bindingFile, tree.calls())) {
+    return ResumeRefusal{
+        RunRefusal::OtherSettings,
+        {Message(MessageId::ResumeOtherPluginFiles, {header.effectFile, header.bindingFile})}};
+  }
+  const std::vector<fs::path> changed = FilesNotAsRecorded(earlier, tree);
+  if (changed.empty()) return std::nullopt;
+  ResumeRefusal refusal;
+  refusal.reasons.push_back(Message(MessageId::ResumeTreeChanged, {changed.size()}));
+  for (std::size_t i = 0; i < changed.size() && i < kChangedFilesNamed; ++i) {
+    refusal.reasons.push_back(Message(MessageId::ResumeTreeChangedFile, {changed[i]}));
+  }
+  if (changed.size() > kChangedFilesNamed) {
+    refusal.reasons.push_back(
+        Message(MessageId::ResumeTreeChangedMore, {changed.size() - kChangedFilesNamed}));
+  }
+  refusal.reasons.push_back(Message(MessageId::ResumeTreeChangedHelp));
+  return refusal;
+}
+
+}  // namespace larkspan::core::conversion_run
