@@ -43,7 +43,8 @@ enum class BackupNamedBy { Operator, Record };
 // run wrote still holds what it wrote, and raises RestoreRefused, changing nothing, when one
 // does not, unless `force`. Raises FileError when a file cannot be read, written or
 // removed; what was restored before stays restored. Holds the run record's lock meanwhile,
-// raising RestoreLocked while a run holds it, and clears the record once all is back.
+// raising RestoreLocked while a run holds it. Once all is back, the record is as it was
+// before the run: put back from the backup where it kept it, cleared where there was none.
 RestoreReport RestoreBackup(const std::filesystem::path& backupFolder,
                             const std::filesystem::path& envirDir, bool force,
                             BackupNamedBy namedBy, core::FileCalls& files);

@@ -243,6 +243,14 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
       throw MessageError(Message(MessageId::LeftoverRestoredNothingConverted, {logPath}));
     }
     if (resumes) state.FileNotices.clear();
+    // The record of the run before this one is replaced by this run's: the backup keeps it,
+    // so that a restore gives back the tree and its record as they were.
+    if (backup && !resumes && !addsDropEffects) {
+      const fs::path earlierRecord = recordFolder / kRecordFileName;
+      if (core::FileKindOf(outputs.Tree(), earlierRecord) != core::FileKind::Missing) {
+        backup->KeepEarlierRecord(core::ReadWholeFile(outputs.Tree(), earlierRecord));
+      }
+    }
     // A preview keeps no record.
     if (outputs.ChangesTree()) {
       record.emplace(OpenRunRecord(
