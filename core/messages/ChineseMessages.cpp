@@ -127,7 +127,9 @@ constexpr MessageTable kChinese = {{
     {ResumeTreeChangedFile, "  {}（与记录不符）"},
     {ResumeTreeChangedMore, "  另有{}个"},
     {ResumeTreeChangedHelp,
-     "未作任何改动：--again 在目录现状上重新转换，或用那次转换的备份还原（--restore）后重新转换"},
+     "未作任何改动：--again "
+     "在目录现状上重新转换，或用那次转换的备份还原（--restore，或窗口的“还原”）"
+     "后重新转换"},
     {RecordOfAnotherEnvir,
      "无法继续：'{}' 中未完成转换的记录是在另一个Envir目录中写下的（随目录或单独复制而来），"
      "无法说明这里哪些已转换。未作任何改动：--again 在目录现状上重新转换"},

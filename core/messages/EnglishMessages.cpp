@@ -138,7 +138,7 @@ constexpr MessageTable kEnglish = {{
     {ResumeTreeChangedMore, "  and {} more"},
     {ResumeTreeChangedHelp,
      "Nothing was changed: --again converts the tree as it is now, or restore it from the run's "
-     "backup (--restore) and convert it afresh"},
+     "backup (--restore, or 还原 in the window) and convert it afresh"},
     {RecordOfAnotherEnvir,
      "cannot resume: the record of the unfinished run in '{}' was written in another Envir "
      "directory (copied here with its tree or on its own), so it cannot tell what is converted "
