@@ -201,6 +201,10 @@ bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& re
     std::optional<std::string> digest = DigestFrom(fields[1], record);
     if (!digest) return false;
     record.triggerFileLeft = KnownDigest(std::move(digest));
+  } else if (kind == "left" && count == 3) {
+    std::optional<std::string> digest = DigestFrom(fields[2], record);
+    if (!digest) return false;
+    record.filesLeft[UnescapedPath(fields[1])] = std::move(*digest);
   } else if (kind == "walked") {
     record.walkEntries = EntriesFrom(fields, 1);
   } else if (kind == "writing" && record.withoutWrittenDigests && count >= 4) {
@@ -391,6 +395,10 @@ void RunRecordWriter::ScriptDone(const fs::path& script, bool manualFix,
                                   manualFix ? "1" : "0", digestLeft};
   for (const AnsiString& entry : entries) fields.push_back(core::EscapedField(entry));
   Write(fields, When::BeforeChanges);
+}
+
+void RunRecordWriter::FileLeft(const fs::path& relative, const std::string& digest) {
+  Write({"left", core::EscapedField(RecordedPathText(relative)), digest});
 }
 
 void RunRecordWriter::TriggerFileLeft(const std::string& digest) {

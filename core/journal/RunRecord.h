@@ -95,6 +95,9 @@ struct RunRecordContents {
   std::optional<std::uint64_t> recordBeforeAdded;
   // Where that run kept its originals, when it did.
   std::filesystem::path addedBackupFolder;
+  // The digests of what the steps before the script step left in their files, by the exact
+  // text of each file's path below the Envir directory; the latest line of a file stands.
+  std::map<ExactPathText, std::string> filesLeft;
   // The digest of the trigger file's contents as the run that converted it left them, when its
   // record says.
   std::optional<std::string> triggerFileLeft;
@@ -139,6 +142,9 @@ class RunRecordWriter {
                      const std::vector<AnsiString>& entries);
   void ScriptDone(const std::filesystem::path& script, bool manualFix,
                   const std::string& digestLeft, const std::vector<AnsiString>& entries);
+  // What a fixed file holds once its step has written it, by its path below the Envir
+  // directory.
+  void FileLeft(const std::filesystem::path& relative, const std::string& digest);
   // What the trigger file holds once the run has written it, before its outcome.
   void TriggerFileLeft(const std::string& digest);
   void Ended(RecordedOutcome outcome, Utf8View failure = {});

@@ -52,6 +52,12 @@ std::vector<fs::path> FilesNotAsRecorded(const RunRecordContents& earlier,
                                     (script.digestBefore && *now == *script.digestBefore));
     if (!asRecorded) changed.push_back(relative);
   }
+  // A fixed file that the script step wrote after its own step is checked by its script line.
+  for (const auto& [text, digest] : earlier.filesLeft) {
+    if (earlier.scripts.contains(text)) continue;
+    const fs::path relative = core::PathFromExactText(text);
+    if (DigestNow(tree, tree.path() / relative) != digest) changed.push_back(relative);
+  }
   return changed;
 }
 

@@ -43,6 +43,8 @@ const std::string kRecordText =
     "started\t2026-12-15 10:30:00\n"
     "backup\t/srv/back\\tup\n"
     "begin\ttriggers\t3e23e8160039594a33894f6564e1b1348bbd7a0088d42c4acb73eeaed59c009d\n"
+    "left\tMarket_Def/QFunction-0.txt\t"
+    "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb\n"
     "done\ttriggers\tnotice\\\\one\n"
     "begin\tscripts\n"
     "walked\t\t\xCC\xF8\xB9\xFD\xA3\xBA\\x01\\r\\n\n"
@@ -58,6 +60,7 @@ void WriteTheRecord(const fs::path& path) {
   const core::RootedTree tree(path.parent_path(), core::NativeFileCalls());
   RunRecordWriter writer = RunRecordWriter::Start(tree, path, kHeader);
   writer.StepBegun(RecordedStep::Triggers, ContentsDigest("b"));
+  writer.FileLeft("Market_Def/QFunction-0.txt", ContentsDigest("a"));
   writer.StepDone(RecordedStep::Triggers, {AnsiString("notice\\one")});
   writer.StepBegun(RecordedStep::Scripts);
   writer.Walked({AnsiString(""), AnsiString("\xCC\xF8\xB9\xFD\xA3\xBA\x01\r\n")});
@@ -97,6 +100,8 @@ TEST(RunRecord, IsReadBackWithTheLatestLineOfEachScript) {
   EXPECT_EQ(record->steps[RecordedStep::Triggers].notices,
             std::vector<AnsiString>{AnsiString("notice\\one")});
   EXPECT_FALSE(record->steps[RecordedStep::Scripts].done);
+  EXPECT_EQ(record->filesLeft.at(ExactPathText("Market_Def/QFunction-0.txt")),
+            "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb");
   // The record lies in the tree, as untrusted as the rest: no control byte of it reaches the log.
   EXPECT_EQ(*record->walkEntries,
             (std::vector<AnsiString>{AnsiString(""),

@@ -324,6 +324,9 @@ TEST_F(ConversionRunRecordTest, AResumeThatTheTreeDoesNotBearOutIsRefusedBeforeA
        envir.path(), RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged, "Npc_def/b.txt"},
       {"a finished file removed", [&] { fs::remove(envir / "Market_Def" / "a.txt"); }, envir.path(),
        RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged, "Market_Def/a.txt"},
+      {"a file of a step before the script step edited",
+       [&] { WriteBytes(envir / "EffectImageList.txt", "Effect.Wzl\r\n"); }, envir.path(),
+       RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged, "EffectImageList.txt"},
       {"a pending file edited",
        [&] {
          makeBPending();
