@@ -16,6 +16,7 @@
 #include "core/encoding/PathText.h"
 #include "core/files/FileCalls.h"
 #include "core/files/RootedTree.h"
+#include "core/lines/FieldEscaping.h"
 #include "support/RunProgram.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
@@ -149,9 +150,12 @@ std::string RecordHeaderIn(const fs::path& work) {
       larkspan::core::RootedTree(work / "Envir", larkspan::core::NativeFileCalls()).identity();
   const fs::path folder = fs::canonical(work);
   return "larkspan run record\t3\nversion\t0.1.0\noffset\t10000\nlayout\tother\nplugins\t" +
-         larkspan::core::ExactTextFromPath(folder / "特效ID文件.txt").bytes() + "\t" +
-         larkspan::core::ExactTextFromPath(folder / "绑定特效文件.txt").bytes() + "\nenvir\t" +
-         std::to_string(envir.volume) + "\t" + std::to_string(envir.file) + "\t" +
+         larkspan::core::EscapedField(
+             larkspan::core::ExactTextFromPath(folder / "特效ID文件.txt")) +
+         "\t" +
+         larkspan::core::EscapedField(
+             larkspan::core::ExactTextFromPath(folder / "绑定特效文件.txt")) +
+         "\nenvir\t" + std::to_string(envir.volume) + "\t" + std::to_string(envir.file) + "\t" +
          std::to_string(envir.fileHigh) + "\nplugin-digests\t-\t-\nstarted\t2026-12-01 08:00:00\n";
 }
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
 #include "core/files/ProcessLock.h"
 #include "core/journal/RunRecord.h"
+#include "core/lines/FieldEscaping.h"
 #include "core/run/ConversionRun.h"
 #include "core/run/LogFolder.h"
 #include "support/BindMount.h"
@@ -102,7 +104,7 @@ class ConversionRunRecordTest : public ::testing::Test {
 
   // Stops a run on the tree as it is at ever later questions, until the record calls `script`
   // finished when it stops.
-  void StopOnceRecorded(const std::string& script) {
+  void StopOnceRecorded(const fs::path& script) {
     const FileTree tree = FilesBelow(envir.path());
     for (int stopAt = 1;; ++stopAt) {
       fs::remove_all(envir / ".larkspan");
@@ -110,8 +112,16 @@ class ConversionRunRecordTest : public ::testing::Test {
       RecordingHost stopping;
       stopping.stopFromQuestion = stopAt;
       ASSERT_EQ(Run(stopping).outcome, RunOutcome::Interrupted);
-      if (ReadBytes(RecordPath()).find("script\t" + script + "\t") != std::string::npos) return;
+      if (ReadBytes(RecordPath()).find("script\t" + RecordedName(script) + "\t") !=
+          std::string::npos) {
+        return;
+      }
     }
+  }
+
+  // A path below the Envir directory as the record writes it.
+  static std::string RecordedName(const fs::path& relative) {
+    return core::EscapedField(core::ExactTextFromPath(relative));
   }
 
   // The header that a run of `inputs` on this tree writes.
@@ -299,12 +309,12 @@ TEST_F(ConversionRunRecordTest, AResumeThatTheTreeDoesNotBearOutIsRefusedBeforeA
   // A run stopped once Npc_def/b.txt, which it rewrites, is recorded as finished.
   auto stopAfterB = [this] {
     MakeTree();
-    StopOnceRecorded("Npc_def/b.txt");
+    StopOnceRecorded(fs::path("Npc_def") / "b.txt");
   };
   // The record with b's last line taken out: b is then being written when the record ends.
   auto makeBPending = [this] {
     std::string record = ReadBytes(RecordPath());
-    const std::size_t line = record.find("script\tNpc_def/b.txt");
+    const std::size_t line = record.find("script\t" + RecordedName(fs::path("Npc_def") / "b.txt"));
     record.erase(line, record.find('\n', line) + 1 - line);
     WriteBytes(RecordPath(), record);
   };
@@ -317,13 +327,14 @@ TEST_F(ConversionRunRecordTest, AResumeThatTheTreeDoesNotBearOutIsRefusedBeforeA
     fs::path resumeIn;
     RunRefusal refusal;  // None: the resume goes on, to the end of an uninterrupted run
     MessageId reason;
-    std::string named;  // in the reason's text
+    fs::path named;  // in the reason's text
   };
   const Case cases[] = {
       {"a finished file edited", [&] { WriteBytes(envir / "Npc_def" / "b.txt", edited); },
-       envir.path(), RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged, "Npc_def/b.txt"},
+       envir.path(), RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged,
+       fs::path("Npc_def") / "b.txt"},
       {"a finished file removed", [&] { fs::remove(envir / "Market_Def" / "a.txt"); }, envir.path(),
-       RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged, "Market_Def/a.txt"},
+       RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged, fs::path("Market_Def") / "a.txt"},
       {"a file of a step before the script step edited",
        [&] { WriteBytes(envir / "EffectImageList.txt", "Effect.Wzl\r\n"); }, envir.path(),
        RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged, "EffectImageList.txt"},
@@ -332,7 +343,8 @@ TEST_F(ConversionRunRecordTest, AResumeThatTheTreeDoesNotBearOutIsRefusedBeforeA
          makeBPending();
          WriteBytes(envir / "Npc_def" / "b.txt", edited);
        },
-       envir.path(), RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged, "Npc_def/b.txt"},
+       envir.path(), RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged,
+       fs::path("Npc_def") / "b.txt"},
       {"a pending file renamed into place", makeBPending, envir.path(), RunRefusal::None,
        MessageId::Count, ""},
       {"a pending file not renamed yet",
@@ -346,7 +358,8 @@ TEST_F(ConversionRunRecordTest, AResumeThatTheTreeDoesNotBearOutIsRefusedBeforeA
          WriteBytes(envir / "Market_Def" / "a.txt", "<ItemShow:1:a>\r\n");
          WriteBytes(envir / "Npc_def" / "b.txt", bBefore);
        },
-       envir.path(), RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged, "Market_Def/a.txt"},
+       envir.path(), RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged,
+       fs::path("Market_Def") / "a.txt"},
       {"the tree copied with its record",
        [&] {
          fs::remove_all(otherTree.path());
@@ -396,7 +409,9 @@ TEST_F(ConversionRunRecordTest, AResumeThatTheTreeDoesNotBearOutIsRefusedBeforeA
       EXPECT_EQ(result.failures.empty() ? MessageId::Count : result.failures.front().id(),
                 each.reason)
           << result.error.bytes();
-      EXPECT_NE(result.error.bytes().find(each.named), std::string::npos) << result.error.bytes();
+      EXPECT_NE(result.error.bytes().find(core::DisplayFromPath(each.named).bytes()),
+                std::string::npos)
+          << result.error.bytes();
       FileTree after = FilesBelow(each.resumeIn);
       before.erase(".larkspan/lock");
       after.erase(".larkspan/lock");
@@ -412,7 +427,7 @@ TEST_F(ConversionRunRecordTest, ARefusedResumeNamesSoManyFilesAndCountsTheRest) 
   for (int i = 0; i < 25; ++i) {
     WriteBytes(envir / "Npc_def" / ("n" + std::to_string(i) + ".txt"), "<ItemShow:1:n>\r\n");
   }
-  StopOnceRecorded("Npc_def/n9.txt");  // the last of them in byte order
+  StopOnceRecorded(fs::path("Npc_def") / "n9.txt");  // the last of them in byte order
   for (int i = 0; i < 25; ++i) {
     WriteBytes(envir / "Npc_def" / ("n" + std::to_string(i) + ".txt"), "edited\r\n");
   }
