@@ -151,10 +151,10 @@ std::string RecordHeaderIn(const fs::path& work) {
   const fs::path folder = fs::canonical(work);
   return "larkspan run record\t3\nversion\t0.1.0\noffset\t10000\nlayout\tother\nplugins\t" +
          larkspan::core::EscapedField(
-             larkspan::core::ExactTextFromPath(folder / "特效ID文件.txt")) +
+             larkspan::core::ExactTextFromPath(folder / fs::path(u8"特效ID文件.txt"))) +
          "\t" +
          larkspan::core::EscapedField(
-             larkspan::core::ExactTextFromPath(folder / "绑定特效文件.txt")) +
+             larkspan::core::ExactTextFromPath(folder / fs::path(u8"绑定特效文件.txt"))) +
          "\nenvir\t" + std::to_string(envir.volume) + "\t" + std::to_string(envir.file) + "\t" +
          std::to_string(envir.fileHigh) + "\nplugin-digests\t-\t-\nstarted\t2026-12-01 08:00:00\n";
 }
