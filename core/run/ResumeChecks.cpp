@@ -39,6 +39,24 @@ bool SameFolder(const std::optional<platform::FileIdentity>& recorded,
   return recorded && recorded->file == folder.file && recorded->fileHigh == folder.fileHigh;
 }
 
+// A rewrite in place (of a file with more than one name) that a kill cut short leaves the file
+// neither as it was nor as written, and beside it a marker that names it: the run finishes
+// that rewrite from its whole copy before it converts anything.
+bool RewriteInPlaceCutShort(const core::RootedTree& tree, const fs::path& file) {
+  try {
+    const std::string name = core::ExactTextFromPath(file.filename()).bytes();
+    for (const core::DirectoryEntry& entry : core::ListDirectory(tree, file.parent_path())) {
+      if (entry.isDirectory || core::LeftoverKindOf(entry.name) != core::Leftover::InPlaceMarker) {
+        continue;
+      }
+      const std::string marker = core::ReadWholeFile(tree, file.parent_path() / entry.name);
+      if (marker.substr(0, marker.find('\0')) == name) return true;
+    }
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<fs::path> FilesNotAsRecorded(const RunRecordContents& earlier,
@@ -46,10 +64,12 @@ std::vector<fs::path> FilesNotAsRecorded(const RunRecordContents& earlier,
   std::vector<fs::path> changed;
   for (const auto& [text, script] : earlier.scripts) {
     const fs::path relative = core::PathFromExactText(text);
-    const std::optional<std::string> now = DigestNow(tree, tree.path() / relative);
+    const fs::path file = tree.path() / relative;
+    const std::optional<std::string> now = DigestNow(tree, file);
     // Being written when the record ended: the rename may or may not have happened.
-    const bool asRecorded = now && ((script.digestLeft && *now == *script.digestLeft) ||
-                                    (script.digestBefore && *now == *script.digestBefore));
+    const bool asRecorded = (now && ((script.digestLeft && *now == *script.digestLeft) ||
+                                     (script.digestBefore && *now == *script.digestBefore))) ||
+                            (script.digestBefore && RewriteInPlaceCutShort(tree, file));
     if (!asRecorded) changed.push_back(relative);
   }
   // A fixed file that the script step wrote after its own step is checked by its script line.

@@ -353,6 +353,19 @@ TEST_F(ConversionRunRecordTest, AResumeThatTheTreeDoesNotBearOutIsRefusedBeforeA
          WriteBytes(envir / "Npc_def" / "b.txt", bBefore);
        },
        envir.path(), RunRefusal::None, MessageId::Count, ""},
+      {"a pending rewrite in place cut short",
+       [&] {
+         makeBPending();
+         const fs::path b = envir / "Npc_def" / "b.txt";
+         const std::string written = converted.tree.at(fs::path("Npc_def") / "b.txt");
+         const platform::FileIdentity identity = *core::IdentityOf(NativeFileCalls(), b);
+         WriteBytes(b, written.substr(0, 5));
+         WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.new", written);
+         WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.target",
+                    std::string("b.txt", 6) + std::to_string(identity.volume) + " " +
+                        std::to_string(identity.file));
+       },
+       envir.path(), RunRefusal::None, MessageId::Count, ""},
       {"a tree restored by hand",
        [&] {
          WriteBytes(envir / "Market_Def" / "a.txt", "<ItemShow:1:a>\r\n");
