@@ -51,6 +51,7 @@ int ExitStatusOf(const core::RunResult& result) {
       if (result.refusal == RunRefusal::ConvertedAlready) return kConvertedAlready;
       if (result.refusal == RunRefusal::Locked) return kLocked;
       if (result.refusal == RunRefusal::NotEnvir) return kMissingEnvir;
+      if (result.refusal == RunRefusal::NothingToResume) return kNothingToResume;
       return kUnfinishedRun;
     case RunOutcome::Declined:
       return kDeclined;
@@ -166,6 +167,7 @@ int RunConversion(ConvertRequest request, const TerminalWords& words,
                   const volatile std::sig_atomic_t& stopRequested, core::FileCalls& files) {
   // The record keeps a failure in the language the run speaks.
   request.inputs.language = words.language();
+  request.inputs.resumeOnly = request.resume;
   TerminalHost host(platform::ReadInputLine, messages, words,
                     {request.assumeYes, request.quiet, request.liveLine}, stopRequested);
   host.SetEarlierRunChoice(request.again, request.resume);

@@ -11,10 +11,11 @@ enum ExitStatus {
   kDeclined = 4,
   kReportNotWritten = 5,
   kConvertedAlready = 6,
-  kUnfinishedRun = 7,  // also a resume with other settings than the unfinished run's
+  kUnfinishedRun = 7,  // also a resume refused: other settings, or a record the tree belies
   kLocked = 8,
   kRestoreRefused = 9,
-  kInterrupted = 130,  // as a shell reports a program ended by Ctrl-C
+  kNothingToResume = 10,  // --resume where no run is unfinished
+  kInterrupted = 130,     // as a shell reports a program ended by Ctrl-C
 };
 
 }  // namespace larkspan::cli

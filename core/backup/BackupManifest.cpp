@@ -47,6 +47,10 @@ std::string ManifestWroteLine(const fs::path& relative, const std::string& diges
   return "wrote\t" + digest + "\t" + Escaped(relative);
 }
 
+std::string ManifestRecordLine(const fs::path& name) {
+  return "record\t" + Escaped(name);
+}
+
 BackupManifest ReadBackupManifest(core::FileCalls& files, const fs::path& backupFolder) {
   const fs::path path = backupFolder / kBackupManifestName;
   const std::string contents = core::ReadWholeFile(files, path);
@@ -91,6 +95,10 @@ BackupManifest ReadBackupManifest(core::FileCalls& files, const fs::path& backup
     if (named->is_absolute() || named->has_root_path()) throw broken(i + 1);
     for (const fs::path& part : *named) {
       if (part == ".." || part == ".") throw broken(i + 1);
+    }
+    if (kind == "record") {
+      manifest.earlierRecord = *named;
+      continue;
     }
     auto [at, added] = indexOf.try_emplace(named->native(), manifest.files.size());
     if (added) {

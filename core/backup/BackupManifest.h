@@ -23,6 +23,11 @@ std::string ManifestEnvirLine(const std::filesystem::path& envirDir);
 std::string ManifestOriginalLine(const std::filesystem::path& relative);
 std::string ManifestCreatedLine(const std::filesystem::path& relative);
 std::string ManifestWroteLine(const std::filesystem::path& relative, const std::string& digest);
+std::string ManifestRecordLine(const std::filesystem::path& name);
+
+// Where a backup keeps the Envir directory's run record as it was before the run, for a
+// restore to put back: beside the manifest, a name no file of the Envir directory takes there.
+inline constexpr const char* kEarlierRecordName = "larkspan-record.txt";
 
 struct BackedUpFile {
   std::filesystem::path relative;
@@ -34,6 +39,8 @@ struct BackedUpFile {
 struct BackupManifest {
   std::filesystem::path envirDir;
   std::vector<BackedUpFile> files;  // in the order the run first touched them
+  // The run record of before the run, below the backup folder, when the backup keeps one.
+  std::optional<std::filesystem::path> earlierRecord;
   // The bytes of the manifest's whole lines: a line that a kill cut short follows them.
   std::uint64_t wholeBytes = 0;
 };

@@ -143,6 +143,15 @@ void BackupFolder::BeforeWriting(const OutputFile& file) {
   notOnDisk_.push_back(copy);
 }
 
+void BackupFolder::KeepEarlierRecord(std::string_view record) {
+  if (!manifest_) Open();
+  noted_ = true;
+  core::ReplaceOwnFile(*tree_, folder_ / kEarlierRecordName, record);
+  notOnDisk_.push_back(folder_ / kEarlierRecordName);
+  NoteOnceOnDisk(ManifestRecordLine(kEarlierRecordName));
+  PutOnDisk();
+}
+
 void BackupFolder::PutOnDisk() {
   if (!manifest_ || !tree_) return;
   core::FileCalls& calls = tree_->calls();

@@ -48,6 +48,10 @@ class BackupFolder {
   // FileError when the copy fails: the file must then not be touched. Opens the folder
   // first when Open was not called.
   void BeforeWriting(const OutputFile& file);
+  // Keeps the Envir directory's run record as it is before the run replaces it, so that a
+  // restore puts it back; on disk, with the manifest's line for it, when this returns. Opens
+  // the folder first when Open was not called. Raises FileError.
+  void KeepEarlierRecord(std::string_view record);
   // Notes the digest of what was written. Raises FileError.
   void Written(const OutputFile& file, std::string_view contents);
   void WrittenWithDigest(const OutputFile& file, const std::string& digest);

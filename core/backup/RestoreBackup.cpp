@@ -93,11 +93,13 @@ core::ProcessLock LockRunRecord(const core::RootedTree& tree, const fs::path& en
   return std::move(*lock);
 }
 
-// The record belongs to the run whose originals are back: the tree is as it was before it.
-// A run that added a left-out step to a converted tree leaves the record of that conversion
-// as it was before.
-void ClearRunRecord(const core::RootedTree& tree, const fs::path& envirDir,
-                    const fs::path& backupFolder, std::optional<core::ProcessLock>& lock) {
+// The record belongs to the run whose originals are back: the tree is as it was before it,
+// and so is its record. A run that added a left-out step to a converted tree leaves the record
+// of that conversion as it was before; one whose backup kept the record of before puts that
+// back; otherwise the record goes.
+void PutBackRunRecord(const core::RootedTree& tree, const core::RootedTree& backup,
+                      const BackupManifest& manifest, const fs::path& envirDir,
+                      const fs::path& backupFolder, std::optional<core::ProcessLock>& lock) {
   const fs::path recordFolder = PrepareRecordFolder(tree, envirDir);
   const fs::path record = recordFolder / kRecordFileName;
   std::optional<RunRecordContents> latest;
@@ -110,6 +112,12 @@ void ClearRunRecord(const core::RootedTree& tree, const fs::path& envirDir,
       core::IdentityOf(tree, latest->addedBackupFolder) == core::IdentityOf(tree, backupFolder)) {
     const std::string contents = core::ReadWholeFile(tree, record);
     core::ReplaceOwnFile(tree, record, contents.substr(0, *latest->recordBeforeAdded));
+    return;
+  }
+  if (manifest.earlierRecord) {
+    const fs::path earlier = backupFolder / *manifest.earlierRecord;
+    core::RequireOwnFile(backup, earlier, MessageId::CannotRestoreFrom);
+    core::ReplaceOwnFile(tree, record, core::ReadWholeFile(backup, earlier));
     return;
   }
   if (core::FileKindOf(tree, record) != core::FileKind::Missing) core::RemoveFile(tree, record);
@@ -230,7 +238,7 @@ RestoreReport RestoreBackup(const fs::path& backupFolder, const fs::path& envirD
     }
   }
   putBack();
-  ClearRunRecord(tree, envirDir, backupFolder, lock);
+  PutBackRunRecord(tree, backup, manifest, envirDir, backupFolder, lock);
   return report;
 }
 

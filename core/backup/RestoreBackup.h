@@ -47,7 +47,8 @@ enum class BackupNamedBy { Operator, Record };
 // run wrote still holds what it wrote, and raises RestoreRefused, changing nothing, when one
 // does not, unless `force`. Raises FileError when a file cannot be read, written or
 // removed; what was restored before stays restored. Holds the run record's lock meanwhile,
-// raising RestoreLocked while a run holds it, and clears the record once all is back.
+// raising RestoreLocked while a run holds it. Once all is back, the record is as it was
+// before the run: put back from the backup where it kept it, cleared where there was none.
 // The temporary files that a killed restore or run left beside the files it names are
 // removed first (a rewrite in place that was under way is finished from its whole copy), and
 // a file already put back (it holds its original) or already removed counts as unchanged, so

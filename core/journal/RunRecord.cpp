@@ -15,9 +15,14 @@ namespace {
 
 // The format: one entry a line, its fields apart by tabs, text escaped so that no field holds
 // a tab or a line break. The first line names the format and its version: version 1 kept a
-// 64-bit hash of a file's contents where version 2 keeps its SHA-256 digest.
-constexpr std::string_view kFirstLine = "larkspan run record\t2";
+// 64-bit hash of a file's contents where later versions keep its SHA-256 digest; version 3
+// adds the digest of what the run wrote to each script, the Envir directory's identity and the
+// plug-in files' digests.
+constexpr std::string_view kFirstLine = "larkspan run record\t3";
+constexpr std::string_view kFirstLineOfVersion2 = "larkspan run record\t2";
 constexpr std::string_view kFirstLineOfVersion1 = "larkspan run record\t1";
+// A plug-in file that was missing, in place of its digest.
+constexpr std::string_view kNoDigest = "-";
 
 constexpr std::string_view kStepNames[] = {"drop-effects", "effect-images", "triggers", "scripts"};
 
@@ -101,11 +106,35 @@ std::string HeaderText(const RunRecordHeader& header) {
   text += std::string("\nlayout\t") + (header.pluginKind == PluginKind::Esp ? "esp" : "other");
   text += "\nplugins\t" + core::EscapedField(core::ExactTextFromPath(header.effectFile)) + "\t" +
           core::EscapedField(core::ExactTextFromPath(header.bindingFile));
+  if (header.envirIdentity) {
+    const platform::FileIdentity& identity = *header.envirIdentity;
+    text += "\nenvir\t" + std::to_string(identity.volume) + "\t" + std::to_string(identity.file) +
+            "\t" + std::to_string(identity.fileHigh);
+  }
+  text += "\nplugin-digests\t" +
+          (header.effectDigest.empty() ? std::string(kNoDigest) : header.effectDigest) + "\t" +
+          (header.bindingDigest.empty() ? std::string(kNoDigest) : header.bindingDigest);
   text += "\nstarted\t" + core::EscapedField(header.started);
   if (!header.backupFolder.empty()) {
     text += "\nbackup\t" + core::EscapedField(core::ExactTextFromPath(header.backupFolder));
   }
   return text + "\n";
+}
+
+bool NumberFrom(std::string_view text, std::uint64_t& number) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// A plug-in file's digest, or "-" for one that was missing (left empty).
+bool PluginDigestFrom(std::string_view text, std::string& digest) {
+  if (text == kNoDigest) {
+    digest.clear();
+    return true;
+  }
+  if (!IsHexDigits(text, 64, false)) return false;
+  digest = std::string(text);
+  return true;
 }
 
 // Takes one whole line into `record`; false when it is no line of a record.
@@ -124,6 +153,16 @@ bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& re
   } else if (kind == "plugins" && count == 3) {
     header.effectFile = core::PathFromExactText(UnescapedPath(fields[1]));
     header.bindingFile = core::PathFromExactText(UnescapedPath(fields[2]));
+  } else if (kind == "envir" && count == 4) {
+    platform::FileIdentity identity;
+    if (!NumberFrom(fields[1], identity.volume) || !NumberFrom(fields[2], identity.file) ||
+        !NumberFrom(fields[3], identity.fileHigh)) {
+      return false;
+    }
+    header.envirIdentity = identity;
+  } else if (kind == "plugin-digests" && count == 3) {
+    return PluginDigestFrom(fields[1], header.effectDigest) &&
+           PluginDigestFrom(fields[2], header.bindingDigest);
   } else if (kind == "started" && count == 2) {
     header.started = Unescaped(fields[1]);
   } else if (kind == "backup" && count == 2) {
@@ -162,16 +201,31 @@ bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& re
     std::optional<std::string> digest = DigestFrom(fields[1], record);
     if (!digest) return false;
     record.triggerFileLeft = KnownDigest(std::move(digest));
+  } else if (kind == "left" && count == 3) {
+    std::optional<std::string> digest = DigestFrom(fields[2], record);
+    if (!digest) return false;
+    record.filesLeft[UnescapedPath(fields[1])] = std::move(*digest);
   } else if (kind == "walked") {
     record.walkEntries = EntriesFrom(fields, 1);
-  } else if (kind == "writing" && count >= 4) {
+  } else if (kind == "writing" && record.withoutWrittenDigests && count >= 4) {
     std::optional<std::string> digest = DigestFrom(fields[2], record);
     if (!digest) return false;
     record.scripts[UnescapedPath(fields[1])] = {fields[3] == "1", EntriesFrom(fields, 4),
-                                                KnownDigest(std::move(digest))};
-  } else if (kind == "script" && count >= 3) {
+                                                KnownDigest(std::move(digest)), std::nullopt};
+  } else if (kind == "script" && record.withoutWrittenDigests && count >= 3) {
     record.scripts[UnescapedPath(fields[1])] = {fields[2] == "1", EntriesFrom(fields, 3),
-                                                std::nullopt};
+                                                std::nullopt, std::nullopt};
+  } else if (kind == "writing" && count >= 5) {
+    std::optional<std::string> before = DigestFrom(fields[2], record);
+    std::optional<std::string> after = DigestFrom(fields[3], record);
+    if (!before || !after) return false;
+    record.scripts[UnescapedPath(fields[1])] = {fields[4] == "1", EntriesFrom(fields, 5),
+                                                std::move(before), std::move(after)};
+  } else if (kind == "script" && count >= 4) {
+    std::optional<std::string> left = DigestFrom(fields[3], record);
+    if (!left) return false;
+    record.scripts[UnescapedPath(fields[1])] = {fields[2] == "1", EntriesFrom(fields, 4),
+                                                std::nullopt, std::move(left)};
   } else if (kind == "resumed") {
     record.outcome = RecordedOutcome::Unfinished;
     record.failure.clear();
@@ -217,6 +271,9 @@ std::optional<RunRecordContents> RecordFrom(const fs::path& path, const std::str
     if (first) {
       if (line == kFirstLineOfVersion1) {
         record.olderFormat = true;
+        record.withoutWrittenDigests = true;
+      } else if (line == kFirstLineOfVersion2) {
+        record.withoutWrittenDigests = true;
       } else if (line != kFirstLine) {
         throw core::FileError(MessageId::CannotReadFile, path, MessageId::NotARunRecord);
       }
@@ -323,19 +380,25 @@ void RunRecordWriter::Walked(const std::vector<AnsiString>& entries) {
 }
 
 void RunRecordWriter::ScriptWriting(const fs::path& script, const std::string& digestBefore,
-                                    bool manualFix, const std::vector<AnsiString>& entries) {
+                                    const std::string& digestAfter, bool manualFix,
+                                    const std::vector<AnsiString>& entries) {
   std::vector<std::string> fields{"writing", core::EscapedField(RecordedPathText(script)),
-                                  digestBefore, manualFix ? "1" : "0"};
+                                  digestBefore, digestAfter, manualFix ? "1" : "0"};
   for (const AnsiString& entry : entries) fields.push_back(core::EscapedField(entry));
   Write(fields, When::BeforeChanges);
 }
 
 void RunRecordWriter::ScriptDone(const fs::path& script, bool manualFix,
+                                 const std::string& digestLeft,
                                  const std::vector<AnsiString>& entries) {
   std::vector<std::string> fields{"script", core::EscapedField(RecordedPathText(script)),
-                                  manualFix ? "1" : "0"};
+                                  manualFix ? "1" : "0", digestLeft};
   for (const AnsiString& entry : entries) fields.push_back(core::EscapedField(entry));
   Write(fields, When::BeforeChanges);
+}
+
+void RunRecordWriter::FileLeft(const fs::path& relative, const std::string& digest) {
+  Write({"left", core::EscapedField(RecordedPathText(relative)), digest});
 }
 
 void RunRecordWriter::TriggerFileLeft(const std::string& digest) {

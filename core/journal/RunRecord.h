@@ -42,6 +42,11 @@ struct RunRecordHeader {
   std::filesystem::path bindingFile;
   std::string started;                 // local time, "yyyy-MM-dd HH:mm:ss"
   std::filesystem::path backupFolder;  // where the originals are kept, when they are
+  // The Envir directory the record was written in: a record copied into another tree tells so.
+  std::optional<platform::FileIdentity> envirIdentity;
+  // The digests of the plug-in files' contents, empty for one that was missing.
+  std::string effectDigest;
+  std::string bindingDigest;
 };
 
 // How far a step came. A step begun and not done may have written its file: `digestBefore`,
@@ -54,11 +59,13 @@ struct RecordedStepState {
 
 // A script of the script step. One whose `digestBefore` is set was being written when the
 // record ended: it was written if its contents no longer have that digest, and `entries` are
-// then its log entries as they were before the write.
+// then its log entries as they were before the write. `digestLeft` is the digest of what the
+// run left in it: its new contents, or, for one it did not write, what it read.
 struct RecordedScript {
   bool manualFix = false;
   std::vector<AnsiString> entries;
   std::optional<std::string> digestBefore;
+  std::optional<std::string> digestLeft;
 };
 
 enum class RecordedOutcome { Unfinished, Complete, Interrupted, Failed };
@@ -77,6 +84,9 @@ struct RunRecordContents {
   // Written by a version that kept hashes, not digests: a file it was writing when it ended
   // cannot be told written or not.
   bool olderFormat = false;
+  // Written by a version whose record kept no digest of what the run wrote: nothing in it can
+  // prove that a file it calls finished still is.
+  bool withoutWrittenDigests = false;
   // The steps the run left out (the light-pillar step without its plug-in files), less those
   // a later run added.
   std::set<RecordedStep> skipped;
@@ -85,6 +95,9 @@ struct RunRecordContents {
   std::optional<std::uint64_t> recordBeforeAdded;
   // Where that run kept its originals, when it did.
   std::filesystem::path addedBackupFolder;
+  // The digests of what the steps before the script step left in their files, by the exact
+  // text of each file's path below the Envir directory; the latest line of a file stands.
+  std::map<ExactPathText, std::string> filesLeft;
   // The digest of the trigger file's contents as the run that converted it left them, when its
   // record says.
   std::optional<std::string> triggerFileLeft;
@@ -125,9 +138,13 @@ class RunRecordWriter {
   // A script's lines are written by PutOnDisk at the latest, which is called before the batch
   // of replacements they belong to changes anything.
   void ScriptWriting(const std::filesystem::path& script, const std::string& digestBefore,
-                     bool manualFix, const std::vector<AnsiString>& entries);
+                     const std::string& digestAfter, bool manualFix,
+                     const std::vector<AnsiString>& entries);
   void ScriptDone(const std::filesystem::path& script, bool manualFix,
-                  const std::vector<AnsiString>& entries);
+                  const std::string& digestLeft, const std::vector<AnsiString>& entries);
+  // What a fixed file holds once its step has written it, by its path below the Envir
+  // directory.
+  void FileLeft(const std::filesystem::path& relative, const std::string& digest);
   // What the trigger file holds once the run has written it, before its outcome.
   void TriggerFileLeft(const std::string& digest);
   void Ended(RecordedOutcome outcome, Utf8View failure = {});

@@ -120,6 +120,23 @@ constexpr MessageTable kChinese = {{
      "'{}' 不是Envir目录：其中没有 Market_Def、Npc_def、QuestDiary 或 EffectImageList.txt，"
      "但其子文件夹 '{}' 是。未做任何更改"},
     {FileChangedWhileConverting, "转换期间文件被修改：{}"},
+    {NothingToResume,
+     "没有可继续的转换：此Envir目录没有未完成转换的记录。未作任何改动；不带 --resume 运行即可转换"},
+    {ResumeTreeChanged,
+     "无法继续：有{}个文件已不是未完成转换的记录所记下的内容（之后被修改、复制或还原过），"
+     "记录无法说明哪些已转换："},
+    {ResumeTreeChangedFile, "  {}（与记录不符）"},
+    {ResumeTreeChangedMore, "  另有{}个"},
+    {ResumeTreeChangedHelp,
+     "未作任何改动：--again "
+     "在目录现状上重新转换，或用那次转换的备份还原（--restore，或窗口的“还原”）"
+     "后重新转换"},
+    {RecordOfAnotherEnvir,
+     "无法继续：'{}' 中未完成转换的记录是在另一个Envir目录中写下的（随目录或单独复制而来），"
+     "无法说明这里哪些已转换。未作任何改动：--again 在目录现状上重新转换"},
+    {ResumeOtherPluginFiles,
+     "无法继续：此Envir目录未完成的转换使用的是当时的光柱插件文件 '{}' 和 '{}'，"
+     "本次给出的是其他插件文件，或它们之后改动过。未作任何改动"},
 
     {QuestionCaption, "确认信息"},
     {UseEnvirSubfolderQuestion,
@@ -161,8 +178,9 @@ constexpr MessageTable kChinese = {{
      "为新引擎就地转换游戏服务端的Envir目录和光柱插件的特效文件。\n\n"
      "退出状态：0 完成，1 转换失败，2 用法有误，3 Envir目录不存在或不是Envir目录，4 已拒绝，5 "
      "无法将报告写到"
-     "标准输出，6 Envir目录已转换过（见 --again），7 对它的转换没有完成（见 --resume），或继续"
-     "时要求了另一个偏移或布局，8 另一个转换正在处理它，9 因转换之后Envir目录被改动而拒绝还原，"
+     "标准输出，6 Envir目录已转换过（见 --again），7 对它的转换没有完成（见 --resume），或拒绝"
+     "继续（另一个偏移、布局或插件文件，或目录与记录不符），8 另一个转换正在处理它，9 因转换之后"
+     "Envir目录被改动而拒绝还原，10 --resume 找不到未完成的转换，"
      "130 已中断（SIGINT 或 SIGTERM：完成手头的文件并写好日志）。\n\n"
      "转换日志写在工作目录下的 Logs/<yyyyMMddHHmmss>.log（无法在那里创建时，写在用户自己的日志文"
      "件夹）；Envir目录在其 .larkspan 文件夹中保存最近一次转换的记录。不给 --backup 或 --no-backup "

@@ -129,6 +129,25 @@ constexpr MessageTable kEnglish = {{
      "'{}' is not an Envir directory: it holds none of Market_Def, Npc_def, QuestDiary and "
      "EffectImageList.txt, but its subfolder '{}' does. Nothing was changed"},
     {FileChangedWhileConverting, "the file changed while it was being converted: {}"},
+    {NothingToResume,
+     "nothing to resume: this Envir directory keeps no record of a run that did not finish. "
+     "Nothing was changed; run without --resume to convert it"},
+    {ResumeTreeChanged,
+     "cannot resume: {} files no longer hold what the unfinished run's record says it left in "
+     "them (edited, copied or restored since), so the record cannot tell what is converted:"},
+    {ResumeTreeChangedFile, "  {} (not as recorded)"},
+    {ResumeTreeChangedMore, "  and {} more"},
+    {ResumeTreeChangedHelp,
+     "Nothing was changed: --again converts the tree as it is now, or restore it from the run's "
+     "backup (--restore, or 还原 in the window) and convert it afresh"},
+    {RecordOfAnotherEnvir,
+     "cannot resume: the record of the unfinished run in '{}' was written in another Envir "
+     "directory (copied here with its tree or on its own), so it cannot tell what is converted "
+     "here. Nothing was changed: --again converts the tree as it is now"},
+    {ResumeOtherPluginFiles,
+     "cannot resume: the unfinished conversion of this Envir directory used the plug-in files "
+     "'{}' and '{}' as they were then, this run is given other plug-in files or they changed "
+     "since. Nothing was changed"},
 
     {QuestionCaption, "Confirm"},
     {UseEnvirSubfolderQuestion,
@@ -179,8 +198,9 @@ constexpr MessageTable kEnglish = {{
      "exist or is not one, 4 declined, 5 the report could not be written to standard output, 6 the "
      "Envir "
      "directory was converted before (see --again), 7 a run on it did not finish (see "
-     "--resume), or a resume asked for another offset or layout, 8 another run is converting "
-     "it, 9 a restore was refused because the Envir directory changed after the run, 130 "
+     "--resume), or a resume was refused (another offset, layout or plug-in files, or a record "
+     "the tree does not bear out), 8 another run is converting it, 9 a restore was refused "
+     "because the Envir directory changed after the run, 10 --resume found no unfinished run, 130 "
      "interrupted (SIGINT or SIGTERM: the file in hand is finished and the log written).\n\n"
      "The conversion log goes to Logs/<yyyyMMddHHmmss>.log below the working directory (or, "
      "when that cannot be created, to the user's own log folder); the Envir directory keeps the "

@@ -106,6 +106,13 @@ enum class MessageId {
   NotAnEnvirDirectory,           // the folder
   NotAnEnvirDirectorySubfolder,  // the folder, its subfolder that is one
   FileChangedWhileConverting,    // the file
+  NothingToResume,
+  ResumeTreeChanged,      // how many files
+  ResumeTreeChangedFile,  // a file below the Envir directory
+  ResumeTreeChangedMore,  // how many more
+  ResumeTreeChangedHelp,
+  RecordOfAnotherEnvir,    // the Envir directory
+  ResumeOtherPluginFiles,  // recorded effect file, binding file
 
   // The run's questions, whose default answer is No.
   QuestionCaption,

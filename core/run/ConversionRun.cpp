@@ -186,7 +186,7 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
       // nothing to decide: a preview changes nothing, whatever ran before
     } else if (!lock) {
       decision.refusal = RunRefusal::Locked;
-      decision.reason = LockedReason(heldBy);
+      decision.reasons = {LockedReason(heldBy)};
     } else {
       decision =
           DecideStart(ReadRunRecord(outputs.Tree(), recordFolder / kRecordFileName), inputs,
@@ -195,8 +195,8 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
     if (decision.refusal != RunRefusal::None) {
       result.outcome = RunOutcome::Refused;
       result.refusal = decision.refusal;
-      result.error = RecordedText({*decision.reason}, inputs.language);
-      result.failures = {*decision.reason};
+      result.error = RecordedText(decision.reasons, inputs.language);
+      result.failures = std::move(decision.reasons);
       return result;
     }
     resumes = std::move(decision.resumes);
@@ -243,6 +243,14 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
       throw MessageError(Message(MessageId::LeftoverRestoredNothingConverted, {logPath}));
     }
     if (resumes) state.FileNotices.clear();
+    // The record of the run before this one is replaced by this run's: the backup keeps it,
+    // so that a restore gives back the tree and its record as they were.
+    if (backup && !resumes && !addsDropEffects) {
+      const fs::path earlierRecord = recordFolder / kRecordFileName;
+      if (core::FileKindOf(outputs.Tree(), earlierRecord) != core::FileKind::Missing) {
+        backup->KeepEarlierRecord(core::ReadWholeFile(outputs.Tree(), earlierRecord));
+      }
+    }
     // A preview keeps no record.
     if (outputs.ChangesTree()) {
       record.emplace(OpenRunRecord(

@@ -42,6 +42,8 @@ struct RunInputs {
   std::string toolVersion;
   std::string programName;
   BackupRequest backup;
+  // Only a resume of the unfinished run is asked for: without one, nothing starts.
+  bool resumeOnly = false;
   // How many scripts are put in place together (see ReplacementBatch).
   core::BatchLimits scriptBatch;
 };
@@ -58,6 +60,8 @@ enum class RunRefusal {
   OtherSettings,     // a resume with another offset or layout than the unfinished run's
   Locked,            // another run holds the Envir directory
   NotEnvir,          // the folder holds none of an Envir directory's files
+  NotAsRecorded,     // a resume whose record the tree does not bear out, or another tree's
+  NothingToResume,   // a resume asked for where no run is unfinished
 };
 
 struct RunResult {

@@ -10,8 +10,8 @@ namespace larkspan::core::conversion_run {
 namespace fs = std::filesystem;
 
 void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes,
-                  const core::RootedTree& tree, RunResults& state, RunJournal& journal,
-                  const std::function<void()>& perform) {
+                  const std::vector<fs::path>& leaves, const core::RootedTree& tree,
+                  RunResults& state, RunJournal& journal, const std::function<void()>& perform) {
   if (!journal.writer) {
     perform();
     return;
@@ -38,6 +38,11 @@ void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes,
   journal.writer->StepBegun(step, digestBefore);
   const std::size_t noticesBefore = state.FileNotices.size();
   perform();
+  for (const fs::path& file : leaves) {
+    std::optional<fs::path> relative = tree.RelativeOf(file);
+    if (!relative || !core::IsExistingFile(tree, file)) continue;
+    journal.writer->FileLeft(*relative, ContentsDigest(core::ReadWholeFile(tree, file)));
+  }
   journal.writer->StepDone(
       step, std::vector<AnsiString>(
                 state.FileNotices.begin() + static_cast<std::ptrdiff_t>(noticesBefore),

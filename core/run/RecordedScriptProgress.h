@@ -28,13 +28,14 @@ class RecordedScriptProgress : public ScriptProgress {
     return found == journal_.earlier->scripts.end() ? nullptr : &found->second;
   }
   void Walked(const std::vector<AnsiString>& entries) override { journal_.writer->Walked(entries); }
-  void Writing(const std::filesystem::path& script, const std::string& digestBefore, bool manualFix,
+  void Writing(const std::filesystem::path& script, const std::string& digestBefore,
+               const std::string& digestAfter, bool manualFix,
                const std::vector<AnsiString>& entries) override {
-    journal_.writer->ScriptWriting(Inside(script), digestBefore, manualFix, entries);
+    journal_.writer->ScriptWriting(Inside(script), digestBefore, digestAfter, manualFix, entries);
   }
-  void Finished(const std::filesystem::path& script, bool manualFix,
+  void Finished(const std::filesystem::path& script, bool manualFix, const std::string& digestLeft,
                 const std::vector<AnsiString>& entries) override {
-    journal_.writer->ScriptDone(Inside(script), manualFix, entries);
+    journal_.writer->ScriptDone(Inside(script), manualFix, digestLeft, entries);
   }
 
  private:

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/files/FileSystem.h"
+
 namespace larkspan::core::conversion_run {
 namespace fs = std::filesystem;
 
@@ -18,6 +20,11 @@ std::string LocalTimeText(std::time_t time) {
 
 }  // namespace
 
+std::string PluginFileDigest(core::FileCalls& files, const fs::path& pluginFile) {
+  if (!core::IsExistingFile(files, pluginFile)) return {};
+  return ContentsDigest(core::ReadWholeFile(files, pluginFile));
+}
+
 RunRecordWriter OpenRunRecord(const core::RootedTree& tree, const fs::path& recordPath,
                               const RunInputs& inputs, const RunRecordContents* resumes,
                               const RunRecordContents* adds, std::time_t now,
@@ -29,7 +36,9 @@ RunRecordWriter OpenRunRecord(const core::RootedTree& tree, const fs::path& reco
   return RunRecordWriter::Start(
       tree, recordPath,
       {inputs.toolVersion, inputs.idOffset, inputs.pluginKind, fs::absolute(inputs.effectFile),
-       fs::absolute(inputs.bindingFile), LocalTimeText(now), originalsFolder});
+       fs::absolute(inputs.bindingFile), LocalTimeText(now), originalsFolder, tree.identity(),
+       PluginFileDigest(tree.calls(), inputs.effectFile),
+       PluginFileDigest(tree.calls(), inputs.bindingFile)});
 }
 
 }  // namespace larkspan::core::conversion_run

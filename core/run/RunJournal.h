@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <string>
 
 #include "core/files/RootedTree.h"
 #include "core/journal/RunRecord.h"
@@ -17,6 +18,9 @@ struct RunJournal {
   RunRecordWriter* writer;
   const RunRecordContents* earlier;  // nothing unless the run resumes
 };
+
+// The digest that the record keeps of a plug-in file, empty when the file is missing.
+std::string PluginFileDigest(core::FileCalls& files, const std::filesystem::path& pluginFile);
 
 // The record of a run that starts at `now`: a new one, the one of the run it finishes
 // (`resumes`, which may be null) continued, or the one of a complete run whose left-out steps

@@ -36,16 +36,19 @@ StepsEnd RunSteps(const RunInputs& inputs, StepsToRun steps, RunResults& state, 
     host.SetStatus(kStatusDropEffects);
     const fs::path& effectList = outputs.Layout().dropEffectList;
     const fs::path& bindingList = outputs.Layout().dropItemEffectList;
-    RunFixedStep(RecordedStep::DropEffects, std::nullopt, outputs.Tree(), state, journal, [&] {
-      try {
-        ConvertDropEffects(state, fs::absolute(inputs.effectFile), fs::absolute(inputs.bindingFile),
-                           inputs.pluginKind, outputs);
-      } catch (const core::FileError& failure) {
-        // The effect list is written first: a failure at the binding list comes after it.
-        if (failure.path() == bindingList) NoteWritten(outputs, result, effectList);
-        throw;
-      }
-    });
+    RunFixedStep(RecordedStep::DropEffects, std::nullopt, {effectList, bindingList}, outputs.Tree(),
+                 state, journal, [&] {
+                   try {
+                     ConvertDropEffects(state, fs::absolute(inputs.effectFile),
+                                        fs::absolute(inputs.bindingFile), inputs.pluginKind,
+                                        outputs);
+                   } catch (const core::FileError& failure) {
+                     // The effect list is written first: a failure at the binding list comes after
+                     // it.
+                     if (failure.path() == bindingList) NoteWritten(outputs, result, effectList);
+                     throw;
+                   }
+                 });
     const std::size_t writtenBefore = result.written.size();
     NoteWritten(outputs, result, effectList);
     NoteWritten(outputs, result, bindingList);
@@ -56,14 +59,14 @@ StepsEnd RunSteps(const RunInputs& inputs, StepsToRun steps, RunResults& state, 
   host.SetStatus(kStatusEffectImages);
   const fs::path& imageList = outputs.Layout().effectImageList;
   const bool imageListFound = core::IsExistingFile(outputs.Tree(), imageList);
-  RunFixedStep(RecordedStep::EffectImages, std::nullopt, outputs.Tree(), state, journal,
-               [&] { ConvertEffectImageList(state, outputs); });
+  RunFixedStep(RecordedStep::EffectImages, std::nullopt, {imageList}, outputs.Tree(), state,
+               journal, [&] { ConvertEffectImageList(state, outputs); });
   if (imageListFound) NoteWritten(outputs, result, imageList);
   if (host.StopRequested()) return StepsEnd::Stopped;
   host.SetStatus(kStatusTriggers);
   const fs::path& triggers = outputs.Layout().triggerFile;
   const bool triggersFound = core::IsExistingFile(outputs.Tree(), triggers);
-  RunFixedStep(RecordedStep::Triggers, triggers, outputs.Tree(), state, journal,
+  RunFixedStep(RecordedStep::Triggers, triggers, {triggers}, outputs.Tree(), state, journal,
                [&] { RenumberTriggerLabels(state, inputs.idOffset, outputs); });
   if (triggersFound) NoteWritten(outputs, result, triggers);
   if (host.StopRequested()) return StepsEnd::Stopped;

@@ -4,6 +4,7 @@
 
 #include "core/files/FileSystem.h"
 #include "core/run/EarlierRunMessages.h"
+#include "core/run/ResumeChecks.h"
 
 namespace larkspan::core::conversion_run {
 namespace {
@@ -28,6 +29,11 @@ StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInp
                           bool pluginFilesFound, const core::RootedTree& tree,
                           const std::filesystem::path& triggerFile, FrontEnd& host) {
   StartDecision decision;
+  if (inputs.resumeOnly && (!earlier || earlier->outcome == RecordedOutcome::Complete)) {
+    decision.refusal = RunRefusal::NothingToResume;
+    decision.reasons = {Message(MessageId::NothingToResume)};
+    return decision;
+  }
   if (!earlier) return decision;
   if (earlier->outcome == RecordedOutcome::Complete) {
     // Only the step that run left out: its labels and indexes are not raised a second time.
@@ -42,7 +48,7 @@ StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInp
     if (host.AnswerEarlierRun(EarlierRun::Converted, ConvertedAlreadyQuestion(*earlier),
                               kEarlierRunCaption) != EarlierRunAnswer::ConvertAgain) {
       decision.refusal = RunRefusal::ConvertedAlready;
-      decision.reason = ConvertedAlreadyReason(*earlier);
+      decision.reasons = {ConvertedAlreadyReason(*earlier)};
     }
     return decision;
   }
@@ -50,15 +56,19 @@ StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInp
       EarlierRun::Unfinished, UnfinishedRunQuestion(*earlier), kEarlierRunCaption);
   if (answer == EarlierRunAnswer::Stop) {
     decision.refusal = RunRefusal::Unfinished;
-    decision.reason = UnfinishedRunReason(*earlier);
+    decision.reasons = {UnfinishedRunReason(*earlier)};
   } else if (answer == EarlierRunAnswer::Resume) {
     if (earlier->header.idOffset != inputs.idOffset ||
         earlier->header.pluginKind != inputs.pluginKind) {
       decision.refusal = RunRefusal::OtherSettings;
-      decision.reason = OtherSettingsReason(*earlier, inputs.idOffset, inputs.pluginKind);
-    } else if (earlier->olderFormat) {
+      decision.reasons = {OtherSettingsReason(*earlier, inputs.idOffset, inputs.pluginKind)};
+    } else if (earlier->withoutWrittenDigests) {
+      // Its record cannot prove that a file it calls finished still is.
       decision.refusal = RunRefusal::OtherSettings;
-      decision.reason = Message(MessageId::ResumeOfHashRecord);
+      decision.reasons = {Message(MessageId::ResumeOfHashRecord)};
+    } else if (std::optional<ResumeRefusal> refusal = WhyNotResumable(*earlier, inputs, tree)) {
+      decision.refusal = refusal->refusal;
+      decision.reasons = std::move(refusal->reasons);
     } else {
       // One that kept a backup goes on keeping its originals there (see the run).
       decision.resumes = std::move(earlier);

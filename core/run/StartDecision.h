@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "core/files/RootedTree.h"
 #include "core/journal/RunRecord.h"
@@ -16,7 +17,7 @@ namespace larkspan::core::conversion_run {
 // Whether the run starts, resumes or is refused, by the record of the latest run.
 struct StartDecision {
   RunRefusal refusal = RunRefusal::None;
-  std::optional<Message> reason;
+  std::vector<Message> reasons;
   std::optional<RunRecordContents> resumes;
   // The complete run whose left-out light-pillar step this run adds, and only that step.
   std::optional<RunRecordContents> addsDropEffects;

@@ -13,6 +13,7 @@
 #include "core/encoding/AsciiCase.h"
 #include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
+#include "core/files/Sha256.h"
 #include "core/lines/LineFile.h"
 #include "core/lines/WorkingLine.h"
 #include "core/steps/LogLabels.h"
@@ -195,6 +196,16 @@ std::optional<core::FileIdentity> ReadWalkedScript(const fs::path& script,
   return identity;
 }
 
+// Digests what is written, and writes it nowhere.
+class DigestOnlySink : public core::ContentsSink {
+ public:
+  explicit DigestOnlySink(core::Sha256Stream& digest) : digest_(digest) {}
+  void Write(std::string_view bytes) override { digest_.Add(bytes); }
+
+ private:
+  core::Sha256Stream& digest_;
+};
+
 // What a script gave, held until the new contents of the scripts before it and its own are in
 // place: only then do its entries reach the log and the record call it finished, so that the
 // log and the record never tell of a change that a power cut can still undo.
@@ -211,6 +222,7 @@ struct WaitingScript {
   bool placed = false;
   bool manualFix = false;
   bool recordFinished = false;
+  std::string digestLeft;      // of what the script holds once it is finished
   std::exception_ptr failure;  // a write that failed: the step stops with it
 };
 
@@ -291,7 +303,8 @@ class WaitingScripts {
         // A record that cannot take the line fails the step once the scripts in place are
         // logged.
         try {
-          progress_->Finished(each.script, each.toClose && each.toClose->failed > 0, each.entries);
+          progress_->Finished(each.script, each.toClose && each.toClose->failed > 0,
+                              each.digestLeft, each.entries);
         } catch (...) {
           if (!failure) failure = std::current_exception();
         }
@@ -312,7 +325,9 @@ class WaitingScripts {
       core::ReadWholeFile(outputs_.Tree(), script.script, contents);
       std::vector<AnsiString> written = script.entries;
       if (script.toClose) CloseScriptBlock(script.script, *script.toClose, {}, {}, written);
-      progress_->Writing(script.script, ContentsDigest(contents), script.manualFix, written);
+      // Holding what it holds now, it is converted again: no contents of this run are its own.
+      const std::string now = ContentsDigest(contents);
+      progress_->Writing(script.script, now, now, script.manualFix, written);
     } catch (const std::exception&) {
       // Then the record tells what it told: the run stops with the change all the same.
     }
@@ -373,11 +388,19 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
   done.toClose = counters;
   done.manualFix = counters.failed > 0;
   done.recordFinished = true;
+  if (progress) done.digestLeft = ContentsDigest(contents);
   if (counters.converted > 0) {
+    std::string digestAfter;
     if (progress) {
+      // The new contents are made once more to be digested before they are written, so that
+      // a resume can tell them from an edit made after the run was killed.
+      core::Sha256Stream digest;
+      DigestOnlySink digesting(digest);
+      MakeConvertedScript(contents, idOffset, buffers, digesting);
+      digestAfter = digest.Hex();
       std::vector<AnsiString> written = done.entries;
       CloseScriptBlock(script, counters, {}, {}, written);
-      progress->Writing(script, ContentsDigest(buffers.contents), counters.failed > 0, written);
+      progress->Writing(script, done.digestLeft, digestAfter, counters.failed > 0, written);
     }
     // A failed write still closes the script's block of entries, with its path.
     core::ReplacementBatch& batch = waiting.batch();
@@ -394,6 +417,7 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
                              &buffers.contents, &namesInTree, &batch, &walkedRead)
                          .bytes();
       done.inBatch = batch.size() > waitingBefore;
+      if (progress) done.digestLeft = std::move(digestAfter);
     } catch (const core::FileError& failure) {
       // Whatever failed after the new contents joined the batch (the backup's note of them),
       // they are not put in place.

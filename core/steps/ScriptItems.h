@@ -63,12 +63,14 @@ class ScriptProgress {
   virtual const RecordedScript* EarlierScript(const std::filesystem::path& script) const = 0;
 
   virtual void Walked(const std::vector<AnsiString>& entries) = 0;
-  // Before a script is written: its contents' hash, and the log entries it has once written.
+  // Before a script is written: the digests of its contents and of its new contents, and the
+  // log entries it has once written.
   virtual void Writing(const std::filesystem::path& script, const std::string& digestBefore,
-                       bool manualFix, const std::vector<AnsiString>& entries) = 0;
-  // A script is finished, with its log entries.
+                       const std::string& digestAfter, bool manualFix,
+                       const std::vector<AnsiString>& entries) = 0;
+  // A script is finished, with the digest of what it holds now and its log entries.
   virtual void Finished(const std::filesystem::path& script, bool manualFix,
-                        const std::vector<AnsiString>& entries) = 0;
+                        const std::string& digestLeft, const std::vector<AnsiString>& entries) = 0;
 };
 
 // Handles what a killed run left beside the fixed files (the Envir directory and

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "core/encoding/PathText.h"
+#include "core/files/FileCalls.h"
+#include "core/files/RootedTree.h"
+#include "core/lines/FieldEscaping.h"
 #include "support/RunProgram.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
@@ -181,17 +184,32 @@ TEST_F(CliTest, ASecondConversionIsRefusedAndAgainConvertsAnyway) {
   EXPECT_EQ(ReadBytes(trigger), "[@DropItem10008]\r\n");
 }
 
+// The start of the record of a run in work/Envir without the plug-in files, up to its start.
+std::string RecordHeaderIn(const fs::path& work) {
+  const larkspan::core::platform::FileIdentity envir =
+      larkspan::core::RootedTree(work / "Envir", larkspan::core::NativeFileCalls()).identity();
+  const fs::path folder = fs::canonical(work);
+  return "larkspan run record\t3\nversion\t0.1.0\noffset\t10000\nlayout\tother\nplugins\t" +
+         larkspan::core::EscapedField(
+             larkspan::core::ExactTextFromPath(folder / fs::path(u8"特效ID文件.txt"))) +
+         "\t" +
+         larkspan::core::EscapedField(
+             larkspan::core::ExactTextFromPath(folder / fs::path(u8"绑定特效文件.txt"))) +
+         "\nenvir\t" + std::to_string(envir.volume) + "\t" + std::to_string(envir.file) + "\t" +
+         std::to_string(envir.fileHigh) + "\nplugin-digests\t-\t-\nstarted\t2026-12-01 08:00:00\n";
+}
+
 TEST_F(CliTest, AnUnfinishedRunIsFinishedOnlyByResumeWithItsOwnOffset) {
   const fs::path trigger = work / "Envir" / "Market_Def" / "QFunction-0.txt";
   WriteBytes(trigger, "[@DropItem5]\n");
   // A run killed while it wrote the trigger file, before the file was replaced: the hash is
   // that of the file's contents before.
-  WriteBytes(work / "Envir" / ".larkspan" / "run-record",
-             "larkspan run record\t2\nversion\t0.1.0\noffset\t10000\nlayout\tother\n"
-             "plugins\t/p/a.txt\t/p/b.txt\nstarted\t2026-12-01 08:00:00\n"
-             "begin\teffect-images\ndone\teffect-images\n"
-             "begin\ttriggers\t3d90569f2cf02de320f612d1f5f4f85e67ab084ede0d087c277d811b1cfa1a2e\n"
-             "script\tMarket_Def/QF");
+  WriteBytes(
+      work / "Envir" / ".larkspan" / "run-record",
+      RecordHeaderIn(work.path()) +
+          "begin\teffect-images\ndone\teffect-images\n"
+          "begin\ttriggers\t3d90569f2cf02de320f612d1f5f4f85e67ab084ede0d087c277d811b1cfa1a2e\n"
+          "script\tMarket_Def/QF");
 
   ProgramResult refused = Run({"--envir", "Envir", "--yes"});
   EXPECT_EQ(refused.exitStatus, 7);
@@ -214,24 +232,45 @@ TEST_F(CliTest, AnUnfinishedRunIsFinishedOnlyByResumeWithItsOwnOffset) {
   EXPECT_EQ(resumed.exitStatus, 0) << resumed.err;
   EXPECT_EQ(nlohmann::json::parse(resumed.out)["resumed"], true);
   EXPECT_EQ(ReadBytes(trigger), "[@DropItem10005]\r\n");
-  EXPECT_EQ(Run({"--envir", "Envir", "--yes", "--resume"}).exitStatus, 6)
-      << "a finished conversion is not resumed again";
+  ProgramResult finished = Run({"--envir", "Envir", "--yes", "--resume"});
+  EXPECT_EQ(finished.exitStatus, 10) << "a finished conversion is not resumed again";
+  EXPECT_NE(finished.err.find("nothing to resume"), std::string::npos) << finished.err;
+  EXPECT_EQ(ReadBytes(trigger), "[@DropItem10005]\r\n");
 }
 
-TEST_F(CliTest, AnUnfinishedRunOfTheHashRecordVersionIsNotResumed) {
+TEST_F(CliTest, AResumeWithoutARecordConvertsNothing) {
   const fs::path trigger = work / "Envir" / "Market_Def" / "QFunction-0.txt";
   WriteBytes(trigger, "[@DropItem5]\n");
-  WriteBytes(work / "Envir" / ".larkspan" / "run-record",
-             "larkspan run record\t1\nversion\t0.1.0\noffset\t10000\nlayout\tother\n"
-             "plugins\t/p/a.txt\t/p/b.txt\nstarted\t2026-12-01 08:00:00\n"
-             "begin\ttriggers\tC182523F0BDABD40\n");
-
-  ProgramResult refused = Run({"--envir", "Envir", "--yes", "--resume"});
-  EXPECT_EQ(refused.exitStatus, 7);
-  EXPECT_NE(refused.err.find("earlier version"), std::string::npos) << refused.err;
+  ProgramResult refused = Run({"--envir", "Envir", "--yes", "--resume", "--json"});
+  EXPECT_EQ(refused.exitStatus, 10);
+  auto report = nlohmann::json::parse(refused.out);
+  EXPECT_EQ(report["result"], "refused");
+  EXPECT_NE(report["error"].get<std::string>().find("nothing to resume"), std::string::npos);
   EXPECT_EQ(ReadBytes(trigger), "[@DropItem5]\n");
-  EXPECT_EQ(Run({"--envir", "Envir", "--yes", "--again"}).exitStatus, 0);
-  EXPECT_EQ(ReadBytes(trigger), "[@DropItem10005]\r\n");
+  EXPECT_FALSE(fs::exists(work / "Envir" / ".larkspan" / "run-record"));
+}
+
+// Records of the versions that kept no digest of what the run wrote cannot prove what they
+// call finished: a resume is refused, and --again converts the tree as it is.
+TEST_F(CliTest, AnUnfinishedRunOfAnEarlierRecordVersionIsNotResumed) {
+  const fs::path trigger = work / "Envir" / "Market_Def" / "QFunction-0.txt";
+  const std::string records[] = {
+      "larkspan run record\t1\nversion\t0.1.0\noffset\t10000\nlayout\tother\n"
+      "plugins\t/p/a.txt\t/p/b.txt\nstarted\t2026-12-01 08:00:00\n"
+      "begin\ttriggers\tC182523F0BDABD40\n",
+      "larkspan run record\t2\nversion\t0.2.0\noffset\t10000\nlayout\tother\n"
+      "plugins\t/p/a.txt\t/p/b.txt\nstarted\t2026-12-01 08:00:00\n"
+      "begin\tscripts\nscript\tMarket_Def/QFunction-0.txt\t0\tentry\n"};
+  for (const std::string& record : records) {
+    WriteBytes(trigger, "[@DropItem5]\n");
+    WriteBytes(work / "Envir" / ".larkspan" / "run-record", record);
+    ProgramResult refused = Run({"--envir", "Envir", "--yes", "--resume"});
+    EXPECT_EQ(refused.exitStatus, 7);
+    EXPECT_NE(refused.err.find("earlier version"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadBytes(trigger), "[@DropItem5]\n");
+    EXPECT_EQ(Run({"--envir", "Envir", "--yes", "--again"}).exitStatus, 0);
+    EXPECT_EQ(ReadBytes(trigger), "[@DropItem10005]\r\n");
+  }
 }
 
 TEST_F(CliTest, AgainAndResumeExcludeEachOther) {

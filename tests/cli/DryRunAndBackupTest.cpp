@@ -436,6 +436,44 @@ TEST_F(DryRunAndBackupTest, ARestoreWithoutAFolderTakesTheBackupOfTheRecordAndCl
   EXPECT_EQ(Run({"--yes"}).exitStatus, 0);
 }
 
+// A restore undoes one run, its record too: after converting again and restoring that run,
+// the tree holds the first conversion and its record, so a plain run is refused as before.
+TEST_F(DryRunAndBackupTest, ARestoreOfARunConvertingAgainPutsBackTheRecordOfTheRunBefore) {
+  const fs::path record = Envir() / ".larkspan" / "run-record";
+  const fs::path mission = Envir() / "Npc_def" / "Mission.TXT";
+  auto restore = [&](const char* backup) {
+    return larkspan::testing::RunProgram(
+        LARKSPAN_CLI_PATH, {"--restore", backup, "--envir", "examples/Envir"}, work.path(), "");
+  };
+  auto withoutLock = [](FileTree tree) {
+    tree.erase(".larkspan/lock");
+    return tree;
+  };
+  const FileTree original = FilesBelow(Envir());
+  ASSERT_EQ(Run({"--yes", "--backup", "bk1"}).exitStatus, 0);
+  const std::string firstRecord = ReadBytes(record);
+  const FileTree once = withoutLock(FilesBelow(Envir()));
+  ASSERT_NE(ReadBytes(mission).find("<ItemShow:10030:"), std::string::npos);
+
+  ASSERT_EQ(Run({"--yes", "--again", "--backup", "bk2"}).exitStatus, 0);
+  ASSERT_NE(ReadBytes(mission).find("<ItemShow:20030:"), std::string::npos);
+  ProgramResult undone = restore("bk2");
+  ASSERT_EQ(undone.exitStatus, 0) << undone.err;
+  EXPECT_EQ(ReadBytes(record), firstRecord);
+  EXPECT_EQ(withoutLock(FilesBelow(Envir())), once);
+
+  ProgramResult plain = Run({"--yes"});
+  EXPECT_EQ(plain.exitStatus, 6) << plain.err;
+  EXPECT_NE(ReadBytes(mission).find("<ItemShow:10030:"), std::string::npos)
+      << "converted once, not twice";
+
+  // The first run found no record, and its restore leaves none.
+  ProgramResult first = restore("bk1");
+  ASSERT_EQ(first.exitStatus, 0) << first.err;
+  EXPECT_FALSE(fs::exists(record));
+  EXPECT_EQ(FilesBelow(Envir()), original);
+}
+
 TEST_F(DryRunAndBackupTest, RejectsOptionsThatDoNotGoTogether) {
   const Arguments cases[] = {
       {"--diff"},  {"--dry-run", "--diff", "--json"},   {"--dry-run", "--backup", "b"},

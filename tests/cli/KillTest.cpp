@@ -444,9 +444,11 @@ class ResumeAfterKillTest : public KillTest {
       const std::uintmax_t size = fs::file_size(record, missing);
       return missing ? 0.0 : static_cast<double>(size);
     };
+    // A resume where the record tells of an unfinished run; without a record, a run afresh.
+    auto next = [&] { return Start(root, report, fs::exists(record) ? "--resume" : nullptr); };
     for (double share : shares) {
       const double sizeAtStart = recordSize();
-      pid_t pid = Start(root, report, "--resume");
+      pid_t pid = next();
       bool exited = false;
       while (share > 0 && !exited) {
         if (recordSize() - sizeAtStart >= share * wholeRecord) break;
@@ -455,6 +457,8 @@ class ResumeAfterKillTest : public KillTest {
       }
       if (exited) {
         status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        // The run killed last had recorded its outcome: nothing is left to resume.
+        if (status == 10) status = 0;
         break;
       }
       kill(pid, SIGKILL);
@@ -464,7 +468,8 @@ class ResumeAfterKillTest : public KillTest {
       ++kills;
     }
     if (status != 0) {
-      EXPECT_EQ(ExitStatusOf(Start(root, report, "--resume")), 0) << ReadBytes(report);
+      const int last = ExitStatusOf(next());
+      EXPECT_TRUE(last == 0 || last == 10) << last << ": " << ReadBytes(report);
     }
     return kills;
   }

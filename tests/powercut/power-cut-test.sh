@@ -230,6 +230,12 @@ for point in "${points[@]}"; do
   mapfile -t -O "${#problems[@]}" problems < <(check_whole "$tree")
   convert "$tree" --resume >"$tree.resume.out" 2>"$tree.resume.err"
   resumed=$?
+  # No unfinished run on record (cut before its record was on disk, or after its outcome): the
+  # plain run converts a tree the cut left unchanged, or refuses a converted one (status 6).
+  if ((resumed == 10)); then
+    convert "$tree" >"$tree.resume.out" 2>"$tree.resume.err"
+    resumed=$?
+  fi
   if ((resumed != 0 && resumed != 6)); then
     problems+=("the resume on the plain folder failed with status $resumed: $(tail -n 2 "$tree.resume.err" | tr '\n' ' ')")
   fi

@@ -295,6 +295,8 @@ void FormBehaviour::ShowOutcome(const core::RunResult& result) {
       // A refusal the user chose (No to a question about the earlier run, or to converting the
       // Envir subfolder offered) needs no message.
       if (result.refusal == core::RunRefusal::OtherSettings ||
+          result.refusal == core::RunRefusal::NotAsRecorded ||
+          result.refusal == core::RunRefusal::NothingToResume ||
           result.refusal == core::RunRefusal::Locked ||
           (result.refusal == core::RunRefusal::NotEnvir &&
            result.failures.front().id() != core::MessageId::NotAnEnvirDirectorySubfolder)) {

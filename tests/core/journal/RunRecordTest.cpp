@@ -16,9 +16,16 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-const RunRecordHeader kHeader{"1.2.3",        10000,      PluginKind::Esp,
-                              "/p/e\tx.txt",  "/p/b.txt", "2026-12-15 10:30:00",
-                              "/srv/back\tup"};
+const RunRecordHeader kHeader{"1.2.3",
+                              10000,
+                              PluginKind::Esp,
+                              "/p/e\tx.txt",
+                              "/p/b.txt",
+                              "2026-12-15 10:30:00",
+                              "/srv/back\tup",
+                              platform::FileIdentity{7, 42, 0},
+                              "3f79bb7b435b05321651daefd374cdc681dc06faa65e374e38337b88ca046dea",
+                              ""};
 
 std::optional<RunRecordContents> ReadRecord(const fs::path& path) {
   return ReadRunRecord(core::RootedTree(path.parent_path(), core::NativeFileCalls()), path);
@@ -26,33 +33,42 @@ std::optional<RunRecordContents> ReadRecord(const fs::path& path) {
 
 // A whole record as the README describes it, byte for byte.
 const std::string kRecordText =
-    "larkspan run record\t2\n"
+    "larkspan run record\t3\n"
     "version\t1.2.3\n"
     "offset\t10000\n"
     "layout\tesp\n"
     "plugins\t/p/e\\tx.txt\t/p/b.txt\n"
+    "envir\t7\t42\t0\n"
+    "plugin-digests\t3f79bb7b435b05321651daefd374cdc681dc06faa65e374e38337b88ca046dea\t-\n"
     "started\t2026-12-15 10:30:00\n"
     "backup\t/srv/back\\tup\n"
     "begin\ttriggers\t3e23e8160039594a33894f6564e1b1348bbd7a0088d42c4acb73eeaed59c009d\n"
+    "left\tMarket_Def/QFunction-0.txt\t"
+    "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb\n"
     "done\ttriggers\tnotice\\\\one\n"
     "begin\tscripts\n"
     "walked\t\t\xCC\xF8\xB9\xFD\xA3\xBA\\x01\\r\\n\n"
-    "writing\tNpc_def/"
-    "a.txt\tca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb\t1\tentry\n"
-    "script\tNpc_def/a.txt\t1\tentry\tmore\n"
-    "writing\tNpc_def/b.txt\te3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\t0\n"
+    "writing\tNpc_def/a.txt\tca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb\t"
+    "559aead08264d5795d3909718cdd05abd49572e84fe55590eef31a88a08fdffd\t1\tentry\n"
+    "script\tNpc_def/a.txt\t1\t559aead08264d5795d3909718cdd05abd49572e84fe55590eef31a88a08fdffd\t"
+    "entry\tmore\n"
+    "writing\tNpc_def/b.txt\te3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\t"
+    "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb\t0\n"
     "outcome\tfailed\tcannot write file 'x'\n";
 
 void WriteTheRecord(const fs::path& path) {
   const core::RootedTree tree(path.parent_path(), core::NativeFileCalls());
   RunRecordWriter writer = RunRecordWriter::Start(tree, path, kHeader);
   writer.StepBegun(RecordedStep::Triggers, ContentsDigest("b"));
+  writer.FileLeft("Market_Def/QFunction-0.txt", ContentsDigest("a"));
   writer.StepDone(RecordedStep::Triggers, {AnsiString("notice\\one")});
   writer.StepBegun(RecordedStep::Scripts);
   writer.Walked({AnsiString(""), AnsiString("\xCC\xF8\xB9\xFD\xA3\xBA\x01\r\n")});
-  writer.ScriptWriting("Npc_def/a.txt", ContentsDigest("a"), true, {AnsiString("entry")});
-  writer.ScriptDone("Npc_def/a.txt", true, {AnsiString("entry"), AnsiString("more")});
-  writer.ScriptWriting("Npc_def/b.txt", ContentsDigest(""), false, {});
+  writer.ScriptWriting("Npc_def/a.txt", ContentsDigest("a"), ContentsDigest("A"), true,
+                       {AnsiString("entry")});
+  writer.ScriptDone("Npc_def/a.txt", true, ContentsDigest("A"),
+                    {AnsiString("entry"), AnsiString("more")});
+  writer.ScriptWriting("Npc_def/b.txt", ContentsDigest(""), ContentsDigest("a"), false, {});
   writer.Ended(RecordedOutcome::Failed, "cannot write file 'x'"_utf8);
 }
 
@@ -73,12 +89,19 @@ TEST(RunRecord, IsReadBackWithTheLatestLineOfEachScript) {
   EXPECT_EQ(record->header.effectFile, fs::path("/p/e\tx.txt"));
   EXPECT_EQ(record->header.started, "2026-12-15 10:30:00");
   EXPECT_EQ(record->header.backupFolder, fs::path("/srv/back\tup"));
+  EXPECT_EQ(record->header.envirIdentity, (platform::FileIdentity{7, 42, 0}));
+  EXPECT_EQ(record->header.effectDigest,
+            "3f79bb7b435b05321651daefd374cdc681dc06faa65e374e38337b88ca046dea");
+  EXPECT_EQ(record->header.bindingDigest, "") << "the binding file was missing";
+  EXPECT_FALSE(record->withoutWrittenDigests);
   EXPECT_EQ(record->outcome, RecordedOutcome::Failed);
   EXPECT_EQ(record->failure, Utf8String("cannot write file 'x'"));
   EXPECT_TRUE(record->steps[RecordedStep::Triggers].done);
   EXPECT_EQ(record->steps[RecordedStep::Triggers].notices,
             std::vector<AnsiString>{AnsiString("notice\\one")});
   EXPECT_FALSE(record->steps[RecordedStep::Scripts].done);
+  EXPECT_EQ(record->filesLeft.at(ExactPathText("Market_Def/QFunction-0.txt")),
+            "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb");
   // The record lies in the tree, as untrusted as the rest: no control byte of it reaches the log.
   EXPECT_EQ(*record->walkEntries,
             (std::vector<AnsiString>{AnsiString(""),
@@ -87,9 +110,12 @@ TEST(RunRecord, IsReadBackWithTheLatestLineOfEachScript) {
   EXPECT_EQ(a.entries, (std::vector<AnsiString>{AnsiString("entry"), AnsiString("more")}));
   EXPECT_TRUE(a.manualFix);
   EXPECT_FALSE(a.digestBefore.has_value()) << "finished after it was written";
+  EXPECT_EQ(a.digestLeft, "559aead08264d5795d3909718cdd05abd49572e84fe55590eef31a88a08fdffd");
   const RecordedScript& b = record->scripts.at(ExactPathText("Npc_def/b.txt"));
   EXPECT_EQ(b.digestBefore, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855")
       << "its end was not recorded";
+  EXPECT_EQ(b.digestLeft, "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb")
+      << "what it was being given";
   EXPECT_TRUE(b.entries.empty());
   EXPECT_EQ(record->wholeBytes, kRecordText.size());
 }
@@ -137,7 +163,12 @@ TEST(RunRecord, AFileThatIsNoRecordRaises) {
         "larkspan run record\t2\nwriting\tx\t"
         "CA978112CA1BBDCAFAC231B39A23DC4DA786EFF8147C4E72B9807785AFEE48BB\t0\n",
         "larkspan run record\t2\nbegin\ttriggers\tAF63DC4C8601EC8C\n",
-        "larkspan run record\t3\n"}) {
+        "larkspan run record\t3\nwriting\tx\t"
+        "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb\tnot-a-digest\t0\n",
+        "larkspan run record\t3\nscript\tx\t0\tentry\n",
+        "larkspan run record\t3\nenvir\t7\tforty-two\t0\n",
+        "larkspan run record\t3\nplugin-digests\tAF63DC4C8601EC8C\t-\n",
+        "larkspan run record\t4\n"}) {
     WriteBytes(folder / "run-record", text);
     EXPECT_THROW(ReadRecord(folder / "run-record"), core::FileError) << text;
   }
@@ -154,8 +185,30 @@ TEST(RunRecord, ARecordOfTheHashVersionIsReadWithoutItsHashes) {
   std::optional<RunRecordContents> record = ReadRecord(folder / "run-record");
   ASSERT_TRUE(record.has_value());
   EXPECT_TRUE(record->olderFormat);
+  EXPECT_TRUE(record->withoutWrittenDigests);
   EXPECT_FALSE(record->steps[RecordedStep::Triggers].digestBefore.has_value());
   EXPECT_FALSE(record->scripts.at(ExactPathText("Npc_def/a.txt")).digestBefore.has_value());
+}
+
+// A record of the version before digests of what was written: its scripts are read, and it
+// says that it cannot prove them.
+TEST(RunRecord, ARecordWithoutDigestsOfWhatWasWrittenSaysSo) {
+  TempDir folder;
+  WriteBytes(folder / "run-record",
+             "larkspan run record\t2\nversion\t0.2.0\noffset\t10000\nlayout\tother\n"
+             "plugins\ta\tb\nstarted\t2026-12-01 08:00:00\n"
+             "writing\tNpc_def/a.txt\t"
+             "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb\t0\tentry\n"
+             "script\tNpc_def/b.txt\t1\tentry\n");
+  std::optional<RunRecordContents> record = ReadRecord(folder / "run-record");
+  ASSERT_TRUE(record.has_value());
+  EXPECT_TRUE(record->withoutWrittenDigests);
+  EXPECT_FALSE(record->olderFormat);
+  EXPECT_FALSE(record->header.envirIdentity.has_value());
+  const RecordedScript& a = record->scripts.at(ExactPathText("Npc_def/a.txt"));
+  EXPECT_EQ(a.digestBefore, "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb");
+  EXPECT_EQ(a.entries, std::vector<AnsiString>{AnsiString("entry")});
+  EXPECT_FALSE(record->scripts.at(ExactPathText("Npc_def/b.txt")).digestLeft.has_value());
 }
 
 // A planted record must not reach a terminal or a window with escape sequences of its own.

@@ -2,13 +2,16 @@
 // run finished as if it had never stopped, one run at a time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
 #include "core/files/ProcessLock.h"
 #include "core/journal/RunRecord.h"
+#include "core/lines/FieldEscaping.h"
 #include "core/run/ConversionRun.h"
 #include "core/run/LogFolder.h"
 #include "support/BindMount.h"
@@ -97,6 +100,42 @@ class ConversionRunRecordTest : public ::testing::Test {
       ADD_FAILURE() << "resume did not complete: " << result.error.bytes();
     }
     return {};
+  }
+
+  // Stops a run on the tree as it is at ever later questions, until the record calls `script`
+  // finished when it stops.
+  void StopOnceRecorded(const fs::path& script) {
+    const FileTree tree = FilesBelow(envir.path());
+    for (int stopAt = 1;; ++stopAt) {
+      fs::remove_all(envir / ".larkspan");
+      for (const auto& [path, contents] : tree) WriteBytes(envir / path, contents);
+      RecordingHost stopping;
+      stopping.stopFromQuestion = stopAt;
+      ASSERT_EQ(Run(stopping).outcome, RunOutcome::Interrupted);
+      if (ReadBytes(RecordPath()).find("script\t" + RecordedName(script) + "\t") !=
+          std::string::npos) {
+        return;
+      }
+    }
+  }
+
+  // A path below the Envir directory as the record writes it.
+  static std::string RecordedName(const fs::path& relative) {
+    return core::EscapedField(core::ExactTextFromPath(relative));
+  }
+
+  // The header that a run of `inputs` on this tree writes.
+  RunRecordHeader HeaderOfThisTree() const {
+    return {"9.8.7",
+            10000,
+            PluginKind::Other,
+            inputs.effectFile,
+            inputs.bindingFile,
+            "2026-12-01 08:00:00",
+            {},
+            RootedTree(envir.path(), NativeFileCalls()).identity(),
+            ContentsDigest(ReadBytes(inputs.effectFile)),
+            ContentsDigest(ReadBytes(inputs.bindingFile))};
   }
 
   fs::path TriggerPath() const {
@@ -246,14 +285,7 @@ TEST_F(ConversionRunRecordTest, ATriggerFileWrittenBeforeItsStepWasRecordedIsNot
   fs::create_directories(RecordPath().parent_path());
   {
     const RootedTree tree(RecordPath().parent_path(), NativeFileCalls());
-    RunRecordWriter record = RunRecordWriter::Start(tree, RecordPath(),
-                                                    {"9.8.7",
-                                                     10000,
-                                                     PluginKind::Other,
-                                                     inputs.effectFile,
-                                                     inputs.bindingFile,
-                                                     "2026-12-01 08:00:00",
-                                                     {}});
+    RunRecordWriter record = RunRecordWriter::Start(tree, RecordPath(), HeaderOfThisTree());
     record.StepBegun(RecordedStep::DropEffects);
     record.StepDone(RecordedStep::DropEffects, {});
     record.StepBegun(RecordedStep::EffectImages);
@@ -266,6 +298,183 @@ TEST_F(ConversionRunRecordTest, ATriggerFileWrittenBeforeItsStepWasRecordedIsNot
   RunResult result = Run(host);
   EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
   EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10001]\r\n#IF\r\n<ItemShow:10007:a>\r\n");
+}
+
+// A resume checks the tree against the record before any change: a file edited since the
+// record said what it holds, a record of another tree, one that cannot tell, other plug-in
+// files and a resume of nothing are refused, the tree left as it was.
+TEST_F(ConversionRunRecordTest, AResumeThatTheTreeDoesNotBearOutIsRefusedBeforeAnyChange) {
+  const ConversionResult converted = Uninterrupted();
+  const FileTree original = FilesBelow(envir.path());
+  // A run stopped once Npc_def/b.txt, which it rewrites, is recorded as finished.
+  auto stopAfterB = [this] {
+    MakeTree();
+    StopOnceRecorded(fs::path("Npc_def") / "b.txt");
+  };
+  // The record with b's last line taken out: b is then being written when the record ends.
+  auto makeBPending = [this] {
+    std::string record = ReadBytes(RecordPath());
+    const std::size_t line = record.find("script\t" + RecordedName(fs::path("Npc_def") / "b.txt"));
+    record.erase(line, record.find('\n', line) + 1 - line);
+    WriteBytes(RecordPath(), record);
+  };
+  const std::string bBefore = "<ItemShow:x:b>\r\n<ItemShow:2:b>\r\n";
+  const std::string edited = "<ItemShow:3:b>\r\n";
+  TempDir otherTree;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    fs::path resumeIn;
+    RunRefusal refusal;  // None: the resume goes on, to the end of an uninterrupted run
+    MessageId reason;
+    fs::path named;  // in the reason's text
+  };
+  const Case cases[] = {
+      {"a finished file edited", [&] { WriteBytes(envir / "Npc_def" / "b.txt", edited); },
+       envir.path(), RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged,
+       fs::path("Npc_def") / "b.txt"},
+      {"a finished file removed", [&] { fs::remove(envir / "Market_Def" / "a.txt"); }, envir.path(),
+       RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged, fs::path("Market_Def") / "a.txt"},
+      {"a file of a step before the script step edited",
+       [&] { WriteBytes(envir / "EffectImageList.txt", "Effect.Wzl\r\n"); }, envir.path(),
+       RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged, "EffectImageList.txt"},
+      {"a pending file edited",
+       [&] {
+         makeBPending();
+         WriteBytes(envir / "Npc_def" / "b.txt", edited);
+       },
+       envir.path(), RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged,
+       fs::path("Npc_def") / "b.txt"},
+      {"a pending file renamed into place", makeBPending, envir.path(), RunRefusal::None,
+       MessageId::Count, ""},
+      {"a pending file not renamed yet",
+       [&] {
+         makeBPending();
+         WriteBytes(envir / "Npc_def" / "b.txt", bBefore);
+       },
+       envir.path(), RunRefusal::None, MessageId::Count, ""},
+      {"a pending rewrite in place cut short",
+       [&] {
+         makeBPending();
+         const fs::path b = envir / "Npc_def" / "b.txt";
+         const std::string written = converted.tree.at(fs::path("Npc_def") / "b.txt");
+         const platform::FileIdentity identity = *core::IdentityOf(NativeFileCalls(), b);
+         WriteBytes(b, written.substr(0, 5));
+         WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.new", written);
+         WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.target",
+                    std::string("b.txt", 6) + std::to_string(identity.volume) + " " +
+                        std::to_string(identity.file));
+       },
+       envir.path(), RunRefusal::None, MessageId::Count, ""},
+      {"a tree restored by hand",
+       [&] {
+         WriteBytes(envir / "Market_Def" / "a.txt", "<ItemShow:1:a>\r\n");
+         WriteBytes(envir / "Npc_def" / "b.txt", bBefore);
+       },
+       envir.path(), RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged,
+       fs::path("Market_Def") / "a.txt"},
+      {"the tree copied with its record",
+       [&] {
+         fs::remove_all(otherTree.path());
+         fs::copy(envir.path(), otherTree.path(), fs::copy_options::recursive);
+       },
+       otherTree.path(), RunRefusal::NotAsRecorded, MessageId::RecordOfAnotherEnvir, ""},
+      {"the record copied alone into an unconverted tree",
+       [&] {
+         fs::remove_all(otherTree.path());
+         for (const auto& [path, contents] : original) WriteBytes(otherTree / path, contents);
+         fs::create_directories(otherTree / ".larkspan");
+         fs::copy_file(RecordPath(), otherTree / ".larkspan" / "run-record");
+       },
+       otherTree.path(), RunRefusal::NotAsRecorded, MessageId::RecordOfAnotherEnvir, ""},
+      {"an effect file changed since", [&] { WriteBytes(inputs.effectFile, "Glow 9 9\n"); },
+       envir.path(), RunRefusal::OtherSettings, MessageId::ResumeOtherPluginFiles, "effects.txt"},
+      {"another binding file",
+       [&] {
+         inputs.bindingFile = workDir / "other.txt";
+         WriteBytes(inputs.bindingFile, "Sword Glow\n");
+       },
+       envir.path(), RunRefusal::OtherSettings, MessageId::ResumeOtherPluginFiles, "bindings.txt"},
+      {"a record of the version without digests of what was written",
+       [&] {
+         std::string record = ReadBytes(RecordPath());
+         record.replace(0, record.find('\n'), "larkspan run record\t2");
+         WriteBytes(RecordPath(), record);
+       },
+       envir.path(), RunRefusal::OtherSettings, MessageId::ResumeOfHashRecord, ""},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    stopAfterB();
+    const RunInputs kept = inputs;
+    each.change();
+    inputs.envirPath = each.resumeIn;
+    FileTree before = FilesBelow(each.resumeIn);
+    RecordingHost resuming;
+    resuming.earlierRunAnswer = EarlierRunAnswer::Resume;
+    RunResult result = Run(resuming);
+    if (each.refusal == RunRefusal::None) {
+      EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
+      EXPECT_EQ(FilesBelow(envir.path()), converted.tree);
+    } else {
+      EXPECT_EQ(result.outcome, RunOutcome::Refused);
+      EXPECT_EQ(result.refusal, each.refusal);
+      EXPECT_EQ(result.failures.empty() ? MessageId::Count : result.failures.front().id(),
+                each.reason)
+          << result.error.bytes();
+      EXPECT_NE(result.error.bytes().find(core::DisplayFromPath(each.named).bytes()),
+                std::string::npos)
+          << result.error.bytes();
+      FileTree after = FilesBelow(each.resumeIn);
+      before.erase(".larkspan/lock");
+      after.erase(".larkspan/lock");
+      EXPECT_EQ(after, before) << "nothing changed";
+    }
+    inputs = kept;
+  }
+}
+
+// A tree with more changed files than a refusal names: it names the first, then how many more.
+TEST_F(ConversionRunRecordTest, ARefusedResumeNamesSoManyFilesAndCountsTheRest) {
+  MakeTree();
+  for (int i = 0; i < 25; ++i) {
+    WriteBytes(envir / "Npc_def" / ("n" + std::to_string(i) + ".txt"), "<ItemShow:1:n>\r\n");
+  }
+  StopOnceRecorded(fs::path("Npc_def") / "n9.txt");  // the last of them in byte order
+  for (int i = 0; i < 25; ++i) {
+    WriteBytes(envir / "Npc_def" / ("n" + std::to_string(i) + ".txt"), "edited\r\n");
+  }
+  RecordingHost resuming;
+  resuming.earlierRunAnswer = EarlierRunAnswer::Resume;
+  RunResult result = Run(resuming);
+  ASSERT_EQ(result.refusal, RunRefusal::NotAsRecorded) << result.error.bytes();
+  std::size_t named = 0;
+  for (const Message& reason : result.failures) {
+    named += reason.id() == MessageId::ResumeTreeChangedFile;
+  }
+  EXPECT_EQ(named, 20u);
+  EXPECT_NE(result.error.bytes().find("cannot resume: 25 files"), std::string::npos)
+      << result.error.bytes();
+  EXPECT_NE(result.error.bytes().find("and 5 more"), std::string::npos) << result.error.bytes();
+}
+
+// Only a resume is asked for: without an unfinished run nothing starts.
+TEST_F(ConversionRunRecordTest, AResumeWithoutAnUnfinishedRunIsRefused) {
+  MakeTree();
+  inputs.resumeOnly = true;
+  const FileTree before = FilesBelow(envir.path());
+  RunResult none = Run(host);
+  EXPECT_EQ(none.refusal, RunRefusal::NothingToResume);
+  EXPECT_EQ(FilesBelow(envir.path()), before);
+  inputs.resumeOnly = false;
+  ASSERT_EQ(Run(host).outcome, RunOutcome::Complete);
+  inputs.resumeOnly = true;
+  const FileTree converted = FilesBelow(envir.path());
+  RunResult complete = Run(host);
+  EXPECT_EQ(complete.refusal, RunRefusal::NothingToResume);
+  EXPECT_NE(complete.error.bytes().find("nothing to resume"), std::string::npos);
+  FileTree after = FilesBelow(envir.path());
+  EXPECT_EQ(after, converted);
 }
 
 TEST_F(ConversionRunRecordTest, ARunHeldByAnotherIsRefusedBeforeAnyChange) {

@@ -827,7 +827,20 @@ TEST_F(FormBehaviourTest, AnUnfinishedRunIsFinishedOnlyWhenTheUserSaysYes) {
       "其他插件的布局。未作任何改动");
   EXPECT_EQ(ReadBytes(envir / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
 
+  // The stopped run's tree copied with its record: the copy's record is no record of it.
   view.offsetText = "10000";
+  const fs::path copy = work / "EnvirCopy";
+  fs::copy(envir, copy, fs::copy_options::recursive);
+  view.edits[FormEdit::EnvirDir] = copy.string();
+  view.calls.clear();
+  behaviour.RzButtonStartClick();
+  ASSERT_EQ(view.calls.size(), 5u);
+  EXPECT_TRUE(view.calls[3].starts_with("error: 无法继续：'")) << view.calls[3];
+  EXPECT_NE(view.calls[3].find("中未完成转换的记录是在另一个Envir目录中写下的"), std::string::npos)
+      << view.calls[3];
+  EXPECT_EQ(ReadBytes(copy / "Market_Def" / "QFunction-0.txt"), "[@DropItem10001]\r\n");
+  view.edits[FormEdit::EnvirDir] = envir.string();
+
   behaviour.RzButtonStartClick();
   EXPECT_TRUE(view.status.starts_with("完成")) << view.status;  // no plug-in files here
   EXPECT_EQ(view.list.size(), 1u) << "the manual-fix list of the whole conversion";
