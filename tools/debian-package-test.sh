@@ -62,7 +62,7 @@ if [[ -s $scratch/lintian.txt ]]; then sed 's/^/lintian: /' "$scratch/lintian.tx
 rebuild=$root/build-reproduce
 rm -rf "$rebuild"
 cmake -S . -B "$rebuild" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARKSPAN_BUILD_TESTS=OFF \
-  -DLARKSPAN_BUILD_BENCHMARKS=OFF >"$scratch/reconfigure.txt" 2>&1 ||
+  -DLARKSPAN_BUILD_BENCHMARKS=OFF -DLARKSPAN_DEBIAN_BUILD_FLAGS=ON >"$scratch/reconfigure.txt" 2>&1 ||
   fail "configuring $rebuild failed: $(cat "$scratch/reconfigure.txt")"
 package "$rebuild"
 cmp "$deb" "$rebuild/${deb##*/}" >&2 || fail "a second build of the package differs from the first"
@@ -102,6 +102,14 @@ done
 completed=$(bash -c 'source /usr/share/bash-completion/completions/larkspan-cli
   COMP_WORDS=(larkspan-cli --env); COMP_CWORD=1; _larkspan_cli; echo "${COMPREPLY[*]}"')
 [[ $completed == --envir ]] || fail "the installed bash completion gives '$completed' for --env"
+# dpkg-buildflags reached the programs: relocations bound at start-up, and the stack
+# protector's check (gcc adds neither by itself).
+for program in /usr/bin/larkspan-cli /usr/bin/Larkspan; do
+  dynamic=$(readelf -d "$program")
+  [[ $dynamic == *BIND_NOW* ]] || fail "$program is not linked with -z now"
+  symbols=$(readelf --dyn-syms -W "$program")
+  [[ $symbols == *__stack_chk_fail* ]] || fail "$program is built without the stack protector"
+done
 
 validation=$(desktop-file-validate /usr/share/applications/larkspan.desktop 2>&1) ||
   fail "the menu entry is not valid: $validation"

@@ -74,8 +74,10 @@ if [[ $mode == demo ]]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
   exec cmake --build "$build" -j "$(nproc)" --target demo
 fi
+# Debian's build flags are named, not left to their default: a build folder that the demo made
+# before dpkg-buildflags was installed would keep them off, and the package with them.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLARKSPAN_BUILD_WINDOW=ON \
-  -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_BUILD_BENCHMARKS=ON >/dev/null
+  -DLARKSPAN_BUILD_TESTS=ON -DLARKSPAN_BUILD_BENCHMARKS=ON -DLARKSPAN_DEBIAN_BUILD_FLAGS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
