@@ -47,13 +47,13 @@ bool StillOriginal(const core::RootedTree& tree, const core::RootedTree& backup,
   return core::Sha256Hex(core::ReadWholeFile(backup, original)) == digest;
 }
 
-// What a killed restore or run left beside the files this backup names, and in the Envir
-// directory itself: temporary files are removed, a rewrite in place that was under way is
-// finished from its whole copy, as a run does before it converts.
+// What a killed restore or run left beside the files this backup names, beside the run's
+// record and in the Envir directory itself: temporary files are removed, a rewrite in place
+// that was under way is finished from its whole copy, as a run does before it converts.
 void ClearLeftovers(const core::RootedTree& tree, const fs::path& envirDir,
                     const BackupManifest& manifest) {
   // Below the Envir directory; the directory itself, empty, is known to be one.
-  std::set<fs::path> folders{fs::path()};
+  std::set<fs::path> folders{fs::path(), fs::path(kRecordFolderName)};
   for (const BackedUpFile& file : manifest.files) folders.insert(file.relative.parent_path());
   for (const fs::path& below : folders) {
     const fs::path folder = below.empty() ? envirDir : envirDir / below;

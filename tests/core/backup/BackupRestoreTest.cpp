@@ -187,9 +187,9 @@ TEST_F(BackupRestoreTest, ARestoreStoppedAtAnyFileIsFinishedByTheSameRestoreAgai
   }
 }
 
-// What a killed restore or run leaves beside the files it was replacing is taken away by the
-// restore, as a run takes it away: a temporary file, an in-place copy that was never whole,
-// a marker alone.
+// What a killed restore or run leaves beside the files it was replacing, or beside the run's
+// record, is taken away by the restore: a temporary file, an in-place copy that was never
+// whole, a marker alone.
 TEST_F(BackupRestoreTest, ARestoreRemovesWhatAKilledRestoreOrRunLeft) {
   const FileTree treeBefore = FilesBelow(envir.path());
   ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
@@ -198,6 +198,8 @@ TEST_F(BackupRestoreTest, ARestoreRemovesWhatAKilledRestoreOrRunLeft) {
   WriteBytes(envir / "Market_Def" / ".larkspan-00000000000000bb.new", "never whole");
   WriteBytes(envir / "Npc_def" / ".larkspan-00000000000000cc.target", "a.txt");
   WriteBytes(envir / "Npc_def" / ".larkspan-not-one-of-ours.tmp", "kept");
+  // The record is rewritten there, at a run's start and when a restore puts an earlier one back.
+  WriteBytes(envir / ".larkspan" / ".larkspan-00000000000000dd.tmp", "cut short");
   Restore();
   EXPECT_EQ(LeftoversBelow(envir.path()),
             (std::vector<std::string>{"Npc_def/.larkspan-not-one-of-ours.tmp"}));
