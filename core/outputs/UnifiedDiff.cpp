@@ -232,6 +232,12 @@ std::string ExactHeaderName(const std::filesystem::path& relative, std::string_v
   return escaped;
 }
 
+// A "---" or "+++" line. A name with a space ends at a tab, as git writes it: patch would
+// otherwise take the space for the end of the name.
+std::string ExactHeaderLine(std::string_view marks, const std::string& name) {
+  return std::string(marks) + " " + name + (name.find(' ') != std::string::npos ? "\t\n" : "\n");
+}
+
 }  // namespace
 
 Utf8String UnifiedDiff(const DiffFile& file, bool colour) {
@@ -271,9 +277,9 @@ std::string ExactPatch(const std::filesystem::path& relative, bool created, std:
   const std::vector<std::string_view> oldLines = SplitAtLineFeeds(before);
   const std::vector<std::string_view> newLines = SplitAtLineFeeds(after);
   core::LineDiff diff = core::DiffLines(oldLines, newLines);
-  std::string out = "--- " +
-                    (created ? std::string("/dev/null") : ExactHeaderName(relative, "a/")) +
-                    "\n+++ " + ExactHeaderName(relative, "b/") + "\n";
+  std::string out =
+      ExactHeaderLine("---", created ? std::string("/dev/null") : ExactHeaderName(relative, "a/")) +
+      ExactHeaderLine("+++", ExactHeaderName(relative, "b/"));
   AppendHunks(out, oldLines.size(), newLines.size(), diff, kNoColours,
               [&](char mark, bool old, std::size_t index) {
                 std::string_view line = (old ? oldLines : newLines)[index];
