@@ -96,10 +96,12 @@ std::string Range(std::size_t first, std::size_t count) {
 }
 
 // A name in a "---" or "+++" line, quoted as git quotes one when it holds a control
-// character, a quote or a backslash: no name can then break the patch's lines or reach a
-// terminal raw.
-std::string HeaderName(const std::string& name) {
-  auto plain = [](unsigned char c) { return c >= 0x20 && c != 0x7F && c != '"' && c != '\\'; };
+// character, a quote or a backslash (or, when `highBytesInOctal`, a byte from 0x80): no name
+// can then break the patch's lines or reach a terminal raw.
+std::string HeaderName(const std::string& name, bool highBytesInOctal = false) {
+  auto plain = [highBytesInOctal](unsigned char c) {
+    return c >= 0x20 && c != 0x7F && c != '"' && c != '\\' && !(highBytesInOctal && c >= 0x80);
+  };
   if (std::all_of(name.begin(), name.end(), plain)) return name;
   std::string quoted = "\"";
   for (unsigned char c : name) {
@@ -215,21 +217,7 @@ std::string ExactHeaderName(const std::filesystem::path& relative, std::string_v
     if (name.size() > side.size()) name += '/';
     name += core::ExactTextFromPath(part).bytes();
   }
-  if (core::IsUtf8Path(relative)) return HeaderName(name);
-  std::string quoted = HeaderName(name);
-  if (quoted.front() != '"') quoted = '"' + quoted + '"';
-  std::string escaped;
-  for (unsigned char c : quoted) {
-    if (c < 0x80) {
-      escaped += static_cast<char>(c);
-    } else {
-      const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)),
-                            static_cast<char>('0' + ((c >> 3) & 7)),
-                            static_cast<char>('0' + (c & 7))};
-      escaped.append(octal, sizeof octal);
-    }
-  }
-  return escaped;
+  return HeaderName(name, !core::IsUtf8Path(relative));
 }
 
 // A "---" or "+++" line. A name with a space ends at a tab, as git writes it: patch would
