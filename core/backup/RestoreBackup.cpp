@@ -1,7 +1,10 @@
 #include "core/backup/RestoreBackup.h"
 
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/backup/BackupManifest.h"
 #include "core/encoding/PathText.h"
@@ -47,33 +50,59 @@ bool StillOriginal(const core::RootedTree& tree, const core::RootedTree& backup,
   return core::Sha256Hex(core::ReadWholeFile(backup, original)) == digest;
 }
 
-// What a killed restore or run left beside the files this backup names, and in the Envir
-// directory itself: temporary files are removed, a rewrite in place that was under way is
-// finished from its whole copy, as a run does before it converts.
+// What a killed restore or run left beside the files this backup names, beside the run's
+// record and in the Envir directory itself: temporary files are removed, a rewrite in place
+// that was under way is finished from its whole copy, as a run does before it converts.
 void ClearLeftovers(const core::RootedTree& tree, const fs::path& envirDir,
                     const BackupManifest& manifest) {
   // Below the Envir directory; the directory itself, empty, is known to be one.
-  std::set<fs::path> folders{fs::path()};
+  std::set<fs::path> folders{fs::path(), fs::path(kRecordFolderName)};
   for (const BackedUpFile& file : manifest.files) folders.insert(file.relative.parent_path());
+  // A file rewritten in place has several names. Those in these folders are counted (each
+  // folder once, however it is reached; a link is no name), so that a copy of a file whose
+  // names all lie here is finished, and one with a name elsewhere is never written through.
+  std::set<core::FileIdentity> foldersSeen;
+  std::map<core::FileIdentity, std::uint64_t> names;
+  std::vector<std::pair<fs::path, core::Leftover>> leftovers;
   for (const fs::path& below : folders) {
     const fs::path folder = below.empty() ? envirDir : envirDir / below;
     if (!below.empty() && (tree.LeadsOutside(folder) ||
                            core::FileKindOf(tree, folder) != core::FileKind::Directory)) {
       continue;
     }
-    for (const core::DirectoryEntry& entry : core::ListDirectory(tree, folder)) {
-      const core::Leftover kind = core::LeftoverKindOf(entry.name);
-      const fs::path path = folder / entry.name;
-      // One already gone with its copy or marker is passed by.
-      if (entry.isDirectory || kind == core::Leftover::None || !core::IsExistingFile(tree, path)) {
+    const std::optional<core::FileIdentity> identity =
+        below.empty() ? tree.identity() : core::IdentityOf(tree, folder);
+    if (!identity || !foldersSeen.insert(*identity).second) continue;
+    const std::vector<core::DirectoryEntry> entries = core::ListDirectory(tree, folder);
+    if (entries.empty()) continue;
+    const core::platform::Folder open =
+        tree.OpenFolderOf(folder / entries.front().name, MessageId::CannotFinishRewriting);
+    for (const core::DirectoryEntry& entry : entries) {
+      if (entry.isDirectory) continue;
+      if (const core::Leftover kind = core::LeftoverKindOf(entry.name);
+          kind != core::Leftover::None) {
+        leftovers.emplace_back(folder / entry.name, kind);
         continue;
       }
-      if (kind == core::Leftover::InPlaceCopy) {
-        core::FinishInterruptedRewrite(tree, path, {});
-      } else if (kind == core::Leftover::Temporary ||
-                 !core::IsExistingFile(tree, core::InPlaceCopyOf(path))) {
-        core::RemoveFile(tree, path);
+      core::platform::FileFacts facts;
+      if (!tree.calls().OwnFactsAt(open, entry.name, facts) &&
+          facts.kind == core::FileKind::Regular) {
+        ++names[facts.identity];
       }
+    }
+  }
+  const core::NamesInTree namesInTree = [&names](const core::FileIdentity& file) {
+    const auto found = names.find(file);
+    return found == names.end() ? std::uint64_t{1} : found->second;
+  };
+  for (const auto& [path, kind] : leftovers) {
+    // One already gone with its copy or marker is passed by.
+    if (!core::IsExistingFile(tree, path)) continue;
+    if (kind == core::Leftover::InPlaceCopy) {
+      core::FinishInterruptedRewrite(tree, path, namesInTree);
+    } else if (kind == core::Leftover::Temporary ||
+               !core::IsExistingFile(tree, core::InPlaceCopyOf(path))) {
+      core::RemoveFile(tree, path);
     }
   }
 }

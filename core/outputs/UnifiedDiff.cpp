@@ -96,10 +96,12 @@ std::string Range(std::size_t first, std::size_t count) {
 }
 
 // A name in a "---" or "+++" line, quoted as git quotes one when it holds a control
-// character, a quote or a backslash: no name can then break the patch's lines or reach a
-// terminal raw.
-std::string HeaderName(const std::string& name) {
-  auto plain = [](unsigned char c) { return c >= 0x20 && c != 0x7F && c != '"' && c != '\\'; };
+// character, a quote or a backslash (or, when `highBytesInOctal`, a byte from 0x80): no name
+// can then break the patch's lines or reach a terminal raw.
+std::string HeaderName(const std::string& name, bool highBytesInOctal = false) {
+  auto plain = [highBytesInOctal](unsigned char c) {
+    return c >= 0x20 && c != 0x7F && c != '"' && c != '\\' && !(highBytesInOctal && c >= 0x80);
+  };
   if (std::all_of(name.begin(), name.end(), plain)) return name;
   std::string quoted = "\"";
   for (unsigned char c : name) {
@@ -215,21 +217,13 @@ std::string ExactHeaderName(const std::filesystem::path& relative, std::string_v
     if (name.size() > side.size()) name += '/';
     name += core::ExactTextFromPath(part).bytes();
   }
-  if (core::IsUtf8Path(relative)) return HeaderName(name);
-  std::string quoted = HeaderName(name);
-  if (quoted.front() != '"') quoted = '"' + quoted + '"';
-  std::string escaped;
-  for (unsigned char c : quoted) {
-    if (c < 0x80) {
-      escaped += static_cast<char>(c);
-    } else {
-      const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)),
-                            static_cast<char>('0' + ((c >> 3) & 7)),
-                            static_cast<char>('0' + (c & 7))};
-      escaped.append(octal, sizeof octal);
-    }
-  }
-  return escaped;
+  return HeaderName(name, !core::IsUtf8Path(relative));
+}
+
+// A "---" or "+++" line. A name with a space ends at a tab, as git writes it: patch would
+// otherwise take the space for the end of the name.
+std::string ExactHeaderLine(std::string_view marks, const std::string& name) {
+  return std::string(marks) + " " + name + (name.find(' ') != std::string::npos ? "\t\n" : "\n");
 }
 
 }  // namespace
@@ -271,9 +265,9 @@ std::string ExactPatch(const std::filesystem::path& relative, bool created, std:
   const std::vector<std::string_view> oldLines = SplitAtLineFeeds(before);
   const std::vector<std::string_view> newLines = SplitAtLineFeeds(after);
   core::LineDiff diff = core::DiffLines(oldLines, newLines);
-  std::string out = "--- " +
-                    (created ? std::string("/dev/null") : ExactHeaderName(relative, "a/")) +
-                    "\n+++ " + ExactHeaderName(relative, "b/") + "\n";
+  std::string out =
+      ExactHeaderLine("---", created ? std::string("/dev/null") : ExactHeaderName(relative, "a/")) +
+      ExactHeaderLine("+++", ExactHeaderName(relative, "b/"));
   AppendHunks(out, oldLines.size(), newLines.size(), diff, kNoColours,
               [&](char mark, bool old, std::size_t index) {
                 std::string_view line = (old ? oldLines : newLines)[index];

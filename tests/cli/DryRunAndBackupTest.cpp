@@ -235,10 +235,10 @@ TEST_F(DryRunAndBackupTest, TheDiffHoldsExactlyTheLinesThatChangeAtTheirLineNumb
   EXPECT_EQ(names.count("Market_Def/QFunction-0.txt"), 1u);
 }
 
-// The preview's patch, applied by git to a copy of the tree, gives the converted tree byte for
-// byte: every encoding, every kind of line break, and names that are no UTF-8 (once shown
-// decoded, so that the patch named a file that does not exist, and a GBK name and the UTF-8
-// name it decodes to came out as one).
+// The preview's patch, applied by git (and by patch, where it is installed) to a copy of the
+// tree, gives the converted tree byte for byte: every encoding, every kind of line break, names
+// with a space, and names that are no UTF-8 (once shown decoded, so that the patch named a file
+// that does not exist, and a GBK name and the UTF-8 name it decodes to came out as one).
 TEST_F(DryRunAndBackupTest, GitApplyTurnsACopyOfTheTreeIntoTheConvertedTree) {
   if (std::system("git --version > " LARKSPAN_NULL_DEVICE " 2>&1") != 0) {
     GTEST_SKIP() << "no git to check the diff with";
@@ -266,6 +266,7 @@ TEST_F(DryRunAndBackupTest, GitApplyTurnsACopyOfTheTreeIntoTheConvertedTree) {
                    "1\0003\0:\0a\0>\0\r\0\n\0",
                    34)},
       {"unchanged", "QuestDiary/same.txt", "nothing\n"},
+      {"a name with a space", "Npc_def/a b.txt", "<ItemShow:17:a>\n"},
 #ifndef _WIN32
       // 甲 in GBK, and the UTF-8 name it decodes to: two files.
       {"a GBK name", fs::path("Npc_def") / "\xBC\xD7.txt", "<ItemShow:14:a>\n"},
@@ -277,6 +278,7 @@ TEST_F(DryRunAndBackupTest, GitApplyTurnsACopyOfTheTreeIntoTheConvertedTree) {
   fs::path envir = work / "tree";
   for (const Script& script : scripts) WriteBytes(envir / script.relative, script.bytes);
   fs::copy(envir, work / "applied", fs::copy_options::recursive);
+  fs::copy(envir, work / "patched", fs::copy_options::recursive);
   ProgramResult preview = larkspan::testing::RunProgram(
       LARKSPAN_CLI_PATH, {"--envir", "tree", "--dry-run", "--diff"}, work.path(), "");
   ASSERT_EQ(preview.exitStatus, 0) << preview.err;
@@ -303,6 +305,12 @@ TEST_F(DryRunAndBackupTest, GitApplyTurnsACopyOfTheTreeIntoTheConvertedTree) {
   ASSERT_EQ(std::system((apply + "--check " + patch).c_str()), 0) << preview.out;
   ASSERT_EQ(std::system((apply + patch).c_str()), 0);
   EXPECT_EQ(FilesBelow(work / "applied"), converted);
+  if (std::system("patch --version > " LARKSPAN_NULL_DEVICE " 2>&1") == 0) {
+    const std::string patchTool =
+        "cd \"" + (work / "patched").string() + "\" && patch -p1 -s -t -N -r - < " + patch;
+    ASSERT_EQ(std::system(patchTool.c_str()), 0) << preview.out;
+    EXPECT_EQ(FilesBelow(work / "patched"), converted) << "the same patch by patch -p1";
+  }
 }
 
 TEST_F(DryRunAndBackupTest, BackupThenRestoreGivesTheTreeBack) {

@@ -187,9 +187,9 @@ TEST_F(BackupRestoreTest, ARestoreStoppedAtAnyFileIsFinishedByTheSameRestoreAgai
   }
 }
 
-// What a killed restore or run leaves beside the files it was replacing is taken away by the
-// restore, as a run takes it away: a temporary file, an in-place copy that was never whole,
-// a marker alone.
+// What a killed restore or run leaves beside the files it was replacing, or beside the run's
+// record, is taken away by the restore: a temporary file, an in-place copy that was never
+// whole, a marker alone.
 TEST_F(BackupRestoreTest, ARestoreRemovesWhatAKilledRestoreOrRunLeft) {
   const FileTree treeBefore = FilesBelow(envir.path());
   ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
@@ -198,11 +198,51 @@ TEST_F(BackupRestoreTest, ARestoreRemovesWhatAKilledRestoreOrRunLeft) {
   WriteBytes(envir / "Market_Def" / ".larkspan-00000000000000bb.new", "never whole");
   WriteBytes(envir / "Npc_def" / ".larkspan-00000000000000cc.target", "a.txt");
   WriteBytes(envir / "Npc_def" / ".larkspan-not-one-of-ours.tmp", "kept");
+  // The record is rewritten there, at a run's start and when a restore puts an earlier one back.
+  WriteBytes(envir / ".larkspan" / ".larkspan-00000000000000dd.tmp", "cut short");
   Restore();
   EXPECT_EQ(LeftoversBelow(envir.path()),
             (std::vector<std::string>{"Npc_def/.larkspan-not-one-of-ours.tmp"}));
   fs::remove(envir / "Npc_def" / ".larkspan-not-one-of-ours.tmp");
   EXPECT_EQ(FilesBelow(envir.path()), treeBefore);
+}
+
+// A run killed while it rewrote in place a file with a second name: the restore finishes that
+// rewrite when every name lies in the folders it looks at (a folder reached twice counted
+// once), and writes through no name it cannot see.
+TEST_F(BackupRestoreTest, ARestoreFinishesAKilledRewriteInPlaceOnlyWhenItSeesEveryName) {
+  const fs::path script = envir / "Npc_def" / "a.txt";
+  const std::string original = ReadBytes(script);
+  fs::create_hard_link(script, envir / "Npc_def" / "b.txt");
+  ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
+  const std::string converted = ReadBytes(script);
+  ASSERT_NE(converted, original);
+  auto killedMidRewrite = [&] {
+    WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.new", converted);
+    WriteBytes(envir / "Npc_def" / ".larkspan-0123456789abcdef.target", "a.txt");
+    WriteBytes(script, converted.substr(0, 5));
+  };
+
+  // A name outside the tree, and a link to the folder that would show the names twice.
+  const fs::path outside = workDir / "outside.txt";
+  fs::create_hard_link(script, outside);
+  std::error_code noLink;
+  fs::create_directory_symlink("Npc_def", envir / "Again", noLink);
+  if (noLink) GTEST_SKIP() << "cannot make a link here: " << noLink.message();
+  const fs::path manifest = backupDir / kBackupManifestName;
+  const std::string noted = ReadBytes(manifest);
+  const std::string lineEnd = noted.ends_with("\r\n") ? "\r\n" : "\n";
+  WriteBytes(manifest, noted + "original\tAgain/a.txt" + lineEnd);
+  killedMidRewrite();
+  EXPECT_THROW(Restore(), FileError);
+  EXPECT_EQ(ReadBytes(outside), converted.substr(0, 5)) << "not written through";
+  fs::remove(outside);
+  fs::remove(envir / "Again");
+  WriteBytes(manifest, noted);
+
+  Restore();
+  EXPECT_EQ(ReadBytes(script), original);
+  EXPECT_TRUE(LeftoversBelow(envir.path()).empty());
 }
 
 TEST_F(BackupRestoreTest, AFailedBackupCopyStopsTheRunBeforeThatFileIsTouched) {

@@ -103,10 +103,12 @@ TEST(ExactPatch, SplitsAtLineFeedsAloneAndKeepsTheFilesBytes) {
 
 #ifndef _WIN32
 // A name that is no UTF-8 is quoted with its bytes in octal, as git quotes it; a UTF-8 name
-// stays as it is.
+// stays as it is. A name with a space ends at a tab, where patch looks for its end.
 TEST(ExactPatch, NamesAFileByItsBytes) {
   EXPECT_EQ(ExactPatch(std::filesystem::path("d") / "\xBC\xD7 \".txt", true, "", "\xB1\xA6\n"),
-            "--- /dev/null\n+++ \"b/d/\\274\\327 \\\".txt\"\n@@ -0,0 +1,1 @@\n+\xB1\xA6\n");
+            "--- /dev/null\n+++ \"b/d/\\274\\327 \\\".txt\"\t\n@@ -0,0 +1,1 @@\n+\xB1\xA6\n");
+  EXPECT_EQ(ExactPatch(std::filesystem::path("d") / "a b.txt", false, "a\n", "b\n"),
+            "--- a/d/a b.txt\t\n+++ b/d/a b.txt\t\n@@ -1,1 +1,1 @@\n-a\n+b\n");
   EXPECT_EQ(ExactPatch(std::filesystem::path("d") / "\xE7\x94\xB2.txt", false, "a\n", "b\n"),
             "--- a/d/\xE7\x94\xB2.txt\n+++ b/d/\xE7\x94\xB2.txt\n@@ -1,1 +1,1 @@\n-a\n+b\n");
 }
