@@ -119,6 +119,7 @@ TEST_F(JsonShapeTest, EveryRunExitHasTheDocumentedKeys) {
   ExpectShape(run, "failed", Run(with({"--envir", "NoTrigger", "--yes"})));
   ExpectShape("bad usage", "usage", Run({"--json", "--envir", "x", "--unknown"}));
   ExpectShape("bad usage", "usage", Run({"--json", "--envir", "x", "--color", "sometimes"}));
+  ExpectShape("bad usage", "usage", Run({"--json=true", "--envir", "x", "--unknown"}));
   ExpectShape("`--help`", "help", Run({"--help", "--json"}));
   ExpectShape("`--version`", "version", Run({"-V", "--json"}));
 }
