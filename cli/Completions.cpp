@@ -88,6 +88,12 @@ std::string FunctionName(std::string_view program) {
   return name;
 }
 
+// What compgen gives, one a line: never split again or expanded as a pattern, so that a
+// folder named "E*" is offered as itself and not as every folder it matches.
+std::string BashReply(const std::string& compgenArguments) {
+  return "mapfile -t COMPREPLY < <(compgen " + compgenArguments + " -- \"$cur\")";
+}
+
 std::string BashScript(const std::vector<CompletedOption>& options, std::string_view program) {
   std::vector<std::string> allNames;
   std::vector<std::string> cases;
@@ -97,14 +103,13 @@ std::string BashScript(const std::vector<CompletedOption>& options, std::string_
     std::string action;
     switch (option.value) {
       case ValueKind::Directory:
-        action = "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -d -- \"$cur\"))";
+        action = "compopt -o filenames 2>/dev/null; " + BashReply("-d");
         break;
       case ValueKind::File:
-        action = "compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- \"$cur\"))";
+        action = "compopt -o filenames 2>/dev/null; " + BashReply("-f");
         break;
       case ValueKind::Choice:
-        action = "COMPREPLY=($(compgen -W " + SingleQuoted(Joined(option.choices, "\n")) +
-                 " -- \"$cur\"))";
+        action = BashReply("-W " + SingleQuoted(Joined(option.choices, "\n")));
         break;
       default:
         action = "COMPREPLY=()";
@@ -132,9 +137,9 @@ std::string BashScript(const std::vector<CompletedOption>& options, std::string_
          "  case $prev in\n" +
          Joined(cases, "\n") +
          "\n  esac\n"
-         "  COMPREPLY=($(compgen -W " +
-         SingleQuoted(Joined(allNames, "\n")) +
-         " -- \"$cur\"))\n"
+         "  " +
+         BashReply("-W " + SingleQuoted(Joined(allNames, "\n"))) +
+         "\n"
          "}\n"
          "complete -F " +
          function + " " + std::string(program) + "\n";

@@ -109,11 +109,15 @@ bool TerminalHost::AnswerRunQuestion(core::RunQuestion question, const core::Mes
 }
 
 // The line is written over with spaces rather than erased by a control sequence, so that a
-// run on a terminal prints no escape sequence beside the diff's colours.
+// run on a terminal prints no escape sequence beside the diff's colours. A terminal made
+// narrower since the last redraw has cut that line at its new width: blanking beyond it would
+// wrap, and leave the line behind.
 std::string TerminalHost::OverLine(std::string_view text) {
   const std::size_t columns = DisplayColumns(text);
+  const std::size_t width = messages_.Columns().value_or(80);
+  const std::size_t blanked = std::min(drawnColumns_, width > 1 ? width - 1 : 0);
   std::string line = "\r" + std::string(text);
-  if (lineOpen_ && columns < drawnColumns_) line.append(drawnColumns_ - columns, ' ');
+  if (lineOpen_ && columns < blanked) line.append(blanked - columns, ' ');
   drawnColumns_ = columns;
   return line;
 }

@@ -1,6 +1,7 @@
 // larkspan-cli: the conversion run without a window, for servers, automation and tests.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -37,9 +38,19 @@ extern "C" void RequestStop(int) {
   stopRequested = 1;
 }
 
-// Whether `--json` is among the arguments, also when they cannot be parsed.
+// Whether `--json` is among the arguments, also when they cannot be parsed. The parser takes
+// `--json=VALUE` too, and a value that is not one of its false ones asks for it.
 bool AsksForJson(const std::vector<std::string>& arguments) {
-  return std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
+  return std::any_of(arguments.begin(), arguments.end(), [](const std::string& argument) {
+    if (argument == "--json") return true;
+    if (!argument.starts_with("--json=")) return false;
+    std::string value = argument.substr(7);
+    std::transform(value.begin(), value.end(), value.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* no : {"false", "off", "no", "disable", "0", "f", "n", "-"})
+      if (value == no) return false;
+    return true;
+  });
 }
 
 // The offset is always decimal: "010000" is ten thousand, as an operator means it.

@@ -55,6 +55,29 @@ struct DisplayLine {
   std::string_view lineBreak;
 };
 
+// A line's control characters (but its tabs) written as \xNN, and C1 controls as \u00NN: a
+// planted script's escape sequences are shown, never obeyed by the terminal.
+std::string Shown(std::string_view utf8) {
+  static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(utf8[at]);
+    const bool c1 = byte == 0xC2 && at + 1 < utf8.size() &&
+                    static_cast<unsigned char>(utf8[at + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(utf8[at + 1]) <= 0x9F;
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7F || c1) {
+      const unsigned code = c1 ? static_cast<unsigned char>(utf8[++at]) : byte;
+      shown += c1 ? "\\u00" : "\\x";
+      shown += kHexDigits[code >> 4];
+      shown += kHexDigits[code & 0xF];
+    } else {
+      shown += static_cast<char>(byte);
+    }
+  }
+  return shown;
+}
+
 DisplayLine Decode(std::string_view line, TextEncoding encoding) {
   const bool utf16 = core::IsUtf16(encoding);
   std::string decoded = utf16 ? core::Utf8FromUtf16(line, encoding == TextEncoding::Utf16BE)
@@ -69,7 +92,7 @@ DisplayLine Decode(std::string_view line, TextEncoding encoding) {
     decoded.pop_back();
     display.lineBreak = "\n";
   }
-  display.text = std::move(decoded);
+  display.text = Shown(decoded);
   return display;
 }
 

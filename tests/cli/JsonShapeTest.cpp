@@ -1,15 +1,13 @@
 // Every exit's JSON object holds the keys that the README's table lists for it, and no other.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "DocumentedJson.h"
 #include "support/RunProgram.h"
 #include "support/SystemFacts.h"
 #include "support/TempDir.h"
@@ -17,41 +15,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using larkspan::testing::DocumentedShape;
+using larkspan::testing::DocumentedShapes;
+using larkspan::testing::KeysOf;
 using larkspan::testing::ProgramResult;
 using larkspan::testing::TempDir;
 using larkspan::testing::WriteBytes;
 using Arguments = std::vector<std::string>;
-
-struct DocumentedShape {
-  std::set<std::string> results;
-  std::set<std::string> keys;
-};
-
-std::set<std::string> Backticked(const std::string& text) {
-  std::set<std::string> words;
-  const std::regex word("`([^`]+)`");
-  for (std::sregex_iterator it(text.begin(), text.end(), word), end; it != end; ++it)
-    words.insert((*it)[1]);
-  return words;
-}
-
-// The rows of the table under "### The JSON report", by their first column.
-std::map<std::string, DocumentedShape> DocumentedShapes() {
-  std::ifstream readme(LARKSPAN_README_PATH);
-  std::map<std::string, DocumentedShape> shapes;
-  bool inSection = false;
-  for (std::string line; std::getline(readme, line);) {
-    if (line.starts_with("### ")) inSection = line == "### The JSON report";
-    if (!inSection || !line.starts_with("| ") || line.starts_with("| Exit of")) continue;
-    std::vector<std::string> cells;
-    std::istringstream row(line.substr(1));
-    for (std::string cell; std::getline(row, cell, '|');) cells.push_back(cell);
-    if (cells.size() < 3) continue;
-    const std::string label = std::regex_replace(cells[0], std::regex("^ +| +$"), "");
-    shapes[label] = {Backticked(cells[1]), Backticked(cells[2])};
-  }
-  return shapes;
-}
 
 class JsonShapeTest : public ::testing::Test {
  protected:
@@ -67,9 +37,7 @@ class JsonShapeTest : public ::testing::Test {
     const auto row = shapes.find(documented);
     ASSERT_NE(row, shapes.end());
     const nlohmann::json report = nlohmann::json::parse(ran.out);
-    std::set<std::string> keys;
-    for (const auto& item : report.items()) keys.insert(item.key());
-    EXPECT_EQ(keys, row->second.keys);
+    EXPECT_EQ(KeysOf(report), row->second.keys);
     EXPECT_EQ(report["result"], expectedResult);
     EXPECT_TRUE(row->second.results.contains(expectedResult));
     EXPECT_EQ(report["schema"], 1);
@@ -119,6 +87,7 @@ TEST_F(JsonShapeTest, EveryRunExitHasTheDocumentedKeys) {
   ExpectShape(run, "failed", Run(with({"--envir", "NoTrigger", "--yes"})));
   ExpectShape("bad usage", "usage", Run({"--json", "--envir", "x", "--unknown"}));
   ExpectShape("bad usage", "usage", Run({"--json", "--envir", "x", "--color", "sometimes"}));
+  ExpectShape("bad usage", "usage", Run({"--json=true", "--envir", "x", "--unknown"}));
   ExpectShape("`--help`", "help", Run({"--help", "--json"}));
   ExpectShape("`--version`", "version", Run({"-V", "--json"}));
 }

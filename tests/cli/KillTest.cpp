@@ -42,6 +42,7 @@ TEST(KillTest, ARunStartedToOutliveItsTerminalGoesOnAfterAHangUp) {
 
 #include <nlohmann/json.hpp>
 
+#include "DocumentedJson.h"
 #include "EnvirGenerator.h"
 #include "core/steps/TriggerLabels.h"
 #include "support/StepsAlone.h"
@@ -257,6 +258,9 @@ TEST_F(KillTest, AnInterruptFinishesTheFileInHandAndWritesTheLog) {
     auto report = nlohmann::json::parse(ReadBytes(work / "report.json"));
     EXPECT_EQ(report["result"], "interrupted");
     EXPECT_TRUE(report["error"].is_string()) << report;
+    const auto documented = larkspan::testing::DocumentedShapes().at("a run or a preview");
+    EXPECT_EQ(larkspan::testing::KeysOf(report), documented.keys);
+    EXPECT_TRUE(documented.results.contains("interrupted"));
     ASSERT_TRUE(report["logPath"].is_string());
     const std::string log = ReadBytes(report["logPath"].get<std::string>());
     EXPECT_NE(log.find("\xD6\xD0\xB6\xCF\xA3\xBA"
@@ -340,6 +344,9 @@ TEST_F(KillTest, ARestoreStoppedOrKilledAnywhereIsFinishedByTheSameRestoreAgain)
       EXPECT_EQ(summary["result"], "interrupted");
       EXPECT_TRUE(summary["error"].get<std::string>().starts_with("the restore was interrupted"))
           << summary["error"];
+      const auto documented = larkspan::testing::DocumentedShapes().at("a restore");
+      EXPECT_EQ(larkspan::testing::KeysOf(summary), documented.keys);
+      EXPECT_TRUE(documented.results.contains("interrupted"));
       for (const auto& [relative, bytes] : FilesBelow(envir)) {
         EXPECT_EQ(relative.filename().string().find(".larkspan-"), std::string::npos)
             << "temporary file left by the stopped restore: " << relative;

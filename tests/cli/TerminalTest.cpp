@@ -294,6 +294,11 @@ TEST_F(CompletionTest, BashCompletesOptionsFoldersFilesAndValues) {
             "--force|\n"
             "powershell|\n"
             "|\n");
+  // A folder whose name is a pattern is offered as itself.
+  for (const char* folder : {"Q*", "Qa", "Qb"}) fs::create_directories(work / folder);
+  EXPECT_EQ(Output("bash -c 'source ./completion.bash; COMP_WORDS=(larkspan-cli --envir \"Q*\");"
+                   " COMP_CWORD=2; _larkspan_cli; printf \"%s|\" \"${COMPREPLY[@]}\"'"),
+            "Q*|");
 }
 
 TEST_F(CompletionTest, ZshAndFishTakeTheirScripts) {

@@ -67,6 +67,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "a\n", false,
                  "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,1 +1,1 @@\n-\xEF\xBB\xBF"
                  "a\n+a\n"},
+        DiffCase{"a line's control characters shown, not sent; its tabs kept",
+                 "a\x1b[2J\tb\x07\x7f\n",
+                 "\xEF\xBB\xBF\xC2\x9B"
+                 "31m\n",
+                 false,
+                 "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,1 +1,1 @@\n-a\\x1B[2J\tb\\x07\\x7F\n"
+                 "+\xEF\xBB\xBF\\u009B31m\n"},
         DiffCase{"UTF-16 shown as UTF-8", std::string("\xFF\xFE\x5B\x5B\r\0\n\0", 8),
                  std::string("\xFF\xFE\x3F\xD8\x35\xDF\r\0\n\0", 10), false,
                  "--- a/d/f.txt\n+++ b/d/f.txt\n@@ -1,1 +1,1 "
