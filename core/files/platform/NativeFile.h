@@ -40,6 +40,9 @@ struct FileFacts {
   bool readOnly = false;
   // The last change of its contents, in nanoseconds since 1970; zero where it is not known.
   std::int64_t modified = 0;
+  // The last change of its contents or of its attributes (names, permissions, owner), in
+  // nanoseconds since 1970, which no program can set back; zero where it is not known (Windows).
+  std::int64_t changed = 0;
   // On POSIX systems its permission, set-ID and sticky bits, owner and group; zero on Windows.
   std::uint32_t mode = 0;
   std::uint64_t owner = 0;

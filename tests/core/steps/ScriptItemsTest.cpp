@@ -194,6 +194,8 @@ TEST_F(ScriptItemsTest, AScriptChangedWhileItWasConvertedKeepsTheChange) {
     const char* what;
     std::function<void(const fs::path&)> make;
     std::string left;
+    // Last written an hour before it is read, so that its times alone must tell the change.
+    bool longAgo = false;
   };
   const Change changes[] = {
       // The same size and modification time: only the contents tell.
@@ -214,6 +216,20 @@ TEST_F(ScriptItemsTest, AScriptChangedWhileItWasConvertedKeepsTheChange) {
          fs::rename(b.parent_path() / "b.other", b);
        },
        "<ItemShow:2:b>\n"},
+#ifndef _WIN32
+      {"edited to the same size, its time set back",
+       [](const fs::path& b) {
+         const fs::file_time_type time = fs::last_write_time(b);
+         WriteBytes(b, "<ItemShow:9:b>\n");
+         fs::last_write_time(b, time);
+       },
+       "<ItemShow:9:b>\n", true},
+      {"its permissions changed",
+       [](const fs::path& b) {
+         fs::permissions(b, fs::perms::owner_read | fs::perms::owner_write);
+       },
+       "<ItemShow:2:b>\n", true},
+#endif
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
@@ -222,7 +238,8 @@ TEST_F(ScriptItemsTest, AScriptChangedWhileItWasConvertedKeepsTheChange) {
     WriteBytes(dir / "b.txt", "<ItemShow:2:b>\n");
     WriteBytes(dir / "c.txt", "<ItemShow:3:c>\n");
     // As if written in the very tick it is read, so that its time cannot tell a later write.
-    fs::last_write_time(dir / "b.txt", fs::file_time_type::clock::now() + std::chrono::hours(1));
+    fs::last_write_time(dir / "b.txt", fs::file_time_type::clock::now() +
+                                           std::chrono::hours(change.longAgo ? -1 : 1));
     testing::ScriptedFileCalls files;
     bool readB = false;
     bool changed = false;
