@@ -207,6 +207,7 @@ struct NewFileStart {
   std::uint64_t group = 0;
   std::uint32_t keptMode = 0;
   bool modeKnown = false;
+  bool inheritsAcl = false;  // the folder's default ACL gives it an ACL of its own
 };
 std::error_code NewFileStartIn(const Folder& folder, NewFileStart& start);
 

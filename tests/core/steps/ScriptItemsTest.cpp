@@ -422,6 +422,47 @@ TEST_F(ScriptItemsTest, AScriptKeepsItsPermissionsAndExtendedAttributes) {
 #endif
 }
 
+// A folder's default ACL gives each new file an ACL of its own: a script that had none, and was
+// rewritten through a new file, has none either, in both ways a script is replaced.
+TEST_F(ScriptItemsTest, AScriptWithoutAnAclGetsNoneFromItsFoldersDefault) {
+#ifndef __linux__
+  GTEST_SKIP() << "ACLs are extended attributes on Linux";
+#else
+  const fs::path dir = envir / "Npc_def";
+  fs::create_directories(dir);
+  // Version 2; the owner, user 1500, the group, the mask and others, each with its permissions.
+  const std::uint32_t entries[][2] = {{0x01 | (7u << 16), 0xffffffffu},
+                                      {0x02 | (7u << 16), 1500u},
+                                      {0x04 | (5u << 16), 0xffffffffu},
+                                      {0x10 | (7u << 16), 0xffffffffu},
+                                      {0x20 | (5u << 16), 0xffffffffu}};
+  std::string acl("\x02\0\0\0", 4);
+  acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  if (setxattr(dir.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system takes no ACLs";
+  }
+  const fs::path plain = dir / "plain.txt";
+  WriteBytes(plain, "<ItemShow:1:a>\n");
+  removexattr(plain.c_str(), "system.posix_acl_access");
+  ASSERT_EQ(chmod(plain.c_str(), 0644), 0);
+  const fs::path linked = dir / "linked.txt";
+  WriteBytes(linked, "<ItemShow:1:a>\n");
+  removexattr(linked.c_str(), "system.posix_acl_access");
+  ASSERT_EQ(chmod(linked.c_str(), 0644), 0);
+  // Reached through a link, the script is replaced the general way.
+  fs::create_symlink("linked.txt", dir / "link.txt");
+  RenumberScriptItems(state, host, 10000);
+  for (const fs::path& script : {plain, linked}) {
+    SCOPED_TRACE(script.string());
+    EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
+    EXPECT_LT(getxattr(script.c_str(), "system.posix_acl_access", nullptr, 0), 0);
+    struct stat status;
+    ASSERT_EQ(stat(script.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+  }
+#endif
+}
+
 TEST_F(ScriptItemsTest, AScriptWithA250ByteNameIsConverted) {
   const std::string name = std::string(246, 's') + ".txt";
   WriteBytes(envir / "QuestDiary" / name, "<ItemShow:1:a>\n");
