@@ -95,8 +95,12 @@ std::error_code NewFileStartIn(const Folder& folder, NewFileStart& start) {
   errno = 0;
   if (fstat(FolderAccess::Get(folder), &status) != 0) return LastError();
   start.owner = owner;
-  // A folder with the set-group-ID bit gives new files its own group.
-  start.group = (status.st_mode & S_ISGID) ? status.st_gid : group;
+  // A folder with the set-group-ID bit gives new files its own group, and so does any folder on
+  // a file system mounted to do so (grpid), which only the mount table tells: where the
+  // folder's group is not the process's, the group is not known.
+  start.group = (status.st_mode & S_ISGID) ? status.st_gid
+                : status.st_gid == group   ? group
+                                           : NewFileStart::kUnknownGroup;
   start.keptMode = mask ? (0777 & ~*mask) : 0;
   start.modeKnown = mask.has_value();
 #ifdef __linux__

@@ -203,8 +203,9 @@ void CarryOverOwnership(const Folder& folder, const std::filesystem::path& name,
 // cannot be told without asking the new file: a default ACL of the folder decides, or the mask
 // could not be read.
 struct NewFileStart {
+  static constexpr std::uint64_t kUnknownGroup = ~std::uint64_t{0};
   std::uint64_t owner = 0;
-  std::uint64_t group = 0;
+  std::uint64_t group = 0;  // kUnknownGroup where the folder could give it another
   std::uint32_t keptMode = 0;
   bool modeKnown = false;
   bool inheritsAcl = false;  // the folder's default ACL gives it an ACL of its own
