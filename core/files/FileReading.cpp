@@ -20,10 +20,11 @@ namespace {
 // How close to the start of a read a file's modification time must lie for a write after the
 // read to be able to leave it as it was. File times come from a coarse clock that lags the
 // one read here by up to a tick (a few milliseconds); file systems that keep whole seconds (or
-// two, as FAT does) show that by times without nanoseconds.
+// two, as FAT does) show that by times without nanoseconds, and lag by that tick as well.
 std::int64_t TimestampWindowOf(std::int64_t modified) {
   constexpr std::int64_t kSecond = 1'000'000'000;
-  return modified % kSecond == 0 ? 2 * kSecond : kSecond / 10;
+  constexpr std::int64_t kTick = kSecond / 10;
+  return modified % kSecond == 0 ? 2 * kSecond + kTick : kTick;
 }
 
 std::int64_t Now() {

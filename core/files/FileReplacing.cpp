@@ -176,16 +176,24 @@ std::string ReplaceIn(FileCalls& calls, const RootedTree* tree, OtherNames names
 
 }  // namespace
 
+namespace {
+
+// Whether `now` is the file `read` told, with nothing of it changed since by the times it keeps:
+// a modification time can be set back to what it was, the time of the last change cannot.
+bool IsSameFileAsRead(const platform::FileFacts& now, const platform::FileFacts& read) {
+  return now.kind == FileKind::Regular && now.identity == read.identity && now.size == read.size &&
+         now.modified == read.modified && now.changed == read.changed;
+}
+
+}  // namespace
+
 bool IsStillAsExpected(FileCalls& calls, const platform::Folder& folder, const fs::path& name,
                        const fs::path& path, const ExpectedOriginal& expected) {
   platform::FileFacts now;
   if (std::error_code error = calls.OwnFactsAt(folder, name, now)) {
     throw FileError(MessageId::CannotReplaceFile, path, error);
   }
-  if (now.kind != FileKind::Regular || now.identity != expected.facts.identity ||
-      now.size != expected.facts.size || now.modified != expected.facts.modified) {
-    return false;
-  }
+  if (!IsSameFileAsRead(now, expected.facts)) return false;
   if (expected.digest.empty()) return true;
   std::string contents;
   const std::optional<FileIdentity> read =
@@ -196,10 +204,7 @@ bool IsStillAsExpected(FileCalls& calls, const platform::Folder& folder, const f
 bool IsStillAsExpected(const RootedTree& tree, const fs::path& path,
                        const ExpectedOriginal& expected) {
   const std::optional<platform::FileFacts> now = FactsOf(tree, path);
-  if (!now || now->kind != FileKind::Regular || now->identity != expected.facts.identity ||
-      now->size != expected.facts.size || now->modified != expected.facts.modified) {
-    return false;
-  }
+  if (!now || !IsSameFileAsRead(*now, expected.facts)) return false;
   if (expected.digest.empty()) return true;
   std::string contents;
   const FileIdentity read = WholeFileReader(tree).Read(path, contents);

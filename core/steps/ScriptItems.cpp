@@ -314,7 +314,6 @@ class WaitingScripts {
     if (failure) std::rethrow_exception(failure);
   }
 
- private:
   // A script that another program changed before its new contents took its place is recorded
   // again as it is now, so that a resumed run converts it afresh instead of taking it for one
   // this run wrote.
@@ -333,6 +332,7 @@ class WaitingScripts {
     }
   }
 
+ private:
   RunResults& state_;
   FrontEnd& host_;
   ScriptProgress* progress_;
@@ -428,6 +428,7 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
       if (failure.Because(core::kNamesOutsideTree)) {
         done.manualFix = true;
       } else {
+        if (failure.Because(MessageId::FileChangedWhileConverting)) waiting.RecordAsItIsNow(done);
         done.failure = std::current_exception();
       }
     } catch (const std::exception& failure) {

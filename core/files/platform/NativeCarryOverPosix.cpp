@@ -30,7 +30,8 @@ void Note(std::string& notKept, std::string_view what, int error) {
 // Copies the extended attributes (and with them the ACL) that `list` and `get` give of the
 // original to `target`; `length` is what `list` gave for the length of their names.
 template <typename List, typename Get>
-void CopyAttributes(List list, Get get, ssize_t length, int target, std::string& notKept) {
+void CopyAttributes(List list, Get get, ssize_t length, int target, bool inheritedAcl,
+                    std::string& notKept) {
   std::string names;
   if (length > 0) {
     names.resize(static_cast<std::size_t>(length));
@@ -50,6 +51,15 @@ void CopyAttributes(List list, Get get, ssize_t length, int target, std::string&
         fsetxattr(target, attribute, value.data(), static_cast<std::size_t>(size), 0) != 0) {
       Note(notKept, std::string("extended attribute ") + attribute, errno);
     }
+  }
+  // A file made in a folder with a default ACL takes an ACL of its own, which an original
+  // without one did not have.
+  constexpr char kAccessAcl[] = "system.posix_acl_access";
+  const bool hadAcl =
+      length > 0 && ('\0' + names.substr(0, static_cast<std::size_t>(length)))
+                            .find('\0' + std::string(kAccessAcl) + '\0') != std::string::npos;
+  if (inheritedAcl && !hadAcl && fremovexattr(target, kAccessAcl) != 0 && errno != ENODATA) {
+    Note(notKept, "permissions", errno);
   }
 }
 #endif
@@ -85,16 +95,19 @@ std::error_code NewFileStartIn(const Folder& folder, NewFileStart& start) {
   errno = 0;
   if (fstat(FolderAccess::Get(folder), &status) != 0) return LastError();
   start.owner = owner;
-  // A folder with the set-group-ID bit gives new files its own group.
-  start.group = (status.st_mode & S_ISGID) ? status.st_gid : group;
+  // A folder with the set-group-ID bit gives new files its own group, and so does any folder on
+  // a file system mounted to do so (grpid), which only the mount table tells: where the
+  // folder's group is not the process's, the group is not known.
+  start.group = (status.st_mode & S_ISGID) ? status.st_gid
+                : status.st_gid == group   ? group
+                                           : NewFileStart::kUnknownGroup;
   start.keptMode = mask ? (0777 & ~*mask) : 0;
   start.modeKnown = mask.has_value();
 #ifdef __linux__
   // A default ACL, not the mask, decides the permissions of a new file.
-  if (start.modeKnown &&
-      fgetxattr(FolderAccess::Get(folder), "system.posix_acl_default", nullptr, 0) >= 0) {
-    start.modeKnown = false;
-  }
+  start.inheritsAcl =
+      fgetxattr(FolderAccess::Get(folder), "system.posix_acl_default", nullptr, 0) >= 0;
+  if (start.inheritsAcl) start.modeKnown = false;
 #endif
   return {};
 }
@@ -132,7 +145,7 @@ void CarryOverKnownOwnership(const Folder& folder, const fs::path& name, const F
                    [&](const char* attribute, void* into, std::size_t size) {
                      return fgetxattr(descriptor, attribute, into, size);
                    },
-                   flistxattr(descriptor, nullptr, 0), target, notKept);
+                   flistxattr(descriptor, nullptr, 0), target, start.inheritsAcl, notKept);
     close(descriptor);
     return;
   }
@@ -141,7 +154,7 @@ void CarryOverKnownOwnership(const Folder& folder, const fs::path& name, const F
       [&](const char* attribute, void* into, std::size_t size) {
         return lgetxattr(through.c_str(), attribute, into, size);
       },
-      length, target, notKept);
+      length, target, start.inheritsAcl, notKept);
 #else
   (void)folder;
   (void)name;
@@ -173,7 +186,9 @@ void CarryOverOwnership(const Folder& folder, const fs::path& name, File& replac
                  [&](const char* attribute, void* into, std::size_t size) {
                    return fgetxattr(original, attribute, into, size);
                  },
-                 flistxattr(original, nullptr, 0), target, notKept);
+                 flistxattr(original, nullptr, 0), target,
+                 fgetxattr(FolderAccess::Get(folder), "system.posix_acl_default", nullptr, 0) >= 0,
+                 notKept);
 #endif
   close(original);
 }

@@ -57,6 +57,8 @@ FileFacts FactsFrom(const struct stat& status) {
   facts.links = static_cast<std::uint64_t>(status.st_nlink);
   facts.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 +
                    static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+  facts.changed = static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1'000'000'000 +
+                  static_cast<std::int64_t>(status.st_ctim.tv_nsec);
   facts.mode = static_cast<std::uint32_t>(status.st_mode & 07777);
   facts.owner = static_cast<std::uint64_t>(status.st_uid);
   facts.group = static_cast<std::uint64_t>(status.st_gid);

@@ -40,6 +40,9 @@ struct FileFacts {
   bool readOnly = false;
   // The last change of its contents, in nanoseconds since 1970; zero where it is not known.
   std::int64_t modified = 0;
+  // The last change of its contents or of its attributes (names, permissions, owner), in
+  // nanoseconds since 1970, which no program can set back; zero where it is not known (Windows).
+  std::int64_t changed = 0;
   // On POSIX systems its permission, set-ID and sticky bits, owner and group; zero on Windows.
   std::uint32_t mode = 0;
   std::uint64_t owner = 0;
@@ -200,10 +203,12 @@ void CarryOverOwnership(const Folder& folder, const std::filesystem::path& name,
 // cannot be told without asking the new file: a default ACL of the folder decides, or the mask
 // could not be read.
 struct NewFileStart {
+  static constexpr std::uint64_t kUnknownGroup = ~std::uint64_t{0};
   std::uint64_t owner = 0;
-  std::uint64_t group = 0;
+  std::uint64_t group = 0;  // kUnknownGroup where the folder could give it another
   std::uint32_t keptMode = 0;
   bool modeKnown = false;
+  bool inheritsAcl = false;  // the folder's default ACL gives it an ACL of its own
 };
 std::error_code NewFileStartIn(const Folder& folder, NewFileStart& start);
 

@@ -52,6 +52,35 @@ std::size_t EntryCount(const fs::path& folder) {
       std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
+// A file modified so close to the start of its reading that a write after it could leave its
+// modification time as it was is checked by its contents too; one modified long before is not.
+TEST(ExpectedAsRead, TheContentsAreCheckedWhereTheTimeCannotTell) {
+  constexpr std::int64_t kSecond = 1'000'000'000;
+  constexpr std::int64_t kReadAt = 1'781'500'000 * kSecond + 5'000'000;
+  struct Case {
+    const char* what;
+    std::int64_t modified;
+    bool checked;
+  };
+  const Case cases[] = {
+      {"a time not known", 0, true},
+      {"a millisecond before", kReadAt - kSecond / 1000, true},
+      {"a second before", kReadAt - kSecond, false},
+      // File systems that keep whole seconds or two (FAT), whose clock lags a little too.
+      {"in the same two seconds", (kReadAt / kSecond - 1) * kSecond, true},
+      {"two seconds and a clock tick before", (kReadAt / kSecond - 2) * kSecond, true},
+      {"three seconds before, to the second", (kReadAt / kSecond - 3) * kSecond, false},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    AsRead read;
+    read.facts.modified = each.modified;
+    read.readAt = kReadAt;
+    const ExpectedOriginal expected = ExpectedAsRead(read, "abc");
+    EXPECT_EQ(!expected.digest.empty(), each.checked);
+  }
+}
+
 TEST(ReplaceFile, ReplacesTheWholeFile) {
   TempDir dir;
   WriteBytes(dir / "a.txt", "old contents that are longer");

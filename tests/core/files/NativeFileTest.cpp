@@ -6,6 +6,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include "support/SystemFacts.h"
@@ -34,6 +37,25 @@ TEST(NativeFile, CreatingANewFileRefusesAnExistingOneAndLeavesItAlone) {
   EXPECT_FALSE(WriteFully(file, "abc"));
   file.Close();
   EXPECT_EQ(ReadBytes(dir / "free.tmp"), "abc");
+}
+
+// Whether a new file takes the group of its folder depends on how the file system was mounted
+// too, which the folder does not show: in a folder of another group, a new file's group is not
+// taken to be the process's.
+TEST(NativeFile, ANewFilesGroupIsNotClaimedInAFolderOfAnotherGroup) {
+#ifdef _WIN32
+  GTEST_SKIP() << "groups are POSIX's";
+#else
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives a folder a group it is not in";
+  TempDir dir;
+  ASSERT_EQ(chown(dir.path().c_str(), 0, getegid() + 1234), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  Folder folder;
+  ASSERT_FALSE(OpenFolder(dir.path(), folder));
+  NewFileStart start;
+  ASSERT_FALSE(NewFileStartIn(folder, start));
+  EXPECT_NE(start.group, getegid());
+#endif
 }
 
 TEST(NativeFile, AFileBeingReadMayBeReadButNotWrittenByOthers) {

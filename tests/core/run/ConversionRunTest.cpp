@@ -246,6 +246,13 @@ TEST_F(ConversionRunTest, ATriggerFileEditedBetweenItsTwoStepsKeepsTheEdit) {
   EXPECT_EQ(result.error.bytes(),
             "the file changed while it was being converted: " + TriggerPath().string());
   EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10009]\r\n<ItemShow:1:a>\r\n");
+  // Resumed, the script step converts the file as it is now, not taking it for one it wrote.
+  files.before = nullptr;
+  host.earlierRunAnswer = EarlierRunAnswer::Resume;
+  state = RunResults();
+  result = Run();
+  EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10009]\r\n<ItemShow:10001:a>\r\n");
 }
 
 TEST_F(ConversionRunTest, ACompleteRunConvertsWritesTheLogAndEndsWithDone) {

@@ -53,11 +53,11 @@ class FaultInjectionTest : public ::testing::Test {
 bool IsFileOperation(std::string_view call, const fs::path& path) {
   if (call == "RemoveAt" && path.extension() == ".probe") return false;
   static const std::set<std::string_view> kOperations{
-      "OpenForReadingAt",  "CreateNewAt",        "OpenToContinueAt", "OpenSharedAt",
-      "OpenToOverwriteAt", "ReadFully",          "WriteFully",       "SetContents",
-      "FlushToDisk",       "ReplaceAt",          "OverwriteWith",    "RemoveAt",
-      "ListFolder",        "SyncFileSystem",     "CreateFolderAt",   "SyncFileSystemOf",
-      "FlushFolder",       "CreateNewWithModeAt"};
+      "OpenForReadingAt",  "CreateNewAt",         "OpenToContinueAt", "OpenSharedAt",
+      "OpenToOverwriteAt", "ReadFully",           "WriteFully",       "SetContents",
+      "FlushToDisk",       "ReplaceAt",           "OverwriteWith",    "RemoveAt",
+      "ListFolder",        "SyncFileSystem",      "CreateFolderAt",   "SyncFileSystemOf",
+      "FlushFolder",       "CreateNewWithModeAt", "NewFileStartIn"};
   return kOperations.count(call) != 0;
 }
 
@@ -175,7 +175,9 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
   }
 #ifndef _WIN32
   // The scripts' new files, made in the folders the walk holds.
-  EXPECT_EQ(failedCalls.count("CreateNewWithModeAt"), 1u) << "CreateNewWithModeAt never failed";
+  for (const char* call : {"CreateNewWithModeAt", "NewFileStartIn"}) {
+    EXPECT_EQ(failedCalls.count(call), 1u) << call << " never failed";
+  }
 #endif
 }
 

@@ -197,6 +197,8 @@ TEST_F(ScriptItemsTest, AScriptChangedWhileItWasConvertedKeepsTheChange) {
     const char* what;
     std::function<void(const fs::path&)> make;
     std::string left;
+    // Last written an hour before it is read, so that its times alone must tell the change.
+    bool longAgo = false;
   };
   const Change changes[] = {
       // The same size and modification time: only the contents tell.
@@ -217,6 +219,20 @@ TEST_F(ScriptItemsTest, AScriptChangedWhileItWasConvertedKeepsTheChange) {
          fs::rename(b.parent_path() / "b.other", b);
        },
        "<ItemShow:2:b>\n"},
+#ifndef _WIN32
+      {"edited to the same size, its time set back",
+       [](const fs::path& b) {
+         const fs::file_time_type time = fs::last_write_time(b);
+         WriteBytes(b, "<ItemShow:9:b>\n");
+         fs::last_write_time(b, time);
+       },
+       "<ItemShow:9:b>\n", true},
+      {"its permissions changed",
+       [](const fs::path& b) {
+         fs::permissions(b, fs::perms::owner_read | fs::perms::owner_write);
+       },
+       "<ItemShow:2:b>\n", true},
+#endif
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
@@ -225,7 +241,8 @@ TEST_F(ScriptItemsTest, AScriptChangedWhileItWasConvertedKeepsTheChange) {
     WriteBytes(dir / "b.txt", "<ItemShow:2:b>\n");
     WriteBytes(dir / "c.txt", "<ItemShow:3:c>\n");
     // As if written in the very tick it is read, so that its time cannot tell a later write.
-    fs::last_write_time(dir / "b.txt", fs::file_time_type::clock::now() + std::chrono::hours(1));
+    fs::last_write_time(dir / "b.txt", fs::file_time_type::clock::now() +
+                                           std::chrono::hours(change.longAgo ? -1 : 1));
     testing::ScriptedFileCalls files;
     bool readB = false;
     bool changed = false;
@@ -405,6 +422,47 @@ TEST_F(ScriptItemsTest, AScriptKeepsItsPermissionsAndExtendedAttributes) {
   char value[16] = {};
   EXPECT_EQ(getxattr(tagged.c_str(), "user.origin", value, sizeof value), 6);
   EXPECT_EQ(std::string(value), "server");
+#endif
+}
+
+// A folder's default ACL gives each new file an ACL of its own: a script that had none, and was
+// rewritten through a new file, has none either, in both ways a script is replaced.
+TEST_F(ScriptItemsTest, AScriptWithoutAnAclGetsNoneFromItsFoldersDefault) {
+#ifndef __linux__
+  GTEST_SKIP() << "ACLs are extended attributes on Linux";
+#else
+  const fs::path dir = envir / "Npc_def";
+  fs::create_directories(dir);
+  // Version 2; the owner, user 1500, the group, the mask and others, each with its permissions.
+  const std::uint32_t entries[][2] = {{0x01 | (7u << 16), 0xffffffffu},
+                                      {0x02 | (7u << 16), 1500u},
+                                      {0x04 | (5u << 16), 0xffffffffu},
+                                      {0x10 | (7u << 16), 0xffffffffu},
+                                      {0x20 | (5u << 16), 0xffffffffu}};
+  std::string acl("\x02\0\0\0", 4);
+  acl.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  if (setxattr(dir.c_str(), "system.posix_acl_default", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system takes no ACLs";
+  }
+  const fs::path plain = dir / "plain.txt";
+  WriteBytes(plain, "<ItemShow:1:a>\n");
+  removexattr(plain.c_str(), "system.posix_acl_access");
+  ASSERT_EQ(chmod(plain.c_str(), 0644), 0);
+  const fs::path linked = dir / "linked.txt";
+  WriteBytes(linked, "<ItemShow:1:a>\n");
+  removexattr(linked.c_str(), "system.posix_acl_access");
+  ASSERT_EQ(chmod(linked.c_str(), 0644), 0);
+  // Reached through a link, the script is replaced the general way.
+  fs::create_symlink("linked.txt", dir / "link.txt");
+  RenumberScriptItems(state, host, 10000);
+  for (const fs::path& script : {plain, linked}) {
+    SCOPED_TRACE(script.string());
+    EXPECT_EQ(ReadBytes(script), "<ItemShow:10001:a>\r\n");
+    EXPECT_LT(getxattr(script.c_str(), "system.posix_acl_access", nullptr, 0), 0);
+    struct stat status;
+    ASSERT_EQ(stat(script.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+  }
 #endif
 }
 
