@@ -87,15 +87,27 @@ std::string ConvertNames(const Path& path, Convert convert) {
 void AppendEscape(std::string_view prefix, unsigned code, std::string& out) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   out += prefix;
-  if (prefix == "\\u") out += "00";
+  if (prefix == "\\u") {
+    out += kHexDigits[code >> 12 & 0xF];
+    out += kHexDigits[code >> 8 & 0xF];
+  }
   out += kHexDigits[code >> 4 & 0xF];
   out += kHexDigits[code & 0xF];
 }
 
-// `text` with each control character written as \xNN (C1 controls of UTF-8 text as \u00NN,
-// and a byte of "UTF-8" text that is none, as from a planted record, as \xNN too)
-// and, where names are bytes, "\" written as "\\", so that what is written names one path
-// only. The walk goes by characters, so the second byte of a GBK character is left alone.
+// The marks that turn the direction of the text after them: a name holding one would show the
+// rest of its line, and what follows the name, in another order.
+bool TurnsDirection(char32_t character) {
+  return character == 0x061C || character == 0x200E || character == 0x200F ||
+         (character >= 0x202A && character <= 0x202E) ||
+         (character >= 0x2066 && character <= 0x2069);
+}
+
+// `text` with each control character written as \xNN (C1 controls and the marks that turn
+// the direction of UTF-8 text as \uNNNN, and a byte of "UTF-8" text that is none, as from a planted
+// record, as \xNN too) and, where names are bytes, "\" written as "\\", so that what is written
+// names one path only. The walk goes by characters, so the second byte of a GBK character is left
+// alone.
 std::string Escaped(std::string_view text, bool utf8) {
   const AnsiCharacters ansi;
   std::string escaped;
@@ -114,7 +126,8 @@ std::string Escaped(std::string_view text, bool utf8) {
     }
     if (length == 1 && (byte < 0x20 || byte == 0x7F || invalid)) {
       AppendEscape("\\x", byte, escaped);
-    } else if (utf8 && length == 2 && character >= 0x80 && character <= 0x9F) {
+    } else if (utf8 && length > 1 &&
+               ((character >= 0x80 && character <= 0x9F) || TurnsDirection(character))) {
       AppendEscape("\\u", character, escaped);
     } else if (kNamesAreBytes && length == 1 && byte == '\\') {
       escaped += "\\\\";

@@ -37,8 +37,8 @@ AnsiString AnsiFromPath(const std::filesystem::path& path);
 // escaped: for output that escapes by itself, such as JSON.
 Utf8String TextFromPath(const std::filesystem::path& path);
 
-// TextFromPath for people to read, with characters escaped as in AnsiFromPath (C1 controls
-// as \u00NN).
+// TextFromPath for people to read, with characters escaped as in AnsiFromPath (C1 controls,
+// and the marks that turn the text's direction, as \uNNNN).
 Utf8String DisplayFromPath(const std::filesystem::path& path);
 
 // UTF-8 text that came from outside (a typed value, a name) escaped as DisplayFromPath

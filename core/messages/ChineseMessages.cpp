@@ -235,7 +235,7 @@ constexpr MessageTable kChinese = {{
     {SummaryBackup, "备份在 '{}'"},
     {SummaryNothingDone, "未改变任何文件"},
     {SummaryFilesWritten, "已写入 {} 个文件"},
-    {SummarySeparator, "，"},
+    {SummaryJoined, "{}，{}"},
 }};
 static_assert(HoldsEveryIdInOrder(kChinese), "every message id needs its Chinese row, in order");
 

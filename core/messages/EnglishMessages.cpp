@@ -269,7 +269,7 @@ constexpr MessageTable kEnglish = {{
     {SummaryBackup, "backup in '{}'"},
     {SummaryNothingDone, "no file changed"},
     {SummaryFilesWritten, "{} files written"},
-    {SummarySeparator, ", "},
+    {SummaryJoined, "{}, {}"},
 }};
 static_assert(HoldsEveryIdInOrder(kEnglish), "every message id needs its English row, in order");
 

@@ -186,7 +186,7 @@ enum class MessageId {
   SummaryBackup,              // folder
   SummaryNothingDone,
   SummaryFilesWritten,  // fixed files written
-  SummarySeparator,
+  SummaryJoined,        // the parts so far, the next part
 
   Count
 };

@@ -51,12 +51,12 @@ std::optional<RunSummary> SummaryOf(const RunResult& result, const RunResults& s
 }
 
 Utf8String Worded(const RunSummary& summary, MessageLanguage language) {
-  Utf8String parts;
-  for (const Message& part : summary.parts) {
-    if (!parts.empty()) parts += Worded(Message(MessageId::SummarySeparator), language);
-    parts += Worded(part, language);
+  // The parts stay messages down to the wording, so that each value is escaped once.
+  Message joined = summary.parts.front();
+  for (std::size_t i = 1; i < summary.parts.size(); ++i) {
+    joined = Message(MessageId::SummaryJoined, {joined, summary.parts[i]});
   }
-  return Worded(Message(summary.head, {parts}), language);
+  return Worded(Message(summary.head, {joined}), language);
 }
 
 }  // namespace larkspan::core

@@ -23,7 +23,8 @@ struct RunSummary {
 // directory). `state` is the state the run left.
 std::optional<RunSummary> SummaryOf(const RunResult& result, const RunResults& state);
 
-// The head worded with the parts, each apart from the next by SummarySeparator.
+// The head worded with the parts (one at least, as SummaryOf gives), joined in order by
+// SummaryJoined.
 Utf8String Worded(const RunSummary& summary, MessageLanguage language);
 
 }  // namespace larkspan::core

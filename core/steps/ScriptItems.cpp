@@ -222,8 +222,9 @@ struct WaitingScript {
   bool placed = false;
   bool manualFix = false;
   bool recordFinished = false;
-  std::string digestLeft;      // of what the script holds once it is finished
-  std::exception_ptr failure;  // a write that failed: the step stops with it
+  bool convertedBefore = false;  // finished by the run that this one resumes
+  std::string digestLeft;        // of what the script holds once it is finished
+  std::exception_ptr failure;    // a write that failed: the step stops with it
 };
 
 // The scripts that wait for the batch, and what has to be done with them once it is committed.
@@ -289,7 +290,8 @@ class WaitingScripts {
       }
       state_.ConvertLog.insert(state_.ConvertLog.end(), each.entries.begin(), each.entries.end());
       if (notPlaced) continue;
-      if (each.toClose && each.toClose->converted > 0 && each.notWritten.empty()) {
+      if (each.convertedBefore ||
+          (each.toClose && each.toClose->converted > 0 && each.notWritten.empty())) {
         ++state_.ConvertedScripts;
       }
       if (each.failure) {
@@ -453,6 +455,11 @@ bool TakeOverFinishedScript(const fs::path& script, const RecordedScript& record
   WaitingScript taken(script);
   taken.manualFix = recorded.manualFix;
   taken.entries = recorded.entries;
+  // Its block of entries counts what it converted, as for a script converted now.
+  taken.convertedBefore =
+      std::any_of(taken.entries.begin(), taken.entries.end(), [](const AnsiString& entry) {
+        return entry.bytes().starts_with(LogLabels().converted.bytes());
+      });
   waiting.Add(std::move(taken));
   return true;
 }

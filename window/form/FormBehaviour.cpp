@@ -71,8 +71,8 @@ FormBehaviour::FormBehaviour(FormView& view, FormDialogs& dialogs, core::FileCal
     : view_(view),
       dialogs_(dialogs),
       files_(files),
-      settings_(settings),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      settings_(settings) {}
 
 void FormBehaviour::FormCreate() {
   view_.SetStatus(core::kStatusIdle);

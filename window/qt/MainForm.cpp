@@ -169,6 +169,8 @@ void TMainForm::CreateControls() {
   StatusBar1->addPermanentWidget(RzButtonAbout);
   connect(RzButtonAbout, &QToolButton::clicked, this, [this] { behaviour_.AboutClick(); });
   CreatePanelControls();
+  // Names from the tree and chosen folders may read as markup: every label shows plain text.
+  for (QLabel* label : findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
 
   connect(EditDropEffectList, &TRzButtonEdit::buttonClicked, this,
           &TMainForm::EditDropEffectListButtonClick);

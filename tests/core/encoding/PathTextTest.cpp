@@ -29,6 +29,8 @@ TEST(PathText, EachNameIsConvertedOrKeptOnItsOwnAndNothingBreaksALine) {
       {"/srv/c\xC2\x9B"
        "31m.txt",
        "/srv/c?31m.txt", "/srv/c\\u009B31m.txt"},
+      // U+202E turns what follows into right-to-left order on the screen.
+      {"/srv/\xE2\x80\xAEtxt.exe", "/srv/?txt.exe", "/srv/\\u202Etxt.exe"},
       // 乗 is 81 5C in GBK: its second byte looks like a backslash and is left alone.
       {"/srv/\x81\x5C.txt", "/srv/\x81\x5C.txt", "/srv/乗.txt"},
   };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/lines/FieldEscaping.h"
 #include "core/run/ConversionRun.h"
 #include "core/run/LogFolder.h"
+#include "core/run/RunSummary.h"
 #include "support/BindMount.h"
 #include "support/RecordingHost.h"
 #include "support/ScriptedFileCalls.h"
@@ -32,13 +34,19 @@ using testing::WriteBytes;
 
 const std::time_t kClockTime = 1781500000;
 
-// What a conversion leaves: the tree, the log and the manual-fix list.
+// What a conversion leaves: the tree, the log, the manual-fix list and the summary's counts.
 struct ConversionResult {
   FileTree tree;
   std::string log;
   std::vector<fs::path> manualFix;
+  std::string summary;
   bool operator==(const ConversionResult&) const = default;
 };
+
+void PrintTo(const ConversionResult& result, std::ostream* out) {
+  *out << result.tree.size() << " files, " << result.manualFix.size() << " to fix, summary \""
+       << result.summary << '"';
+}
 
 class ConversionRunRecordTest : public ::testing::Test {
  protected:
@@ -76,8 +84,9 @@ class ConversionRunRecordTest : public ::testing::Test {
 
   ConversionResult ResultOf(const RunResult& result, const RecordingHost& runHost) {
     EXPECT_TRUE(result.logPath.has_value());
+    const std::optional<RunSummary> summary = SummaryOf(result, state);
     return {FilesBelow(envir.path()), result.logPath ? ReadBytes(*result.logPath) : "",
-            runHost.manualFix};
+            runHost.manualFix, summary ? Worded(*summary, MessageLanguage::English).bytes() : ""};
   }
 
   ConversionResult Uninterrupted() {

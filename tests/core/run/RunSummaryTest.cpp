@@ -63,6 +63,13 @@ TEST(RunSummary, AStoppedOrFailedRunCountsAgainstTheScriptsListed) {
   EXPECT_EQ(Chinese(*SummaryOf(result, StateWith(0, 0, 0))), "已停止：未改变任何文件");
 }
 
+TEST(RunSummary, ANameFromOutsideIsEscapedOnce) {
+  RunResult result;
+  result.outcome = RunOutcome::Complete;
+  result.backupFolder = fs::path("Envir-\x01\x1b[2J");
+  EXPECT_EQ(Chinese(*SummaryOf(result, RunResults{})), "完成：备份在 'Envir-\\x01\\x1B[2J'");
+}
+
 TEST(RunSummary, ARunThatNeverBeganHasNone) {
   for (RunOutcome outcome : {RunOutcome::Declined, RunOutcome::Stopped, RunOutcome::Refused}) {
     RunResult result;

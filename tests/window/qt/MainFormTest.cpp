@@ -523,6 +523,23 @@ TEST_F(MainFormTest, AFolderOrFileDroppedOnTheWindowFillsItsField) {
   EXPECT_FALSE(form->EditEnvirDir->acceptDrops()) << "the window, not the field, takes a drop";
 }
 
+// A name from the tree or a chosen folder may read as markup: every label shows it as it is.
+TEST_F(MainFormTest, ANameThatReadsAsMarkupIsShownAsItIs) {
+  const fs::path tree = CopyOfExamples("<br>tree");
+  form->EditEnvirDir->setText(QStringFromPath(tree / "Envir"));
+  form->EditDropEffectList->setText(QStringFromPath(tree / "Plugin" / "特效ID文件.txt"));
+  form->EditDropItemEffectList->setText(QStringFromPath(tree / "Plugin" / "绑定特效文件.txt"));
+  form->SpinEdit1->setValue(20000);
+  form->RzButtonStart->click();
+  ASSERT_TRUE(form->RzLabelSummary->text().contains(QStringLiteral("<br>tree")))
+      << form->RzLabelSummary->text().toStdString();
+  for (QLabel* label : {form->RzLabelSummary, form->StatusPanel2}) {
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_LT(label->sizeHint().height(), 2 * label->fontMetrics().lineSpacing())
+        << "the break in the name is not a line break";
+  }
+}
+
 TEST_F(MainFormTest, TheVersionIsInTheStatusBarsTooltipAndBehindTheAboutButton) {
   EXPECT_TRUE(form->StatusBar1->toolTip().startsWith(QStringLiteral("Larkspan 0.")))
       << form->StatusBar1->toolTip().toStdString();
