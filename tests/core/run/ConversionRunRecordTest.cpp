@@ -300,6 +300,32 @@ TEST_F(ConversionRunRecordTest, ATriggerFileWrittenBeforeItsStepWasRecordedIsNot
   EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10001]\r\n#IF\r\n<ItemShow:10007:a>\r\n");
 }
 
+// The trigger file edited while its step converted it keeps the edit; a resume then converts
+// the file as it is now, labels and indexes both.
+TEST_F(ConversionRunRecordTest, ATriggerFileEditedDuringItsStepIsConvertedByTheResume) {
+  MakeTree();
+  bool edited = false;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    // After the step read the file, before its new contents take its place.
+    if (!edited && call == "IsMountPointAt" && path == TriggerPath()) {
+      edited = true;
+      WriteBytes(TriggerPath(), "[@DropItem5]\r\n#IF\r\n<ItemShow:7:a>\r\n");
+    }
+    return std::error_code();
+  };
+  RunResult stopped = Run(host);
+  ASSERT_TRUE(edited);
+  ASSERT_EQ(stopped.outcome, RunOutcome::Failed) << stopped.error.bytes();
+  EXPECT_NE(stopped.error.bytes().find("the file changed while it was being converted"),
+            std::string::npos)
+      << stopped.error.bytes();
+  ASSERT_EQ(ReadBytes(TriggerPath()), "[@DropItem5]\r\n#IF\r\n<ItemShow:7:a>\r\n");
+  files.before = nullptr;
+
+  ResumeToTheEnd();
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10005]\r\n#IF\r\n<ItemShow:10007:a>\r\n");
+}
+
 // A resume checks the tree against the record before any change: a file edited since the
 // record said what it holds, a record of another tree, one that cannot tell, other plug-in
 // files and a resume of nothing are refused, the tree left as it was.
