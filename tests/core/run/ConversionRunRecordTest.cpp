@@ -326,6 +326,34 @@ TEST_F(ConversionRunRecordTest, ATriggerFileEditedDuringItsStepIsConvertedByTheR
   EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10005]\r\n#IF\r\n<ItemShow:10007:a>\r\n");
 }
 
+// So is a script edited before its new contents took its place.
+TEST_F(ConversionRunRecordTest, AScriptEditedWhileItWasConvertedIsConvertedByTheResume) {
+  MakeTree();
+  const fs::path script = envir / "Market_Def" / "a.txt";
+  bool edited = false;
+  int made = 0;  // new contents made in its folder: the trigger file's twice, then its own
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if (call.starts_with("CreateNew") && path.parent_path() == script.parent_path()) ++made;
+    // Looked at once more, just before its new contents take its place.
+    if (!edited && made >= 3 && call == "OwnFactsAt" && path == script) {
+      edited = true;
+      WriteBytes(script, "<ItemShow:3:a>\r\n");
+    }
+    return std::error_code();
+  };
+  RunResult stopped = Run(host);
+  ASSERT_TRUE(edited);
+  ASSERT_EQ(stopped.outcome, RunOutcome::Failed) << stopped.error.bytes();
+  EXPECT_NE(stopped.error.bytes().find("the file changed while it was being converted"),
+            std::string::npos)
+      << stopped.error.bytes();
+  ASSERT_EQ(ReadBytes(script), "<ItemShow:3:a>\r\n");
+  files.before = nullptr;
+
+  ResumeToTheEnd();
+  EXPECT_EQ(ReadBytes(script), "<ItemShow:10003:a>\r\n");
+}
+
 // A resume checks the tree against the record before any change: a file edited since the
 // record said what it holds, a record of another tree, one that cannot tell, other plug-in
 // files and a resume of nothing are refused, the tree left as it was.
