@@ -138,6 +138,28 @@ class ConversionRunRecordTest : public ::testing::Test {
             ContentsDigest(ReadBytes(inputs.bindingFile))};
   }
 
+  // Runs on the tree, writing `edit` into `file` at the first call that `when` picks: the run
+  // stops, naming the change, and the edit is kept.
+  void StopByAnEdit(const fs::path& file, const std::string& edit,
+                    const std::function<bool(std::string_view, const fs::path&)>& when) {
+    bool edited = false;
+    files.before = [&](std::string_view call, const fs::path& path) {
+      if (!edited && when(call, path)) {
+        edited = true;
+        WriteBytes(file, edit);
+      }
+      return std::error_code();
+    };
+    RunResult stopped = Run(host);
+    files.before = nullptr;
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(stopped.outcome, RunOutcome::Failed) << stopped.error.bytes();
+    EXPECT_NE(stopped.error.bytes().find("the file changed while it was being converted"),
+              std::string::npos)
+        << stopped.error.bytes();
+    EXPECT_EQ(ReadBytes(file), edit);
+  }
+
   fs::path TriggerPath() const {
     return envir / "Market_Def" / "QFunction-0.txt";
   }
@@ -304,24 +326,11 @@ TEST_F(ConversionRunRecordTest, ATriggerFileWrittenBeforeItsStepWasRecordedIsNot
 // the file as it is now, labels and indexes both.
 TEST_F(ConversionRunRecordTest, ATriggerFileEditedDuringItsStepIsConvertedByTheResume) {
   MakeTree();
-  bool edited = false;
-  files.before = [&](std::string_view call, const fs::path& path) {
-    // After the step read the file, before its new contents take its place.
-    if (!edited && call == "IsMountPointAt" && path == TriggerPath()) {
-      edited = true;
-      WriteBytes(TriggerPath(), "[@DropItem5]\r\n#IF\r\n<ItemShow:7:a>\r\n");
-    }
-    return std::error_code();
-  };
-  RunResult stopped = Run(host);
-  ASSERT_TRUE(edited);
-  ASSERT_EQ(stopped.outcome, RunOutcome::Failed) << stopped.error.bytes();
-  EXPECT_NE(stopped.error.bytes().find("the file changed while it was being converted"),
-            std::string::npos)
-      << stopped.error.bytes();
-  ASSERT_EQ(ReadBytes(TriggerPath()), "[@DropItem5]\r\n#IF\r\n<ItemShow:7:a>\r\n");
-  files.before = nullptr;
-
+  // After the step read the file, before its new contents take its place.
+  ASSERT_NO_FATAL_FAILURE(StopByAnEdit(TriggerPath(), "[@DropItem5]\r\n#IF\r\n<ItemShow:7:a>\r\n",
+                                       [&](std::string_view call, const fs::path& path) {
+                                         return call == "IsMountPointAt" && path == TriggerPath();
+                                       }));
   ResumeToTheEnd();
   EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10005]\r\n#IF\r\n<ItemShow:10007:a>\r\n");
 }
@@ -330,26 +339,13 @@ TEST_F(ConversionRunRecordTest, ATriggerFileEditedDuringItsStepIsConvertedByTheR
 TEST_F(ConversionRunRecordTest, AScriptEditedWhileItWasConvertedIsConvertedByTheResume) {
   MakeTree();
   const fs::path script = envir / "Market_Def" / "a.txt";
-  bool edited = false;
   int made = 0;  // new contents made in its folder: the trigger file's twice, then its own
-  files.before = [&](std::string_view call, const fs::path& path) {
-    if (call.starts_with("CreateNew") && path.parent_path() == script.parent_path()) ++made;
-    // Looked at once more, just before its new contents take its place.
-    if (!edited && made >= 3 && call == "OwnFactsAt" && path == script) {
-      edited = true;
-      WriteBytes(script, "<ItemShow:3:a>\r\n");
-    }
-    return std::error_code();
-  };
-  RunResult stopped = Run(host);
-  ASSERT_TRUE(edited);
-  ASSERT_EQ(stopped.outcome, RunOutcome::Failed) << stopped.error.bytes();
-  EXPECT_NE(stopped.error.bytes().find("the file changed while it was being converted"),
-            std::string::npos)
-      << stopped.error.bytes();
-  ASSERT_EQ(ReadBytes(script), "<ItemShow:3:a>\r\n");
-  files.before = nullptr;
-
+  ASSERT_NO_FATAL_FAILURE(
+      StopByAnEdit(script, "<ItemShow:3:a>\r\n", [&](std::string_view call, const fs::path& path) {
+        if (call.starts_with("CreateNew") && path.parent_path() == script.parent_path()) ++made;
+        // Looked at once more, just before its new contents take its place.
+        return made >= 3 && call == "OwnFactsAt" && path == script;
+      }));
   ResumeToTheEnd();
   EXPECT_EQ(ReadBytes(script), "<ItemShow:10003:a>\r\n");
 }
