@@ -278,6 +278,14 @@ std::string ReplaceFileWith(const RootedTree& tree, const fs::path& path,
   return ReplaceIn(tree.calls(), &tree, {&namesInTree, false}, path, produce, batch);
 }
 
+std::string ReplaceExpectedFile(const RootedTree& tree, const fs::path& path,
+                                std::string_view contents, const ExpectedOriginal& expected,
+                                const NamesInTree& namesInTree, ReplacementBatch* batch) {
+  return ReplaceIn(
+      tree.calls(), &tree, {&namesInTree, false}, path,
+      [contents](ContentsSink& sink) { sink.Write(contents); }, batch, &expected);
+}
+
 std::string ReplaceFile(const RootedTree& tree, const fs::path& path, std::string_view contents,
                         const NamesInTree& namesInTree, ReplacementBatch* batch) {
   return ReplaceIn(

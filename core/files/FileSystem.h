@@ -207,6 +207,12 @@ struct WalkedRead {
 // The same as ReplaceFileWith for such a file, which must still be the file read, as it was
 // read (see ExpectedAsRead): one that changed is left as it is now and raises the FileError of
 // FileError::ChangedWhileConverting, when the batch is committed.
+// The same as ReplaceFile for a file that must still be as `expected` tells when it is
+// replaced: one that changed is left as it is now and raises the FileError of
+// FileError::ChangedWhileConverting, when the batch is committed.
+std::string ReplaceExpectedFile(const RootedTree& tree, const std::filesystem::path& path,
+                                std::string_view contents, const ExpectedOriginal& expected,
+                                const NamesInTree& namesInTree, ReplacementBatch* batch);
 std::string ReplaceWalkedFile(const RootedTree& tree, const std::filesystem::path& path,
                               const WalkedRead& walked, const ContentsProducer& produce,
                               const NamesInTree& namesInTree, ReplacementBatch* batch);

@@ -6,6 +6,11 @@ std::string DiskWriter::Replace(const OutputFile& file, std::string_view content
   if (file.walked) {
     return ReplaceWith(file, [contents](core::ContentsSink& sink) { sink.Write(contents); });
   }
+  if (file.expected) {
+    return core::ReplaceExpectedFile(file.tree, file.path, contents, *file.expected,
+                                     file.namesInTree ? *file.namesInTree : core::NamesInTree(),
+                                     file.batch);
+  }
   return core::ReplaceFile(file.tree, file.path, contents,
                            file.namesInTree ? *file.namesInTree : core::NamesInTree(), file.batch);
 }

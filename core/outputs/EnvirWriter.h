@@ -26,6 +26,8 @@ struct OutputFile {
   // How the file was found and read, when a walk found it: it is replaced through the folder
   // the walk holds, and only while it is still the file read (see ReplaceWalkedFile).
   const core::WalkedRead* walked = nullptr;
+  // What the file must still be when it is replaced, for one the run read without a walk.
+  const core::ExpectedOriginal* expected = nullptr;
 };
 
 class EnvirWriter {

@@ -168,7 +168,10 @@ Utf8String RunOutputs::Write(const fs::path& path, const std::string& contents,
     if (held->onDisk && !core::IsStillAsExpected(Tree(), path, *held->onDisk)) {
       throw core::FileError::ChangedWhileConverting(path);
     }
-    notKept = writer_.Replace({path, relative, true, Tree(), nullptr, &alone}, contents);
+    // And still is when the new contents take its place.
+    const core::ExpectedOriginal* expected = held->onDisk ? &*held->onDisk : nullptr;
+    notKept = writer_.Replace({path, relative, true, Tree(), nullptr, &alone, nullptr, expected},
+                              contents);
     alone.Commit(lost);
     held->current = contents;
     // A replaced file is a new file: the old one's identity is free for the next file made,

@@ -1,6 +1,7 @@
 #include "core/run/FixedStep.h"
 
 #include <cstddef>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,21 @@ void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes,
   }
   journal.writer->StepBegun(step, digestBefore);
   const std::size_t noticesBefore = state.FileNotices.size();
-  perform();
+  try {
+    perform();
+  } catch (const core::FileError& failure) {
+    // Another program changed the file before the step's new contents took its place, and it
+    // is left as that program made it: recorded as begun on what it holds now, a resume
+    // converts it afresh instead of taking the change for the step's.
+    if (writes && failure.path() == *writes &&
+        failure.Because(MessageId::FileChangedWhileConverting)) {
+      try {
+        journal.writer->StepBegun(step, ContentsDigest(core::ReadWholeFile(tree, *writes)));
+      } catch (const std::exception&) {
+      }
+    }
+    throw;
+  }
   for (const fs::path& file : leaves) {
     std::optional<fs::path> relative = tree.RelativeOf(file);
     if (!relative || !core::IsExistingFile(tree, file)) continue;

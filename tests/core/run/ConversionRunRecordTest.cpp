@@ -147,6 +147,28 @@ class ConversionRunRecordTest : public ::testing::Test {
             ContentsDigest(ReadBytes(inputs.bindingFile))};
   }
 
+  // Runs on the tree, writing `edit` into `file` at the first call that `when` picks: the run
+  // stops, naming the change, and the edit is kept.
+  void StopByAnEdit(const fs::path& file, const std::string& edit,
+                    const std::function<bool(std::string_view, const fs::path&)>& when) {
+    bool edited = false;
+    files.before = [&](std::string_view call, const fs::path& path) {
+      if (!edited && when(call, path)) {
+        edited = true;
+        WriteBytes(file, edit);
+      }
+      return std::error_code();
+    };
+    RunResult stopped = Run(host);
+    files.before = nullptr;
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(stopped.outcome, RunOutcome::Failed) << stopped.error.bytes();
+    EXPECT_NE(stopped.error.bytes().find("the file changed while it was being converted"),
+              std::string::npos)
+        << stopped.error.bytes();
+    EXPECT_EQ(ReadBytes(file), edit);
+  }
+
   fs::path TriggerPath() const {
     return envir / "Market_Def" / "QFunction-0.txt";
   }
@@ -307,6 +329,34 @@ TEST_F(ConversionRunRecordTest, ATriggerFileWrittenBeforeItsStepWasRecordedIsNot
   RunResult result = Run(host);
   EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
   EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10001]\r\n#IF\r\n<ItemShow:10007:a>\r\n");
+}
+
+// The trigger file edited while its step converted it keeps the edit; a resume then converts
+// the file as it is now, labels and indexes both.
+TEST_F(ConversionRunRecordTest, ATriggerFileEditedDuringItsStepIsConvertedByTheResume) {
+  MakeTree();
+  // After the step read the file, before its new contents take its place.
+  ASSERT_NO_FATAL_FAILURE(StopByAnEdit(TriggerPath(), "[@DropItem5]\r\n#IF\r\n<ItemShow:7:a>\r\n",
+                                       [&](std::string_view call, const fs::path& path) {
+                                         return call == "IsMountPointAt" && path == TriggerPath();
+                                       }));
+  ResumeToTheEnd();
+  EXPECT_EQ(ReadBytes(TriggerPath()), "[@DropItem10005]\r\n#IF\r\n<ItemShow:10007:a>\r\n");
+}
+
+// So is a script edited before its new contents took its place.
+TEST_F(ConversionRunRecordTest, AScriptEditedWhileItWasConvertedIsConvertedByTheResume) {
+  MakeTree();
+  const fs::path script = envir / "Market_Def" / "a.txt";
+  int made = 0;  // new contents made in its folder: the trigger file's twice, then its own
+  ASSERT_NO_FATAL_FAILURE(
+      StopByAnEdit(script, "<ItemShow:3:a>\r\n", [&](std::string_view call, const fs::path& path) {
+        if (call.starts_with("CreateNew") && path.parent_path() == script.parent_path()) ++made;
+        // Looked at once more, just before its new contents take its place.
+        return made >= 3 && call == "OwnFactsAt" && path == script;
+      }));
+  ResumeToTheEnd();
+  EXPECT_EQ(ReadBytes(script), "<ItemShow:10003:a>\r\n");
 }
 
 // A resume checks the tree against the record before any change: a file edited since the
