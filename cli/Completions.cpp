@@ -158,27 +158,27 @@ std::string ZshScript(const std::vector<CompletedOption>& options, std::string_v
   std::string script = "#compdef " + std::string(program) + "\n\n_arguments -s \\\n";
   for (const auto& option : options) {
     for (const auto& name : option.names) {
-      std::string spec = name;
-      if (option.value != ValueKind::None) spec += name.starts_with("--") ? "=" : "";
-      spec += "[" + ZshDescription(option.description) + "]";
+      std::string zshArgument = name;
+      if (option.value != ValueKind::None) zshArgument += name.starts_with("--") ? "=" : "";
+      zshArgument += "[" + ZshDescription(option.description) + "]";
       const std::string colon = option.valueOptional ? "::" : ":";
       switch (option.value) {
         case ValueKind::None:
           break;
         case ValueKind::Directory:
-          spec += colon + "folder:_files -/";
+          zshArgument += colon + "folder:_files -/";
           break;
         case ValueKind::File:
-          spec += colon + "file:_files";
+          zshArgument += colon + "file:_files";
           break;
         case ValueKind::Choice:
-          spec += colon + "value:(" + Joined(option.choices, " ") + ")";
+          zshArgument += colon + "value:(" + Joined(option.choices, " ") + ")";
           break;
         case ValueKind::Text:
-          spec += colon + "value: ";
+          zshArgument += colon + "value: ";
           break;
       }
-      script += "  " + SingleQuoted(spec) + " \\\n";
+      script += "  " + SingleQuoted(zshArgument) + " \\\n";
     }
   }
   script.resize(script.size() - 3);
