@@ -122,6 +122,7 @@ std::optional<platform::FileIdentity> WholeFileReader::ReadIn(const platform::Fo
   }
   if (facts.kind != FileKind::Regular)
     throw FileError(MessageId::CannotReadFile, path, kNotRegularFile);
+  if (facts.size > maxBytes_) throw FileError(MessageId::CannotReadFile, path, tooLarge_);
   // One byte more than the file holds, so that one read gives the whole file and tells that it
   // ends there; a file that grew since is read on to its new end.
   std::uint64_t room = facts.size + 1;
@@ -148,7 +149,8 @@ std::optional<platform::FileIdentity> WholeFileReader::ReadIn(const platform::Fo
       if (got >= facts.size || more == 0) break;
       continue;
     }
-    room = room * 2;
+    if (got > maxBytes_) throw FileError(MessageId::CannotReadFile, path, tooLarge_);
+    room = room > maxBytes_ / 2 ? maxBytes_ + 1 : room * 2;
   }
   contents.resize(got);
   lastRead_.facts = facts;

@@ -2,6 +2,7 @@
 // replaces, tests and lists, each through the FileCalls it is given (a tree's, or the system's).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -111,6 +112,12 @@ class WholeFileReader {
                                                std::string& contents, platform::LinkAtName links);
   // What the file last read was.
   const AsRead& lastRead() const { return lastRead_; }
+  // Refuses a file of more than `bytes` with FileError(CannotReadFile, its path, `reason`),
+  // before it is read, and stops reading one that grows past them.
+  void LimitTo(std::uint64_t bytes, MessageId reason) {
+    maxBytes_ = bytes;
+    tooLarge_ = reason;
+  }
 
  private:
   platform::Folder OpenReadFolder(const std::filesystem::path& path);
@@ -120,6 +127,8 @@ class WholeFileReader {
   const RootedTree* tree_ = nullptr;
   std::filesystem::path::string_type folderPath_;
   platform::Folder folder_;
+  std::uint64_t maxBytes_ = UINT64_MAX;
+  MessageId tooLarge_ = MessageId::CannotReadFile;
 };
 
 // Where new contents are written piece by piece, so that large contents are never held whole.

@@ -17,7 +17,7 @@ namespace {
 // a tab or a line break. The first line names the format and its version: version 1 kept a
 // 64-bit hash of a file's contents where later versions keep its SHA-256 digest; version 3
 // adds the digest of what the run wrote to each script, the Envir directory's identity and the
-// plug-in files' digests.
+// plug-in files' digests, and may give a begun step the digest of what it was about to write.
 constexpr std::string_view kFirstLine = "larkspan run record\t3";
 constexpr std::string_view kFirstLineOfVersion2 = "larkspan run record\t2";
 constexpr std::string_view kFirstLineOfVersion1 = "larkspan run record\t1";
@@ -176,14 +176,21 @@ bool TakeLine(const std::vector<std::string_view>& fields, RunRecordContents& re
       state.done = false;
       state.notices.clear();
       state.digestBefore.reset();
+      state.digestAfter.reset();
       if (count >= 3) {
         std::optional<std::string> digest = DigestFrom(fields[2], record);
         if (!digest) return false;
         state.digestBefore = KnownDigest(std::move(digest));
       }
+      if (count >= 4) {
+        std::optional<std::string> digest = DigestFrom(fields[3], record);
+        if (!digest) return false;
+        state.digestAfter = KnownDigest(std::move(digest));
+      }
     } else {
       state.done = true;
       state.digestBefore.reset();
+      state.digestAfter.reset();
       state.notices = EntriesFrom(fields, 2);
       record.skipped.erase(*step);
     }
@@ -292,7 +299,15 @@ std::optional<RunRecordContents> RecordFrom(const fs::path& path, const std::str
 
 std::optional<RunRecordContents> ReadRunRecord(const core::RootedTree& tree, const fs::path& path) {
   if (core::FileKindOf(tree, path) == core::FileKind::Missing) return std::nullopt;
-  return RecordFrom(path, core::ReadWholeFile(tree, path));
+  return RecordFrom(path, ReadRecordBytes(tree, path));
+}
+
+std::string ReadRecordBytes(const core::RootedTree& tree, const fs::path& path) {
+  core::WholeFileReader reader(tree);
+  reader.LimitTo(kMaxRecordBytes, MessageId::NotARunRecord);
+  std::string contents;
+  reader.Read(path, contents);
+  return contents;
 }
 
 fs::path PrepareRecordFolder(const core::RootedTree& tree, const fs::path& envirDir) {
@@ -361,9 +376,11 @@ void RunRecordWriter::StepSkipped(RecordedStep step) {
   Write({"skipped", std::string(RecordedStepName(step))});
 }
 
-void RunRecordWriter::StepBegun(RecordedStep step, std::optional<std::string> digestBefore) {
+void RunRecordWriter::StepBegun(RecordedStep step, std::optional<std::string> digestBefore,
+                                std::optional<std::string> digestAfter) {
   std::vector<std::string> fields{"begin", std::string(RecordedStepName(step))};
   if (digestBefore) fields.push_back(*digestBefore);
+  if (digestBefore && digestAfter) fields.push_back(*digestAfter);
   Write(fields);
 }
 

@@ -50,10 +50,12 @@ struct RunRecordHeader {
 };
 
 // How far a step came. A step begun and not done may have written its file: `digestBefore`,
-// when set, is the digest of that file's contents before the step wrote it.
+// when set, is the digest of that file's contents before the step wrote it, and `digestAfter`,
+// when set, the digest of what the step was about to write in it.
 struct RecordedStepState {
   bool done = false;
   std::optional<std::string> digestBefore;
+  std::optional<std::string> digestAfter;
   std::vector<AnsiString> notices;  // its log entries
 };
 
@@ -113,6 +115,15 @@ std::string ContentsDigest(std::string_view contents);
 std::optional<RunRecordContents> ReadRunRecord(const core::RootedTree& tree,
                                                const std::filesystem::path& path);
 
+// The largest record read. A run writes a few lines of well under a kilobyte for each script,
+// and an Envir directory holds some ten thousand scripts at most: a record near this size is no
+// record of a run, and is not read into memory.
+inline constexpr std::uint64_t kMaxRecordBytes = 256 * 1024 * 1024;
+
+// The bytes of the record at `path`, a file of `tree`. Raises FileError, also for one larger
+// than kMaxRecordBytes, which is refused as no run record before it is read.
+std::string ReadRecordBytes(const core::RootedTree& tree, const std::filesystem::path& path);
+
 // Appends the lines of one run to its record. Each call raises FileError when the line
 // cannot be written; after that the record takes no more lines.
 class RunRecordWriter {
@@ -132,7 +143,9 @@ class RunRecordWriter {
 
   // The step was left out of the run.
   void StepSkipped(RecordedStep step);
-  void StepBegun(RecordedStep step, std::optional<std::string> digestBefore = std::nullopt);
+  // `digestAfter` is written only with `digestBefore`.
+  void StepBegun(RecordedStep step, std::optional<std::string> digestBefore = std::nullopt,
+                 std::optional<std::string> digestAfter = std::nullopt);
   void StepDone(RecordedStep step, const std::vector<AnsiString>& notices);
   void Walked(const std::vector<AnsiString>& entries);
   // A script's lines are written by PutOnDisk at the latest, which is called before the batch

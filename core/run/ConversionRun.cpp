@@ -248,7 +248,7 @@ RunResult PerformConversionRun(const RunInputs& given, RunResults& state, FrontE
     if (backup && !resumes && !addsDropEffects) {
       const fs::path earlierRecord = recordFolder / kRecordFileName;
       if (core::FileKindOf(outputs.Tree(), earlierRecord) != core::FileKind::Missing) {
-        backup->KeepEarlierRecord(core::ReadWholeFile(outputs.Tree(), earlierRecord));
+        backup->KeepEarlierRecord(ReadRecordBytes(outputs.Tree(), earlierRecord));
       }
     }
     // A preview keeps no record.

@@ -11,6 +11,7 @@ namespace larkspan::core::conversion_run {
 namespace fs = std::filesystem;
 
 void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes,
+                  const std::function<std::string(const std::string& before)>& written,
                   const std::vector<fs::path>& leaves, const core::RootedTree& tree,
                   RunResults& state, RunJournal& journal, const std::function<void()>& perform) {
   if (!journal.writer) {
@@ -23,7 +24,9 @@ void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes,
       const RecordedStepState& earlier = found->second;
       bool finished = earlier.done;
       if (!finished && earlier.digestBefore && writes && core::IsExistingFile(tree, *writes)) {
-        finished = ContentsDigest(core::ReadWholeFile(tree, *writes)) != *earlier.digestBefore;
+        const std::string now = ContentsDigest(core::ReadWholeFile(tree, *writes));
+        // Without the digest of what was written, any change is taken for the step's.
+        finished = earlier.digestAfter ? now == *earlier.digestAfter : now != *earlier.digestBefore;
       }
       if (finished) {
         state.FileNotices.insert(state.FileNotices.end(), earlier.notices.begin(),
@@ -33,10 +36,13 @@ void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes,
     }
   }
   std::optional<std::string> digestBefore;
+  std::optional<std::string> digestAfter;
   if (writes && core::IsExistingFile(tree, *writes)) {
-    digestBefore = ContentsDigest(core::ReadWholeFile(tree, *writes));
+    const std::string before = core::ReadWholeFile(tree, *writes);
+    digestBefore = ContentsDigest(before);
+    if (written) digestAfter = ContentsDigest(written(before));
   }
-  journal.writer->StepBegun(step, digestBefore);
+  journal.writer->StepBegun(step, digestBefore, digestAfter);
   const std::size_t noticesBefore = state.FileNotices.size();
   try {
     perform();
@@ -47,7 +53,10 @@ void RunFixedStep(RecordedStep step, const std::optional<fs::path>& writes,
     if (writes && failure.path() == *writes &&
         failure.Because(MessageId::FileChangedWhileConverting)) {
       try {
-        journal.writer->StepBegun(step, ContentsDigest(core::ReadWholeFile(tree, *writes)));
+        const std::string now = core::ReadWholeFile(tree, *writes);
+        journal.writer->StepBegun(
+            step, ContentsDigest(now),
+            written ? std::optional(ContentsDigest(written(now))) : std::nullopt);
       } catch (const std::exception&) {
       }
     }

@@ -60,7 +60,8 @@ bool RewriteInPlaceCutShort(const core::RootedTree& tree, const fs::path& file) 
 }  // namespace
 
 std::vector<fs::path> FilesNotAsRecorded(const RunRecordContents& earlier,
-                                         const core::RootedTree& tree) {
+                                         const core::RootedTree& tree,
+                                         const fs::path& triggerFile) {
   std::vector<fs::path> changed;
   for (const auto& [text, script] : earlier.scripts) {
     const fs::path relative = core::PathFromExactText(text);
@@ -78,12 +79,22 @@ std::vector<fs::path> FilesNotAsRecorded(const RunRecordContents& earlier,
     const fs::path relative = core::PathFromExactText(text);
     if (DigestNow(tree, tree.path() / relative) != digest) changed.push_back(relative);
   }
+  // Being written when the record ended, as a script is.
+  auto triggers = earlier.steps.find(RecordedStep::Triggers);
+  const std::optional<fs::path> relative = tree.RelativeOf(triggerFile);
+  if (triggers != earlier.steps.end() && relative) {
+    const RecordedStepState& step = triggers->second;
+    if (!step.done && step.digestBefore && step.digestAfter) {
+      const std::optional<std::string> now = DigestNow(tree, triggerFile);
+      if (now != step.digestBefore && now != step.digestAfter) changed.push_back(*relative);
+    }
+  }
   return changed;
 }
 
 std::optional<ResumeRefusal> WhyNotResumable(const RunRecordContents& earlier,
-                                             const RunInputs& inputs,
-                                             const core::RootedTree& tree) {
+                                             const RunInputs& inputs, const core::RootedTree& tree,
+                                             const fs::path& triggerFile) {
   if (!SameFolder(earlier.header.envirIdentity, tree.identity())) {
     return ResumeRefusal{RunRefusal::NotAsRecorded,
                          {Message(MessageId::RecordOfAnotherEnvir, {tree.path()})}};
@@ -95,7 +106,7 @@ std::optional<ResumeRefusal> WhyNotResumable(const RunRecordContents& earlier,
         RunRefusal::OtherSettings,
         {Message(MessageId::ResumeOtherPluginFiles, {header.effectFile, header.bindingFile})}};
   }
-  const std::vector<fs::path> changed = FilesNotAsRecorded(earlier, tree);
+  const std::vector<fs::path> changed = FilesNotAsRecorded(earlier, tree, triggerFile);
   if (changed.empty()) return std::nullopt;
   ResumeRefusal refusal;
   refusal.reasons.push_back(Message(MessageId::ResumeTreeChanged, {changed.size()}));

@@ -24,11 +24,14 @@ inline constexpr std::size_t kChangedFilesNamed = 20;
 
 // The files below the Envir directory of `tree` that hold neither what the record says the run
 // left in them nor, for one it was writing, what they held before. In the record's order.
+// `triggerFile` is the file of the trigger step.
 std::vector<std::filesystem::path> FilesNotAsRecorded(const RunRecordContents& earlier,
-                                                      const core::RootedTree& tree);
+                                                      const core::RootedTree& tree,
+                                                      const std::filesystem::path& triggerFile);
 
 // Why the run that `earlier` records cannot be finished on `tree` with `inputs`, or nothing.
 std::optional<ResumeRefusal> WhyNotResumable(const RunRecordContents& earlier,
-                                             const RunInputs& inputs, const core::RootedTree& tree);
+                                             const RunInputs& inputs, const core::RootedTree& tree,
+                                             const std::filesystem::path& triggerFile);
 
 }  // namespace larkspan::core::conversion_run

@@ -36,8 +36,8 @@ StepsEnd RunSteps(const RunInputs& inputs, StepsToRun steps, RunResults& state, 
     host.SetStatus(kStatusDropEffects);
     const fs::path& effectList = outputs.Layout().dropEffectList;
     const fs::path& bindingList = outputs.Layout().dropItemEffectList;
-    RunFixedStep(RecordedStep::DropEffects, std::nullopt, {effectList, bindingList}, outputs.Tree(),
-                 state, journal, [&] {
+    RunFixedStep(RecordedStep::DropEffects, std::nullopt, {}, {effectList, bindingList},
+                 outputs.Tree(), state, journal, [&] {
                    try {
                      ConvertDropEffects(state, fs::absolute(inputs.effectFile),
                                         fs::absolute(inputs.bindingFile), inputs.pluginKind,
@@ -59,15 +59,18 @@ StepsEnd RunSteps(const RunInputs& inputs, StepsToRun steps, RunResults& state, 
   host.SetStatus(kStatusEffectImages);
   const fs::path& imageList = outputs.Layout().effectImageList;
   const bool imageListFound = core::IsExistingFile(outputs.Tree(), imageList);
-  RunFixedStep(RecordedStep::EffectImages, std::nullopt, {imageList}, outputs.Tree(), state,
+  RunFixedStep(RecordedStep::EffectImages, std::nullopt, {}, {imageList}, outputs.Tree(), state,
                journal, [&] { ConvertEffectImageList(state, outputs); });
   if (imageListFound) NoteWritten(outputs, result, imageList);
   if (host.StopRequested()) return StepsEnd::Stopped;
   host.SetStatus(kStatusTriggers);
   const fs::path& triggers = outputs.Layout().triggerFile;
   const bool triggersFound = core::IsExistingFile(outputs.Tree(), triggers);
-  RunFixedStep(RecordedStep::Triggers, triggers, {triggers}, outputs.Tree(), state, journal,
-               [&] { RenumberTriggerLabels(state, inputs.idOffset, outputs); });
+  RunFixedStep(
+      RecordedStep::Triggers, triggers,
+      [&](const std::string& before) { return RenumberedTriggerFile(before, inputs.idOffset); },
+      {triggers}, outputs.Tree(), state, journal,
+      [&] { RenumberTriggerLabels(state, inputs.idOffset, outputs); });
   if (triggersFound) NoteWritten(outputs, result, triggers);
   if (host.StopRequested()) return StepsEnd::Stopped;
   host.SetStatus(kStatusScripts);

@@ -66,7 +66,8 @@ StartDecision DecideStart(std::optional<RunRecordContents> earlier, const RunInp
       // Its record cannot prove that a file it calls finished still is.
       decision.refusal = RunRefusal::OtherSettings;
       decision.reasons = {Message(MessageId::ResumeOfHashRecord)};
-    } else if (std::optional<ResumeRefusal> refusal = WhyNotResumable(*earlier, inputs, tree)) {
+    } else if (std::optional<ResumeRefusal> refusal =
+                   WhyNotResumable(*earlier, inputs, tree, triggerFile)) {
       decision.refusal = refusal->refusal;
       decision.reasons = std::move(refusal->reasons);
     } else {

@@ -39,10 +39,7 @@ std::optional<std::string> RenumberTriggerLine(std::string_view line, std::int32
   return std::nullopt;
 }
 
-void RenumberTriggerLabels(RunResults& state, std::int32_t idOffset, RunOutputs& outputs) {
-  const std::filesystem::path& path = outputs.Layout().triggerFile;
-  std::string contents;
-  outputs.Read(path, contents);
+std::string RenumberedTriggerFile(std::string_view contents, std::int32_t idOffset) {
   core::LineList list;
   core::ParseLines(contents, list);
   core::WorkingLine scratch;
@@ -52,7 +49,15 @@ void RenumberTriggerLabels(RunResults& state, std::int32_t idOffset, RunOutputs&
       line = core::FromWorkingForm(*renumbered, list.encoding, {});
     }
   }
-  LogNotKept(state.FileNotices, path, outputs.Write(path, list, &contents));
+  return core::JoinLines(list);
+}
+
+void RenumberTriggerLabels(RunResults& state, std::int32_t idOffset, RunOutputs& outputs) {
+  const std::filesystem::path& path = outputs.Layout().triggerFile;
+  std::string contents;
+  outputs.Read(path, contents);
+  LogNotKept(state.FileNotices, path,
+             outputs.Write(path, RenumberedTriggerFile(contents, idOffset), &contents));
 }
 
 }  // namespace larkspan::core

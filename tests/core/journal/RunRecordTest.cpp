@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
+
 #include "core/files/FileSystem.h"
 #include "core/messages/MessageWording.h"
 #include "support/TempDir.h"
@@ -167,10 +170,40 @@ TEST(RunRecord, AFileThatIsNoRecordRaises) {
         "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb\tnot-a-digest\t0\n",
         "larkspan run record\t3\nscript\tx\t0\tentry\n",
         "larkspan run record\t3\nenvir\t7\tforty-two\t0\n",
+        "larkspan run record\t3\nbegin\ttriggers\t"
+        "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb\tnot-a-digest\n",
         "larkspan run record\t3\nplugin-digests\tAF63DC4C8601EC8C\t-\n",
         "larkspan run record\t4\n"}) {
     WriteBytes(folder / "run-record", text);
     EXPECT_THROW(ReadRecord(folder / "run-record"), core::FileError) << text;
+  }
+}
+
+// A record far larger than any run writes is refused as damaged before it is read, also where
+// it is kept in a backup; one of the largest size is read.
+TEST(RunRecord, ARecordTooLargeForAnyRunIsRefusedUnread) {
+  TempDir folder;
+  const fs::path path = folder / "run-record";
+  const core::RootedTree tree(folder.path(), core::NativeFileCalls());
+  const std::string start = "larkspan run record\t3\nstarted\tnow\n";
+  for (std::uint64_t size : {kMaxRecordBytes, kMaxRecordBytes + 1}) {
+    SCOPED_TRACE(size);
+    WriteBytes(path, start);
+    fs::resize_file(path, size);  // sparse: no disk taken
+    if (size == kMaxRecordBytes) {
+      EXPECT_EQ(ReadRecordBytes(tree, path).size(), size);
+      continue;
+    }
+    for (const auto& read : std::initializer_list<std::function<void()>>{
+             [&] { ReadRecord(path); }, [&] { ReadRecordBytes(tree, path); }}) {
+      try {
+        read();
+        ADD_FAILURE() << "read";
+      } catch (const core::FileError& error) {
+        EXPECT_EQ(error.path(), path);
+        EXPECT_TRUE(error.Because(MessageId::NotARunRecord));
+      }
+    }
   }
 }
 

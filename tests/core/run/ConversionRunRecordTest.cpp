@@ -379,6 +379,18 @@ TEST_F(ConversionRunRecordTest, AResumeThatTheTreeDoesNotBearOutIsRefusedBeforeA
   };
   const std::string bBefore = "<ItemShow:x:b>\r\n<ItemShow:2:b>\r\n";
   const std::string edited = "<ItemShow:3:b>\r\n";
+  // The record cut after the trigger step began, the scripts as they were then and the trigger
+  // file holding `triggers`.
+  auto cutInTheTriggerStep = [&](const std::string& triggers) {
+    std::string record = ReadBytes(RecordPath());
+    const std::size_t line = record.find("begin\ttriggers\t");
+    WriteBytes(RecordPath(), record.substr(0, record.find('\n', line) + 1));
+    for (const auto& [path, contents] : original) {
+      if (path != "EffectImageList.txt") WriteBytes(envir / path, contents);
+    }
+    WriteBytes(TriggerPath(), triggers);
+  };
+  const std::string triggersBefore = original.at(fs::path("Market_Def") / "QFunction-0.txt");
   TempDir otherTree;
   struct Case {
     const char* what;
@@ -425,6 +437,16 @@ TEST_F(ConversionRunRecordTest, AResumeThatTheTreeDoesNotBearOutIsRefusedBeforeA
                         std::to_string(identity.file));
        },
        envir.path(), RunRefusal::None, MessageId::Count, ""},
+      {"a trigger file edited while its step was begun",
+       [&] { cutInTheTriggerStep(triggersBefore + "[@EDITED]\r\n"); }, envir.path(),
+       RunRefusal::NotAsRecorded, MessageId::ResumeTreeChanged,
+       fs::path("Market_Def") / "QFunction-0.txt"},
+      {"a trigger file written while its step was begun",
+       [&] { cutInTheTriggerStep("[@DropItem10001]\r\n#IF\r\n<ItemShow:7:a>\r\n"); }, envir.path(),
+       RunRefusal::None, MessageId::Count, ""},
+      {"a trigger file not written while its step was begun",
+       [&] { cutInTheTriggerStep(triggersBefore); }, envir.path(), RunRefusal::None,
+       MessageId::Count, ""},
       {"a tree restored by hand",
        [&] {
          WriteBytes(envir / "Market_Def" / "a.txt", "<ItemShow:1:a>\r\n");
