@@ -2,6 +2,7 @@
 // failure with the path, and no file is ever left damaged or half converted.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -34,6 +35,12 @@ class FaultInjectionTest : public ::testing::Test {
   RunInputs FreshCopy(const std::string& name) {
     fs::remove_all(work / name);
     fs::copy(LARKSPAN_EXAMPLES_DIR, work / name, fs::copy_options::recursive);
+    // Files modified just before their reading have their contents checked again before they
+    // are replaced, which would make the count of a run's calls depend on the clock.
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& entry : fs::recursive_directory_iterator(work / name)) {
+      if (entry.is_regular_file()) fs::last_write_time(entry.path(), longAgo);
+    }
     RunInputs inputs;
     inputs.envirPath = work / name / "Envir";
     inputs.effectFile = work / name / "Plugin" / "特效ID文件.txt";
