@@ -24,8 +24,9 @@ std::error_code FileCalls::FolderFactsOf(const Folder& folder, FileFacts& facts)
 }
 
 std::error_code FileCalls::ListFolder(const Folder& folder, std::vector<FolderEntry>& entries,
-                                      const platform::MountFacts* mounts) {
-  return platform::ListFolder(folder, entries, mounts);
+                                      const platform::MountFacts* mounts,
+                                      const platform::FileIdentity* identity) {
+  return platform::ListFolder(folder, entries, mounts, identity);
 }
 
 std::error_code FileCalls::FactsAt(const Folder& folder, const Path& name, FileFacts& facts) {
@@ -48,6 +49,11 @@ bool FileCalls::IsMountPointAt(const Folder& folder, const Path& name) {
 std::error_code FileCalls::OpenForReadingAt(const Folder& folder, const Path& name, File& file,
                                             FileFacts& facts, platform::LinkAtName links) {
   return platform::OpenForReadingAt(folder, name, file, facts, links);
+}
+
+std::error_code FileCalls::OpenToReadAt(const Folder& folder, const Path& name, File& file,
+                                        platform::LinkAtName links) {
+  return platform::OpenToReadAt(folder, name, file, links);
 }
 
 std::error_code FileCalls::ReadFully(File& file, char* into, std::size_t size, std::size_t& got) {

@@ -30,7 +30,8 @@ class FileCalls {
   virtual std::error_code FinalFolderOf(const Folder& folder, Folder& final);
   virtual std::error_code FolderFactsOf(const Folder& folder, FileFacts& facts);
   virtual std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries,
-                                     const platform::MountFacts* mounts);
+                                     const platform::MountFacts* mounts,
+                                     const platform::FileIdentity* identity);
   virtual std::error_code FactsAt(const Folder& folder, const Path& name, FileFacts& facts);
   virtual std::error_code OwnFactsAt(const Folder& folder, const Path& name, FileFacts& facts);
   virtual std::error_code ResolveLinkAt(const Folder& folder, const Path& name,
@@ -38,6 +39,8 @@ class FileCalls {
   virtual bool IsMountPointAt(const Folder& folder, const Path& name);
   virtual std::error_code OpenForReadingAt(const Folder& folder, const Path& name, File& file,
                                            FileFacts& facts, platform::LinkAtName links);
+  virtual std::error_code OpenToReadAt(const Folder& folder, const Path& name, File& file,
+                                       platform::LinkAtName links);
   virtual std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got);
   virtual std::error_code ReadAt(File& file, std::uint64_t offset, char* into, std::size_t size,
                                  std::size_t& got);

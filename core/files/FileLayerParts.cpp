@@ -70,7 +70,7 @@ std::vector<DirectoryEntry> ListDirectoryWith(FileCalls& calls, const fs::path& 
     throw FileError(MessageId::CannotListFolder, path, error);
   }
   std::vector<platform::FolderEntry> listed;
-  if (std::error_code error = calls.ListFolder(folder, listed, nullptr)) {
+  if (std::error_code error = calls.ListFolder(folder, listed, nullptr, nullptr)) {
     throw FileError(MessageId::CannotListFolder, path, error);
   }
   for (platform::FolderEntry& entry : listed) {

@@ -27,6 +27,10 @@ std::int64_t TimestampWindowOf(std::int64_t modified) {
   return modified % kSecond == 0 ? 2 * kSecond + kTick : kTick;
 }
 
+// How much a script is read at once before anything is asked of it: most scripts are read
+// whole by one call, and only a larger one has its size asked.
+constexpr std::size_t kFirstRead = std::size_t{256} << 10;
+
 std::int64_t Now() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -37,8 +41,13 @@ std::int64_t Now() {
 
 ExpectedOriginal ExpectedAsRead(const AsRead& read, std::string_view contents) {
   ExpectedOriginal expected{read.facts, {}};
-  if (read.facts.modified == 0 ||
-      read.facts.modified >= read.readAt - TimestampWindowOf(read.facts.modified)) {
+  const auto sinceRead = [&read](std::int64_t time) {
+    return time >= read.readAt - TimestampWindowOf(time);
+  };
+  // Facts asked after the reading tell a change made meanwhile by the time of the last change,
+  // which no program sets back: then the contents tell whether the change is in those read.
+  if (read.facts.modified == 0 || sinceRead(read.facts.modified) ||
+      (read.factsAfterReading && read.facts.changed != 0 && sinceRead(read.facts.changed))) {
     expected.digest = Sha256Hex(contents);
   }
   return expected;
@@ -111,6 +120,7 @@ std::optional<platform::FileIdentity> WholeFileReader::ReadIn(const platform::Fo
                                                               const fs::path& path,
                                                               std::string& contents,
                                                               platform::LinkAtName links) {
+  unasked_.Close();
   platform::File file;
   platform::FileFacts facts;
   lastRead_ = AsRead{{}, Now()};
@@ -120,13 +130,87 @@ std::optional<platform::FileIdentity> WholeFileReader::ReadIn(const platform::Fo
     }
     throw FileError(MessageId::CannotOpenFile, path, error);
   }
+  RefuseUnreadable(facts, path);
+  contents.clear();
+  ReadOn(file, facts, path, contents);
+  lastRead_.facts = facts;
+  return facts.identity;
+}
+
+bool WholeFileReader::ReadListedIn(const platform::Folder& folder, const fs::path& name,
+                                   const fs::path& path, std::string& contents,
+                                   platform::LinkAtName links, bool readsWhole) {
+#ifdef _WIN32
+  // The open handle tells its facts at once there.
+  constexpr bool kFactsCostACall = false;
+#else
+  constexpr bool kFactsCostACall = true;
+#endif
+  if (!kFactsCostACall || !readsWhole) {
+    return ReadIn(folder, name, path, contents, links).has_value();
+  }
+  unasked_.Close();
+  platform::File file;
+  lastRead_ = AsRead{{}, Now()};
+  if (std::error_code error = calls_->OpenToReadAt(folder, name, file, links)) {
+    if (links == platform::LinkAtName::Refuse && platform::IsLinkRefused(error)) return false;
+    throw FileError(MessageId::CannotOpenFile, path, error);
+  }
+  if (!firstRead_) firstRead_ = std::make_unique_for_overwrite<char[]>(kFirstRead);
+  std::size_t got = 0;
+  if (std::error_code error = calls_->ReadFully(file, firstRead_.get(), kFirstRead, got)) {
+    throw FileError(MessageId::CannotReadFile, path, error);
+  }
+  if (got > maxBytes_) throw FileError(MessageId::CannotReadFile, path, tooLarge_);
+  contents.assign(firstRead_.get(), got);
+  if (got < kFirstRead) {
+    // The whole file: what it is is asked only if it is to be replaced.
+    lastRead_.facts.size = got;
+    lastRead_.factsAfterReading = true;
+    unasked_ = std::move(file);
+    return true;
+  }
+  platform::FileFacts facts;
+  if (std::error_code error = calls_->FactsOfFile(file, facts)) {
+    throw FileError(MessageId::CannotReadFile, path, error);
+  }
+  RefuseUnreadable(facts, path);
+  ReadOn(file, facts, path, contents);
+  lastRead_.facts = facts;
+  lastRead_.factsAfterReading = true;
+  lastRead_.facts.size = contents.size();
+  return true;
+}
+
+const AsRead& WholeFileReader::FactsOfLastRead(const fs::path& path) {
+  if (!unasked_.isOpen()) return lastRead_;
+  platform::File file = std::move(unasked_);
+  platform::FileFacts facts;
+  if (std::error_code error = calls_->FactsOfFile(file, facts)) {
+    throw FileError(MessageId::CannotReadFile, path, error);
+  }
+  if (facts.kind != FileKind::Regular) {
+    throw FileError(MessageId::CannotReadFile, path, kNotRegularFile);
+  }
+  const std::uint64_t read = lastRead_.facts.size;
+  lastRead_.facts = facts;
+  lastRead_.facts.size = read;
+  return lastRead_;
+}
+
+void WholeFileReader::RefuseUnreadable(const platform::FileFacts& facts,
+                                       const fs::path& path) const {
   if (facts.kind != FileKind::Regular)
     throw FileError(MessageId::CannotReadFile, path, kNotRegularFile);
   if (facts.size > maxBytes_) throw FileError(MessageId::CannotReadFile, path, tooLarge_);
+}
+
+void WholeFileReader::ReadOn(platform::File& file, const platform::FileFacts& facts,
+                             const fs::path& path, std::string& contents) const {
   // One byte more than the file holds, so that one read gives the whole file and tells that it
   // ends there; a file that grew since is read on to its new end.
-  std::uint64_t room = facts.size + 1;
-  std::size_t got = 0;
+  std::size_t got = contents.size();
+  std::uint64_t room = std::max<std::uint64_t>(facts.size, got) + 1;
   for (;;) {
     try {
       contents.resize(static_cast<std::size_t>(room));
@@ -153,8 +237,6 @@ std::optional<platform::FileIdentity> WholeFileReader::ReadIn(const platform::Fo
     room = room > maxBytes_ / 2 ? maxBytes_ + 1 : room * 2;
   }
   contents.resize(got);
-  lastRead_.facts = facts;
-  return facts.identity;
 }
 
 }  // namespace larkspan::core

@@ -77,6 +77,8 @@ void ReadWholeFile(const RootedTree& tree, const std::filesystem::path& path,
 struct AsRead {
   platform::FileFacts facts;
   std::int64_t readAt = 0;
+  // The facts were asked once the contents were read, not before.
+  bool factsAfterReading = false;
 };
 
 // What a file must still be when it is replaced: the file read, of the same size and
@@ -110,8 +112,21 @@ class WholeFileReader {
                                                const std::filesystem::path& name,
                                                const std::filesystem::path& path,
                                                std::string& contents, platform::LinkAtName links);
-  // What the file last read was.
+  // The same for a name that the walk's listing found to be a regular file, whose reads stop
+  // short only at its end where `readsWhole` (see WalkedEntry): on POSIX systems nothing is
+  // asked of the file before it is read, and it stays open, so that FactsOfLastRead asks only
+  // of the files that need to know. False where ReadIn returns nothing.
+  bool ReadListedIn(const platform::Folder& folder, const std::filesystem::path& name,
+                    const std::filesystem::path& path, std::string& contents,
+                    platform::LinkAtName links, bool readsWhole);
+  // What the file last read was; after ReadListedIn, only when its reading began, until
+  // FactsOfLastRead.
   const AsRead& lastRead() const { return lastRead_; }
+  // What the file last read was, asked once of the file, still open, that ReadListedIn read:
+  // its size is that of the contents read, so that a file that grew or shrank since does not
+  // pass for the one read. Raises FileError for `path` when it cannot be told, or when it is no
+  // regular file.
+  const AsRead& FactsOfLastRead(const std::filesystem::path& path);
   // Refuses a file of more than `bytes` with FileError(CannotReadFile, its path, `reason`),
   // before it is read, and stops reading one that grows past them.
   void LimitTo(std::uint64_t bytes, MessageId reason) {
@@ -121,7 +136,13 @@ class WholeFileReader {
 
  private:
   platform::Folder OpenReadFolder(const std::filesystem::path& path);
+  void RefuseUnreadable(const platform::FileFacts& facts, const std::filesystem::path& path) const;
+  void ReadOn(platform::File& file, const platform::FileFacts& facts,
+              const std::filesystem::path& path, std::string& contents) const;
   AsRead lastRead_;
+  // The file ReadListedIn read, while its facts are not asked yet.
+  platform::File unasked_;
+  std::unique_ptr<char[]> firstRead_;
 
   FileCalls* calls_;
   const RootedTree* tree_ = nullptr;

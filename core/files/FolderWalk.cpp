@@ -80,7 +80,7 @@ class TreeWalker {
     // is to hold no more than its open folders and the one being listed.
     if (branch_.size() > kOpenFolders) branch_.back().folder.reset();
     std::vector<platform::FolderEntry> entries;
-    if (std::error_code error = calls_.ListFolder(*folder, entries, mounts_)) {
+    if (std::error_code error = calls_.ListFolder(*folder, entries, mounts_, &identity)) {
       throw FileError(MessageId::CannotListFolder, fs::path(path_), error);
     }
     std::sort(entries.begin(), entries.end(),
@@ -141,7 +141,9 @@ class TreeWalker {
         visitor_.OnLinkOutside(fs::path(entryPath));
         return;
       }
-      visitor_.OnFile(fs::path(entryPath), entry.name, facts.kind, facts.identity, entry.isLink,
+      const bool readsWhole = listed && entry.readsWhole && !entry.isLink;
+      visitor_.OnFile(fs::path(entryPath), entry.name,
+                      WalkedEntry{facts.kind, facts.identity, entry.isLink, readsWhole},
                       level.folder);
       return;
     }

@@ -15,15 +15,24 @@ namespace larkspan::core {
 // their names alone. Each one kept holds a descriptor.
 using WalkedFolder = std::shared_ptr<const platform::Folder>;
 
+// What a walk found of an entry that is not a folder. `kind` and `identity` are those of what a
+// link leads to; a link that leads nowhere is Missing.
+struct WalkedEntry {
+  FileKind kind = FileKind::Missing;
+  FileIdentity identity;
+  // The entry is a link, not a name (hard link) of the file itself.
+  bool isLink = false;
+  // A read of the file that gives less than it asked for has reached the file's end: it is
+  // a regular file the listing named, on a local file system.
+  bool readsWhole = false;
+};
+
 class FolderWalkVisitor {
  public:
   virtual ~FolderWalkVisitor() = default;
-  // An entry that is not a folder, found in `folder`. `kind` and `identity` are those of what a
-  // link leads to; a link that leads nowhere is Missing. `isLink`: the entry is a link, not a
-  // name (hard link) of the file itself.
+  // An entry that is not a folder, found in `folder`.
   virtual void OnFile(const std::filesystem::path& path, const std::filesystem::path& name,
-                      FileKind kind, FileIdentity identity, bool isLink,
-                      const WalkedFolder& folder) = 0;
+                      const WalkedEntry& entry, const WalkedFolder& folder) = 0;
   // A folder that is not entered because it holds the walk's start (such as a link "up" to
   // "..").
   virtual void OnFolderAbove(const std::filesystem::path& path) = 0;

@@ -99,6 +99,12 @@ void RunOutputs::Read(const fs::path& path, std::string& contents) {
   core::ReadWholeFile(Tree(), path, contents);
 }
 
+bool RunOutputs::HoldsContentsOf(const core::FileIdentity& identity) const {
+  return std::any_of(held_.begin(), held_.end(), [&identity](const HeldFile& held) {
+    return identity == core::FileIdentity{} || held.identity == identity;
+  });
+}
+
 void RunOutputs::TakeHeldContents(const fs::path& path, const core::FileIdentity& identity,
                                   std::string& contents, const core::AsRead* read) {
   if (held_.empty()) return;

@@ -73,6 +73,8 @@ class RunOutputs {
   // is.
   void TakeHeldContents(const std::filesystem::path& path, const core::FileIdentity& identity,
                         std::string& contents, const core::AsRead* read = nullptr);
+  // Whether TakeHeldContents may put anything in for a file of `identity` (zero: not known).
+  bool HoldsContentsOf(const core::FileIdentity& identity) const;
 
   // Writes the lines as the file's new contents through the writer, in the ANSI code page.
   // `before` is what the file held when the step read it, if the step read it. Returns what

@@ -177,23 +177,28 @@ void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, Scrip
 }
 
 // Reads the script as the walk found it: through the folder the walk held, where it kept it,
-// and without following a name that was no link then. Nothing when another file is under the
-// name now.
-std::optional<core::FileIdentity> ReadWalkedScript(const fs::path& script,
-                                                   const CollectedFiles::WalkedScript& walked,
-                                                   ScriptBuffers& buffers) {
-  std::optional<core::FileIdentity> identity;
-  if (walked.folder) {
-    identity = buffers.reader.ReadIn(
-        *walked.folder, walked.name, script, buffers.contents,
-        walked.isLink ? core::platform::LinkAtName::Follow : core::platform::LinkAtName::Refuse);
-  } else {
-    identity = buffers.reader.Read(script, buffers.contents);
+// and without following a name that was no link then. False when the name is a link now.
+// Whether it is still the file the walk found is asked only of a script that anything is done
+// with (see IsStillWalkedScript), so that the others cost no more than their reading.
+bool ReadWalkedScript(const fs::path& script, const CollectedFiles::WalkedScript& walked,
+                      ScriptBuffers& buffers) {
+  if (!walked.folder) {
+    buffers.reader.Read(script, buffers.contents);
+    return true;
   }
-  if (identity && *identity != core::FileIdentity{} && *identity != walked.identity) {
-    return std::nullopt;
-  }
-  return identity;
+  return buffers.reader.ReadListedIn(
+      *walked.folder, walked.name, script, buffers.contents,
+      walked.isLink ? core::platform::LinkAtName::Follow : core::platform::LinkAtName::Refuse,
+      walked.readsWhole);
+}
+
+// Whether the script read last is the file the walk found, not another one put under its name
+// since (a link put in its place could show a file from anywhere). What it was when read is
+// then in the reader's lastRead().
+bool IsStillWalkedScript(const fs::path& script, const CollectedFiles::WalkedScript& walked,
+                         ScriptBuffers& buffers) {
+  const core::FileIdentity read = buffers.reader.FactsOfLastRead(script).facts.identity;
+  return read == core::FileIdentity{} || read == walked.identity;
 }
 
 // Digests what is written, and writes it nowhere.
@@ -358,20 +363,21 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
                    std::int32_t idOffset, RunOutputs& outputs, ScriptBuffers& buffers,
                    const core::NamesInTree& namesInTree, ScriptProgress* progress,
                    WaitingScripts& waiting, bool nothingMounted) {
-  const std::optional<core::FileIdentity> read = ReadWalkedScript(script, walked, buffers);
-  // Another file under the name since the walk (a link put in its place could show a file
-  // from anywhere): it is not read into the tree.
-  if (!read) {
+  // Another file under the name since the walk: it is not read into the tree.
+  const auto skipReplaced = [&] {
     WaitingScript skipped(script);
     skipped.manualFix = true;
     skipped.entries.push_back(LogLabels().skipped + LogPathText(script) +
                               " (replaced during the run; not converted)"_ansi);
     waiting.Add(std::move(skipped));
-    return;
-  }
+  };
+  if (!ReadWalkedScript(script, walked, buffers)) return skipReplaced();
   // A fixed file that an earlier step rewrote is read as that step left it.
-  const core::AsRead asRead = buffers.reader.lastRead();
-  outputs.TakeHeldContents(script, *read, buffers.contents, &asRead);
+  if (outputs.HoldsContentsOf(walked.identity)) {
+    if (!IsStillWalkedScript(script, walked, buffers)) return skipReplaced();
+    const core::AsRead asRead = buffers.reader.lastRead();
+    outputs.TakeHeldContents(script, walked.identity, buffers.contents, &asRead);
+  }
   const std::string_view contents = buffers.contents;
   if (!MayHoldItemIndexes(contents)) return;
   // The rules go over the lines once for the counters and the log; only a script that
@@ -392,6 +398,8 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
   done.recordFinished = true;
   if (progress) done.digestLeft = ContentsDigest(contents);
   if (counters.converted > 0) {
+    if (!IsStillWalkedScript(script, walked, buffers)) return skipReplaced();
+    const core::AsRead asRead = buffers.reader.lastRead();
     std::string digestAfter;
     if (progress) {
       // The new contents are made once more to be digested before they are written, so that
@@ -549,8 +557,11 @@ class ScriptCollector : public core::FolderWalkVisitor {
     return !host_->StopRequested();
   }
 
-  void OnFile(const fs::path& path, const fs::path& name, core::FileKind kind,
-              core::FileIdentity identity, bool isLink, const core::WalkedFolder& folder) override {
+  void OnFile(const fs::path& path, const fs::path& name, const core::WalkedEntry& entry,
+              const core::WalkedFolder& folder) override {
+    const core::FileKind kind = entry.kind;
+    const core::FileIdentity& identity = entry.identity;
+    const bool isLink = entry.isLink;
     ++collected_.filesSeen;
     if (core::Leftover leftover = core::LeftoverKindOf(name);
         leftover != core::Leftover::None && kind == core::FileKind::Regular) {
@@ -576,7 +587,7 @@ class ScriptCollector : public core::FolderWalkVisitor {
       return;
     }
     state_.ScriptFiles.push_back(path.native());
-    collected_.walked.push_back({identity, KeptFolder(folder), name, isLink});
+    collected_.walked.push_back({identity, KeptFolder(folder), name, isLink, entry.readsWhole});
   }
 
   void OnFolderAbove(const fs::path& path) override {

@@ -30,6 +30,7 @@ struct CollectedFiles {
     core::WalkedFolder folder;
     std::filesystem::path name;
     bool isLink = false;
+    bool readsWhole = false;  // see core::WalkedEntry
   };
   std::vector<WalkedScript> walked;
   // How many folders `walked` keeps open.

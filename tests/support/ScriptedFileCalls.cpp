@@ -125,9 +125,10 @@ std::error_code ScriptedFileCalls::FolderFactsOf(const Folder& folder, FileFacts
 
 std::error_code ScriptedFileCalls::ListFolder(const Folder& folder,
                                               std::vector<FolderEntry>& entries,
-                                              const core::platform::MountFacts* mounts) {
+                                              const core::platform::MountFacts* mounts,
+                                              const core::platform::FileIdentity* identity) {
   if (std::error_code error = Before("ListFolder", PathOf(folder))) return error;
-  return FileCalls::ListFolder(folder, entries, mounts);
+  return FileCalls::ListFolder(folder, entries, mounts, identity);
 }
 
 std::error_code ScriptedFileCalls::FactsAt(const Folder& folder, const Path& name,
@@ -163,6 +164,15 @@ std::error_code ScriptedFileCalls::OpenForReadingAt(const Folder& folder, const 
   const Path path = PathOf(folder) / name;
   if (std::error_code error = Before("OpenForReadingAt", path)) return error;
   std::error_code error = FileCalls::OpenForReadingAt(folder, name, file, facts, links);
+  if (!error) Opened(file, path);
+  return error;
+}
+
+std::error_code ScriptedFileCalls::OpenToReadAt(const Folder& folder, const Path& name, File& file,
+                                                core::platform::LinkAtName links) {
+  const Path path = PathOf(folder) / name;
+  if (std::error_code error = Before("OpenToReadAt", path)) return error;
+  std::error_code error = FileCalls::OpenToReadAt(folder, name, file, links);
   if (!error) Opened(file, path);
   return error;
 }

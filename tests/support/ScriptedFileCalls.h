@@ -45,7 +45,8 @@ class ScriptedFileCalls : public core::FileCalls {
   std::error_code FinalFolderOf(const Folder& folder, Folder& final) override;
   std::error_code FolderFactsOf(const Folder& folder, FileFacts& facts) override;
   std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries,
-                             const core::platform::MountFacts* mounts) override;
+                             const core::platform::MountFacts* mounts,
+                             const core::platform::FileIdentity* identity) override;
   std::error_code FactsAt(const Folder& folder, const Path& name, FileFacts& facts) override;
   std::error_code OwnFactsAt(const Folder& folder, const Path& name, FileFacts& facts) override;
   std::error_code ResolveLinkAt(const Folder& folder, const Path& name, Folder& targetFolder,
@@ -53,6 +54,8 @@ class ScriptedFileCalls : public core::FileCalls {
   bool IsMountPointAt(const Folder& folder, const Path& name) override;
   std::error_code OpenForReadingAt(const Folder& folder, const Path& name, File& file,
                                    FileFacts& facts, core::platform::LinkAtName links) override;
+  std::error_code OpenToReadAt(const Folder& folder, const Path& name, File& file,
+                               core::platform::LinkAtName links) override;
   std::error_code ReadFully(File& file, char* into, std::size_t size, std::size_t& got) override;
   std::error_code ReadAt(File& file, std::uint64_t offset, char* into, std::size_t size,
                          std::size_t& got) override;

@@ -67,6 +67,8 @@ class Folder {
   std::wstring path_;
 #else
   int descriptor_ = -1;
+  // Whether the descriptor has been read by a listing, which leaves it at the end.
+  mutable bool listed_ = false;
 #endif
 };
 
@@ -111,6 +113,9 @@ struct FolderEntry {
   // FactsAt tells it.
   bool knowsIdentity = false;
   FileIdentity identity;
+  // The entry lies on a local file system that gives a read of a regular file whole: a read
+  // that gives less than it asked for has reached the file's end.
+  bool readsWhole = false;
 };
 
 // What the system's mount table tells of the folders below one folder, read once for a walk
@@ -131,9 +136,10 @@ struct MountFacts {
 MountFacts MountFactsBelow(const Folder& folder);
 
 // The entries other than "." and "..", in the order the system lists them. `mounts`, when
-// given, are the facts of a folder that holds this one, read since the walk began.
+// given, are the facts of a folder that holds this one, read since the walk began; `identity`,
+// when given, is the folder's own, as FolderFactsOf told it.
 std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries,
-                           const MountFacts* mounts);
+                           const MountFacts* mounts, const FileIdentity* identity);
 
 // What `name` inside `folder` is; a link is followed. A missing name gives kind Missing and
 // no error.
@@ -178,6 +184,10 @@ enum class LinkAtName { Follow, Refuse };
 // reads only regular files.
 std::error_code OpenForReadingAt(const Folder& folder, const std::filesystem::path& name,
                                  File& file, FileFacts& facts, LinkAtName links);
+// The same without asking what the open handle is, for a name that a listing told to be a
+// regular file: FactsOfFile tells it afterwards, where it is needed.
+std::error_code OpenToReadAt(const Folder& folder, const std::filesystem::path& name, File& file,
+                             LinkAtName links);
 // Whether an open with LinkAtName::Refuse failed because the name is a link.
 bool IsLinkRefused(const std::error_code& error);
 // Reads up to `size` bytes; `got` is how many came. A regular file gives fewer only at its end,

@@ -12,11 +12,14 @@ namespace larkspan::core::platform {
 Folder::~Folder() {
   if (descriptor_ >= 0) close(descriptor_);
 }
-Folder::Folder(Folder&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+Folder::Folder(Folder&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      listed_(std::exchange(other.listed_, false)) {}
 Folder& Folder::operator=(Folder&& other) noexcept {
   if (this != &other) {
     if (descriptor_ >= 0) close(descriptor_);
     descriptor_ = std::exchange(other.descriptor_, -1);
+    listed_ = std::exchange(other.listed_, false);
   }
   return *this;
 }

@@ -162,10 +162,12 @@ std::optional<std::set<std::string>> MountedNamesIn(int folder, const MountFacts
 // type: on Linux straight from the folder's own descriptor, in a few calls for the whole
 // folder.
 template <typename Take>
-std::error_code EachEntry(int folder, Take take) {
+std::error_code EachEntry(const Folder& open, Take take) {
+  const int folder = FolderAccess::Get(open);
 #ifdef __linux__
   errno = 0;
-  if (lseek(folder, 0, SEEK_SET) < 0) return LastError();
+  // A descriptor that no listing has read yet is at the start already.
+  if (FolderAccess::MarkListed(open) && lseek(folder, 0, SEEK_SET) < 0) return LastError();
   alignas(8) char buffer[32768];
   for (;;) {
     errno = 0;
@@ -228,23 +230,31 @@ MountFacts MountFactsBelow(const Folder& folder) {
 }
 
 std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries,
-                           const MountFacts* mounts) {
+                           const MountFacts* mounts, const FileIdentity* identity) {
   const int descriptor = FolderAccess::Get(folder);
   entries.clear();
-  struct stat folderStatus {};
-  errno = 0;
-  if (fstat(descriptor, &folderStatus) != 0) return LastError();
-  const auto device = static_cast<std::uint64_t>(folderStatus.st_dev);
+  std::uint64_t device = 0;
+  if (identity != nullptr) {
+    device = identity->volume;
+  } else {
+    struct stat folderStatus {};
+    errno = 0;
+    if (fstat(descriptor, &folderStatus) != 0) return LastError();
+    device = static_cast<std::uint64_t>(folderStatus.st_dev);
+  }
   bool identitiesListed = ListsFileIdentities(descriptor, device, mounts);
   std::optional<std::set<std::string>> mountedNames;
   if (identitiesListed) mountedNames = MountedNamesIn(descriptor, mounts);
   if (!mountedNames) identitiesListed = false;
-  return EachEntry(descriptor, [&](std::string_view name, std::uint64_t inode, unsigned char type) {
+  return EachEntry(folder, [&](std::string_view name, std::uint64_t inode, unsigned char type) {
     if (name == "." || name == "..") return;
     FolderEntry listed;
     listed.name = fs::path(std::string(name));
     FileIdentity identity{device, inode};
     bool knowsIdentity = identitiesListed && mountedNames->count(std::string(name)) == 0;
+    // The file systems that list identities are the local ones, whose reads of a regular file
+    // stop short only at its end.
+    listed.readsWhole = knowsIdentity;
     if (type == DT_UNKNOWN) {
       struct stat status;
       if (fstatat(descriptor, listed.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {

@@ -13,7 +13,7 @@ MountFacts MountFactsBelow(const Folder&) {
 }
 
 std::error_code ListFolder(const Folder& folder, std::vector<FolderEntry>& entries,
-                           const MountFacts*) {
+                           const MountFacts*, const FileIdentity*) {
   entries.clear();
   WIN32_FIND_DATAW found;
   HANDLE search = FindFirstFileExW(Inside(folder, L"*").c_str(), FindExInfoBasic, &found,

@@ -2,6 +2,8 @@
 // the last error, and the facts of a stat. Not for use outside core/files/platform.
 #pragma once
 
+#include <utility>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -18,6 +20,8 @@ struct FolderAccess {
     folder = Folder();
     folder.descriptor_ = descriptor;
   }
+  // Whether a listing read the descriptor before; from now on one has.
+  static bool MarkListed(const Folder& folder) { return std::exchange(folder.listed_, true); }
 };
 
 struct FileAccess {

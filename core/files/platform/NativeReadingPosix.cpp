@@ -19,16 +19,22 @@ constexpr std::size_t kMostReadAtOnce = 0x7ffff000;
 
 }  // namespace
 
-std::error_code OpenForReadingAt(const Folder& folder, const fs::path& name, File& file,
-                                 FileFacts& facts, LinkAtName links) {
+std::error_code OpenToReadAt(const Folder& folder, const fs::path& name, File& file,
+                             LinkAtName links) {
   errno = 0;
   int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   if (links == LinkAtName::Refuse) flags |= O_NOFOLLOW;
   int descriptor = openat(FolderAccess::Get(folder), name.c_str(), flags);
   if (descriptor < 0) return LastError();
   FileAccess::Set(file, descriptor);
+  return {};
+}
+
+std::error_code OpenForReadingAt(const Folder& folder, const fs::path& name, File& file,
+                                 FileFacts& facts, LinkAtName links) {
+  if (std::error_code error = OpenToReadAt(folder, name, file, links)) return error;
   struct stat status;
-  if (fstat(descriptor, &status) != 0) return LastError();
+  if (fstat(FileAccess::Get(file), &status) != 0) return LastError();
   facts = FactsFrom(status);
   return {};
 }

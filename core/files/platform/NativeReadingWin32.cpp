@@ -24,6 +24,12 @@ std::error_code OpenForReadingAt(const Folder& folder, const fs::path& name, Fil
   return FactsOfHandle(handle, facts);
 }
 
+std::error_code OpenToReadAt(const Folder& folder, const fs::path& name, File& file,
+                             LinkAtName links) {
+  FileFacts facts;
+  return OpenForReadingAt(folder, name, file, facts, links);
+}
+
 bool IsLinkRefused(const std::error_code&) {
   return false;
 }

@@ -23,7 +23,7 @@ using testing::WriteBytes;
 // Where on the stack each file is handed over.
 class StackDepthRecorder : public FolderWalkVisitor {
  public:
-  void OnFile(const fs::path& path, const fs::path&, FileKind, FileIdentity, bool,
+  void OnFile(const fs::path& path, const fs::path&, const WalkedEntry&,
               const WalkedFolder&) override {
     volatile char probe = 0;
     addresses[path.filename().string()] = reinterpret_cast<std::uintptr_t>(&probe);
@@ -55,7 +55,7 @@ TEST(FolderWalk, TakesNoMoreStackForADeeperFolder) {
 // The paths a walk hands over, in order; a folder above is marked with a leading "^".
 class PathRecorder : public FolderWalkVisitor {
  public:
-  void OnFile(const fs::path& path, const fs::path& name, FileKind, FileIdentity, bool,
+  void OnFile(const fs::path& path, const fs::path& name, const WalkedEntry&,
               const WalkedFolder&) override {
     EXPECT_EQ(path.filename(), name);
     paths.push_back(path);

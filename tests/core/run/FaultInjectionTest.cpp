@@ -64,7 +64,7 @@ bool IsFileOperation(std::string_view call, const fs::path& path) {
       "OpenToOverwriteAt", "ReadFully",           "WriteFully",       "SetContents",
       "FlushToDisk",       "ReplaceAt",           "OverwriteWith",    "RemoveAt",
       "ListFolder",        "SyncFileSystem",      "CreateFolderAt",   "SyncFileSystemOf",
-      "FlushFolder",       "CreateNewWithModeAt", "NewFileStartIn"};
+      "FlushFolder",       "CreateNewWithModeAt", "NewFileStartIn",   "OpenToReadAt"};
   return kOperations.count(call) != 0;
 }
 
@@ -181,8 +181,8 @@ TEST_F(FaultInjectionTest, NoFailingOperationLeavesADamagedFile) {
     EXPECT_EQ(failedCalls.count(call), 1u) << call << " never failed";
   }
 #ifndef _WIN32
-  // The scripts' new files, made in the folders the walk holds.
-  for (const char* call : {"CreateNewWithModeAt", "NewFileStartIn"}) {
+  // The scripts, read in the folders the walk holds, and their new files, made there.
+  for (const char* call : {"OpenToReadAt", "CreateNewWithModeAt", "NewFileStartIn"}) {
     EXPECT_EQ(failedCalls.count(call), 1u) << call << " never failed";
   }
 #endif

@@ -155,7 +155,7 @@ TEST_F(FileCallsRunTest, ALinkSwappedInBetweenTwoCallsLeadsNowhereOutside) {
     std::function<void()> swap;
     std::function<void()> back = {};  // at the next call
   };
-  const Race races[] = {
+  std::vector<Race> races = {
       {"OpenFolder", "Npc_def", [&] { swapFolder(envir / "Npc_def", canary); }},
       {"CarryOverKnownOwnership", "a.txt", [&] { swapFolder(envir / "Npc_def", canary); }},
       {"ReplaceAt", "a.txt", [&] { swapFolder(envir / "Npc_def", canary); }},
@@ -174,6 +174,12 @@ TEST_F(FileCallsRunTest, ALinkSwappedInBetweenTwoCallsLeadsNowhereOutside) {
        [&] { swapFileForOneCall(envir / "EffectImageList.txt", canary / "a.txt"); },
        [&] { swapBack(envir / "EffectImageList.txt"); }},
   };
+#ifndef _WIN32
+  // A script read in a folder the walk holds, asked what it is only once read.
+  races.push_back({"OpenToReadAt", "a.txt",
+                   [&] { swapFileForOneCall(envir / "Npc_def" / "a.txt", canary / "a.txt"); },
+                   [&] { swapBack(envir / "Npc_def" / "a.txt"); }});
+#endif
   for (const Race& race : races) {
     SCOPED_TRACE(std::string(race.call) + " " + race.name);
     MakeTrees();

@@ -171,7 +171,9 @@ TEST_F(ScriptItemsTest, AFailureStopsAtTheScriptThatFailed) {
   testing::ScriptedFileCalls files;
   bool replacingB = false;
   files.before = [&](std::string_view call, const fs::path& path) {
-    if (call == "OpenForReadingAt") replacingB = path.filename() == "b.txt";
+    if (call == "OpenForReadingAt" || call == "OpenToReadAt") {
+      replacingB = path.filename() == "b.txt";
+    }
     return call == "WriteFully" && replacingB ? testing::InjectedError("No space left on device")
                                               : std::error_code();
   };
@@ -199,6 +201,7 @@ TEST_F(ScriptItemsTest, AScriptChangedWhileItWasConvertedKeepsTheChange) {
     std::string left;
     // Last written an hour before it is read, so that its times alone must tell the change.
     bool longAgo = false;
+    bool ofContents = true;  // not only of its attributes
   };
   const Change changes[] = {
       // The same size and modification time: only the contents tell.
@@ -231,42 +234,53 @@ TEST_F(ScriptItemsTest, AScriptChangedWhileItWasConvertedKeepsTheChange) {
        [](const fs::path& b) {
          fs::permissions(b, fs::perms::owner_read | fs::perms::owner_write);
        },
-       "<ItemShow:2:b>\n", true},
+       "<ItemShow:2:b>\n", true, false},
 #endif
   };
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.what);
-    fs::remove_all(dir);
-    WriteBytes(dir / "a.txt", "<ItemShow:1:a>\n");
-    WriteBytes(dir / "b.txt", "<ItemShow:2:b>\n");
-    WriteBytes(dir / "c.txt", "<ItemShow:3:c>\n");
-    // As if written in the very tick it is read, so that its time cannot tell a later write.
-    fs::last_write_time(dir / "b.txt", fs::file_time_type::clock::now() +
-                                           std::chrono::hours(change.longAgo ? -1 : 1));
-    testing::ScriptedFileCalls files;
-    bool readB = false;
-    bool changed = false;
-    files.before = [&](std::string_view call, const fs::path& path) {
-      if (call == "OpenForReadingAt") readB = path.filename() == "b.txt";
-      if (readB && !changed && (call == "CreateNewWithModeAt" || call == "CreateNewAt")) {
-        changed = true;
-        change.make(dir / "b.txt");
+  // Made as its new file is created, or, where a script's facts are asked once it is read,
+  // between the two: a change there shows in the facts, which must not pass for those read.
+  std::vector<std::string_view> moments{"CreateNewWithModeAt"};
+#ifndef _WIN32
+  moments.push_back("FactsOfFile");
+#endif
+  for (const std::string_view moment : moments) {
+    for (const Change& change : changes) {
+      if (moment == "FactsOfFile" && !change.ofContents) continue;
+      SCOPED_TRACE(std::string(change.what) + " at " + std::string(moment));
+      fs::remove_all(dir);
+      WriteBytes(dir / "a.txt", "<ItemShow:1:a>\n");
+      WriteBytes(dir / "b.txt", "<ItemShow:2:b>\n");
+      WriteBytes(dir / "c.txt", "<ItemShow:3:c>\n");
+      // As if written in the very tick it is read, so that its time cannot tell a later write.
+      fs::last_write_time(dir / "b.txt", fs::file_time_type::clock::now() +
+                                             std::chrono::hours(change.longAgo ? -1 : 1));
+      testing::ScriptedFileCalls files;
+      bool readB = false;
+      bool changed = false;
+      files.before = [&](std::string_view call, const fs::path& path) {
+        if (call == "OpenForReadingAt" || call == "OpenToReadAt")
+          readB = path.filename() == "b.txt";
+        if (readB && !changed &&
+            (call == moment || (moment == "CreateNewWithModeAt" && call == "CreateNewAt"))) {
+          changed = true;
+          change.make(dir / "b.txt");
+        }
+        return std::error_code();
+      };
+      RunOutputs outputs = RunOutputs::Direct(state.EnvirDir, files);
+      try {
+        RenumberScriptItems(state, host, 10000, outputs);
+        ADD_FAILURE() << "the step must stop at the changed script";
+      } catch (const core::FileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "the file changed while it was being converted: " + (dir / "b.txt").string());
       }
-      return std::error_code();
-    };
-    RunOutputs outputs = RunOutputs::Direct(state.EnvirDir, files);
-    try {
-      RenumberScriptItems(state, host, 10000, outputs);
-      ADD_FAILURE() << "the step must stop at the changed script";
-    } catch (const core::FileError& error) {
-      EXPECT_EQ(std::string(error.what()),
-                "the file changed while it was being converted: " + (dir / "b.txt").string());
+      EXPECT_TRUE(changed);
+      EXPECT_EQ(ReadBytes(dir / "a.txt"), "<ItemShow:10001:a>\r\n");
+      EXPECT_EQ(ReadBytes(dir / "b.txt"), change.left);
+      EXPECT_EQ(ReadBytes(dir / "c.txt"), "<ItemShow:3:c>\n");
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
     }
-    EXPECT_TRUE(changed);
-    EXPECT_EQ(ReadBytes(dir / "a.txt"), "<ItemShow:10001:a>\r\n");
-    EXPECT_EQ(ReadBytes(dir / "b.txt"), change.left);
-    EXPECT_EQ(ReadBytes(dir / "c.txt"), "<ItemShow:3:c>\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
   }
 }
 
