@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -129,51 +130,80 @@ class AppendingOutput : public LineOutput {
   std::string& contents_;
 };
 
-// The script's new contents, from the lines as read and the rules applied once more: the
-// same lines give the same output forms, and the log entries, made once already, are dropped.
-// They go to `out` in pieces of about kConvertedPiece bytes, so that a large script's new
-// contents are never held whole beside it.
+// The script's new contents, from the lines as read and the rules applied to those that may
+// change, in `buffers.converted`. With `out`, they go there in pieces of about kConvertedPiece
+// bytes, so that a large script's new contents are never held whole beside it; without, they
+// stay there whole. `entries`, when given, takes the failures of the rules, numbered by line.
 constexpr std::size_t kConvertedPiece = std::size_t{1} << 20;
+// The largest script whose new contents are held whole while it is converted: they are about
+// one piece.
+constexpr std::size_t kHeldWhole = kConvertedPiece;
 
 void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, ScriptBuffers& buffers,
-                         core::ContentsSink& out) {
+                         ScriptCounters& counters, std::vector<AnsiString>* entries,
+                         core::ContentsSink* out) {
   core::LineCursor lines(contents);
   const core::TextEncoding encoding = lines.encoding();
   const std::string_view lineBreak = core::LineBreakOf(encoding);
   std::string& converted = buffers.converted;
   converted.clear();
-  converted.reserve(std::min(contents.size() + contents.size() / 8, 2 * kConvertedPiece));
+  const std::size_t expected = contents.size() + contents.size() / 8;
+  converted.reserve(out ? std::min(expected, 2 * kConvertedPiece) : expected);
   converted += core::ByteOrderMarkOf(encoding);
-  ScriptCounters counters;
   AppendingOutput toFile(converted);
   KeywordLines keywordLines(contents);
+  // Lines kept as they are that end in the line break they are given are copied together, in
+  // one piece of the contents.
+  const char* kept = nullptr;
+  std::size_t keptSize = 0;
+  const auto copyKept = [&] {
+    if (keptSize == 0) return;
+    converted.append(kept, keptSize);
+    keptSize = 0;
+  };
+  const char* const contentsEnd = contents.data() + contents.size();
   std::string_view line;
-  while (lines.Next(line)) {
-    if (encoding == core::TextEncoding::Ansi && !keywordLines.MayChange(line)) {
-      converted += line;
-    } else {
-      buffers.repeatedFailures.clear();
-      LineFailureLog failures{buffers.repeatedFailures, 0, encoding};
+  for (int number = 1; lines.Next(line); ++number) {
+    bool changed = false;
+    if (encoding != core::TextEncoding::Ansi || keywordLines.MayChange(line)) {
+      copyKept();
+      std::vector<AnsiString>& failed = entries ? *entries : buffers.repeatedFailures;
+      if (!entries) failed.clear();
+      LineFailureLog failures{failed, entries ? number : 0, encoding};
       std::string_view working = core::ToWorkingForm(line, encoding, buffers.workingLine);
       if (encoding == core::TextEncoding::Ansi) {
         // The working form is the stored form: a changed line goes out as it is made.
-        if (!ConvertScriptLine(working, idOffset, counters, failures, &toFile)) converted += line;
+        changed = ConvertScriptLine(working, idOffset, counters, failures, &toFile);
       } else if (ConvertScriptLine(working, idOffset, counters, failures, buffers.output)) {
         converted += core::FromWorkingForm(buffers.output, encoding, buffers.workingLine.unmapped);
+        changed = true;
+      }
+      if (changed) converted += lineBreak;
+    }
+    if (!changed) {
+      const char* end = line.data() + line.size();
+      if (static_cast<std::size_t>(contentsEnd - end) >= lineBreak.size() &&
+          std::memcmp(end, lineBreak.data(), lineBreak.size()) == 0) {
+        if (keptSize == 0) kept = line.data();
+        keptSize += line.size() + lineBreak.size();
       } else {
+        copyKept();
         converted += line;
+        converted += lineBreak;
       }
     }
-    // A line that holds nothing to convert counts towards the piece as well.
-    converted += lineBreak;
-    if (converted.size() >= kConvertedPiece) {
-      out.Write(converted);
+    if (out && converted.size() + keptSize >= kConvertedPiece) {
+      copyKept();
+      out->Write(converted);
       converted.clear();
     }
   }
+  copyKept();
   converted += lines.tail();
-  out.Write(converted);
-  converted.clear();
+  if (out) {
+    out->Write(converted);
+    converted.clear();
+  }
 }
 
 // Reads the script as the walk found it: through the folder the walk held, where it kept it,
@@ -380,33 +410,51 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
   }
   const std::string_view contents = buffers.contents;
   if (!MayHoldItemIndexes(contents)) return;
-  // The rules go over the lines once for the counters and the log; only a script that
-  // converts anything is gone over again, for its new contents.
+  // The rules go over the lines once for the counters, the log and the new contents, held
+  // whole. A large script is gone over once more for each use of its new contents instead, so
+  // that they are never held whole beside it.
   WaitingScript done(script);
   ScriptCounters counters;
-  core::LineCursor lines(contents);
-  KeywordLines keywordLines(contents);
-  std::string_view line;
-  for (int number = 1; lines.Next(line); ++number) {
-    if (lines.encoding() == core::TextEncoding::Ansi && !keywordLines.MayChange(line)) continue;
-    std::string_view working = core::ToWorkingForm(line, lines.encoding(), buffers.workingLine);
-    LineFailureLog failures{done.entries, number, lines.encoding()};
-    ConvertScriptLine(working, idOffset, counters, failures, nullptr);
+  const bool heldWhole = contents.size() <= kHeldWhole;
+  if (heldWhole) {
+    MakeConvertedScript(contents, idOffset, buffers, counters, &done.entries, nullptr);
+  } else {
+    core::LineCursor lines(contents);
+    KeywordLines keywordLines(contents);
+    std::string_view line;
+    for (int number = 1; lines.Next(line); ++number) {
+      if (lines.encoding() == core::TextEncoding::Ansi && !keywordLines.MayChange(line)) continue;
+      std::string_view working = core::ToWorkingForm(line, lines.encoding(), buffers.workingLine);
+      LineFailureLog failures{done.entries, number, lines.encoding()};
+      ConvertScriptLine(working, idOffset, counters, failures, nullptr);
+    }
   }
   done.toClose = counters;
   done.manualFix = counters.failed > 0;
   done.recordFinished = true;
-  if (progress) done.digestLeft = ContentsDigest(contents);
+  // Recorded only for a script that is converted or logged.
+  if (progress && (counters.converted > 0 || !done.entries.empty())) {
+    done.digestLeft = ContentsDigest(contents);
+  }
   if (counters.converted > 0) {
     if (!IsStillWalkedScript(script, walked, buffers)) return skipReplaced();
     const core::AsRead asRead = buffers.reader.lastRead();
+    // The new contents, made again for each use where they are not held.
+    const auto produce = [&](core::ContentsSink& out) {
+      if (heldWhole) {
+        out.Write(buffers.converted);
+        return;
+      }
+      ScriptCounters again;
+      MakeConvertedScript(contents, idOffset, buffers, again, nullptr, &out);
+    };
     std::string digestAfter;
     if (progress) {
-      // The new contents are made once more to be digested before they are written, so that
-      // a resume can tell them from an edit made after the run was killed.
+      // The new contents are digested before they are written, so that a resume can tell them
+      // from an edit made after the run was killed.
       core::Sha256Stream digest;
       DigestOnlySink digesting(digest);
-      MakeConvertedScript(contents, idOffset, buffers, digesting);
+      produce(digesting);
       digestAfter = digest.Hex();
       std::vector<AnsiString> written = done.entries;
       CloseScriptBlock(script, counters, {}, {}, written);
@@ -418,14 +466,9 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
     const core::WalkedRead walkedRead{walked.folder, walked.name,      walked.isLink,
                                       asRead,        buffers.contents, nothingMounted};
     try {
-      done.notKept = outputs
-                         .WriteWith(
-                             script,
-                             [&](core::ContentsSink& out) {
-                               MakeConvertedScript(contents, idOffset, buffers, out);
-                             },
-                             &buffers.contents, &namesInTree, &batch, &walkedRead)
-                         .bytes();
+      done.notKept =
+          outputs.WriteWith(script, produce, &buffers.contents, &namesInTree, &batch, &walkedRead)
+              .bytes();
       done.inBatch = batch.size() > waitingBefore;
       if (progress) done.digestLeft = std::move(digestAfter);
     } catch (const core::FileError& failure) {
