@@ -213,6 +213,7 @@ void ReplacementBatch::Commit(
     notOnDisk = std::current_exception();
   }
   Clear();
+  if (committed_ < 16) ++committed_;
   if (placed) {
     for (std::size_t i = 0; i < done; ++i) placed(i, std::move(notKept[i]));
   }

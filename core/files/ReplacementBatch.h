@@ -6,6 +6,7 @@
 // renamed into place and the folders that hold them go on disk.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -25,10 +26,14 @@ namespace larkspan::core {
 std::size_t DefaultFoldersHeld();
 
 // How much a batch takes before it is to be put in place: memory stays flat, and so does the
-// work a power cut can undo.
+// work a power cut can undo. The first batch takes `firstFiles` and `firstBytes`, and each
+// one after it twice what the one before took, up to `files` and `bytes`: the first files of a
+// run are in place soon, and a large run waits for few syncs.
 struct BatchLimits {
-  std::size_t files = 256;
-  std::uint64_t bytes = std::uint64_t{64} << 20;
+  std::size_t firstFiles = 256;
+  std::uint64_t firstBytes = std::uint64_t{64} << 20;
+  std::size_t files = 4096;
+  std::uint64_t bytes = std::uint64_t{256} << 20;
   // Folders held open, each a descriptor, which the process has few of; 0 for at most 32 and a
   // thirty-second of what the process may hold open, asked of the system at the first file.
   std::size_t folders = 0;
@@ -70,7 +75,9 @@ class ReplacementBatch {
   std::size_t size() const { return waiting_.size(); }
   bool empty() const { return waiting_.empty(); }
   bool full() const {
-    return waiting_.size() >= limits_.files || bytes_ >= limits_.bytes ||
+    const int doublings = static_cast<int>(committed_);
+    return waiting_.size() >= std::min(limits_.files, limits_.firstFiles << doublings) ||
+           bytes_ >= std::min(limits_.bytes, limits_.firstBytes << doublings) ||
            (limits_.folders != 0 && folders_.size() + unshared_ >= limits_.folders);
   }
 
@@ -119,6 +126,7 @@ class ReplacementBatch {
   std::map<const platform::Folder*,
            std::pair<std::shared_ptr<const platform::Folder>, platform::NewFileStart>>
       starts_;
+  std::size_t committed_ = 0;       // batches put in place, up to the last that grew
   std::size_t unshared_ = 0;        // folders held once each, their identity unknown
   std::set<std::uint64_t> synced_;  // file systems synced as a whole for this batch
 };
