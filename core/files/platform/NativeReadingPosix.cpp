@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 
 namespace larkspan::core::platform {
@@ -17,6 +18,21 @@ namespace {
 // The most one read gives on Linux; a read of more gives this much, short of the end.
 constexpr std::size_t kMostReadAtOnce = 0x7ffff000;
 
+// Opens a file to be read. Reading a script is no use of it: its access time stays as it
+// was, which spares the file system a change of every file read. Only the file's owner (or
+// an administrator) may ask that; once refused, it is not asked again.
+int OpenKeepingAccessTime(int folder, const char* name, int flags) {
+#ifdef O_NOATIME
+  static std::atomic<bool> allowed{true};
+  if (allowed.load(std::memory_order_relaxed)) {
+    const int descriptor = openat(folder, name, flags | O_NOATIME);
+    if (descriptor >= 0 || errno != EPERM) return descriptor;
+    allowed.store(false, std::memory_order_relaxed);
+  }
+#endif
+  return openat(folder, name, flags);
+}
+
 }  // namespace
 
 std::error_code OpenToReadAt(const Folder& folder, const fs::path& name, File& file,
@@ -24,7 +40,7 @@ std::error_code OpenToReadAt(const Folder& folder, const fs::path& name, File& f
   errno = 0;
   int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   if (links == LinkAtName::Refuse) flags |= O_NOFOLLOW;
-  int descriptor = openat(FolderAccess::Get(folder), name.c_str(), flags);
+  int descriptor = OpenKeepingAccessTime(FolderAccess::Get(folder), name.c_str(), flags);
   if (descriptor < 0) return LastError();
   FileAccess::Set(file, descriptor);
   return {};

@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -82,6 +83,31 @@ TEST(NativeFile, AFileBeingReadMayBeReadButNotWrittenByOthers) {
   EXPECT_EQ(writer, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+#endif
+}
+
+// Reading a file is no use of it: an access time older than its modification, which a read
+// would otherwise bring up to date (relatime), stays as it was.
+TEST(NativeFile, ReadingAFileLeavesItsAccessTime) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps access times by its own rules";
+#else
+  TempDir dir;
+  WriteBytes(dir / "a.txt", "some contents");
+  const struct timespec times[2] = {{1'600'000'000, 0}, {1'700'000'000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "a.txt").c_str(), times, 0), 0);
+  Folder folder;
+  ASSERT_FALSE(OpenFolder(dir.path(), folder));
+  File file;
+  ASSERT_FALSE(OpenToReadAt(folder, "a.txt", file, LinkAtName::Refuse));
+  char bytes[64];
+  std::size_t got = 0;
+  ASSERT_FALSE(ReadFully(file, bytes, sizeof bytes, got));
+  EXPECT_EQ(std::string(bytes, got), "some contents");
+  file.Close();
+  struct stat status {};
+  ASSERT_EQ(stat((dir / "a.txt").c_str(), &status), 0);
+  EXPECT_EQ(status.st_atim.tv_sec, 1'600'000'000);
 #endif
 }
 
