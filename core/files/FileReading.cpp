@@ -91,6 +91,50 @@ platform::Folder WholeFileReader::OpenReadFolder(const fs::path& path) {
 }
 
 platform::FileIdentity WholeFileReader::Read(const fs::path& path, std::string& contents) {
+  const fs::path name = OpenFolderOfPath(path);
+  return *ReadIn(folder_, name, path, contents, platform::LinkAtName::Follow);
+}
+
+platform::FileIdentity WholeFileReader::Digest(const fs::path& path, std::string& digest) {
+  const fs::path name = OpenFolderOfPath(path);
+  return *DigestIn(folder_, name, path, digest, platform::LinkAtName::Follow);
+}
+
+std::optional<platform::FileIdentity> WholeFileReader::DigestIn(const platform::Folder& folder,
+                                                                const fs::path& name,
+                                                                const fs::path& path,
+                                                                std::string& digest,
+                                                                platform::LinkAtName links) {
+  unasked_.Close();
+  platform::File file;
+  platform::FileFacts facts;
+  lastRead_ = AsRead{{}, Now()};
+  if (std::error_code error = calls_->OpenForReadingAt(folder, name, file, facts, links)) {
+    if (links == platform::LinkAtName::Refuse && platform::IsLinkRefused(error)) {
+      return std::nullopt;
+    }
+    throw FileError(MessageId::CannotOpenFile, path, error);
+  }
+  RefuseUnreadable(facts, path);
+  if (!firstRead_) firstRead_ = std::make_unique_for_overwrite<char[]>(kFirstRead);
+  Sha256Stream stream;
+  std::uint64_t total = 0;
+  for (;;) {
+    std::size_t got = 0;
+    if (std::error_code error = calls_->ReadFully(file, firstRead_.get(), kFirstRead, got)) {
+      throw FileError(MessageId::CannotReadFile, path, error);
+    }
+    if (got == 0) break;
+    total += got;
+    if (total > maxBytes_) throw FileError(MessageId::CannotReadFile, path, tooLarge_);
+    stream.Add(std::string_view(firstRead_.get(), got));
+  }
+  digest = stream.Hex();
+  lastRead_.facts = facts;
+  return facts.identity;
+}
+
+fs::path WholeFileReader::OpenFolderOfPath(const fs::path& path) {
   // The folder and the name are cut from the path's text: taking a std::filesystem::path
   // apart builds each of its components.
   const fs::path::string_type& text = path.native();
@@ -112,7 +156,7 @@ platform::FileIdentity WholeFileReader::Read(const fs::path& path, std::string& 
     folderPath_.clear();
     name = path.filename();
   }
-  return *ReadIn(folder_, name, path, contents, platform::LinkAtName::Follow);
+  return name;
 }
 
 std::optional<platform::FileIdentity> WholeFileReader::ReadIn(const platform::Folder& folder,

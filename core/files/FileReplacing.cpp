@@ -195,10 +195,10 @@ bool IsStillAsExpected(FileCalls& calls, const platform::Folder& folder, const f
   }
   if (!IsSameFileAsRead(now, expected.facts)) return false;
   if (expected.digest.empty()) return true;
-  std::string contents;
+  std::string digest;
   const std::optional<FileIdentity> read =
-      WholeFileReader(calls).ReadIn(folder, name, path, contents, platform::LinkAtName::Refuse);
-  return read && *read == expected.facts.identity && Sha256Hex(contents) == expected.digest;
+      WholeFileReader(calls).DigestIn(folder, name, path, digest, platform::LinkAtName::Refuse);
+  return read && *read == expected.facts.identity && digest == expected.digest;
 }
 
 bool IsStillAsExpected(const RootedTree& tree, const fs::path& path,
@@ -206,9 +206,9 @@ bool IsStillAsExpected(const RootedTree& tree, const fs::path& path,
   const std::optional<platform::FileFacts> now = FactsOf(tree, path);
   if (!now || !IsSameFileAsRead(*now, expected.facts)) return false;
   if (expected.digest.empty()) return true;
-  std::string contents;
-  const FileIdentity read = WholeFileReader(tree).Read(path, contents);
-  return read == expected.facts.identity && Sha256Hex(contents) == expected.digest;
+  std::string digest;
+  const FileIdentity read = WholeFileReader(tree).Digest(path, digest);
+  return read == expected.facts.identity && digest == expected.digest;
 }
 
 std::string ReplaceWalkedFile(const RootedTree& tree, const fs::path& path,

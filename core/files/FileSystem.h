@@ -119,6 +119,13 @@ class WholeFileReader {
   bool ReadListedIn(const platform::Folder& folder, const std::filesystem::path& name,
                     const std::filesystem::path& path, std::string& contents,
                     platform::LinkAtName links, bool readsWhole);
+  // The digest (Sha256Hex) of the file's contents, read a piece at a time, so that a large
+  // file is never held whole; as Read and ReadIn otherwise.
+  platform::FileIdentity Digest(const std::filesystem::path& path, std::string& digest);
+  std::optional<platform::FileIdentity> DigestIn(const platform::Folder& folder,
+                                                 const std::filesystem::path& name,
+                                                 const std::filesystem::path& path,
+                                                 std::string& digest, platform::LinkAtName links);
   // What the file last read was; after ReadListedIn, only when its reading began, until
   // FactsOfLastRead.
   const AsRead& lastRead() const { return lastRead_; }
@@ -136,6 +143,8 @@ class WholeFileReader {
 
  private:
   platform::Folder OpenReadFolder(const std::filesystem::path& path);
+  // Keeps the folder of `path` open in `folder_`; returns the file's name in it.
+  std::filesystem::path OpenFolderOfPath(const std::filesystem::path& path);
   void RefuseUnreadable(const platform::FileFacts& facts, const std::filesystem::path& path) const;
   void ReadOn(platform::File& file, const platform::FileFacts& facts,
               const std::filesystem::path& path, std::string& contents) const;
