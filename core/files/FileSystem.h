@@ -145,6 +145,11 @@ class WholeFileReader {
   platform::Folder OpenReadFolder(const std::filesystem::path& path);
   // Keeps the folder of `path` open in `folder_`; returns the file's name in it.
   std::filesystem::path OpenFolderOfPath(const std::filesystem::path& path);
+  // Opens `name` in `folder` as ReadIn does, a regular file within the limit; false for a link
+  // refused.
+  bool OpenReadable(const platform::Folder& folder, const std::filesystem::path& name,
+                    const std::filesystem::path& path, platform::LinkAtName links,
+                    platform::File& file, platform::FileFacts& facts);
   void RefuseUnreadable(const platform::FileFacts& facts, const std::filesystem::path& path) const;
   void ReadOn(platform::File& file, const platform::FileFacts& facts,
               const std::filesystem::path& path, std::string& contents) const;

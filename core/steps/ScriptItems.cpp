@@ -15,6 +15,7 @@
 #include "core/encoding/PathText.h"
 #include "core/files/FileSystem.h"
 #include "core/files/Sha256.h"
+#include "core/lines/KeywordLines.h"
 #include "core/lines/LineFile.h"
 #include "core/lines/WorkingLine.h"
 #include "core/steps/LogLabels.h"
@@ -49,37 +50,10 @@ bool MayHoldItemIndexes(std::string_view contents) {
 }
 
 // Which lines of a script the rules may change or log: those that hold "SOCKETABLEITEM" or
-// "ITEMSHOW" in any letter case, the keywords that both rules look for first. The script is
-// searched once for each, not each line twice. Only for text kept in the code page, whose
-// lines are their working form.
-class KeywordLines {
- public:
-  explicit KeywordLines(std::string_view contents)
-      : contents_(contents), socket_(contents, "SOCKETABLEITEM"), tag_(contents, "ITEMSHOW") {}
-
-  // `line` is a view into the contents, after the lines asked about before.
-  bool MayChange(std::string_view line) {
-    const auto start = static_cast<std::size_t>(line.data() - contents_.data());
-    const std::size_t end = start + line.size();
-    // A keyword holds no line break: one that starts in the line ends in it.
-    return NextAt(socket_, nextSocket_, start) < end || NextAt(tag_, nextTag_, start) < end;
-  }
-
- private:
-  static std::size_t NextAt(core::CaseBlindSearch& search, std::size_t& next, std::size_t start) {
-    if (next == kNotSearched || (next != std::string_view::npos && next < start)) {
-      next = search.Next(start);
-    }
-    return next;
-  }
-
-  static constexpr std::size_t kNotSearched = std::string_view::npos - 1;
-  std::string_view contents_;
-  core::CaseBlindSearch socket_;
-  core::CaseBlindSearch tag_;
-  std::size_t nextSocket_ = kNotSearched;
-  std::size_t nextTag_ = kNotSearched;
-};
+// "ITEMSHOW" in any letter case, the keywords that both rules look for first.
+core::KeywordLines RuleKeywordLines(std::string_view contents) {
+  return core::KeywordLines(contents, {"SOCKETABLEITEM", "ITEMSHOW"});
+}
 
 // What one script needs, reused from script to script so that only the current one is held:
 // its contents as read, which the lines are views into.
@@ -151,7 +125,7 @@ void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, Scrip
   converted.reserve(out ? std::min(expected, 2 * kConvertedPiece) : expected);
   converted += core::ByteOrderMarkOf(encoding);
   AppendingOutput toFile(converted);
-  KeywordLines keywordLines(contents);
+  core::KeywordLines keywordLines = RuleKeywordLines(contents);
   // Lines kept as they are that end in the line break they are given are copied together, in
   // one piece of the contents.
   const char* kept = nullptr;
@@ -165,7 +139,7 @@ void MakeConvertedScript(std::string_view contents, std::int32_t idOffset, Scrip
   std::string_view line;
   for (int number = 1; lines.Next(line); ++number) {
     bool changed = false;
-    if (encoding != core::TextEncoding::Ansi || keywordLines.MayChange(line)) {
+    if (encoding != core::TextEncoding::Ansi || keywordLines.Mentions(line)) {
       copyKept();
       std::vector<AnsiString>& failed = entries ? *entries : buffers.repeatedFailures;
       if (!entries) failed.clear();
@@ -420,10 +394,10 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
     MakeConvertedScript(contents, idOffset, buffers, counters, &done.entries, nullptr);
   } else {
     core::LineCursor lines(contents);
-    KeywordLines keywordLines(contents);
+    core::KeywordLines keywordLines = RuleKeywordLines(contents);
     std::string_view line;
     for (int number = 1; lines.Next(line); ++number) {
-      if (lines.encoding() == core::TextEncoding::Ansi && !keywordLines.MayChange(line)) continue;
+      if (lines.encoding() == core::TextEncoding::Ansi && !keywordLines.Mentions(line)) continue;
       std::string_view working = core::ToWorkingForm(line, lines.encoding(), buffers.workingLine);
       LineFailureLog failures{done.entries, number, lines.encoding()};
       ConvertScriptLine(working, idOffset, counters, failures, nullptr);

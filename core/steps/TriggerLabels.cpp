@@ -1,6 +1,7 @@
 #include "core/steps/TriggerLabels.h"
 
 #include "core/encoding/AnsiText.h"
+#include "core/lines/KeywordLines.h"
 #include "core/lines/LineFile.h"
 #include "core/lines/ScriptFields.h"
 #include "core/lines/WorkingLine.h"
@@ -40,16 +41,31 @@ std::optional<std::string> RenumberTriggerLine(std::string_view line, std::int32
 }
 
 std::string RenumberedTriggerFile(std::string_view contents, std::int32_t idOffset) {
-  core::LineList list;
-  core::ParseLines(contents, list);
+  core::LineCursor lines(contents);
+  const core::TextEncoding encoding = lines.encoding();
+  const std::string_view lineBreak = core::LineBreakOf(encoding);
+  std::string renumbered;
+  renumbered.reserve(contents.size() + contents.size() / 8);
+  renumbered += core::ByteOrderMarkOf(encoding);
+  core::KeywordLines labelLines(
+      contents, {kLabelFamilies[0].keyword, kLabelFamilies[1].keyword, kLabelFamilies[2].keyword});
   core::WorkingLine scratch;
-  for (std::string& line : list.lines) {
-    std::string_view working = core::ToWorkingForm(line, list.encoding, scratch);
-    if (auto renumbered = RenumberTriggerLine(working, idOffset)) {
-      line = core::FromWorkingForm(*renumbered, list.encoding, {});
+  std::string_view line;
+  while (lines.Next(line)) {
+    // Only a line that mentions a family's keyword can be a label.
+    if (encoding != core::TextEncoding::Ansi || labelLines.Mentions(line)) {
+      std::string_view working = core::ToWorkingForm(line, encoding, scratch);
+      if (auto label = RenumberTriggerLine(working, idOffset)) {
+        renumbered += core::FromWorkingForm(*label, encoding, {});
+        renumbered += lineBreak;
+        continue;
+      }
     }
+    renumbered += line;
+    renumbered += lineBreak;
   }
-  return core::JoinLines(list);
+  renumbered += lines.tail();
+  return renumbered;
 }
 
 void RenumberTriggerLabels(RunResults& state, std::int32_t idOffset, RunOutputs& outputs) {
