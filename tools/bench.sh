@@ -17,9 +17,10 @@
 # of a tree runs in the same round on its own fresh copy, page cache warm; each time is the
 # median of LARKSPAN_BENCH_RUNS rounds (default 5): wall time in one table, processor time
 # (user and system) in the other, each with its ratio to (e). Peak is the largest resident
-# memory of a program over the rounds. Then, when strace is there, the system calls per script of (b),
-# (e) and larkspan-cli --no-backup on a generated tree of LARKSPAN_BENCH_STRACE_SCRIPTS
-# scripts (default 5000; 0 leaves it out). Needs a build (tools/setup.sh demo).
+# memory of a program over the rounds. Then, when strace is there, the system calls per script
+# of (b), (e) and larkspan-cli --no-backup on a generated tree of LARKSPAN_BENCH_STRACE_SCRIPTS
+# scripts (default 5000; 0 leaves it out), and on the real-shaped tree when it is measured.
+# Needs a build (tools/setup.sh demo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -156,10 +157,9 @@ header cpu
 printf '%s\n' "${cpu_rows[@]}"
 
 # System calls per script: strace -f -c of (b), (e) and larkspan-cli --no-backup, each on a
-# fresh copy; every call that one of them makes at least once in a hundred scripts.
-if ((strace_scripts > 0)) && command -v strace >/dev/null; then
-  tree=$work/tree-$strace_scripts
-  [[ -d $tree ]] || "$bin/bench/generate-envir" "$tree" --scripts "$strace_scripts" --seed 1 >/dev/null
+# fresh copy of the tree; every call that one of them makes at least once in a hundred scripts.
+strace_table() {
+  local name=$1 tree=$2 job
   convert=("$bin/cli/larkspan-cli" --envir Envir --yes "${plugin[@]}")
   scripts=$(cd "$tree" && scripts_of | tr -cd '\0' | wc -c)
   for job in b e cli; do
@@ -167,7 +167,7 @@ if ((strace_scripts > 0)) && command -v strace >/dev/null; then
     command_of "$job"
     (cd "$work/run" && strace -f -c -o "$work/strace-$job.txt" "${cmd[@]}" >/dev/null 2>&1)
   done
-  printf '\nSystem calls per script, generated tree of %s scripts (strace -f -c):\n\n' "$scripts"
+  printf '\nSystem calls per script, %s tree of %s scripts (strace -f -c):\n\n' "$name" "$scripts"
   printf '| call | (b) replace | (e) group commit | larkspan-cli | larkspan-cli - (e) |\n'
   printf '|---|---:|---:|---:|---:|\n'
   # A summary line is "% seconds usecs/call calls [errors] name"; its calls are the fourth.
@@ -183,4 +183,16 @@ if ((strace_scripts > 0)) && command -v strace >/dev/null; then
       printf "-1\t| all | %.2f | %.2f | %.2f | %+.2f |\n", total[1] / scripts, total[2] / scripts,
         total[3] / scripts, (total[3] - total[2]) / scripts
     }' "$work/strace-b.txt" "$work/strace-e.txt" "$work/strace-cli.txt" | sort -t$'\t' -k1,1gr | cut -f2
+  awk '$NF == "total" { total[++job] = $4 }
+    END { printf "\nlarkspan-cli makes %.2f times the calls of (b).\n", total[2] / total[1] }' \
+    "$work/strace-b.txt" "$work/strace-cli.txt"
+}
+
+if command -v strace >/dev/null; then
+  if ((strace_scripts > 0)); then
+    tree=$work/tree-$strace_scripts
+    [[ -d $tree ]] || "$bin/bench/generate-envir" "$tree" --scripts "$strace_scripts" --seed 1 >/dev/null
+    strace_table generated "$tree"
+  fi
+  [[ $trees != *" real-shaped "* ]] || strace_table real-shaped "$real"
 fi
