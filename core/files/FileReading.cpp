@@ -100,22 +100,27 @@ platform::FileIdentity WholeFileReader::Digest(const fs::path& path, std::string
   return *DigestIn(folder_, name, path, digest, platform::LinkAtName::Follow);
 }
 
+bool WholeFileReader::OpenRegularFile(const platform::Folder& folder, const fs::path& name,
+                                      const fs::path& path, platform::LinkAtName links,
+                                      platform::File& file, platform::FileFacts& facts) {
+  unasked_.Close();
+  lastRead_ = AsRead{{}, Now()};
+  if (std::error_code error = calls_->OpenForReadingAt(folder, name, file, facts, links)) {
+    if (links == platform::LinkAtName::Refuse && platform::IsLinkRefused(error)) return false;
+    throw FileError(MessageId::CannotOpenFile, path, error);
+  }
+  RefuseUnreadable(facts, path);
+  return true;
+}
+
 std::optional<platform::FileIdentity> WholeFileReader::DigestIn(const platform::Folder& folder,
                                                                 const fs::path& name,
                                                                 const fs::path& path,
                                                                 std::string& digest,
                                                                 platform::LinkAtName links) {
-  unasked_.Close();
   platform::File file;
   platform::FileFacts facts;
-  lastRead_ = AsRead{{}, Now()};
-  if (std::error_code error = calls_->OpenForReadingAt(folder, name, file, facts, links)) {
-    if (links == platform::LinkAtName::Refuse && platform::IsLinkRefused(error)) {
-      return std::nullopt;
-    }
-    throw FileError(MessageId::CannotOpenFile, path, error);
-  }
-  RefuseUnreadable(facts, path);
+  if (!OpenRegularFile(folder, name, path, links, file, facts)) return std::nullopt;
   if (!firstRead_) firstRead_ = std::make_unique_for_overwrite<char[]>(kFirstRead);
   Sha256Stream stream;
   std::uint64_t total = 0;
@@ -164,17 +169,9 @@ std::optional<platform::FileIdentity> WholeFileReader::ReadIn(const platform::Fo
                                                               const fs::path& path,
                                                               std::string& contents,
                                                               platform::LinkAtName links) {
-  unasked_.Close();
   platform::File file;
   platform::FileFacts facts;
-  lastRead_ = AsRead{{}, Now()};
-  if (std::error_code error = calls_->OpenForReadingAt(folder, name, file, facts, links)) {
-    if (links == platform::LinkAtName::Refuse && platform::IsLinkRefused(error)) {
-      return std::nullopt;
-    }
-    throw FileError(MessageId::CannotOpenFile, path, error);
-  }
-  RefuseUnreadable(facts, path);
+  if (!OpenRegularFile(folder, name, path, links, file, facts)) return std::nullopt;
   contents.clear();
   ReadOn(file, facts, path, contents);
   lastRead_.facts = facts;

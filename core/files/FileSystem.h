@@ -145,6 +145,11 @@ class WholeFileReader {
   platform::Folder OpenReadFolder(const std::filesystem::path& path);
   // Keeps the folder of `path` open in `folder_`; returns the file's name in it.
   std::filesystem::path OpenFolderOfPath(const std::filesystem::path& path);
+  // Opens `name` in `folder` and asks what it is, refusing what cannot be read whole; false
+  // when it is a link that `links` refuses.
+  bool OpenRegularFile(const platform::Folder& folder, const std::filesystem::path& name,
+                       const std::filesystem::path& path, platform::LinkAtName links,
+                       platform::File& file, platform::FileFacts& facts);
   void RefuseUnreadable(const platform::FileFacts& facts, const std::filesystem::path& path) const;
   void ReadOn(platform::File& file, const platform::FileFacts& facts,
               const std::filesystem::path& path, std::string& contents) const;
