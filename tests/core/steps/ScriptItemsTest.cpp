@@ -1,6 +1,7 @@
 #include "core/steps/ScriptItems.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -326,6 +327,55 @@ TEST_F(ScriptItemsTest, AScriptReplacedAfterTheWalkIsLeftAsItIsNow) {
         << name;
   }
   for (const std::string& line : log) EXPECT_EQ(line.find("OTHER"), std::string::npos) << line;
+}
+
+// What is put under a script's name after the walk, when it cannot be read as a file, stops the
+// step with the reason: it is no regular file.
+TEST_F(ScriptItemsTest, AScriptReplacedAfterTheWalkByNoRegularFileStopsTheStepAndSaysWhy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no pipes in a folder";
+#else
+  struct Swap {
+    const char* what;
+    std::function<int(const fs::path&)> make;  // returns a descriptor to close afterwards
+  };
+  const Swap swaps[] = {
+      {"a folder",
+       [](const fs::path& b) {
+         EXPECT_TRUE(fs::create_directory(b));
+         return -1;
+       }},
+      {"a pipe with a writer and nothing written",
+       [](const fs::path& b) {
+         EXPECT_EQ(mkfifo(b.c_str(), 0644), 0);
+         return open(b.c_str(), O_RDWR | O_NONBLOCK);
+       }},
+  };
+  for (const Swap& swap : swaps) {
+    SCOPED_TRACE(swap.what);
+    TempDir tree;
+    RunResults run;
+    run.EnvirDir = tree.path() / "";
+    const fs::path dir = tree / "Npc_def";
+    WriteBytes(dir / "a.txt", "<ItemShow:1:a>\n");
+    WriteBytes(dir / "b.txt", "<ItemShow:2:b>\n");
+    int descriptor = -1;
+    bool walked = false;
+    try {
+      RenumberScriptItems(run, host, 10000, [&] {
+        if (std::exchange(walked, true)) return;
+        fs::remove(dir / "b.txt");
+        descriptor = swap.make(dir / "b.txt");
+      });
+      ADD_FAILURE() << "the step must stop at the name";
+    } catch (const core::FileError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "cannot read file '" + (dir / "b.txt").string() + "': not a regular file");
+    }
+    if (descriptor >= 0) close(descriptor);
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "<ItemShow:10001:a>\r\n");
+  }
+#endif
 }
 
 TEST_F(ScriptItemsTest, ScriptsThatAreNoRegularFilesAreSkippedAndNamedInTheLog) {
