@@ -200,6 +200,9 @@ bool WholeFileReader::ReadListedIn(const platform::Folder& folder, const fs::pat
   if (!firstRead_) firstRead_ = std::make_unique_for_overwrite<char[]>(kFirstRead);
   std::size_t got = 0;
   if (std::error_code error = calls_->ReadFully(file, firstRead_.get(), kFirstRead, got)) {
+    // Put under the name since the walk, what is no file says so, not how its reading failed.
+    platform::FileFacts facts;
+    if (!calls_->FactsOfFile(file, facts)) RefuseUnreadable(facts, path);
     throw FileError(MessageId::CannotReadFile, path, error);
   }
   if (got > maxBytes_) throw FileError(MessageId::CannotReadFile, path, tooLarge_);

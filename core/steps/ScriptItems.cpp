@@ -403,15 +403,16 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
       ConvertScriptLine(working, idOffset, counters, failures, nullptr);
     }
   }
+  // A script that is converted or logged must be the file walked: what another file holds is
+  // not logged under its name either.
+  const bool used = counters.converted > 0 || !done.entries.empty();
+  if (used && !IsStillWalkedScript(script, walked, buffers)) return skipReplaced();
   done.toClose = counters;
   done.manualFix = counters.failed > 0;
   done.recordFinished = true;
   // Recorded only for a script that is converted or logged.
-  if (progress && (counters.converted > 0 || !done.entries.empty())) {
-    done.digestLeft = ContentsDigest(contents);
-  }
+  if (progress && used) done.digestLeft = ContentsDigest(contents);
   if (counters.converted > 0) {
-    if (!IsStillWalkedScript(script, walked, buffers)) return skipReplaced();
     const core::AsRead asRead = buffers.reader.lastRead();
     // The new contents, made again for each use where they are not held.
     const auto produce = [&](core::ContentsSink& out) {

@@ -250,5 +250,36 @@ TEST(ReplacementBatch, ABatchNeverCommittedLeavesNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+// Each batch takes twice what the one before took, by count and by bytes, up to the limits.
+TEST(ReplacementBatch, EachBatchTakesTwiceTheOneBeforeUpToTheLimits) {
+  struct GrowthCase {
+    const char* what;
+    BatchLimits limits;
+  };
+  const GrowthCase cases[] = {
+      {"by count", {2, std::uint64_t{1} << 40, 8, std::uint64_t{1} << 40, 0}},
+      {"by bytes", {1000, 10, 1000, 40, 0}},  // five bytes a file
+  };
+  for (const GrowthCase& growth : cases) {
+    SCOPED_TRACE(growth.what);
+    TempDir dir;
+    testing::ScriptedFileCalls calls;
+    RootedTree tree(dir.path(), calls);
+    ReplacementBatch batch(calls, {}, growth.limits);
+    std::vector<std::size_t> sizes;
+    int next = 0;
+    while (sizes.size() < 5) {
+      const fs::path file = dir.path() / ("f" + std::to_string(next++) + ".txt");
+      WriteBytes(file, "old");
+      ReplaceFile(tree, file, "new..", {}, &batch);
+      if (batch.full()) {
+        sizes.push_back(batch.size());
+        batch.Commit();
+      }
+    }
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{2, 4, 8, 8, 8}));
+  }
+}
+
 }  // namespace
 }  // namespace larkspan::core

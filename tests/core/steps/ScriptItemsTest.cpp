@@ -1,6 +1,7 @@
 #include "core/steps/ScriptItems.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -286,6 +287,7 @@ TEST_F(ScriptItemsTest, AScriptChangedWhileItWasConvertedKeepsTheChange) {
 
 // A name that shows another file once the walk is done (a link to a file outside the tree, or
 // another file renamed over it) is neither converted nor written: it is left for the operator.
+// Nor is what the other file holds logged for it, even when nothing in it converts.
 TEST_F(ScriptItemsTest, AScriptReplacedAfterTheWalkIsLeftAsItIsNow) {
   TempDir outside;
   WriteBytes(outside / "canary.txt", "<ItemShow:7:c>\n");
@@ -293,7 +295,9 @@ TEST_F(ScriptItemsTest, AScriptReplacedAfterTheWalkIsLeftAsItIsNow) {
   WriteBytes(dir / "a.txt", "<ItemShow:1:a>\n");
   WriteBytes(dir / "b.txt", "<ItemShow:2:b>\n");
   WriteBytes(dir / "c.txt", "<ItemShow:3:c>\n");
+  WriteBytes(dir / "d.txt", "<ItemShow:5:d>\n");
   WriteBytes(dir / "other.dat", "<ItemShow:4:o>\n");
+  WriteBytes(dir / "failing.dat", "<ItemShow:OTHER:o>\n");
   bool walked = false;
   RenumberScriptItems(state, host, 10000, [&] {
     if (std::exchange(walked, true)) return;
@@ -306,20 +310,72 @@ TEST_F(ScriptItemsTest, AScriptReplacedAfterTheWalkIsLeftAsItIsNow) {
     fs::create_symlink(outside / "canary.txt", dir / "a.txt");
 #endif
     fs::rename(dir / "other.dat", dir / "b.txt");
+    fs::rename(dir / "failing.dat", dir / "d.txt");
   });
   EXPECT_EQ(ReadBytes(outside / "canary.txt"), "<ItemShow:7:c>\n");
   EXPECT_EQ(ReadBytes(dir / "a.txt"), "<ItemShow:7:c>\n");
   EXPECT_EQ(ReadBytes(dir / "b.txt"), "<ItemShow:4:o>\n");
   EXPECT_EQ(ReadBytes(dir / "c.txt"), "<ItemShow:10003:c>\r\n");
-  EXPECT_EQ(host.manualFix, (std::vector<fs::path>{dir / "a.txt", dir / "b.txt"}));
+  EXPECT_EQ(ReadBytes(dir / "d.txt"), "<ItemShow:OTHER:o>\n");
+  EXPECT_EQ(host.manualFix, (std::vector<fs::path>{dir / "a.txt", dir / "b.txt", dir / "d.txt"}));
   const std::vector<std::string> log = Log();
-  for (const char* name : {"a.txt", "b.txt"}) {
+  for (const char* name : {"a.txt", "b.txt", "d.txt"}) {
     EXPECT_NE(
         std::find(log.begin(), log.end(),
                   "跳过：" + (dir / name).string() + " (replaced during the run; not converted)"),
         log.end())
         << name;
   }
+  for (const std::string& line : log) EXPECT_EQ(line.find("OTHER"), std::string::npos) << line;
+}
+
+// What is put under a script's name after the walk, when it cannot be read as a file, stops the
+// step with the reason: it is no regular file.
+TEST_F(ScriptItemsTest, AScriptReplacedAfterTheWalkByNoRegularFileStopsTheStepAndSaysWhy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no pipes in a folder";
+#else
+  struct Swap {
+    const char* what;
+    std::function<int(const fs::path&)> make;  // returns a descriptor to close afterwards
+  };
+  const Swap swaps[] = {
+      {"a folder",
+       [](const fs::path& b) {
+         EXPECT_TRUE(fs::create_directory(b));
+         return -1;
+       }},
+      {"a pipe with a writer and nothing written",
+       [](const fs::path& b) {
+         EXPECT_EQ(mkfifo(b.c_str(), 0644), 0);
+         return open(b.c_str(), O_RDWR | O_NONBLOCK);
+       }},
+  };
+  for (const Swap& swap : swaps) {
+    SCOPED_TRACE(swap.what);
+    TempDir tree;
+    RunResults run;
+    run.EnvirDir = tree.path() / "";
+    const fs::path dir = tree / "Npc_def";
+    WriteBytes(dir / "a.txt", "<ItemShow:1:a>\n");
+    WriteBytes(dir / "b.txt", "<ItemShow:2:b>\n");
+    int descriptor = -1;
+    bool walked = false;
+    try {
+      RenumberScriptItems(run, host, 10000, [&] {
+        if (std::exchange(walked, true)) return;
+        fs::remove(dir / "b.txt");
+        descriptor = swap.make(dir / "b.txt");
+      });
+      ADD_FAILURE() << "the step must stop at the name";
+    } catch (const core::FileError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "cannot read file '" + (dir / "b.txt").string() + "': not a regular file");
+    }
+    if (descriptor >= 0) close(descriptor);
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "<ItemShow:10001:a>\r\n");
+  }
+#endif
 }
 
 TEST_F(ScriptItemsTest, ScriptsThatAreNoRegularFilesAreSkippedAndNamedInTheLog) {
