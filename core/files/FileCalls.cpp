@@ -170,6 +170,10 @@ std::error_code FileCalls::FlushFolder(const Folder& folder) {
   return platform::FlushFolder(folder);
 }
 
+std::error_code FileCalls::FreeBytesOf(const Folder& folder, std::uint64_t& bytes) {
+  return platform::FreeBytesOf(folder, bytes);
+}
+
 FileCalls& NativeFileCalls() {
   static FileCalls calls;
   return calls;

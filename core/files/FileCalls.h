@@ -77,6 +77,7 @@ class FileCalls {
   virtual platform::Durability DurabilityOf(const Folder& folder);
   virtual std::error_code SyncFileSystemOf(const Folder& folder);
   virtual std::error_code FlushFolder(const Folder& folder);
+  virtual std::error_code FreeBytesOf(const Folder& folder, std::uint64_t& bytes);
 };
 
 // The system's own calls.

@@ -100,6 +100,8 @@ const platform::NewFileStart& ReplacementBatch::NewFileStartIn(
 }
 
 void ReplacementBatch::Append(Waiting waiting, Durability durability, std::uint64_t bytes) {
+  std::uint64_t free = 0;
+  if (waiting_.empty() && !calls_.FreeBytesOf(*waiting.folder, free)) room_ = free / 2;
   waiting_.push_back(std::move(waiting));
   bytes_ += bytes;
   if (durability != Durability::WholeFileSystem) return;
@@ -225,6 +227,7 @@ void ReplacementBatch::Clear() {
   folders_.clear();
   unshared_ = 0;
   bytes_ = 0;
+  room_ = UINT64_MAX;
   onWholeFileSystems_ = 0;
   synced_.clear();
 }

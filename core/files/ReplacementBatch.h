@@ -28,7 +28,9 @@ std::size_t DefaultFoldersHeld();
 // How much a batch takes before it is to be put in place: memory stays flat, and so does the
 // work a power cut can undo. The first batch takes `firstFiles` and `firstBytes`, and each
 // one after it twice what the one before took, up to `files` and `bytes`: the first files of a
-// run are in place soon, and a large run waits for few syncs.
+// run are in place soon, and a large run waits for few syncs. A batch takes no more than half
+// the room its file system had free when it began, as its new files stand beside the ones
+// they replace until it is put in place.
 struct BatchLimits {
   std::size_t firstFiles = 256;
   std::uint64_t firstBytes = std::uint64_t{64} << 20;
@@ -77,7 +79,7 @@ class ReplacementBatch {
   bool full() const {
     const int doublings = static_cast<int>(committed_);
     return waiting_.size() >= std::min(limits_.files, limits_.firstFiles << doublings) ||
-           bytes_ >= std::min(limits_.bytes, limits_.firstBytes << doublings) ||
+           bytes_ >= std::min({limits_.bytes, limits_.firstBytes << doublings, room_}) ||
            (limits_.folders != 0 && folders_.size() + unshared_ >= limits_.folders);
   }
 
@@ -126,9 +128,10 @@ class ReplacementBatch {
   std::map<const platform::Folder*,
            std::pair<std::shared_ptr<const platform::Folder>, platform::NewFileStart>>
       starts_;
-  std::size_t committed_ = 0;       // batches put in place, up to the last that grew
-  std::size_t unshared_ = 0;        // folders held once each, their identity unknown
-  std::set<std::uint64_t> synced_;  // file systems synced as a whole for this batch
+  std::size_t committed_ = 0;        // batches put in place, up to the last that grew
+  std::uint64_t room_ = UINT64_MAX;  // half the room free where the batch began
+  std::size_t unshared_ = 0;         // folders held once each, their identity unknown
+  std::set<std::uint64_t> synced_;   // file systems synced as a whole for this batch
 };
 
 }  // namespace larkspan::core

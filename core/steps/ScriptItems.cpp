@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <variant>
 
 #include "core/encoding/AnsiCodePage.h"
 #include "core/encoding/AsciiCase.h"
@@ -18,6 +19,7 @@
 #include "core/lines/KeywordLines.h"
 #include "core/lines/LineFile.h"
 #include "core/lines/WorkingLine.h"
+#include "core/messages/SystemErrors.h"
 #include "core/steps/LogLabels.h"
 #include "core/steps/ScriptLineRules.h"
 
@@ -203,6 +205,12 @@ bool IsStillWalkedScript(const fs::path& script, const CollectedFiles::WalkedScr
                          ScriptBuffers& buffers) {
   const core::FileIdentity read = buffers.reader.FactsOfLastRead(script).facts.identity;
   return read == core::FileIdentity{} || read == walked.identity;
+}
+
+// Whether the write failed for want of room on the disk.
+bool IsDiskFull(const core::FileError& failure) {
+  const auto* code = std::get_if<std::error_code>(&failure.reason().value());
+  return code && core::SystemErrorMessage(*code).id() == MessageId::SystemNoSpace;
 }
 
 // Digests what is written, and writes it nowhere.
@@ -437,32 +445,41 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
     }
     // A failed write still closes the script's block of entries, with its path.
     core::ReplacementBatch& batch = waiting.batch();
-    const std::size_t waitingBefore = batch.size();
     const core::WalkedRead walkedRead{walked.folder, walked.name,      walked.isLink,
                                       asRead,        buffers.contents, nothingMounted};
-    try {
-      done.notKept =
-          outputs.WriteWith(script, produce, &buffers.contents, &namesInTree, &batch, &walkedRead)
-              .bytes();
-      done.inBatch = batch.size() > waitingBefore;
-      if (progress) done.digestLeft = std::move(digestAfter);
-    } catch (const core::FileError& failure) {
-      // Whatever failed after the new contents joined the batch (the backup's note of them),
-      // they are not put in place.
-      batch.AbandonFrom(waitingBefore);
-      done.notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
-      // A script with names beyond the folders walked is left for the operator, not written
-      // through a name that may lie outside the tree.
-      if (failure.Because(core::kNamesOutsideTree)) {
-        done.manualFix = true;
-      } else {
-        if (failure.Because(MessageId::FileChangedWhileConverting)) waiting.RecordAsItIsNow(done);
+    for (bool again = false;; again = true) {
+      const std::size_t waitingBefore = batch.size();
+      try {
+        done.notKept =
+            outputs.WriteWith(script, produce, &buffers.contents, &namesInTree, &batch, &walkedRead)
+                .bytes();
+        done.inBatch = batch.size() > waitingBefore;
+        if (progress) done.digestLeft = std::move(digestAfter);
+      } catch (const core::FileError& failure) {
+        // Whatever failed after the new contents joined the batch (the backup's note of them),
+        // they are not put in place.
+        batch.AbandonFrom(waitingBefore);
+        // A disk that the new files waiting beside their originals filled: in place, they give
+        // back the room of the files they replace, and the script is written once more.
+        if (!again && waitingBefore > 0 && IsDiskFull(failure)) {
+          waiting.Commit();
+          continue;
+        }
+        done.notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
+        // A script with names beyond the folders walked is left for the operator, not written
+        // through a name that may lie outside the tree.
+        if (failure.Because(core::kNamesOutsideTree)) {
+          done.manualFix = true;
+        } else {
+          if (failure.Because(MessageId::FileChangedWhileConverting)) waiting.RecordAsItIsNow(done);
+          done.failure = std::current_exception();
+        }
+      } catch (const std::exception& failure) {
+        batch.AbandonFrom(waitingBefore);
+        done.notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
         done.failure = std::current_exception();
       }
-    } catch (const std::exception& failure) {
-      batch.AbandonFrom(waitingBefore);
-      done.notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
-      done.failure = std::current_exception();
+      break;
     }
   }
   const bool failed = done.failure != nullptr;

@@ -304,6 +304,8 @@ Durability DurabilityOf(const Folder& folder);
 std::error_code SyncFileSystemOf(const Folder& folder);
 // Puts the folder's entries (names created, renamed or removed in it) on disk.
 std::error_code FlushFolder(const Folder& folder);
+// How many bytes the file system that holds the folder has free for the process.
+std::error_code FreeBytesOf(const Folder& folder, std::uint64_t& bytes);
 
 // Whether an error of the calls above means that the path, or a folder on the way, does not
 // exist (or is no folder where one was expected).

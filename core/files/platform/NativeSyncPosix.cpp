@@ -1,6 +1,7 @@
 // Putting a whole file system's writes on disk, on POSIX systems.
 #include "core/files/platform/NativePartsPosix.h"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/vfs.h>
@@ -53,6 +54,14 @@ std::error_code SyncFileSystemOf(const Folder& folder) {
 std::error_code FlushFolder(const Folder& folder) {
   errno = 0;
   return fsync(FolderAccess::Get(folder)) == 0 ? std::error_code() : LastError();
+}
+
+std::error_code FreeBytesOf(const Folder& folder, std::uint64_t& bytes) {
+  errno = 0;
+  struct statvfs facts {};
+  if (fstatvfs(FolderAccess::Get(folder), &facts) != 0) return LastError();
+  bytes = static_cast<std::uint64_t>(facts.f_bavail) * facts.f_frsize;
+  return {};
 }
 
 }  // namespace larkspan::core::platform

@@ -22,4 +22,13 @@ std::error_code FlushFolder(const Folder&) {
   return {};
 }
 
+std::error_code FreeBytesOf(const Folder& folder, std::uint64_t& bytes) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(FolderAccess::Get(folder).c_str(), &available, nullptr, nullptr)) {
+    return detail::LastError();
+  }
+  bytes = available.QuadPart;
+  return {};
+}
+
 }  // namespace larkspan::core::platform

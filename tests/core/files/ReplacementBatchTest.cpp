@@ -281,5 +281,30 @@ TEST(ReplacementBatch, EachBatchTakesTwiceTheOneBeforeUpToTheLimits) {
   }
 }
 
+// A batch's new files stand beside the ones they replace: one takes no more than half the room
+// its file system had free when it began, whatever its limits.
+TEST(ReplacementBatch, ABatchTakesNoMoreThanHalfTheFreeRoom) {
+  class LittleRoom : public testing::ScriptedFileCalls {
+   public:
+    std::error_code FreeBytesOf(const Folder&, std::uint64_t& bytes) override {
+      bytes = 22;
+      return {};
+    }
+  };
+  TempDir dir;
+  LittleRoom calls;
+  RootedTree tree(dir.path(), calls);
+  ReplacementBatch batch(calls, {}, {});
+  std::size_t added = 0;
+  while (!batch.full() && added < 100) {
+    const fs::path file = dir.path() / ("f" + std::to_string(added++) + ".txt");
+    WriteBytes(file, "old");
+    ReplaceFile(tree, file, "new..", {}, &batch);
+  }
+  EXPECT_EQ(batch.size(), 3u) << "five bytes a file, eleven bytes of room";
+  batch.Commit();
+  EXPECT_EQ(ReadBytes(dir.path() / "f2.txt"), "new..");
+}
+
 }  // namespace
 }  // namespace larkspan::core

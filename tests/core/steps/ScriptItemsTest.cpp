@@ -191,6 +191,49 @@ TEST_F(ScriptItemsTest, AFailureStopsAtTheScriptThatFailed) {
   EXPECT_EQ(host.calls.back(), "progress: 2/3");
 }
 
+// A disk that the new files of the scripts before filled: they are put in place, which gives
+// back the room of their originals, and the script is written once more. A disk still full
+// then stops the step at that script, as any failed write does.
+TEST_F(ScriptItemsTest, AFullDiskPutsTheWaitingScriptsInPlaceAndTriesOnceMore) {
+  const fs::path dir = envir / "Npc_def";
+  for (const int fullWrites : {1, 2}) {
+    SCOPED_TRACE(std::to_string(fullWrites) + " writes of b.txt find the disk full");
+    fs::remove_all(dir);
+    WriteBytes(dir / "a.txt", "<ItemShow:1:a>\n");
+    WriteBytes(dir / "b.txt", "<ItemShow:2:b>\n");
+    WriteBytes(dir / "c.txt", "<ItemShow:3:c>\n");
+    testing::ScriptedFileCalls files;
+    bool writingB = false;
+    int full = 0;
+    files.before = [&](std::string_view call, const fs::path& path) {
+      // From b.txt's reading to c.txt's: a.txt may be read again meanwhile, to be checked.
+      if (call == "OpenForReadingAt" || call == "OpenToReadAt") {
+        if (path.filename() == "b.txt") writingB = true;
+        if (path.filename() == "c.txt") writingB = false;
+      }
+      if (call == "WriteFully" && writingB && full < fullWrites) {
+        ++full;
+        return std::make_error_code(std::errc::no_space_on_device);
+      }
+      return std::error_code();
+    };
+    RunOutputs outputs = RunOutputs::Direct(state.EnvirDir, files);
+    bool stopped = false;
+    try {
+      RenumberScriptItems(state, host, 10000, outputs);
+    } catch (const core::FileError& error) {
+      stopped = true;
+      EXPECT_NE(std::string(error.what()).find((dir / "b.txt").string()), std::string::npos);
+    }
+    EXPECT_EQ(full, fullWrites);
+    EXPECT_EQ(stopped, fullWrites > 1);
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "<ItemShow:10001:a>\r\n");
+    EXPECT_EQ(ReadBytes(dir / "b.txt"), stopped ? "<ItemShow:2:b>\n" : "<ItemShow:10002:b>\r\n");
+    EXPECT_EQ(ReadBytes(dir / "c.txt"), stopped ? "<ItemShow:3:c>\n" : "<ItemShow:10003:c>\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+  }
+}
+
 // A script changed by someone else between its reading and its replacement keeps that change:
 // its new contents are not put in its place, the step stops naming it, the script before it
 // stays converted and the one after it as it was, with no new file left beside them.
