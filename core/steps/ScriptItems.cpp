@@ -207,9 +207,16 @@ bool IsStillWalkedScript(const fs::path& script, const CollectedFiles::WalkedScr
   return read == core::FileIdentity{} || read == walked.identity;
 }
 
-// Whether the write failed for want of room on the disk.
+// Whether the write failed for want of room on the disk: of the new file, or of the copy of
+// the original that a backup keeps.
 bool IsDiskFull(const core::FileError& failure) {
-  const auto* code = std::get_if<std::error_code>(&failure.reason().value());
+  const core::MessageArgument* reason = &failure.reason();
+  const auto* copying = std::get_if<std::shared_ptr<const core::Message>>(&reason->value());
+  if (copying && *copying && (*copying)->id() == MessageId::CopyingTo &&
+      !(*copying)->arguments().empty()) {
+    reason = &(*copying)->arguments().front();
+  }
+  const auto* code = std::get_if<std::error_code>(&reason->value());
   return code && core::SystemErrorMessage(*code).id() == MessageId::SystemNoSpace;
 }
 
