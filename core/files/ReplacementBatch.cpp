@@ -100,8 +100,12 @@ const platform::NewFileStart& ReplacementBatch::NewFileStartIn(
 }
 
 void ReplacementBatch::Append(Waiting waiting, Durability durability, std::uint64_t bytes) {
+  // Each file system is asked at the batch's first file on it: one that the batch reaches
+  // only later may have less room than the one it began on.
   std::uint64_t free = 0;
-  if (waiting_.empty() && !calls_.FreeBytesOf(*waiting.folder, free)) room_ = free / 2;
+  if (measured_.insert(waiting.volume).second && !calls_.FreeBytesOf(*waiting.folder, free)) {
+    room_ = std::min(room_, free / 2);
+  }
   waiting_.push_back(std::move(waiting));
   bytes_ += bytes;
   if (durability != Durability::WholeFileSystem) return;
@@ -228,6 +232,7 @@ void ReplacementBatch::Clear() {
   unshared_ = 0;
   bytes_ = 0;
   room_ = UINT64_MAX;
+  measured_.clear();
   onWholeFileSystems_ = 0;
   synced_.clear();
 }

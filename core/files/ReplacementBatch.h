@@ -29,8 +29,8 @@ std::size_t DefaultFoldersHeld();
 // work a power cut can undo. The first batch takes `firstFiles` and `firstBytes`, and each
 // one after it twice what the one before took, up to `files` and `bytes`: the first files of a
 // run are in place soon, and a large run waits for few syncs. A batch takes no more than half
-// the room its file system had free when it began, as its new files stand beside the ones
-// they replace until it is put in place.
+// the room free on any file system it takes files of, as found at its first file there, as
+// its new files stand beside the ones they replace until it is put in place.
 struct BatchLimits {
   std::size_t firstFiles = 256;
   std::uint64_t firstBytes = std::uint64_t{64} << 20;
@@ -128,10 +128,11 @@ class ReplacementBatch {
   std::map<const platform::Folder*,
            std::pair<std::shared_ptr<const platform::Folder>, platform::NewFileStart>>
       starts_;
-  std::size_t committed_ = 0;        // batches put in place, up to the last that grew
-  std::uint64_t room_ = UINT64_MAX;  // half the room free where the batch began
-  std::size_t unshared_ = 0;         // folders held once each, their identity unknown
-  std::set<std::uint64_t> synced_;   // file systems synced as a whole for this batch
+  std::size_t committed_ = 0;         // batches put in place, up to the last that grew
+  std::uint64_t room_ = UINT64_MAX;   // half the least room free where the batch has files
+  std::set<std::uint64_t> measured_;  // file systems whose room was asked for this batch
+  std::size_t unshared_ = 0;          // folders held once each, their identity unknown
+  std::set<std::uint64_t> synced_;    // file systems synced as a whole for this batch
 };
 
 }  // namespace larkspan::core

@@ -207,9 +207,16 @@ bool IsStillWalkedScript(const fs::path& script, const CollectedFiles::WalkedScr
   return read == core::FileIdentity{} || read == walked.identity;
 }
 
-// Whether the write failed for want of room on the disk.
+// Whether the write failed for want of room on the disk: of the new file, or of the copy of
+// the original that a backup keeps.
 bool IsDiskFull(const core::FileError& failure) {
-  const auto* code = std::get_if<std::error_code>(&failure.reason().value());
+  const core::MessageArgument* reason = &failure.reason();
+  const auto* copying = std::get_if<std::shared_ptr<const core::Message>>(&reason->value());
+  if (copying && *copying && (*copying)->id() == MessageId::CopyingTo &&
+      !(*copying)->arguments().empty()) {
+    reason = &(*copying)->arguments().front();
+  }
+  const auto* code = std::get_if<std::error_code>(&reason->value());
   return code && core::SystemErrorMessage(*code).id() == MessageId::SystemNoSpace;
 }
 
@@ -447,6 +454,9 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
     core::ReplacementBatch& batch = waiting.batch();
     const core::WalkedRead walkedRead{walked.folder, walked.name,      walked.isLink,
                                       asRead,        buffers.contents, nothingMounted};
+    // Where the scripts before cannot be put in place, the step ends with that failure, and
+    // this script is logged all the same, as not written.
+    std::exception_ptr notPutInPlace;
     for (bool again = false;; again = true) {
       const std::size_t waitingBefore = batch.size();
       try {
@@ -462,8 +472,12 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
         // A disk that the new files waiting beside their originals filled: in place, they give
         // back the room of the files they replace, and the script is written once more.
         if (!again && waitingBefore > 0 && IsDiskFull(failure)) {
-          waiting.Commit();
-          continue;
+          try {
+            waiting.Commit();
+            continue;
+          } catch (const std::exception&) {
+            notPutInPlace = std::current_exception();
+          }
         }
         done.notWritten = core::AnsiFromUtf8(Utf8View(failure.what()));
         // A script with names beyond the folders walked is left for the operator, not written
@@ -472,7 +486,7 @@ void ConvertScript(const fs::path& script, const CollectedFiles::WalkedScript& w
           done.manualFix = true;
         } else {
           if (failure.Because(MessageId::FileChangedWhileConverting)) waiting.RecordAsItIsNow(done);
-          done.failure = std::current_exception();
+          done.failure = notPutInPlace ? notPutInPlace : std::current_exception();
         }
       } catch (const std::exception& failure) {
         batch.AbandonFrom(waitingBefore);

@@ -259,6 +259,31 @@ TEST_F(BackupRestoreTest, AFailedBackupCopyStopsTheRunBeforeThatFileIsTouched) {
             "a.WIL\r\n;comment\r\nb.PAK\r\nc.bmp\r\n");
 }
 
+// A backup on the disk the scripts fill: the copy of an original that finds it full has the
+// scripts before it put in place, which frees their originals' room, and is made once more.
+TEST_F(BackupRestoreTest, ABackupCopyThatFindsTheDiskFullIsMadeOnceMore) {
+  WriteBytes(envir / "Npc_def" / "b.txt", "<ItemShow:2:b>\n");
+  const fs::path copyOfB = backupDir / "Npc_def" / "b.txt";
+  bool copyingB = false;
+  int full = 0;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if (call == "CreateNewAt") {
+      copyingB = path.filename() == "b.txt" &&
+                 path.parent_path().parent_path().filename() == backupDir.filename();
+    }
+    if (call == "WriteFully" && copyingB && full == 0) {
+      ++full;
+      return std::make_error_code(std::errc::no_space_on_device);
+    }
+    return std::error_code();
+  };
+  RunResult result = RunWithBackup(backupDir);
+  EXPECT_EQ(result.outcome, RunOutcome::Complete) << result.error.bytes();
+  EXPECT_EQ(full, 1);
+  EXPECT_EQ(ReadBytes(envir / "Npc_def" / "b.txt"), "<ItemShow:10002:b>\r\n");
+  EXPECT_EQ(ReadBytes(copyOfB), "<ItemShow:2:b>\n");
+}
+
 TEST_F(BackupRestoreTest, ABackupOfAnotherEnvirDirectoryIsNotRestoredOverThisOneEvenWithForce) {
   ASSERT_EQ(RunWithBackup(backupDir).outcome, RunOutcome::Complete);
   TempDir other;

@@ -306,5 +306,38 @@ TEST(ReplacementBatch, ABatchTakesNoMoreThanHalfTheFreeRoom) {
   EXPECT_EQ(ReadBytes(dir.path() / "f2.txt"), "new..");
 }
 
+// A batch that began on a roomy file system and reaches one nearly full is bounded by the
+// second: files named s* stand on it.
+TEST(ReplacementBatch, ABatchIsBoundedByTheLeastRoomOfTheFileSystemsItReaches) {
+  class TwoFileSystems : public FileCalls {
+   public:
+    std::error_code FactsAt(const Folder& folder, const Path& name, FileFacts& facts) override {
+      std::error_code error = FileCalls::FactsAt(folder, name, facts);
+      if (name.native().starts_with(Path("s").native())) facts.identity.volume += 1;
+      return error;
+    }
+    std::error_code FreeBytesOf(const Folder&, std::uint64_t& bytes) override {
+      bytes = asked++ == 0 ? 1000 : 22;
+      return {};
+    }
+    int asked = 0;
+  };
+  TempDir dir;
+  TwoFileSystems calls;
+  RootedTree tree(dir.path(), calls);
+  ReplacementBatch batch(calls, {}, {});
+  std::size_t added = 0;
+  while (!batch.full() && added < 100) {
+    const fs::path file = dir.path() / ((added == 0 ? "b" : "s") + std::to_string(added) + ".txt");
+    ++added;
+    WriteBytes(file, "old");
+    ReplaceFile(tree, file, "new..", {}, &batch);
+  }
+  EXPECT_EQ(batch.size(), 3u) << "five bytes a file, eleven bytes of room on the second";
+  EXPECT_EQ(calls.asked, 2);
+  batch.Commit();
+  EXPECT_EQ(ReadBytes(dir.path() / "s2.txt"), "new..");
+}
+
 }  // namespace
 }  // namespace larkspan::core

@@ -234,6 +234,50 @@ TEST_F(ScriptItemsTest, AFullDiskPutsTheWaitingScriptsInPlaceAndTriesOnceMore) {
   }
 }
 
+// The scripts before one that found the disk full cannot be put in place: the step stops with
+// that failure, and the script that found the disk full is logged once, as not written.
+TEST_F(ScriptItemsTest, AFullDiskWhoseWaitingScriptsCannotBePutInPlaceStillLogsTheScript) {
+  const fs::path dir = envir / "Npc_def";
+  WriteBytes(dir / "a.txt", "<ItemShow:1:a>\n");
+  WriteBytes(dir / "b.txt", "<ItemShow:2:b>\n<ItemShow:x:b>\n");
+  testing::ScriptedFileCalls files;
+  bool writingB = false;
+  files.before = [&](std::string_view call, const fs::path& path) {
+    if ((call == "OpenForReadingAt" || call == "OpenToReadAt") && path.filename() == "b.txt") {
+      writingB = true;
+    }
+    if (call == "WriteFully" && writingB)
+      return std::make_error_code(std::errc::no_space_on_device);
+    if (call == "ReplaceAt" && path.filename() == "a.txt") {
+      return testing::InjectedError("the disk went away");
+    }
+    return std::error_code();
+  };
+  RunOutputs outputs = RunOutputs::Direct(state.EnvirDir, files);
+  try {
+    RenumberScriptItems(state, host, 10000, outputs);
+    FAIL() << "the step must raise the failure";
+  } catch (const core::FileError& error) {
+    EXPECT_NE(std::string(error.what()).find("the disk went away"), std::string::npos);
+  }
+  EXPECT_EQ(ReadBytes(dir / "a.txt"), "<ItemShow:1:a>\n");
+  EXPECT_EQ(ReadBytes(dir / "b.txt"), "<ItemShow:2:b>\n<ItemShow:x:b>\n");
+  const std::vector<std::string> log = Log();
+  for (const char* name : {"a.txt", "b.txt"}) {
+    SCOPED_TRACE(name);
+    const auto block = std::find(log.begin(), log.end(), "脚本：" + (dir / name).string());
+    ASSERT_NE(block, log.end());
+    EXPECT_EQ(std::count(block, log.end(), *block), 1);
+    const auto start =
+        std::find(std::make_reverse_iterator(block), log.rend(), std::string(42, '='));
+    EXPECT_TRUE(std::any_of(start.base(), block, [](const std::string& entry) {
+      return entry.starts_with("未写入：");
+    }));
+  }
+  EXPECT_EQ(host.manualFix, (std::vector<fs::path>{dir / "b.txt"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
 // A script changed by someone else between its reading and its replacement keeps that change:
 // its new contents are not put in its place, the step stops naming it, the script before it
 // stays converted and the one after it as it was, with no new file left beside them.
