@@ -1,5 +1,7 @@
 #include "core/steps/TriggerLabels.h"
 
+#include <iterator>
+
 #include "core/encoding/AnsiText.h"
 #include "core/lines/KeywordLines.h"
 #include "core/lines/LineFile.h"
@@ -47,6 +49,8 @@ std::string RenumberedTriggerFile(std::string_view contents, std::int32_t idOffs
   std::string renumbered;
   renumbered.reserve(contents.size() + contents.size() / 8);
   renumbered += core::ByteOrderMarkOf(encoding);
+  // Every family's keyword, or a line of a family left out would never be examined.
+  static_assert(std::size(kLabelFamilies) == 3);
   core::KeywordLines labelLines(
       contents, {kLabelFamilies[0].keyword, kLabelFamilies[1].keyword, kLabelFamilies[2].keyword});
   core::WorkingLine scratch;
